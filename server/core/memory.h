@@ -1,0 +1,33 @@
+// The lowest layer: allocation that never returns null, owned string copies,
+// the plain error line on standard error and the two orderly ways out of the
+// process (quit_program and core).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The first word of the command line; null until main sets it.
+extern const char *program_name;
+
+// Called by quit_program with its message (may be null) just before the process
+// exits; null when nothing is installed.
+typedef void (*quit_hook_type)(const char *message);
+extern quit_hook_type quit_hook;
+
+// Replaceable allocation hooks; null means the system allocator.
+typedef void *(*alloc_hook_type)(size_t size);
+typedef void (*free_hook_type)(void *block);
+extern alloc_hook_type mem_alloc_hook;
+extern free_hook_type mem_free_hook;
+
+void *mem_allocate(int32_t size);
+int mem_release(void *block, int32_t size);
+char *string_duplicate(const char *text);
+void string_release(const char *text);
+bool strings_equal(const char *a, const char *b);
+bool string_has_prefix(const char *text, const char *prefix);
+bool string_has_suffix(const char *text, const char *suffix);
+
+void write_plain_log(const char *text);
+[[noreturn]] void quit_program(const char *message);
+[[noreturn]] void core(const char *message);

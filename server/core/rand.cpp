@@ -1,0 +1,140 @@
+#include "core/rand.h"
+
+uint8_t Rand_quick = 1;
+uint32_t Rand_value = 0;
+uint32_t Rand_table[RAND_DEG];
+uint16_t Rand_index = 0;
+
+// Probability that a standard normal value lies within +-(i + 0.5) / 64 of
+// zero, scaled to 32,768; never decreasing, the last entry 32,767.
+const int16_t normal_cdf_table[256] = {
+206, 613, 1022, 1430, 1837, 2244, 2651, 3057, 3462, 3867, 4270, 4673,
+5074, 5474, 5873, 6271, 6667, 7061, 7454, 7845, 8234, 8621, 9006, 9389,
+9769, 10148, 10524, 10898, 11269, 11638, 12004, 12367, 12727, 13085, 13440, 13792,
+14141, 14486, 14829, 15168, 15504, 15837, 16166, 16492, 16815, 17134, 17449, 17761,
+18069, 18374, 18675, 18973, 19266, 19556, 19842, 20125, 20403, 20678, 20949, 21216,
+21479, 21739, 21994, 22245, 22493, 22738, 22978, 23214, 23446, 23675, 23899, 24120,
+24337, 24550, 24760, 24965, 25167, 25365, 25559, 25750, 25937, 26121, 26300, 26477,
+26649, 26818, 26984, 27146, 27305, 27460, 27612, 27761, 27906, 28048, 28187, 28323,
+28456, 28585, 28712, 28835, 28956, 29073, 29188, 29300, 29409, 29515, 29619, 29720,
+29818, 29914, 30007, 30098, 30187, 30273, 30356, 30437, 30516, 30593, 30668, 30740,
+30811, 30879, 30946, 31010, 31073, 31133, 31192, 31249, 31304, 31358, 31410, 31460,
+31509, 31556, 31602, 31646, 31689, 31730, 31770, 31809, 31846, 31882, 31917, 31950,
+31983, 32014, 32045, 32074, 32102, 32129, 32155, 32181, 32205, 32228, 32251, 32273,
+32294, 32314, 32333, 32352, 32370, 32387, 32404, 32420, 32435, 32450, 32464, 32477,
+32491, 32503, 32515, 32527, 32538, 32548, 32558, 32568, 32577, 32586, 32595, 32603,
+32611, 32618, 32625, 32632, 32639, 32645, 32651, 32657, 32662, 32667, 32672, 32677,
+32682, 32686, 32690, 32694, 32698, 32702, 32705, 32708, 32711, 32714, 32717, 32720,
+32722, 32725, 32727, 32729, 32731, 32733, 32735, 32737, 32739, 32740, 32742, 32743,
+32744, 32746, 32747, 32748, 32749, 32750, 32751, 32752, 32753, 32754, 32755, 32756,
+32756, 32757, 32758, 32758, 32759, 32759, 32760, 32760, 32761, 32761, 32762, 32762,
+32762, 32763, 32763, 32763, 32764, 32764, 32764, 32764, 32765, 32765, 32765, 32765,
+32765, 32766, 32766, 32767
+};
+
+static uint32_t rand_step()
+{
+    if (Rand_quick) {
+        Rand_value = Rand_value * 1103515245u + 12345u;
+        return Rand_value;
+    }
+    uint16_t j = (uint16_t)(Rand_index + 1);
+    if (j == RAND_DEG)
+        j = 0;
+    Rand_table[j] += Rand_table[Rand_index];
+    Rand_index = j;
+    return Rand_table[j];
+}
+
+void rand_seed_table(uint32_t seed)
+{
+    Rand_table[0] = seed;
+    for (int i = 1; i < RAND_DEG; i++)
+        Rand_table[i] = Rand_table[i - 1] * 1103515245u + 12345u;
+    // Ten table steps per word, from wherever the index stands.
+    uint8_t quick = Rand_quick;
+    Rand_quick = 0;
+    for (int i = 0; i < RAND_DEG * 10; i++)
+        rand_step();
+    Rand_quick = quick;
+}
+
+int32_t rand_int(int32_t n)
+{
+    if (n <= 1)
+        return 0;
+    // Beyond 2^28 the divisor would be 0; the largest range the generator
+    // can serve uniformly is 2^28.
+    if (n > 268435456)
+        n = 268435456;
+    uint32_t m = 268435456u / (uint32_t)n;
+    uint32_t r;
+    do {
+        r = (rand_step() >> 4) / m;
+    } while (r >= (uint32_t)n);
+    return (int32_t)r;
+}
+
+int16_t rand_normal(int16_t mean, int32_t deviation)
+{
+    if (deviation <= 0)
+        return mean;
+    int32_t t = rand_int(32768);
+    int low = 0, high = 256;
+    while (low < high) {
+        int mid = (low + high) / 2;
+        if (normal_cdf_table[mid] < t)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    int16_t offset = (int16_t)((int64_t)deviation * low / 64);
+    if (rand_int(100) < 50)
+        return (int16_t)(mean - offset);
+    return (int16_t)(mean + offset);
+}
+
+int32_t damroll(int32_t num, int32_t sides)
+{
+    int32_t sum = 0;
+    for (int32_t i = 0; i < num; i++)
+        sum += rand_int(sides) + 1;
+    return sum;
+}
+
+int32_t maxroll(int32_t num, int32_t sides)
+{
+    return (int32_t)((int64_t)num * sides);
+}
+
+int32_t randint(int32_t n)
+{
+    return rand_int(n) + 1;
+}
+
+int32_t rand_range(int32_t a, int32_t b)
+{
+    return a + rand_int((int32_t)((int64_t)b - a + 1));
+}
+
+int32_t rand_spread(int32_t a, int32_t d)
+{
+    return a + rand_int((int32_t)(2 * (int64_t)d + 1)) - d;
+}
+
+int32_t magik(int32_t p)
+{
+    return rand_int(100) < p ? 1 : 0;
+}
+
+rand_quick_guard::rand_quick_guard(uint32_t seed) : saved_quick(Rand_quick), saved_value(Rand_value)
+{
+    Rand_quick = 1;
+    Rand_value = seed;
+}
+
+rand_quick_guard::~rand_quick_guard()
+{
+    Rand_quick = saved_quick;
+    Rand_value = saved_value;
+}

@@ -1,0 +1,133 @@
+#include "core/rand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct rand_state_saver {
+    uint8_t quick = Rand_quick;
+    uint32_t value = Rand_value;
+    uint16_t index = Rand_index;
+    uint32_t table[RAND_DEG];
+    rand_state_saver() { std::copy(Rand_table, Rand_table + RAND_DEG, table); }
+    ~rand_state_saver()
+    {
+        Rand_quick = quick;
+        Rand_value = value;
+        Rand_index = index;
+        std::copy(table, table + RAND_DEG, Rand_table);
+    }
+};
+
+TEST(Rand, QuickModeSequenceFromZero)
+{
+    rand_state_saver keep;
+    Rand_quick = 1;
+    Rand_value = 0;
+    EXPECT_EQ(rand_int(100), 0);
+    EXPECT_EQ(Rand_value, 12345u);
+    int expected[] = {82, 65, 83, 5, 75, 24, 80};
+    for (int e : expected)
+        EXPECT_EQ(rand_int(100), e);
+    EXPECT_EQ(Rand_value, 3441282840u);
+}
+
+TEST(Rand, TableModeSequenceFromSeed)
+{
+    rand_state_saver keep;
+    Rand_quick = 0;
+    Rand_index = 0;
+    rand_seed_table(42);
+    int expected[] = {516, 924, 979, 562, 325, 340, 671, 799};
+    for (int e : expected)
+        EXPECT_EQ(rand_int(1000), e);
+    EXPECT_EQ(Rand_index, 8);
+    // 2^28 takes the word shifted right by 4, with no rejection.
+    EXPECT_EQ(rand_int(268435456), (int32_t)(1278356489u >> 4));
+}
+
+TEST(Rand, SeedingDependsOnIndex)
+{
+    rand_state_saver keep;
+    Rand_quick = 0;
+    Rand_index = 0;
+    rand_seed_table(7);
+    int32_t a = rand_int(1 << 20);
+    Rand_index = 5;
+    rand_seed_table(7);
+    int32_t b = rand_int(1 << 20);
+    EXPECT_NE(a, b);
+}
+
+TEST(Rand, DegenerateRangesTakeNoStep)
+{
+    rand_state_saver keep;
+    Rand_quick = 1;
+    Rand_value = 99;
+    for (int n : {1, 0, -5})
+        EXPECT_EQ(rand_int(n), 0);
+    EXPECT_EQ(rand_normal(17, 0), 17);
+    EXPECT_EQ(damroll(3, 0), 3);
+    EXPECT_EQ(damroll(0, 6), 0);
+    EXPECT_EQ(Rand_value, 99u);
+    EXPECT_EQ(maxroll(3, 0), 0);
+    EXPECT_EQ(maxroll(4, 6), 24);
+}
+
+TEST(Rand, HugeRangeDoesNotDivideByZero)
+{
+    rand_state_saver keep;
+    Rand_quick = 1;
+    Rand_value = 1;
+    for (int i = 0; i < 100; i++) {
+        int32_t r = rand_int(2000000000);
+        EXPECT_GE(r, 0);
+        EXPECT_LT(r, 268435456);
+    }
+}
+
+TEST(Rand, DerivedRoutinesStayInRange)
+{
+    rand_state_saver keep;
+    Rand_quick = 1;
+    Rand_value = 5;
+    for (int i = 0; i < 1000; i++) {
+        int32_t a = randint(6), b = rand_range(-3, 3), c = rand_spread(10, 2);
+        ASSERT_TRUE(a >= 1 && a <= 6);
+        ASSERT_TRUE(b >= -3 && b <= 3);
+        ASSERT_TRUE(c >= 8 && c <= 12);
+        ASSERT_TRUE(magik(0) == 0);
+        ASSERT_TRUE(magik(100) == 1);
+    }
+}
+
+TEST(Rand, NormalMakesTwoStepsAndKnownRows)
+{
+    rand_state_saver keep;
+    EXPECT_EQ(normal_cdf_table[0], 206);
+    EXPECT_EQ(normal_cdf_table[64], 22493);
+    EXPECT_EQ(normal_cdf_table[255], 32767);
+    for (int i = 1; i < 256; i++)
+        ASSERT_LE(normal_cdf_table[i - 1], normal_cdf_table[i]);
+    Rand_quick = 1;
+    Rand_value = 0;
+    int16_t r = rand_normal(100, 64);
+    EXPECT_EQ(Rand_value, 3554416254u); // two quick steps from 0
+    EXPECT_TRUE(r >= 100 - 256 && r <= 100 + 256);
+}
+
+TEST(Rand, QuickGuardRestoresMode)
+{
+    rand_state_saver keep;
+    Rand_quick = 0;
+    Rand_value = 77;
+    {
+        rand_quick_guard g(1234);
+        EXPECT_EQ(Rand_quick, 1);
+        rand_int(10);
+    }
+    EXPECT_EQ(Rand_quick, 0);
+    EXPECT_EQ(Rand_value, 77u);
+}
+
+} // namespace

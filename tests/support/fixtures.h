@@ -1,0 +1,31 @@
+// Shared test fixtures: temporary directories and running code in a child.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A fresh directory under the system's temporary directory, removed with its
+// contents when the object goes out of scope.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    std::string file(const std::string &name) const { return path + "/" + name; }
+    temp_dir(const temp_dir &) = delete;
+    temp_dir &operator=(const temp_dir &) = delete;
+};
+
+struct child_result {
+    int status;          // exit status as the parent sees it (0..255), -1 when killed
+    std::string out;     // what the child wrote to standard output
+    std::string err;     // what the child wrote to standard error
+};
+
+// Runs fn in a forked child with its standard output and error captured.
+child_result run_in_child(const std::function<void()> &fn);
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+// The source tree and the build tree of this test run.
+std::string source_dir();
+std::string binary_dir();
