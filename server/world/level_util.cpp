@@ -199,6 +199,10 @@ int rescale_final_boss(monster_type *m, int n)
         if (m->hp == m->max_hp)
             m->hp = (int32_t)lowered;
         m->max_hp = (int32_t)lowered;
+        // A wounded boss keeps its wounds, but never more hit points than its
+        // new maximum.
+        if (m->hp > m->max_hp)
+            m->hp = m->max_hp;
         result = -1;
     } else {
         return 0;
