@@ -1,0 +1,246 @@
+#include "core/sched.h"
+
+#include "core/memory.h"
+#include "data/signals.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/time.h>
+#include <vector>
+
+static std::vector<input_handler_type> input_handlers;
+// The registered descriptors, highest first, rebuilt only when the set changes.
+static std::vector<pollfd> poll_set;
+static bool poll_set_dirty = false;
+
+int32_t input_fd_limit = 0;
+volatile int32_t timer_ticks_counted = 0;
+int32_t timer_ticks_handled = 0;
+timer_callback_type timer_callback = nullptr;
+int32_t timer_frequency = 0;
+int32_t sched_running = 0;
+
+static int polls_left = 3;
+static int poll_timeout = 0;
+
+[[noreturn]] static void sched_fatal(const char *text)
+{
+    write_plain_log(text);
+    std::exit(1);
+}
+
+void install_input_handler(input_callback_type callback, int fd, int32_t data)
+{
+    char msg[80];
+    if (fd < 0) {
+        std::snprintf(msg, sizeof msg, "install illegal input handler fd %d", fd);
+        sched_fatal(msg);
+    }
+    if ((size_t)fd >= input_handlers.size()) {
+        try {
+            input_handlers.resize((size_t)fd + 1, input_handler_type{nullptr, 0, 0});
+        } catch (...) {
+            std::snprintf(msg, sizeof msg, "input handler %d realloc failed", fd);
+            sched_fatal(msg);
+        }
+    }
+    input_handler_type &h = input_handlers[(size_t)fd];
+    if (h.callback) {
+        std::snprintf(msg, sizeof msg, "input handler %d busy", fd);
+        sched_fatal(msg);
+    }
+    h.callback = callback;
+    h.data = data;
+    h.generation++;
+    if (fd + 1 > input_fd_limit)
+        input_fd_limit = fd + 1;
+    poll_set_dirty = true;
+}
+
+void remove_input_handler(int fd)
+{
+    if (fd < 0) {
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "remove illegal input handler fd %d", fd);
+        sched_fatal(msg);
+    }
+    if ((size_t)fd >= input_handlers.size() || !input_handlers[(size_t)fd].callback)
+        return;
+    input_handler_type &h = input_handlers[(size_t)fd];
+    h.callback = nullptr;
+    h.data = 0;
+    h.generation++;
+    if (fd + 1 == input_fd_limit) {
+        int top = fd - 1;
+        while (top >= 0 && !input_handlers[(size_t)top].callback)
+            top--;
+        input_fd_limit = top + 1;
+    }
+    poll_set_dirty = true;
+}
+
+bool input_handler_installed(int fd)
+{
+    return fd >= 0 && (size_t)fd < input_handlers.size() && input_handlers[(size_t)fd].callback;
+}
+
+static void rebuild_poll_set()
+{
+    poll_set.clear();
+    for (int fd = input_fd_limit - 1; fd >= 0; fd--)
+        if (input_handlers[(size_t)fd].callback)
+            poll_set.push_back(pollfd{fd, POLLIN, 0});
+    poll_set_dirty = false;
+}
+
+static void timer_signal_handler(int)
+{
+    timer_ticks_counted = timer_ticks_counted + 1;
+}
+
+static void set_timer_mask(int how, int which)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGALRM);
+    if (sigprocmask(how, &set, nullptr) != 0) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "sigprocmask(%d,%d)", SIGALRM, which);
+        sched_fatal(msg);
+    }
+}
+
+void block_timer_signal()
+{
+    set_timer_mask(SIG_BLOCK, 0);
+}
+
+void unblock_timer_signal()
+{
+    set_timer_mask(SIG_UNBLOCK, 1);
+}
+
+void start_interval_timer()
+{
+    block_timer_signal();
+    struct sigaction act = {};
+    act.sa_handler = timer_signal_handler;
+    sigemptyset(&act.sa_mask);
+    sigaddset(&act.sa_mask, SIGALRM);
+    act.sa_flags = 0; // no SA_RESTART: a waiting poll() returns at every tick
+    if (sigaction(SIGALRM, &act, nullptr) != 0)
+        sched_fatal("sigaction SIGALRM");
+    if (timer_frequency <= 0) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "illegal timer frequency: %ld", (long)timer_frequency);
+        sched_fatal(msg);
+    }
+    struct itimerval it = {};
+    it.it_interval.tv_usec = 1000000 / timer_frequency;
+    it.it_value.tv_usec = 1000000 / timer_frequency;
+    if (it.it_value.tv_usec == 0)
+        it.it_value.tv_usec = it.it_interval.tv_usec = 1;
+    if (setitimer(ITIMER_REAL, &it, nullptr) != 0)
+        sched_fatal("setitimer");
+    timer_ticks_handled = timer_ticks_counted;
+    unblock_timer_signal();
+}
+
+void install_timer_tick(timer_callback_type callback, int32_t frequency)
+{
+    timer_callback = callback;
+    timer_frequency = frequency;
+    start_interval_timer();
+}
+
+void sched_pass()
+{
+    if (polls_left == 0 && timer_ticks_handled < timer_ticks_counted) {
+        polls_left = 3;
+        poll_timeout = 0;
+        if (timer_callback)
+            timer_callback();
+        // Of N pending ticks two turns run in all: this one and, after the
+        // next polling passes, one more. Game time slows under load.
+        timer_ticks_handled++;
+        while (timer_ticks_handled + 1 < timer_ticks_counted)
+            timer_ticks_handled++;
+        return;
+    }
+
+    if (poll_set_dirty)
+        rebuild_poll_set();
+    for (pollfd &p : poll_set)
+        p.revents = 0;
+    int n = poll(poll_set.data(), (nfds_t)poll_set.size(), poll_timeout);
+    if (n < 0) {
+        if (errno == EINTR) {
+            polls_left = 0;
+            poll_timeout = -1;
+            return;
+        }
+        int err = errno;
+        panic_save_all();
+        std::printf("Errno: %d\n", err);
+        core("sched select error");
+    }
+    if (n == 0) {
+        polls_left = 0;
+        poll_timeout = -1;
+        return;
+    }
+
+    // Walk a snapshot: a handler may install or remove descriptors.
+    struct ready_type {
+        int fd;
+        uint32_t generation;
+    };
+    static std::vector<ready_type> ready;
+    ready.clear();
+    for (const pollfd &p : poll_set)
+        if (p.revents)
+            ready.push_back(ready_type{p.fd, input_handlers[(size_t)p.fd].generation});
+    int called = 0;
+    for (const ready_type &r : ready) {
+        if (called >= n)
+            break;
+        const input_handler_type &h = input_handlers[(size_t)r.fd];
+        if (!h.callback || h.generation != r.generation)
+            continue;
+        called++;
+        h.callback(r.fd, h.data);
+    }
+    if (polls_left > 0)
+        polls_left--;
+    if (polls_left == 0)
+        poll_timeout = -1;
+}
+
+void sched()
+{
+    if (sched_running)
+        sched_fatal("sched already running");
+    sched_running = 1;
+    polls_left = 3;
+    poll_timeout = 0;
+    while (sched_running)
+        sched_pass();
+    std::exit(1);
+}
+
+void sched_reset()
+{
+    input_handlers.clear();
+    poll_set.clear();
+    poll_set_dirty = false;
+    input_fd_limit = 0;
+    timer_ticks_counted = 0;
+    timer_ticks_handled = 0;
+    timer_callback = nullptr;
+    polls_left = 3;
+    poll_timeout = 0;
+}
