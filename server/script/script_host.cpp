@@ -167,9 +167,9 @@ static int error_handler(lua_State *L)
             break;
         char frame[256];
         if (ar.currentline > 0)
-            format_to_buffer(frame, sizeof frame, "\n\t%s:%d: ", ar.short_src, ar.currentline);
+            format_to_buffer(frame, sizeof frame, "\n  %s:%d: ", ar.short_src, ar.currentline);
         else
-            format_to_buffer(frame, sizeof frame, "\n\t%s: ", ar.short_src);
+            format_to_buffer(frame, sizeof frame, "\n  %s: ", ar.short_src);
         luaL_addstring(&b, frame);
         if (ar.name)
             format_to_buffer(frame, sizeof frame, "in function '%s'", ar.name);
@@ -386,11 +386,15 @@ int push_script_args(lua_State *L, const char *letters, va_list *args)
         }
         case 'O': {
             void *object = va_arg(*args, void *);
-            int before = lua_gettop(L);
-            tolua_pushusertype(L, object, "object_type");
-            // Until the object record is registered nothing is pushed; a nil
-            // keeps the later arguments in their places.
-            if (lua_gettop(L) == before)
+            // Until the object record is registered with the bindings there
+            // is no way to hand it over: a nil keeps the later arguments in
+            // their places.
+            luaL_getmetatable(L, "object_type");
+            bool registered = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (object && registered)
+                tolua_pushusertype(L, object, "object_type");
+            else
                 lua_pushnil(L);
             break;
         }
