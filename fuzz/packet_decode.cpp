@@ -14,7 +14,8 @@ namespace {
 
 const char *const CONVERSIONS[] = {"%c", "%hd", "%hu", "%d", "%u", "%ld", "%lu", "%s", "%S"};
 const int CONVERSION_COUNT = 9;
-const char *const BROKEN[] = {"%x", "%h", "d", "%lc", "%"};
+// Each stays broken whatever follows it: none ends in a bare "%", "%h" or "%l".
+const char *const BROKEN[] = {"%x", "%hs", "%lc", "d", "%y", "%hc"}; // picks 250 to 255
 const int MAX_FIELDS = 12;
 
 union field_type {

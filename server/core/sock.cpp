@@ -320,14 +320,14 @@ int32_t set_no_delay(int32_t fd, int32_t flag)
     return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
 }
 
-int32_t set_non_blocking(int32_t fd, int32_t flag, std::source_location where)
+int32_t set_non_blocking(int32_t fd, int32_t flag, int line)
 {
     int value = flag ? 1 : 0;
     if (ioctl(fd, FIONBIO, &value) != 0) {
-        char line[160];
-        format_to_buffer(line, sizeof line, "ioctl FIONBIO failed in socklib line %d: %s",
-                         (int)where.line(), std::strerror(errno));
-        write_plain_log(line);
+        char text[160];
+        format_to_buffer(text, sizeof text, "ioctl FIONBIO failed in socklib line %d: %s", line,
+                         std::strerror(errno));
+        write_plain_log(text);
         return -1;
     }
     return 0;

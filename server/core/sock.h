@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <netinet/in.h>
-#include <source_location>
 #include <sys/socket.h>
 
 // Codes of socket_error: the step that failed.
@@ -64,9 +63,9 @@ int32_t set_socket_linger(int32_t fd);
 int32_t set_receive_buffer(int32_t fd, int32_t bytes);
 int32_t set_send_buffer(int32_t fd, int32_t bytes);
 int32_t set_no_delay(int32_t fd, int32_t flag);
-// 1 non-blocking, 0 blocking; 0 done or -1 with a line naming the call site.
-int32_t set_non_blocking(int32_t fd, int32_t flag,
-                         std::source_location where = std::source_location::current());
+// 1 non-blocking, 0 blocking; 0 done or -1 with a line naming the call site
+// (line: filled in by the compiler with the caller's line).
+int32_t set_non_blocking(int32_t fd, int32_t flag, int line = __builtin_LINE());
 // 1 sets close-on-exec, 0 clears it; 0 done or -1.
 int32_t set_close_on_exec(int32_t fd, int32_t flag);
 // Moves the socket's pending error into errno (clearing it on the socket);
