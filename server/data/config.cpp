@@ -376,5 +376,6 @@ void reset_server_opts()
         owned_texts[i].text = nullptr;
     }
     owned_text_count = 0;
-    cfg = default_server_opts;
+    // Byte for byte, so that whole records compare equal.
+    std::memcpy(&cfg, &default_server_opts, sizeof cfg);
 }
