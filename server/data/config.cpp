@@ -369,6 +369,13 @@ bool read_config_file()
     return true;
 }
 
+void read_config_at_startup(const char *named_path)
+{
+    set_config_file_path(named_path ? named_path : "quorvex.cfg");
+    if (!read_config_file() && named_path)
+        quit_program(nullptr);
+}
+
 void reset_server_opts()
 {
     for (int i = 0; i < owned_text_count; i++) {

@@ -126,6 +126,12 @@ void set_config_file_path(const char *path);
 // new rate.
 bool read_config_file();
 
+// The start-up read: the file named by -m (named_path), or "quorvex.cfg"
+// when named_path is null. A named file that cannot be opened stops the
+// server (exit status 0, after the open message); a missing default file
+// leaves the defaults.
+void read_config_at_startup(const char *named_path);
+
 // Puts `cfg` back to its defaults, releasing the texts a read stored (tests
 // and a fresh start).
 void reset_server_opts();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +121,29 @@ TEST_F(Config, MissingFileChangesNothing)
               "Error : cannot open file '" + dir.file("missing.cfg") + "'\n");
     EXPECT_STREQ(cfg.bind_name, "");
     EXPECT_EQ(0, std::memcmp(&cfg, &default_server_opts, sizeof cfg));
+}
+
+TEST_F(Config, MissingFileAtStartUp)
+{
+    std::string missing = dir.file("missing.cfg");
+    // Named with -m: the server stops quietly after the open message.
+    child_result r = run_in_child([&] {
+        read_config_at_startup(missing.c_str());
+        std::printf("went on\n");
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Error : cannot open file '" + missing + "'\n");
+
+    // The default file missing: the message, then the defaults.
+    temp_dir empty;
+    r = run_in_child([&] {
+        if (chdir(empty.path.c_str()) != 0)
+            return;
+        read_config_at_startup(nullptr);
+        std::printf("went on with FPS %d\n", cfg.fps);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Error : cannot open file 'quorvex.cfg'\nwent on with FPS 60\n");
 }
 
 TEST_F(Config, CommentsOnlyClearBindNameAndNothingElse)
