@@ -1,0 +1,14 @@
+#include "core/message.h"
+
+// The message packets come with the connection layer; until then nothing is sent.
+void msg_print(int Ind, const char *msg)
+{
+    (void)Ind;
+    (void)msg;
+}
+
+void msg_about_monster(int m_idx, const char *text)
+{
+    (void)m_idx;
+    (void)text;
+}

@@ -1,0 +1,7 @@
+#include "data/guild_hall.h"
+
+// No guild halls exist until houses do.
+void save_guild_halls(const worldpos *wpos)
+{
+    (void)wpos;
+}

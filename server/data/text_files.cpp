@@ -1,0 +1,126 @@
+#include "data/text_files.h"
+
+#include "core/files.h"
+#include "core/rand.h"
+#include "data/paths.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int get_random_line(const char *file_name, int section, char *out)
+{
+    char path[MAX_PATH_LEN];
+    std::snprintf(path, sizeof path, "%s/%s", lib_dir_text ? lib_dir_text : ".", file_name);
+    FILE *f = open_stream(path, "r");
+    if (!f)
+        return -1;
+
+    char buf[1024];
+    bool taken = false;
+    while (!taken && read_text_line(f, buf, sizeof buf, false) == 0) {
+        if (buf[0] != 'N' || buf[1] != ':')
+            continue;
+        if (buf[2] == '*') {
+            taken = true;
+            break;
+        }
+        char *end;
+        long n = std::strtol(buf + 2, &end, 10);
+        if (end == buf + 2) {
+            close_stream(f);
+            return -1;
+        }
+        if (n == section)
+            taken = true;
+    }
+    if (!taken) {
+        close_stream(f);
+        return -1;
+    }
+
+    int count = 0;
+    bool found_count = false;
+    while (read_text_line(f, buf, sizeof buf, false) == 0) {
+        if (std::isdigit((unsigned char)buf[0])) {
+            count = std::atoi(buf);
+            found_count = true;
+            break;
+        }
+    }
+    if (found_count && count > 0) {
+        int r = rand_int(count);
+        for (int i = 0; i <= r; i++) {
+            if (read_text_line(f, buf, sizeof buf, false) != 0) {
+                close_stream(f);
+                return -1;
+            }
+        }
+        std::snprintf(out, 1024, "%s", buf);
+    }
+    close_stream(f);
+    return 0;
+}
+
+int split_fields(char *text, int n, char **out, char d1, char d2)
+{
+    int done = 0;
+    char *start = text;
+    char *p = text;
+    while (done < n - 1) {
+        bool split = false;
+        while (*p) {
+            if (*p == '\'') {
+                char *q = p + 1;
+                if (*q == '\\' && q[1])
+                    q++;
+                if (!*q)
+                    break;
+                q++;
+                if (*q == '\'') {
+                    p = q + 1;
+                } else {
+                    if (!*q)
+                        break;
+                    *q = '\'';
+                    p = q + 1;
+                }
+                continue;
+            }
+            if (*p == '\\') {
+                if (!p[1])
+                    break;
+                p += 2;
+                continue;
+            }
+            if (*p == d1 || *p == d2) {
+                *p = '\0';
+                out[done++] = start;
+                start = ++p;
+                split = true;
+                break;
+            }
+            p++;
+        }
+        if (!split)
+            break;
+    }
+    out[done] = start;
+    return done + 1;
+}
+
+void build_save_basename(const char *name, char *out, size_t size)
+{
+    size_t k = 0;
+    for (const char *p = name; *p && k + 1 < size; p++) {
+        unsigned char c = (unsigned char)*p;
+        if (std::isalnum(c))
+            out[k++] = (char)c;
+        else if (c == '.' || c == ' ' || c == '_')
+            out[k++] = '_';
+    }
+    out[k] = '\0';
+    if (k == 0)
+        std::snprintf(out, size, "%s", "PLAYER");
+}

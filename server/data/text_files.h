@@ -1,0 +1,19 @@
+// Small services around the game's text files: random lines from sectioned
+// files, splitting definition lines, and the save-file base name of a
+// character's name.
+#pragma once
+
+#include <cstddef>
+
+// A random line of the section (or of a "N:*" section) of a file in the text
+// directory into out (1024 bytes). 0, or -1 when the file cannot be opened,
+// has no such section or ends early.
+int get_random_line(const char *file_name, int section, char *out);
+
+// Splits text in place at d1 or d2 into at most n fields; quotes and
+// backslashes protect the character after them. The number of fields.
+int split_fields(char *text, int n, char **out, char d1, char d2);
+
+// The base name of a character's save file: letters and digits kept, '.', ' '
+// and '_' made '_', everything else dropped; "PLAYER" when nothing is left.
+void build_save_basename(const char *name, char *out, size_t size);

@@ -1,0 +1,4 @@
+#include "player/player.h"
+
+player_type *Players_real[MAX_PLAYERS];
+int NumPlayers;

@@ -1,0 +1,9 @@
+// Server globals that the scripts set (only those the world code reads so far).
+#pragma once
+
+#include <cstdint>
+
+// Page the dungeon masters when players go below depth 165.
+extern uint8_t watch_nr;
+// Page the dungeon masters when players meet the final boss.
+extern uint8_t watch_morgoth;

@@ -1,0 +1,217 @@
+#include "world/cave.h"
+
+#include "core/log.h"
+#include "core/memory.h"
+#include "data/guild_hall.h"
+#include "monster/monster.h"
+#include "object/object.h"
+#include "world/grid_special.h"
+#include "world/towns.h"
+#include "world/world_tables.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// The row table and all rows of a level are one block, so that a level leaves
+// memory in one release and its pages go back to the system.
+constexpr int32_t CAVE_TABLE_BYTES = (int32_t)(MAX_HGT * sizeof(grid_cell_type *));
+constexpr int32_t CAVE_BLOCK_BYTES =
+    CAVE_TABLE_BYTES + (int32_t)(MAX_HGT * MAX_WID * sizeof(grid_cell_type));
+
+static_assert(CAVE_TABLE_BYTES % alignof(grid_cell_type) == 0, "rows must stay aligned");
+
+static level_cave *cave_slot_of(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return nullptr;
+    if (wpos->wz == 0)
+        return &wild_grid[wpos->wy][wpos->wx].cave;
+    stack_floor_type *floor = find_stack_floor(wpos);
+    return floor ? &floor->cave : nullptr;
+}
+
+bool grid_is_replaceable(level_cave cave, int y, int x)
+{
+    if (!cave || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+        return false;
+    grid_cell_type *c = &cave[y][x];
+    if (feature_is_permanent(c->feature))
+        return false;
+    // The pile is walked with a bound, so a damaged chain cannot loop forever.
+    int guard = 0;
+    for (int idx = c->first_object; idx > 0 && idx < MAX_O_IDX && guard < MAX_O_IDX; guard++) {
+        object_type *o = &o_list[idx];
+        if (o->name1 >= 1 && o->name1 <= 254) {
+            uint32_t f1, f2, f3, f4, f5, esp;
+            get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
+            if (f4 & TR4_SPECIAL_GENE)
+                return false;
+        }
+        idx = o->next_object;
+    }
+    return true;
+}
+
+void alloc_level_cave(const worldpos *wpos)
+{
+    level_cave *slot = cave_slot_of(wpos);
+    if (!slot || *slot)
+        return;
+    char *block = (char *)mem_allocate(CAVE_BLOCK_BYTES);
+    std::memset(block, 0, (size_t)CAVE_BLOCK_BYTES);
+    level_cave rows = (level_cave)block;
+    grid_cell_type *cells = (grid_cell_type *)(block + CAVE_TABLE_BYTES);
+    for (int y = 0; y < MAX_HGT; y++)
+        rows[y] = cells + (size_t)y * MAX_WID;
+    *slot = rows;
+}
+
+void free_level_cave(const worldpos *wpos)
+{
+    level_cave *slot = cave_slot_of(wpos);
+    if (!slot || !*slot)
+        return;
+    if (wpos->wz != 0) {
+        clear_level_monsters(wpos);
+        purge_level_objects(wpos);
+    } else {
+        save_guild_halls(wpos);
+    }
+    level_cave cave = *slot;
+    // The facts hung on grids live exactly as long as the grids.
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            while (cave[y][x].specials)
+                remove_grid_special(&cave[y][x], cave[y][x].specials);
+    mem_release(cave, CAVE_BLOCK_BYTES);
+    *slot = nullptr;
+}
+
+void adddungeon(const worldpos *wpos, int base_level, int floor_count, uint32_t flags1,
+                uint32_t flags2, const char *text_a, const char *text_b, bool tower, int kind)
+{
+    if (!worldpos_in_world(wpos))
+        return;
+    wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+    const world_dungeon_rule_type *rule = nullptr;
+    if (kind) {
+        rule = world_dungeon_rule(kind);
+        if (!rule) {
+            server_log("adddungeon: no dungeon kind %d at (%d,%d)\n", kind, wpos->wx, wpos->wy);
+            return;
+        }
+        tower = (rule->flags1 & DF1_TOWER) != 0;
+    }
+
+    // A stack that already stands here keeps its floors: the town builder asks
+    // for its dungeons on every generation, and a restored world must not lose
+    // the stored floors of its start town.
+    if (tower ? w->tower : w->dungeon)
+        return;
+
+    if (tower) {
+        if (w->flags & WILD_TOWER_REMOVING)
+            return;
+        w->flags |= WILD_HAS_TOWER;
+    } else {
+        if (w->flags & WILD_DUNGEON_REMOVING)
+            return;
+        w->flags |= WILD_HAS_DUNGEON;
+    }
+
+    level_stack_type *d = (level_stack_type *)mem_allocate((int32_t)sizeof(level_stack_type));
+    std::memset(d, 0, sizeof *d);
+    d->kind = (uint16_t)kind;
+
+    uint32_t working2;
+    if (rule) {
+        d->base_level = rule->min_level;
+        d->floor_count = (uint8_t)((rule->max_level - rule->min_level + 1) % 256);
+        d->flags1 = flags1 | rule->flags1;
+        working2 = flags2 | rule->flags2 | DF2_RANDOM;
+    } else {
+        d->base_level = (uint16_t)base_level;
+        d->floor_count = (uint8_t)floor_count;
+        d->flags1 = flags1;
+        working2 = flags2;
+    }
+
+    bool town_sector = false;
+    for (int i = 0; i < town_count; i++) {
+        if (town_list[i].x == wpos->wx && town_list[i].y == wpos->wy) {
+            town_sector = true;
+            break;
+        }
+    }
+    if (town_sector) {
+        if (wpos->wx == 32 && wpos->wy == 32)
+            working2 |= DF2_IRON;
+        else
+            working2 |= DF2_IRON | DF2_IRONFIX2;
+    } else {
+        working2 |= DF2_IRON | DF2_IRONRND1;
+    }
+    d->flags2 = working2;
+
+    if (text_a)
+        std::strncpy(d->text_a, text_a, sizeof d->text_a - 1);
+    if (text_b)
+        std::strncpy(d->text_b, text_b, sizeof d->text_b - 1);
+
+    if (d->floor_count) {
+        int32_t bytes = (int32_t)(d->floor_count * sizeof(stack_floor_type));
+        d->floors = (stack_floor_type *)mem_allocate(bytes);
+        std::memset(d->floors, 0, (size_t)bytes);
+    }
+
+    if (tower)
+        w->tower = d;
+    else
+        w->dungeon = d;
+}
+
+void remove_level_stack(const worldpos *wpos, bool tower)
+{
+    if (!worldpos_in_world(wpos))
+        return;
+    wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+    level_stack_type *d = tower ? w->tower : w->dungeon;
+    if (!d)
+        return;
+    if (tower) {
+        w->flags |= WILD_TOWER_REMOVING;
+        w->flags &= ~WILD_HAS_TOWER;
+    } else {
+        w->flags |= WILD_DUNGEON_REMOVING;
+        w->flags &= ~WILD_HAS_DUNGEON;
+    }
+    d->flags2 |= DF2_DELETED;
+    const char *what = tower ? "Tower" : "Dungeon";
+    server_log("%s at (%d,%d) attempt remove\n", what, wpos->wx, wpos->wy);
+    server_log("Deleted flag\n");
+
+    for (int n = 1; n <= d->floor_count; n++) {
+        stack_floor_type *floor = &d->floors[n - 1];
+        // Someone is still down there: the stack stays marked and refuses new
+        // additions until a later attempt finds it empty.
+        if (floor->players)
+            return;
+        if (floor->cave) {
+            worldpos fpos = {wpos->wx, wpos->wy, (int16_t)(tower ? n : -n)};
+            free_level_cave(&fpos);
+        }
+    }
+
+    if (d->floors)
+        mem_release(d->floors, (int32_t)(d->floor_count * sizeof(stack_floor_type)));
+    mem_release(d, (int32_t)sizeof(level_stack_type));
+    if (tower)
+        w->tower = nullptr;
+    else
+        w->dungeon = nullptr;
+    server_log("%s at (%d,%d) removed\n", what, wpos->wx, wpos->wy);
+    if (tower)
+        w->flags &= ~WILD_TOWER_REMOVING;
+    else
+        w->flags &= ~WILD_DUNGEON_REMOVING;
+}

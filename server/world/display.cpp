@@ -1,0 +1,9 @@
+#include "world/display.h"
+
+// The screen cache comes with the display code; until then nothing is drawn.
+void redraw_grid_for_level(const worldpos *wpos, int y, int x)
+{
+    (void)wpos;
+    (void)y;
+    (void)x;
+}

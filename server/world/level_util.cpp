@@ -1,0 +1,357 @@
+#include "world/level_util.h"
+
+#include "core/client_packets.h"
+#include "core/log.h"
+#include "core/message.h"
+#include "core/player_turn.h"
+#include "monster/monster.h"
+#include "object/object.h"
+#include "player/id_table.h"
+#include "player/player.h"
+#include "script/script_globals.h"
+#include "world/cave.h"
+#include "world/display.h"
+#include "world/view.h"
+#include "world/world_tables.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+// The pending-work bits that these rules set on a player.
+static constexpr uint32_t REDRAW_HEALTH = 0x800;
+static constexpr uint32_t REDRAW_STATE = 0x100000;
+static constexpr uint32_t UPDATE_SEARCH = 0x1;
+static constexpr uint32_t UPDATE_RUNNING = 0x2;
+
+// The race whose kill marks a player as ready to face the final boss.
+static constexpr int SAURON_RACE = 860;
+// The depth of the last tower floor, and the depth below which the dungeon
+// masters may ask to be paged.
+static constexpr int VALINOR_DEPTH = 200;
+static constexpr int WATCHED_DEPTH = 165;
+
+static player_type *player_at(int Ind)
+{
+    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
+        return nullptr;
+    return Players_real[Ind];
+}
+
+static bool is_admin(const player_type *p)
+{
+    return p->admin_wiz || p->admin_dm;
+}
+
+static void queue_pages(player_type *p, int count)
+{
+    int v = p->paging + count;
+    p->paging = (uint8_t)(v > 255 ? 255 : v);
+}
+
+int level_player_count(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return 0;
+    if (wpos->wz == 0)
+        return wild_grid[wpos->wy][wpos->wx].players;
+    stack_floor_type *floor = find_stack_floor(wpos);
+    return floor ? floor->players : 0;
+}
+
+// Removes one true artifact left on an emptied wilderness level.
+static void erase_wild_artifact(level_cave cave, int o_idx)
+{
+    object_type *o = &o_list[o_idx];
+    char desc[160];
+    desc[0] = '\0';
+    describe_object(0, desc, o, 1, 0);
+    const char *owner = player_id_name(o->owner);
+    server_log("WILD_ART: %s of %s erased at (%d, %d, %d)\n", desc, owner ? owner : "nobody",
+               o->wpos.wx, o->wpos.wy, o->wpos.wz);
+    release_artifact(o->name1);
+    // Unlink it from its grid's pile so the objects lying with it stay on the grid.
+    if (cave && o->iy < MAX_HGT && o->ix < MAX_WID) {
+        grid_cell_type *c = &cave[o->iy][o->ix];
+        if (c->first_object == o_idx) {
+            c->first_object = (int16_t)o->next_object;
+        } else {
+            int guard = 0;
+            for (int i = c->first_object; i > 0 && i < MAX_O_IDX && guard < MAX_O_IDX; guard++) {
+                if (o_list[i].next_object == o_idx) {
+                    o_list[i].next_object = o->next_object;
+                    break;
+                }
+                i = o_list[i].next_object;
+            }
+        }
+    }
+    std::memset(o, 0, sizeof *o);
+}
+
+void adjust_level_players(const worldpos *wpos, int n, bool relative)
+{
+    if (!worldpos_in_world(wpos))
+        return;
+    wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+    stack_floor_type *floor = nullptr;
+    if (wpos->wz != 0) {
+        floor = find_stack_floor(wpos);
+        if (!floor) {
+            server_log("adjust_level_players: no level at (%d, %d, %d)\n", wpos->wx, wpos->wy, wpos->wz);
+            return;
+        }
+    }
+    level_cave cave = find_level_cave(wpos);
+    int32_t now = (int32_t)std::time(nullptr);
+    int depth = worldpos_depth(wpos);
+
+    if (depth == VALINOR_DEPTH) {
+        for (int i = 1; i <= NumPlayers; i++) {
+            player_type *p = player_at(i);
+            if (p && p->wpos == *wpos && !is_admin(p))
+                server_log("(%s) VALINOR: Player %s is here.\n", log_timestamp(), p->name);
+        }
+    }
+
+    if (n > 0 && depth > WATCHED_DEPTH && watch_nr) {
+        for (int i = 1; i <= NumPlayers; i++) {
+            player_type *p = player_at(i);
+            if (p && p->conn != -1 && p->admin_dm && !p->afk)
+                queue_pages(p, 2);
+        }
+    }
+
+    int64_t old = floor ? floor->players : w->players;
+    int64_t count = relative ? old + n : n;
+    if (count < 0)
+        count = 0;
+    if (floor) {
+        if (count > INT32_MAX)
+            count = INT32_MAX;
+        floor->players = (int32_t)count;
+        if (count == 0)
+            floor->last_used = 0;
+        if (n > 0)
+            floor->last_used = now;
+    } else {
+        if (count > INT16_MAX)
+            count = INT16_MAX;
+        w->players = (int16_t)count;
+        if (count == 0)
+            w->last_used = 0;
+        if (n > 0)
+            w->last_used = now;
+    }
+
+    if (!floor && count == 0 && world_options.anti_arts_wild) {
+        for (int i = 1; i < o_max && i < MAX_O_IDX; i++) {
+            object_type *o = &o_list[i];
+            // Objects a monster carries are not lying on the level.
+            if (o->k_idx && o->wpos == *wpos && o->name1 >= 1 && o->name1 <= 254 && !o->held_by_monster)
+                erase_wild_artifact(cave, i);
+        }
+    }
+
+    if (n > 0 && world_options.henc_strictness >= 4 &&
+        !(wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)) {
+        int highest = 0;
+        for (int i = 1; i <= NumPlayers; i++) {
+            player_type *p = player_at(i);
+            if (p && p->wpos == *wpos && !is_admin(p) && p->max_lev > highest)
+                highest = p->max_lev;
+        }
+        for (int i = 1; i < m_max && i < MAX_M_IDX; i++) {
+            monster_type *m = &monster_list[i];
+            if (m->r_idx && m->wpos == *wpos && m->henc < highest)
+                m->henc = (int16_t)highest;
+        }
+    }
+}
+
+int approx_distance(int y1, int x1, int y2, int x2)
+{
+    int dy = std::abs(y1 - y2);
+    int dx = std::abs(x1 - x2);
+    return dy > dx ? dy + (dx >> 1) : dx + (dy >> 1);
+}
+
+int rescale_final_boss(monster_type *m, int n)
+{
+    if (n < 1)
+        return 0;
+    int p = ((int)m->speed - FINAL_BOSS_SPEED_BASE) / 6;
+    // Wide arithmetic: a boss with a huge maximum must not overflow 3 x m.
+    int64_t mhp = m->max_hp;
+    int result;
+    if (p < n) {
+        int64_t g = 3 * mhp / (2 * n - 1);
+        if (mhp < (2 * n * g) / 3 + g)
+            mhp += (2 * g) / 3;
+        if (mhp > INT32_MAX)
+            mhp = INT32_MAX;
+        m->max_hp = (int32_t)mhp;
+        m->hp = m->max_hp;
+        result = 1;
+    } else if (p > n) {
+        int64_t g = 3 * mhp / (2 * n + 3);
+        int64_t lowered = mhp - (2 * g) / 3;
+        if (m->hp == m->max_hp)
+            m->hp = (int32_t)lowered;
+        m->max_hp = (int32_t)lowered;
+        // A wounded boss keeps its wounds, but never more hit points than its
+        // new maximum.
+        if (m->hp > m->max_hp)
+            m->hp = m->max_hp;
+        result = -1;
+    } else {
+        return 0;
+    }
+    m->speed = (uint8_t)(FINAL_BOSS_SPEED_BASE + 6 * n);
+    return result;
+}
+
+// Players in play on a level who are not administrators.
+static int count_ordinary_players(const worldpos *wpos)
+{
+    int n = 0;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (p && p->wpos == *wpos && !is_admin(p))
+            n++;
+    }
+    return n;
+}
+
+void enforce_final_boss_rule()
+{
+    if (live_monster_count > MAX_M_IDX)
+        live_monster_count = MAX_M_IDX;
+    for (int k = live_monster_count - 1; k >= 0; k--) {
+        int m_idx = live_monster_list[k];
+        if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
+            live_monster_list[k] = live_monster_list[live_monster_count - 1];
+            live_monster_count--;
+            continue;
+        }
+        monster_type *m = &monster_list[m_idx];
+        const char *name = monster_full_name(m);
+        if (!name || std::strcmp(name, FINAL_BOSS_NAME) != 0)
+            continue;
+        worldpos wpos = m->wpos;
+        int n = count_ordinary_players(&wpos);
+        if (n == 0)
+            continue;
+
+        if (watch_morgoth) {
+            for (int i = 1; i <= NumPlayers; i++) {
+                player_type *p = player_at(i);
+                if (!p || p->conn == -1 || !p->admin_dm)
+                    continue;
+                if (!p->afk || std::strcmp(p->afk_msg, "watch") == 0)
+                    queue_pages(p, 4);
+            }
+        }
+
+        for (int i = 1; i <= NumPlayers; i++) {
+            player_type *p = player_at(i);
+            if (!p || !(p->wpos == wpos) || is_admin(p))
+                continue;
+            if (!p->total_winner && p->r_killed[SAURON_RACE])
+                continue;
+            if (n > 1) {
+                const char *text;
+                if (p->total_winner) {
+                    text = "\xffsA hellish force drives you out of this dungeon!";
+                    server_log("Morgoth recalled winner %s\n", p->name);
+                } else {
+                    text = "\xffsYou hear Sauron's laughter as his spell drives you out of the dungeon!";
+                    server_log("Morgoth recalled Sauron-misser %s\n", p->name);
+                }
+                p->recall_pos.wx = wpos.wx;
+                p->recall_pos.wy = wpos.wy;
+                p->recall_pos.wz = 0;
+                p->new_level_method = wpos.wz > 0 ? 8 : 7;
+                recall_player(i, text);
+                return;
+            }
+            for (int j = 1; j <= NumPlayers; j++) {
+                player_type *q = player_at(j);
+                if (q && q->wpos == wpos)
+                    msg_print(j, "\xffsMorgoth, Lord of Darkness teleports to a different dungeon floor!");
+            }
+            server_log("Morgoth left level due to %s\n", p->name);
+            int y = m->my, x = m->mx;
+            erase_monster(m_idx, 1);
+            for (int j = 1; j <= NumPlayers; j++) {
+                player_type *q = player_at(j);
+                if (q && q->wpos == wpos)
+                    remember_grid(j, y, x);
+            }
+            redraw_grid_for_level(&wpos, y, x);
+            return;
+        }
+
+        int r = rescale_final_boss(m, n);
+        if (r > 0) {
+            server_log("Morgoth grows stronger\n");
+            msg_about_monster(m_idx, "becomes stronger!");
+            return;
+        }
+        if (r < 0) {
+            server_log("Morgoth weakens\n");
+            msg_about_monster(m_idx, "becomes weaker!");
+            return;
+        }
+    }
+}
+
+void track_monster_health(int Ind, int who)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    p->health_who = (int16_t)who;
+    p->redraw |= REDRAW_HEALTH;
+}
+
+void refresh_monster_health(int who)
+{
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (p && p->health_who == who)
+            p->redraw |= REDRAW_HEALTH;
+    }
+}
+
+void interrupt_player(int Ind, bool also_searching, bool unused)
+{
+    (void)unused;
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    p->corner_turn = 0;
+    if (p->command_rep) {
+        p->command_rep = 0;
+        clear_queued_commands(Ind);
+        p->redraw |= REDRAW_STATE;
+    }
+    if (p->resting) {
+        p->resting = 0;
+        p->redraw |= REDRAW_STATE;
+    }
+    if (p->running) {
+        p->running = 0;
+        p->update |= UPDATE_RUNNING;
+    }
+    if (also_searching && p->searching) {
+        p->searching = 0;
+        p->update |= UPDATE_SEARCH;
+        p->redraw |= REDRAW_STATE;
+    }
+}
+
+bool level_special_predicate()
+{
+    return false;
+}

@@ -1,0 +1,29 @@
+// Small rules on a level and the players on it: the player count and its
+// last-use stamp, the grid distance, the final-boss rule, health tracking and
+// the interruption of a player's repeated actions.
+#pragma once
+
+#include "world/worldpos.h"
+
+#include <cstdint>
+
+struct monster_type;
+
+// The final boss's speed byte says how many players it was last scaled for:
+// FINAL_BOSS_SPEED_BASE + 6 x count, modulo 256.
+constexpr int FINAL_BOSS_SPEED_BASE = 134;
+constexpr const char *FINAL_BOSS_NAME = "Morgoth, Lord of Darkness";
+
+int level_player_count(const worldpos *wpos);
+void adjust_level_players(const worldpos *wpos, int n, bool relative);
+int approx_distance(int y1, int x1, int y2, int x2);
+void enforce_final_boss_rule();
+// Scales the boss's hit points for n players (n at least 1): 1 when it grew
+// stronger, -1 when it weakened, 0 when it was already scaled for n.
+int rescale_final_boss(monster_type *m_ptr, int n);
+// who: a monster index above 0, minus a player index below 0, 0 for none.
+void track_monster_health(int Ind, int who);
+void refresh_monster_health(int who);
+// The third argument is accepted for callers that pass one; it has no effect.
+void interrupt_player(int Ind, bool also_searching, bool unused = false);
+bool level_special_predicate();

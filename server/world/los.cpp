@@ -1,0 +1,195 @@
+#include "world/los.h"
+
+#include "core/log.h"
+#include "core/rand.h"
+#include "world/cave.h"
+#include "world/level_util.h"
+#include "world/world_tables.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+// Grids outside the level's array never let sight pass, so a line or path
+// that wanders off the map stops there instead of reading past it.
+static inline bool sight_passes(level_cave cave, int y, int x)
+{
+    if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+        return false;
+    return feature_lets_sight_pass(cave[y][x].feature);
+}
+
+static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
+{
+    int dy = y2 - y1, dx = x2 - x1;
+    int ay = std::abs(dy), ax = std::abs(dx);
+
+    if (ax < 2 && ay < 2)
+        return true;
+
+    if (dx == 0) {
+        int sy = dy > 0 ? 1 : -1;
+        for (int ty = y1 + sy; ty != y2; ty += sy)
+            if (!sight_passes(cave, ty, x1))
+                return false;
+        return true;
+    }
+    if (dy == 0) {
+        int sx = dx > 0 ? 1 : -1;
+        for (int tx = x1 + sx; tx != x2; tx += sx)
+            if (!sight_passes(cave, y1, tx))
+                return false;
+        return true;
+    }
+
+    int sx = dx < 0 ? -1 : 1;
+    int sy = dy < 0 ? -1 : 1;
+
+    // A knight's move sees past the one grid it shares with the straight step;
+    // when that grid is blocked the general walk below decides.
+    if (ax == 1 && ay == 2 && sight_passes(cave, y1 + sy, x1))
+        return true;
+    if (ay == 1 && ax == 2 && sight_passes(cave, y1, x1 + sx))
+        return true;
+
+    int f2 = ax * ay;
+    int f1 = f2 << 1;
+
+    if (ax >= ay) {
+        int qy = ay * ay;
+        int m = qy << 1;
+        int tx = x1 + sx, ty;
+        if (qy == f2) {
+            ty = y1 + sy;
+            qy -= f1;
+        } else {
+            ty = y1;
+        }
+        while (tx != x2) {
+            if (!sight_passes(cave, ty, tx))
+                return false;
+            qy += m;
+            if (qy < f2) {
+                tx += sx;
+            } else if (qy > f2) {
+                ty += sy;
+                if (!sight_passes(cave, ty, tx))
+                    return false;
+                qy -= f1;
+                tx += sx;
+            } else {
+                // Exactly through a grid corner: neither corner grid is examined.
+                ty += sy;
+                qy -= f1;
+                tx += sx;
+            }
+        }
+    } else {
+        int qx = ax * ax;
+        int m = qx << 1;
+        int ty = y1 + sy, tx;
+        if (qx == f2) {
+            tx = x1 + sx;
+            qx -= f1;
+        } else {
+            tx = x1;
+        }
+        while (ty != y2) {
+            if (!sight_passes(cave, ty, tx))
+                return false;
+            qx += m;
+            if (qx < f2) {
+                ty += sy;
+            } else if (qx > f2) {
+                tx += sx;
+                if (!sight_passes(cave, ty, tx))
+                    return false;
+                qx -= f1;
+                ty += sy;
+            } else {
+                tx += sx;
+                qx -= f1;
+                ty += sy;
+            }
+        }
+    }
+    return true;
+}
+
+bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
+{
+    level_cave cave = find_level_cave(wpos);
+    if (!cave)
+        return false;
+    return los_in_cave(cave, y1, x1, y2, x2);
+}
+
+void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2)
+{
+    long long dist = std::max(std::llabs((long long)*y - y1), std::llabs((long long)*x - x1)) + 1;
+    long long dy = std::llabs((long long)y2 - y1), dx = std::llabs((long long)x2 - x1);
+    if (dy == 0 && dx == 0)
+        return;
+    if (dy > dx) {
+        long long frac = (dist * dx + (dy - 1) / 2) / dy;
+        *y = (int)(y2 < y1 ? y1 - dist : y1 + dist);
+        *x = (int)(x2 < x1 ? x1 - frac : x1 + frac);
+    } else {
+        long long frac = (dist * dy + (dx - 1) / 2) / dx;
+        *x = (int)(x2 < x1 ? x1 - dist : x1 + dist);
+        *y = (int)(y2 < y1 ? y1 - frac : y1 + frac);
+    }
+}
+
+// target_may_block: the grid aimed at may itself stop sight (a monster in a wall).
+static bool trace_path(const worldpos *wpos, int y1, int x1, int y2, int x2, bool target_may_block)
+{
+    level_cave cave = find_level_cave(wpos);
+    if (!cave)
+        return false;
+    int y = y1, x = x1;
+    for (int dist = 0; dist <= MAX_RANGE; dist++) {
+        bool arrived = y == y2 && x == x2;
+        if (target_may_block && arrived)
+            return true;
+        if (dist > 0 && !sight_passes(cave, y, x))
+            return false;
+        if (arrived)
+            return true;
+        step_along_line(&y, &x, y1, x1, y2, x2);
+    }
+    return false;
+}
+
+bool path_is_clear(const worldpos *wpos, int y1, int x1, int y2, int x2)
+{
+    return trace_path(wpos, y1, x1, y2, x2, false);
+}
+
+bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2)
+{
+    return trace_path(wpos, y1, x1, y2, x2, true);
+}
+
+void scatter(const worldpos *wpos, int *y, int *x, int y0, int x0, int d, int no_sight_needed)
+{
+    *y = y0;
+    *x = x0;
+    level_cave cave = find_level_cave(wpos);
+    if (!cave)
+        return;
+    for (int tries = 0; tries < 99999; tries++) {
+        int ny = y0 + rand_int(2 * d + 1) - d;
+        int nx = x0 + rand_int(2 * d + 1) - d;
+        if (ny < 1 || nx < 1 || ny > MAX_HGT - 2 || nx > MAX_WID - 2)
+            continue;
+        if (d > 1 && approx_distance(y0, x0, ny, nx) > d)
+            continue;
+        if (no_sight_needed || los_in_cave(cave, y0, x0, ny, nx)) {
+            *y = ny;
+            *x = nx;
+            return;
+        }
+    }
+    server_log("!!! INFINITE LOOP IN scatter() !!! -- Please reboot server and do '/unsta %d %d -%d'\n",
+               wpos->wx, wpos->wy, wpos->wz);
+}

@@ -1,0 +1,44 @@
+// What the world rules read of the terrain table, the dungeon kinds and the
+// server options. The world reaches them only through these few functions,
+// so the tables they read are filled in one place when the data files and
+// the configuration are loaded.
+#pragma once
+
+#include <cstdint>
+
+constexpr int WORLD_FEATURE_COUNT = 256;
+
+// Terrain feature flags that the world rules test.
+constexpr uint32_t FEAT_FLOOR = 0x10;       // sight and projections pass
+constexpr uint32_t FEAT_PERMANENT = 0x40;   // never overwritten
+
+// Flag word of each terrain feature, indexed by feature number.
+extern uint32_t world_feature_flags[WORLD_FEATURE_COUNT];
+
+bool feature_has_flag(int feat, uint32_t flag);
+// A grid of this feature lets sight and projections pass.
+inline bool feature_lets_sight_pass(int feat) { return feature_has_flag(feat, FEAT_FLOOR); }
+inline bool feature_is_permanent(int feat) { return feature_has_flag(feat, FEAT_PERMANENT); }
+
+// What adddungeon takes from a dungeon kind.
+struct world_dungeon_rule_type {
+    uint16_t min_level;
+    uint16_t max_level;
+    uint32_t flags1;
+    uint32_t flags2;
+};
+
+constexpr int WORLD_DUNGEON_KIND_COUNT = 256;
+extern world_dungeon_rule_type world_dungeon_rules[WORLD_DUNGEON_KIND_COUNT];
+
+// The rule of a dungeon kind, null for a kind number outside the table.
+const world_dungeon_rule_type *world_dungeon_rule(int kind);
+
+// The server options that the level utilities read.
+struct world_options_type {
+    int16_t town_x;          // sector column of the start town
+    int16_t town_y;          // sector row of the start town
+    int16_t henc_strictness;
+    int8_t anti_arts_wild;   // true artifacts left behind in the wilderness vanish
+};
+extern world_options_type world_options;

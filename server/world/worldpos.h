@@ -1,0 +1,130 @@
+// World positions and the wilderness grid: every level of the shared world is
+// named by a worldpos, and every lookup of a level's sector, tower or dungeon,
+// floor and grids starts here.
+#pragma once
+
+#include <cstdint>
+
+struct grid_cell_type;
+// A level's grids: 66 row pointers, each to a row of 198 cells, addressed
+// [y][x]; null while the level is not in memory.
+typedef grid_cell_type **level_cave;
+
+constexpr int MAX_WILD_X = 64;
+constexpr int MAX_WILD_Y = 64;
+
+// One level of the world: sector column wx, sector row wy, and wz 0 for the
+// surface, above 0 for a tower floor, below 0 for a dungeon floor.
+struct worldpos {
+    int16_t wx;
+    int16_t wy;
+    int16_t wz;
+};
+
+inline bool operator==(const worldpos &a, const worldpos &b)
+{
+    return a.wx == b.wx && a.wy == b.wy && a.wz == b.wz;
+}
+
+// Sector flags.
+constexpr uint32_t WILD_OBJECTS_DONE = 0x01;
+constexpr uint32_t WILD_MONSTERS_DONE = 0x02;
+constexpr uint32_t WILD_HAS_TOWER = 0x08;
+constexpr uint32_t WILD_HAS_DUNGEON = 0x10;
+constexpr uint32_t WILD_TOWER_REMOVING = 0x20;
+constexpr uint32_t WILD_DUNGEON_REMOVING = 0x40;
+
+// Dungeon-kind flags of a tower or dungeon that the world rules test, named as
+// in the dungeon data file.
+constexpr uint32_t DF1_SMALLEST = 0x04;
+constexpr uint32_t DF1_SMALL = 0x08;
+constexpr uint32_t DF1_BIG = 0x10;
+constexpr uint32_t DF1_NO_UP = 0x1000;
+constexpr uint32_t DF1_FORCE_DOWN = 0x8000;
+constexpr uint32_t DF1_TOWER = 0x800000;
+constexpr uint32_t DF2_RANDOM = 0x1;
+constexpr uint32_t DF2_IRON = 0x2;
+constexpr uint32_t DF2_IRONFIX2 = 0x200;
+constexpr uint32_t DF2_IRONRND1 = 0x1000;
+constexpr uint32_t DF2_NO_ENTRY_STAIR = 0x10000;
+constexpr uint32_t DF2_NO_EXIT_STAIR = 0x100000;
+constexpr uint32_t DF2_NO_TRAVEL_UP = 0x1000000;
+constexpr uint32_t DF2_NO_TRAVEL_DOWN = 0x2000000;
+constexpr uint32_t DF2_DELETED = 0x80000000u;
+
+// Level flags of a floor, chosen by the generator.
+constexpr uint32_t LF_NO_GENO = 0x40;
+constexpr uint32_t LF_FORGET = 0x80;
+constexpr uint32_t LF_NO_MAGIC_MAP = 0x100;
+constexpr uint32_t LF_NO_DESTROY = 0x200;
+constexpr uint32_t LF_NO_MAGIC = 0x400;
+constexpr uint32_t LF_IRON_MARK = 0x1000;
+
+// One floor of a tower or dungeon.
+struct stack_floor_type {
+    int32_t players;
+    int32_t last_used;
+    uint8_t down_x, down_y, up_x, up_y, arrive_x, arrive_y;
+    uint32_t flags;
+    uint8_t height;
+    uint8_t width;
+    level_cave cave;
+};
+
+// One tower or dungeon of a sector.
+struct level_stack_type {
+    uint16_t unused;        // always 0, kept in the server state
+    uint16_t kind;          // dungeon kind, 0 for none
+    uint16_t base_level;    // depth of the first floor
+    uint32_t flags1;
+    uint32_t flags2;
+    uint8_t floor_count;
+    char text_a[10];
+    char text_b[10];
+    stack_floor_type *floors;   // floor n is floors[n - 1]
+};
+
+// One wilderness sector.
+struct wild_sector_type {
+    uint16_t level;
+    int16_t terrain;
+    uint32_t flags;
+    level_stack_type *tower;
+    level_stack_type *dungeon;
+    int16_t players;
+    int32_t last_used;
+    level_cave cave;
+    uint8_t down_x, down_y, up_x, up_y, arrive_x, arrive_y;
+    int32_t owner_id;
+};
+
+// Indexed [wy][wx].
+extern wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
+
+// Whether the sector of a position lies on the world grid.
+bool worldpos_in_world(const worldpos *wpos);
+
+level_cave find_level_cave(const worldpos *wpos);
+level_stack_type *find_level_stack(const worldpos *wpos);
+stack_floor_type *find_stack_floor(const worldpos *wpos);
+int worldpos_depth(const worldpos *wpos);
+void copy_worldpos(worldpos *dest, const worldpos *src);
+
+void set_level_down_x(const worldpos *wpos, uint8_t value);
+void set_level_down_y(const worldpos *wpos, uint8_t value);
+void set_level_up_x(const worldpos *wpos, uint8_t value);
+void set_level_up_y(const worldpos *wpos, uint8_t value);
+void set_level_arrive_x(const worldpos *wpos, uint8_t value);
+void set_level_arrive_y(const worldpos *wpos, uint8_t value);
+uint8_t level_down_x(const worldpos *wpos);
+uint8_t level_down_y(const worldpos *wpos);
+uint8_t level_up_x(const worldpos *wpos);
+uint8_t level_up_y(const worldpos *wpos);
+uint8_t level_arrive_x(const worldpos *wpos);
+uint8_t level_arrive_y(const worldpos *wpos);
+
+// Mode bit 0 set: the question is asked for a staircase.
+bool can_go_up_from(const worldpos *wpos, int mode);
+bool can_go_down_from(const worldpos *wpos, int mode);
+bool level_has_up(const worldpos *wpos);
+bool level_has_down(const worldpos *wpos);

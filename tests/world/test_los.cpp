@@ -1,0 +1,179 @@
+#include "world_fixture.h"
+
+#include "core/rand.h"
+#include "world/level_util.h"
+#include "world/los.h"
+
+namespace {
+
+using Sight = WorldTest;
+
+struct grid {
+    int y, x;
+};
+
+// A level of one feature with the listed grids turned to the other.
+struct drawn_case {
+    const char *what;
+    bool open_level;                 // level of floor with walls listed, or the reverse
+    std::vector<grid> toggled;
+    grid from, to;
+    bool sees;
+};
+
+TEST_F(Sight, LineOfSightOnHandDrawnLevels)
+{
+    const drawn_case cases[] = {
+        {"same grid inside rock", false, {}, {5, 5}, {5, 5}, true},
+        {"adjacent inside rock", false, {}, {5, 5}, {6, 6}, true},
+        {"two apart in rock", false, {}, {5, 5}, {5, 7}, false},
+        {"row with a wall between", true, {{10, 12}}, {10, 10}, {10, 14}, false},
+        {"row with the wall on the target", true, {{10, 14}}, {10, 10}, {10, 14}, true},
+        {"row with the wall on the start", true, {{10, 10}}, {10, 10}, {10, 14}, true},
+        {"column with a wall between", true, {{5, 5}}, {8, 5}, {2, 5}, false},
+        {"column, open", true, {{1, 5}, {9, 5}}, {8, 5}, {2, 5}, true},
+        {"knight's move past a wall", true, {{11, 11}}, {10, 10}, {12, 11}, true},
+        {"knight's move, first step blocked", true, {{11, 10}}, {10, 10}, {12, 11}, false},
+        {"flat knight's move, first step blocked", true, {{10, 11}}, {10, 10}, {11, 12}, false},
+        {"flat knight's move past a wall", true, {{11, 11}}, {10, 10}, {11, 12}, true},
+        {"through grid corners", false, {{1, 1}, {2, 2}}, {0, 0}, {3, 3}, true},
+        {"through grid corners, one blocked", false, {{2, 2}}, {0, 0}, {3, 3}, false},
+        // (10,10) to (12,16) looks at (10,11) (11,12) (11,13) (11,14) (12,15).
+        {"shallow line", false, {{10, 11}, {11, 12}, {11, 13}, {11, 14}, {12, 15}}, {10, 10}, {12, 16}, true},
+        {"shallow line, blocked", false, {{10, 11}, {11, 12}, {11, 14}, {12, 15}}, {10, 10}, {12, 16}, false},
+        {"shallow line ignores off-line walls", true, {{10, 12}, {11, 11}, {12, 14}}, {10, 10}, {12, 16}, true},
+        // (10,10) to (13,15) crosses a row between two checks: (10,11) (11,11)
+        // (11,12) (12,13) (12,14) (13,14).
+        {"line crossing rows", false, {{10, 11}, {11, 11}, {11, 12}, {12, 13}, {12, 14}, {13, 14}}, {10, 10}, {13, 15}, true},
+        {"line crossing rows, second grid blocked", false, {{10, 11}, {11, 12}, {12, 13}, {12, 14}, {13, 14}}, {10, 10}, {13, 15}, false},
+        // Steep: (10,10) to (16,12) looks at (11,10) (12,11) (13,11) (14,11) (15,12).
+        {"steep line", false, {{11, 10}, {12, 11}, {13, 11}, {14, 11}, {15, 12}}, {10, 10}, {16, 12}, true},
+        {"steep line, blocked", false, {{11, 10}, {12, 11}, {14, 11}, {15, 12}}, {10, 10}, {16, 12}, false},
+        {"steep line walked back looks at the same grids", false, {{15, 12}, {14, 11}, {13, 11}, {12, 11}, {11, 10}}, {16, 12}, {10, 10}, true},
+        {"off the map's edge", true, {}, {0, 0}, {-5, -5}, false},
+    };
+    worldpos w = {1, 1, 0};
+    alloc_level_cave(&w);
+    level_cave c = find_level_cave(&w);
+    for (const drawn_case &k : cases) {
+        int base = k.open_level ? FEAT_FLOOR_GRID : FEAT_GRANITE;
+        int other = k.open_level ? FEAT_GRANITE : FEAT_FLOOR_GRID;
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                c[y][x].feature = (uint8_t)base;
+        for (const grid &g : k.toggled)
+            c[g.y][g.x].feature = (uint8_t)other;
+        EXPECT_EQ(has_line_of_sight(&w, k.from.y, k.from.x, k.to.y, k.to.x), k.sees) << k.what;
+    }
+    worldpos absent = {2, 2, 0};
+    EXPECT_FALSE(has_line_of_sight(&absent, 5, 5, 5, 5));
+}
+
+TEST_F(Sight, StepsAlongALine)
+{
+    struct {
+        const char *what;
+        grid from, to;
+        std::vector<grid> steps;
+    } cases[] = {
+        {"shallow", {10, 10}, {13, 15}, {{11, 11}, {11, 12}, {12, 13}, {12, 14}, {13, 15}, {14, 16}}},
+        {"shallow, towards smaller", {10, 10}, {7, 5}, {{9, 9}, {9, 8}, {8, 7}, {8, 6}, {7, 5}}},
+        {"steep, past the target", {10, 10}, {15, 12}, {{11, 10}, {12, 11}, {13, 11}, {14, 12}, {15, 12}, {16, 12}}},
+        {"diagonal ties go along x", {0, 0}, {3, 3}, {{1, 1}, {2, 2}, {3, 3}}},
+        {"straight up", {9, 4}, {6, 4}, {{8, 4}, {7, 4}, {6, 4}, {5, 4}}},
+    };
+    for (auto &k : cases) {
+        int y = k.from.y, x = k.from.x;
+        for (size_t i = 0; i < k.steps.size(); i++) {
+            step_along_line(&y, &x, k.from.y, k.from.x, k.to.y, k.to.x);
+            EXPECT_EQ(y, k.steps[i].y) << k.what << " step " << i + 1;
+            EXPECT_EQ(x, k.steps[i].x) << k.what << " step " << i + 1;
+        }
+    }
+    int y = 5, x = 5;
+    step_along_line(&y, &x, 5, 5, 5, 5);
+    EXPECT_EQ(y, 5);
+    EXPECT_EQ(x, 5);
+}
+
+TEST_F(Sight, ProjectionPaths)
+{
+    worldpos w = {3, 3, 0};
+    level_cave c = make_level(w, FEAT_GRANITE);
+    for (int x = 1; x < 60; x++)
+        c[20][x].feature = FEAT_FLOOR_GRID;
+    c[20][40].feature = FEAT_GRANITE;  // a monster stands in this wall
+
+    struct {
+        const char *what;
+        grid from, to;
+        bool clear, reaches;
+    } cases[] = {
+        {"18 grids along the corridor", {20, 5}, {20, 23}, true, true},
+        {"19 grids is out of range", {20, 5}, {20, 24}, false, false},
+        {"into the wall at the target", {20, 30}, {20, 40}, false, true},
+        {"past the wall", {20, 30}, {20, 45}, false, false},
+        {"from inside the wall", {20, 40}, {20, 45}, true, true},
+        {"out of the corridor", {20, 10}, {22, 14}, false, false},
+        {"to itself", {20, 10}, {20, 10}, true, true},
+        {"to a rock grid next door", {20, 10}, {21, 10}, false, true},
+    };
+    for (auto &k : cases) {
+        EXPECT_EQ(path_is_clear(&w, k.from.y, k.from.x, k.to.y, k.to.x), k.clear) << k.what;
+        EXPECT_EQ(path_reaches(&w, k.from.y, k.from.x, k.to.y, k.to.x), k.reaches) << k.what;
+    }
+    worldpos absent = {4, 4, 0};
+    EXPECT_FALSE(path_is_clear(&absent, 20, 5, 20, 6));
+    EXPECT_FALSE(path_reaches(&absent, 20, 5, 20, 6));
+}
+
+TEST_F(Sight, ScatterStaysNearAndInSight)
+{
+    rand_seed_table(4242);
+    worldpos w = {6, 6, 0};
+    level_cave c = make_level(w, FEAT_FLOOR_GRID);
+    int y, x;
+
+    scatter(&w, &y, &x, 10, 10, 0, 0);
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(x, 10);
+
+    for (int i = 0; i < 300; i++) {
+        scatter(&w, &y, &x, 1, 1, 5, 1);  // the corner of the inner area
+        ASSERT_TRUE(y >= 1 && x >= 1 && y <= 6 && x <= 6) << y << "," << x;
+        ASSERT_LE(approx_distance(1, 1, y, x), 5);
+        scatter(&w, &y, &x, 64, 196, 1, 1);
+        ASSERT_TRUE(y >= 63 && y <= 64 && x >= 195 && x <= 196) << y << "," << x;
+    }
+
+    // A 3 by 3 room in rock: only the room and its walls are in sight.
+    for (int yy = 27; yy <= 33; yy++)
+        for (int xx = 27; xx <= 33; xx++)
+            c[yy][xx].feature = (yy >= 29 && yy <= 31 && xx >= 29 && xx <= 31) ? FEAT_FLOOR_GRID : FEAT_GRANITE;
+    bool saw_wall = false;
+    for (int i = 0; i < 300; i++) {
+        scatter(&w, &y, &x, 30, 30, 3, 0);
+        ASSERT_TRUE(std::abs(y - 30) <= 2 && std::abs(x - 30) <= 2) << y << "," << x;
+        saw_wall |= std::abs(y - 30) == 2 || std::abs(x - 30) == 2;
+    }
+    EXPECT_TRUE(saw_wall);
+
+    worldpos absent = {7, 7, -2};
+    scatter(&absent, &y, &x, 12, 13, 5, 0);
+    EXPECT_EQ(y, 12);
+    EXPECT_EQ(x, 13);
+}
+
+TEST_F(Sight, ScatterThatCannotSucceedSaysSo)
+{
+    worldpos w = {10, 11, 0};
+    make_level(w, FEAT_FLOOR_GRID);
+    int y = -1, x = -1;
+    scatter(&w, &y, &x, 0, 50, 0, 1);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(log_text(),
+              "!!! INFINITE LOOP IN scatter() !!! -- Please reboot server and do '/unsta 10 11 -0'\n");
+}
+
+}  // namespace
