@@ -14,7 +14,8 @@ struct monster_type {
     worldpos wpos;
     int32_t hp, max_hp;
     uint8_t speed;
-    int16_t henc;       // highest maximum level among players it noticed
+    int16_t henc;
+    uint16_t first_object;  // first object it carries, 0 for none       // highest maximum level among players it noticed
 };
 
 extern monster_type monster_list[MAX_M_IDX];
