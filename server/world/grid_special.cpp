@@ -133,15 +133,6 @@ void see_trap(const grid_special_type *, char *, uint8_t *, int Ind)
     std::printf("tsee %d\n", Ind);
 }
 
-sign_block_type *sign_block(grid_special_type *record)
-{
-    if (!record->data.ptr) {
-        record->data.ptr = mem_allocate((int32_t)sizeof(sign_block_type));
-        std::memset(record->data.ptr, 0, sizeof(sign_block_type));
-    }
-    return (sign_block_type *)record->data.ptr;
-}
-
 void load_sign(grid_special_type *record)
 {
     sign_block_type *s = sign_block(record);
@@ -221,6 +212,15 @@ void save_s32(const grid_special_type *record)
 }
 
 } // namespace
+
+sign_block_type *sign_block(grid_special_type *record)
+{
+    if (!record->data.ptr) {
+        record->data.ptr = mem_allocate((int32_t)sizeof(sign_block_type));
+        std::memset(record->data.ptr, 0, sizeof(sign_block_type));
+    }
+    return (sign_block_type *)record->data.ptr;
+}
 
 const grid_special_handler_type grid_special_handlers[GRID_SPECIAL_KINDS] = {
     {load_nothing, save_nothing, see_nothing, hit_passes},            // none

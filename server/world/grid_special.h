@@ -61,6 +61,9 @@ void remove_grid_special(grid_cell_type *cell, grid_special_type *record);
 uint16_t key_door_code(const grid_special_type *record);
 void set_key_door_code(grid_special_type *record, uint16_t code);
 
+// The text block of a sign, allocated zeroed on first use.
+sign_block_type *sign_block(grid_special_type *record);
+
 // Stored floors: a record is its kind byte and then the kind's own data.
 void save_grid_special(const grid_special_type *record);
 // Reads the data of one stored record of the given kind onto the grid; false
