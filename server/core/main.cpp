@@ -15,12 +15,7 @@ int main(int argc, char **argv)
     program_name = argv[0];
     umask(022);
 
-    const char *env = std::getenv("QUORVEX_PATH");
-    char base[128 + 8];
-    std::snprintf(base, 128, "%s", env ? env : "./lib");
-    if (!string_has_suffix(base, "/"))
-        std::strcat(base, "/");
-    build_lib_paths(base);
+    build_lib_paths_from_environment();
 
     char path[1024];
     std::snprintf(path, sizeof path, "%s/quorvex.log", lib_dir_data);

@@ -140,9 +140,11 @@ void start_interval_timer()
         sched_fatal(msg);
     }
     struct itimerval it = {};
-    it.it_interval.tv_usec = 1000000 / timer_frequency;
-    it.it_value.tv_usec = 1000000 / timer_frequency;
-    if (it.it_value.tv_usec == 0)
+    // One tick a second is a whole second: tv_usec must stay below a million.
+    long usec = 1000000L / timer_frequency;
+    it.it_interval.tv_sec = it.it_value.tv_sec = usec / 1000000;
+    it.it_interval.tv_usec = it.it_value.tv_usec = usec % 1000000;
+    if (usec == 0)
         it.it_value.tv_usec = it.it_interval.tv_usec = 1;
     if (setitimer(ITIMER_REAL, &it, nullptr) != 0)
         sched_fatal("setitimer");

@@ -1,0 +1,7 @@
+#include "core/tick.h"
+
+// No turn runs yet: the world, players and monsters that a turn moves come
+// with their own modules.
+void game_tick()
+{
+}

@@ -1,0 +1,75 @@
+#include "data/monster_flags.h"
+
+const flag_name_table monster_flag_names[9] = {
+    // Word 1
+    {
+        "UNIQUE", "QUESTOR", "MALE", "FEMALE", "CHAR_CLEAR", "CHAR_MULTI", "ATTR_CLEAR",
+        "ATTR_MULTI", "FORCE_DEPTH", "FORCE_MAXHP", "FORCE_SLEEP", "FORCE_EXTRA", "FRIEND",
+        "FRIENDS", "ESCORT", "ESCORTS", "NEVER_BLOW", "NEVER_MOVE", "RAND_25", "RAND_50",
+        "ONLY_GOLD", "ONLY_ITEM", "DROP_60", "DROP_90", "DROP_1D2", "DROP_2D2", "DROP_3D2",
+        "DROP_4D2", "DROP_GOOD", "DROP_GREAT", "DROP_USEFUL", "DROP_CHOSEN",
+    },
+    // Word 2
+    {
+        "STUPID", "SMART", "CAN_SPEAK", "REFLECTING", "INVISIBLE", "COLD_BLOOD", "EMPTY_MIND",
+        "WEIRD_MIND", "DEATH_ORB", "REGENERATE", "SHAPECHANGER", "ATTR_ANY", "POWERFUL",
+        "ELDRITCH_HORROR", "AURA_FIRE", "AURA_ELEC", "OPEN_DOOR", "BASH_DOOR", "PASS_WALL",
+        "KILL_WALL", "MOVE_BODY", "KILL_BODY", "TAKE_ITEM", "KILL_ITEM", "BRAIN_1", "BRAIN_2",
+        "BRAIN_3", "BRAIN_4", "BRAIN_5", "BRAIN_6", "BRAIN_7", "BRAIN_8",
+    },
+    // Word 3
+    {
+        "ORC", "TROLL", "GIANT", "DRAGON", "DEMON", "UNDEAD", "EVIL", "ANIMAL", "DRAGONRIDER",
+        "GOOD", "AURA_COLD", "NONLIVING", "HURT_LITE", "HURT_ROCK", "SUSCEP_FIRE",
+        "SUSCEP_COLD", "IM_ACID", "IM_ELEC", "IM_FIRE", "IM_COLD", "IM_POIS", "RES_TELE",
+        "RES_NETH", "RES_WATE", "RES_PLAS", "RES_NEXU", "RES_DISE", "UNIQUE_4", "NO_FEAR",
+        "NO_STUN", "NO_CONF", "NO_SLEEP",
+    },
+    // Word 4
+    {
+        "SHRIEK", "UNMAGIC", "S_ANIMAL", "ROCKET", "ARROW_1", "ARROW_2", "ARROW_3", "ARROW_4",
+        "BR_ACID", "BR_ELEC", "BR_FIRE", "BR_COLD", "BR_POIS", "BR_NETH", "BR_LITE", "BR_DARK",
+        "BR_CONF", "BR_SOUN", "BR_CHAO", "BR_DISE", "BR_NEXU", "BR_TIME", "BR_INER", "BR_GRAV",
+        "BR_SHAR", "BR_PLAS", "BR_WALL", "BR_MANA", "BR_DISI", "BR_NUKE", "MOAN", "BOULDER",
+    },
+    // Word 5
+    {
+        "BA_ACID", "BA_ELEC", "BA_FIRE", "BA_COLD", "BA_POIS", "BA_NETH", "BA_WATE", "BA_MANA",
+        "BA_DARK", "DRAIN_MANA", "MIND_BLAST", "BRAIN_SMASH", "CURSE", "XXX", "BA_NUKE",
+        "BA_CHAO", "BO_ACID", "BO_ELEC", "BO_FIRE", "BO_COLD", "BO_POIS", "BO_NETH", "BO_WATE",
+        "BO_MANA", "BO_PLAS", "BO_ICEE", "MISSILE", "SCARE", "BLIND", "CONF", "SLOW", "HOLD",
+    },
+    // Word 6
+    {
+        "HASTE", "HAND_DOOM", "HEAL", "S_ANIMALS", "BLINK", "TPORT", "ANIM_DEAD", "S_BUG",
+        "TELE_TO", "TELE_AWAY", "TELE_LEVEL", "S_RNG", "DARKNESS", "TRAPS", "FORGET",
+        "S_DRAGONRIDER", "S_KIN", "S_HI_DEMON", "S_MONSTER", "S_MONSTERS", "S_ANT", "S_SPIDER",
+        "S_HOUND", "S_HYDRA", "S_ANGEL", "S_DEMON", "S_UNDEAD", "S_DRAGON", "S_HI_UNDEAD",
+        "S_HI_DRAGON", "S_WRAITH", "S_UNIQUE",
+    },
+    // Word 7
+    {
+        "AQUATIC", "CAN_SWIM", "CAN_FLY", "FRIENDLY", "PET", "MORTAL", "SPIDER", "NAZGUL",
+        "DG_CURSE", "POSSESSOR", "NO_DEATH", "NO_TARGET", "AI_ANNOY", "AI_SPECIAL", "NEUTRAL",
+        "DROP_ART", "DROP_RANDART", "AI_PLAYER", "NO_THEFT", "NEVER_ACT", "XXX7X20", "XXX7X21",
+        "XXX7X22", "XXX7X23", "XXX7X24", "XXX7X25", "XXX7X26", "S_LOWEXP", "S_NOEXP",
+        "ATTR_BREATH", "MULTIPLY", "DISBELIEVE",
+    },
+    // Word 8
+    {
+        "WILD_ONLY", "WILD_TOWN", "WILD_EASY", "WILD_SHORE", "WILD_OCEAN", "WILD_WASTE",
+        "WILD_WOOD", "WILD_VOLCANO", "XXX8X08", "WILD_MOUNTAIN", "WILD_GRASS", "NO_CUT",
+        "MYROSTGARD", "SARTHOSTGARD", "VORNMERE", "JOKEOSTGARD", "BASEOSTGARD", "VESKHOLD",
+        "XXX8X18", "XXX8X19", "XXX8X20", "XXX8X21", "XXX8X22", "XXX8X23", "XXX8X24", "XXX8X25",
+        "XXX8X26", "XXX8X27", "XXX8X28", "CLIMB", "WILD_SWAMP", "WILD_TOO",
+    },
+    // Word 9
+    {
+        "DROP_CORPSE", "DROP_SKELETON", "HAS_LITE", "MIMIC", "HAS_EGG", "IMPRESED",
+        "SUSCEP_ACID", "SUSCEP_ELEC", "SUSCEP_POIS", "KILL_TREES", "WYRM_PROTECT",
+        "DOPPLEGANGER", "ONLY_DEPTH", "SPECIAL_GENE", "NEVER_GENE", "RES_ACID", "RES_ELEC",
+        "RES_FIRE", "RES_COLD", "RES_POIS", "RES_LITE", "RES_DARK", "RES_BLIND", "RES_SOUND",
+        "RES_SHARDS", "RES_CHAOS", "RES_TIME", "RES_MANA", "IM_WATER", "IM_TELE", "IM_PSI",
+        "RES_PSI",
+    },
+};
