@@ -1,6 +1,7 @@
 // The characters in play (only what the world code uses of them so far).
 #pragma once
 
+#include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
 #include "world/worldpos.h"
@@ -17,7 +18,6 @@ constexpr int INVEN_LITE = 29;
 constexpr int INVEN_TOOL = 37;
 constexpr int INVEN_TOTAL = 38;
 constexpr int MAX_K_IDX = 1024;
-constexpr int MAX_F_IDX = 256;
 constexpr int SCREEN_CACHE_WID = 90;
 constexpr int SCREEN_CACHE_HGT = 24;
 
