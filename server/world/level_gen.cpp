@@ -1,0 +1,3 @@
+#include "world/level_gen.h"
+
+bool generating_level;
