@@ -1,15 +1,120 @@
-// Socket buffers and packet coding. For now only the two helpers that the
-// data files and the library paths need: the colour letters and the path
-// joiner. The buffers themselves come with the network layer.
+// Socket buffers and the packet coding.
+//
+// A socket buffer is a fixed block tied to a descriptor: filled from it by
+// sockbuf_read, flushed to it by sockbuf_flush, or, when LOCKED, a queue in
+// memory only. Packets are appended by packet_encode and taken apart by
+// packet_decode with a small format language; integers travel big-endian and
+// a packet has no length header.
+//
+// Results: -1 failure, 0 nothing done now, a positive value when done. Misuse
+// is refused or repaired with one line through write_plain_log; nothing here
+// stops the program.
+//
+// The descriptor I/O of a buffer can be replaced (sockbuf_set_io), so the
+// packet layer can be driven from memory without sockets (memory_stream_type).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
-// The colour number of a colour letter, -1 for any other character.
+constexpr int32_t SOCKBUF_READABLE = 0x01;
+constexpr int32_t SOCKBUF_WRITABLE = 0x02;
+constexpr int32_t SOCKBUF_LOCKED = 0x04;
+constexpr int32_t SOCKBUF_DATAGRAM = 0x10;
+
+// The encoder never writes the last bytes of a block.
+constexpr int32_t SOCKBUF_SPARE = 8;
+// Longest texts of %s and %S, the NUL included.
+constexpr int32_t PACKET_TEXT_SHORT = 80;
+constexpr int32_t PACKET_TEXT_LONG = 256;
+// The text a decode target receives when the data ends inside a text.
+constexpr const char *PACKET_TEXT_ERROR = "ErRoR";
+
+// Descriptor I/O of a buffer. Both work like recv and send: the bytes moved,
+// 0 at the end of the stream, -1 with errno set (EAGAIN: nothing now).
+struct sockbuf_io_type {
+    int32_t (*receive)(void *context, int32_t sock, uint8_t *block, int32_t capacity);
+    int32_t (*send)(void *context, int32_t sock, const uint8_t *bytes, int32_t count);
+    void *context;
+};
+
+struct sockbuf_type {
+    int32_t sock;   // descriptor; -1 for a memory-only buffer
+    uint8_t *buf;   // the data block, owned; null when none
+    int32_t size;   // capacity of the block
+    int32_t len;    // bytes held from buf on
+    uint8_t *ptr;   // read position: buf <= ptr <= buf + len
+    int32_t state;  // SOCKBUF_* bits
+    const sockbuf_io_type *io; // null: the socket library
+};
+
+// Calls of sockbuf_read that found no free room.
+extern int32_t read_full_count;
+
+int32_t sockbuf_init(sockbuf_type *sb, int32_t sock, int32_t size, int32_t state);
+int32_t sockbuf_cleanup(sockbuf_type *sb);
+int32_t sockbuf_clear(sockbuf_type *sb);
+int32_t sockbuf_advance(sockbuf_type *sb, int32_t count);
+int32_t sockbuf_write(sockbuf_type *sb, const void *bytes, int32_t count);
+int32_t sockbuf_flush(sockbuf_type *sb);
+int32_t sockbuf_read(sockbuf_type *sb);
+int32_t sockbuf_copy(sockbuf_type *dest, const sockbuf_type *src, int32_t count);
+// Replaces the descriptor I/O (null restores the socket library). The io
+// record must outlive its use by the buffer.
+void sockbuf_set_io(sockbuf_type *sb, const sockbuf_io_type *io);
+
+// Appends the values of the format: %c (1 byte), %hd %hu (2), %d %u %ld %lu
+// (4; every one of these takes a 32-bit int argument), %s (a text, at most 80
+// bytes) and %S (at most 256). A text of the limit's length or longer leaves
+// exactly the limit's bytes and no NUL. Either every field is appended or
+// none: when they do not all fit the result is -1 (0 for a datagram buffer)
+// and the buffer is unchanged. Result: the bytes appended; -1 on a format error.
+int32_t packet_encode(sockbuf_type *sb, const char *fmt, ...);
+// Reads the values of the format from ptr on into targets: %c into uint8_t or
+// char, %hd/%hu into int16_t/uint16_t, %d/%u/%ld/%lu into int32_t/uint32_t,
+// %s into 80 bytes and %S into 256 bytes of text. ptr moves only when the
+// whole format was decoded. Result: the number of conversions; 0 when the
+// data is not all there yet (nothing consumed, the bytes kept); -1 on failure.
+int32_t packet_decode(sockbuf_type *sb, const char *fmt, ...);
+
+// Colour letters of the client's palette: -1 for an unknown letter, 'w' for an
+// unknown number.
 int color_letter_to_index(char letter);
-// The colour letter of a colour number, 'w' for any other number.
 char color_index_to_letter(int index);
 
-// directory + "/" + file, or the file alone when it begins with '~' or '/' or
-// the directory is empty; cut to at most capacity - 1 characters. Result 0.
+// directory "/" file, or the file alone when it begins with '~' or '/' or the
+// directory is empty; cut to capacity. Result 0.
 int join_path(char *out, size_t capacity, const char *directory, const char *file);
+
+constexpr int VERSION_MAJOR = 4;
+constexpr int VERSION_MINOR = 4;
+constexpr int VERSION_PATCH = 0;
+// The protocol version a client must send: release 4.4.0.
+constexpr uint16_t PROTOCOL_VERSION = 0x4403;
+// "Quorvex 4.4.0-development" and the same with " (Compiled <date> <time>)";
+// null until build_version_strings runs, then kept for the life of the process.
+extern const char *short_version_text;
+extern const char *version_text;
+void build_version_strings();
+
+// A byte stream in memory that a buffer can read from and flush to in place of
+// a socket. Reads take at most read_chunk bytes at a time (0: no limit) from
+// what was fed and give EAGAIN when nothing is waiting, or the end of the
+// stream once closed; sends take at most send_room bytes in all (negative: no
+// limit) and give EAGAIN when that room is used up. fail_errno set makes the
+// next read or send fail with it.
+struct memory_stream_type {
+    std::string input;
+    size_t input_pos = 0;
+    size_t read_chunk = 0;
+    bool closed = false;
+    std::string output;
+    long send_room = -1;
+    int fail_errno = 0;
+    int32_t reads = 0;   // receive calls made, for tests that count reads
+    sockbuf_io_type io{}; // set by sockbuf_attach_memory
+};
+void memory_stream_feed(memory_stream_type *ms, const void *bytes, size_t count);
+// Makes the buffer read from and flush to the stream.
+void sockbuf_attach_memory(sockbuf_type *sb, memory_stream_type *ms);
