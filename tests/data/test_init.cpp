@@ -261,6 +261,7 @@ TEST(GameData, TheShippedLibraryLoads)
     child_result c = load_in_child(dir.path, lib);
     EXPECT_EQ(c.status, 0) << c.out << c.err;
     EXPECT_NE(c.out.find("[Initializing arrays... done]"), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.find("Warning"), std::string::npos) << c.out;
 }
 
 } // namespace
