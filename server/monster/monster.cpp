@@ -35,12 +35,14 @@ const char *monster_full_name(const monster_type *m_ptr)
     return "";
 }
 
-// Filled by the race parser.
-monster_race_type r_info[MAX_R_IDX];
+// Before the race file is read every monster shows as a blank race.
+static const monster_race_type no_race = {};
 
 // Egos come with the monster module; until then a monster is its plain race.
 const monster_race_type *monster_race_of(const monster_type *m_ptr)
 {
+    if (!r_info)
+        return &no_race;
     if (m_ptr->r_idx <= 0 || m_ptr->r_idx >= MAX_R_IDX)
         return &r_info[0];
     return &r_info[m_ptr->r_idx];

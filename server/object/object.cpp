@@ -9,7 +9,6 @@
 object_type o_list[MAX_O_IDX];
 int32_t o_max = 1;
 // Filled by the object-kind parser.
-object_kind_type k_info[1024];
 
 void purge_level_objects(const worldpos *wpos)
 {

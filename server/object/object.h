@@ -1,6 +1,8 @@
 // The object list (only what the world code uses of it so far).
 #pragma once
 
+#include "object/object_kind.h"
+
 #include "world/worldpos.h"
 
 #include <cstdint>
@@ -24,14 +26,6 @@ struct object_type {
 
 constexpr uint8_t TV_KEY = 51;
 
-// What the display reads of an object kind.
-struct object_kind_type {
-    uint8_t d_attr;
-    char d_char;
-    uint32_t flags1;    // only ATTR_MULTI is read here
-};
-constexpr uint32_t TR_ATTR_MULTI = 0x1;
-extern object_kind_type k_info[1024];
 
 extern object_type o_list[MAX_O_IDX];
 extern int32_t o_max;

@@ -1,6 +1,8 @@
 // The characters in play (only what the world code uses of them so far).
 #pragma once
 
+#include "object/object_kind.h"
+
 #include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
@@ -17,7 +19,7 @@ constexpr int INVEN_PACK = 23;
 constexpr int INVEN_LITE = 29;
 constexpr int INVEN_TOOL = 37;
 constexpr int INVEN_TOTAL = 38;
-constexpr int MAX_K_IDX = 1024;
+
 constexpr int SCREEN_CACHE_WID = 90;
 constexpr int SCREEN_CACHE_HGT = 24;
 
