@@ -25,3 +25,15 @@ extern int32_t live_monster_count;
 void clear_level_monsters(const worldpos *wpos);
 void erase_monster(int m_idx, int release_artifacts);
 const char *monster_full_name(const monster_type *m_ptr);
+
+void run_monster_turns();
+void compress_monster_list(int count, int purge);
+void thin_level_monsters(const worldpos *wpos, int percent);
+void relink_monster_grids();
+void spawn_monster_far(const worldpos *wpos, int distance, bool asleep);
+bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
+                                bool groups, int clone, int clone_summoning);
+// Whether the race that governs the monster regenerates fast.
+bool monster_regenerates(const monster_type *m_ptr);
+// The level used for random level monsters.
+extern int16_t spawn_level;

@@ -41,3 +41,41 @@ void describe_object(int Ind, char *buf, const object_type *o_ptr, int mode, int
     (void)style;
     std::snprintf(buf, 80, "an object (kind %d)", o_ptr->k_idx);
 }
+
+int32_t live_object_count;
+
+// The object modules bring these; until then the list holds nothing they
+// could act on.
+void tick_object_timeouts() {}
+void compact_object_list(int count, int purge) { (void)count; (void)purge; }
+void init_object_flavours() {}
+void reset_object_visuals() {}
+
+void rehang_level_objects()
+{
+    for (int i = 1; i < o_max; i++) {
+        object_type *o = &o_list[i];
+        if (!o->k_idx || o->held_by_monster)
+            continue;
+        level_cave cave = find_level_cave(&o->wpos);
+        if (cave && o->iy < MAX_HGT && o->ix < MAX_WID)
+            cave[o->iy][o->ix].first_object = (int16_t)i;
+    }
+}
+
+void wipe_level_objects(const worldpos *wpos)
+{
+    purge_level_objects(wpos);
+}
+
+void delete_object_index(int o_idx, bool release_artifact)
+{
+    (void)release_artifact;
+    if (o_idx <= 0 || o_idx >= o_max)
+        return;
+    object_type *o = &o_list[o_idx];
+    level_cave cave = find_level_cave(&o->wpos);
+    if (cave && o->iy < MAX_HGT && o->ix < MAX_WID && cave[o->iy][o->ix].first_object == o_idx)
+        cave[o->iy][o->ix].first_object = 0;
+    std::memset(o, 0, sizeof *o);
+}

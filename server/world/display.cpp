@@ -7,3 +7,10 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
     (void)y;
     (void)x;
 }
+
+void redraw_grid(int Ind, int y, int x)
+{
+    (void)Ind;
+    (void)y;
+    (void)x;
+}

@@ -7,3 +7,8 @@ void remember_grid(int Ind, int y, int x)
     (void)y;
     (void)x;
 }
+
+void wiz_lite(int Ind)
+{
+    (void)Ind;
+}

@@ -3,3 +3,6 @@
 
 // The player notices a grid.
 void remember_grid(int Ind, int y, int x);
+
+// Lights and remembers the whole level for the player.
+void wiz_lite(int Ind);
