@@ -79,3 +79,11 @@ void delete_object_index(int o_idx, bool release_artifact)
         cave[o->iy][o->ix].first_object = 0;
     std::memset(o, 0, sizeof *o);
 }
+
+// The kind table comes with its own module; until then no kind exists.
+int lookup_kind(int tval, int sval)
+{
+    (void)tval;
+    (void)sval;
+    return 0;
+}

@@ -40,3 +40,5 @@ void reset_object_visuals();
 void rehang_level_objects();
 void wipe_level_objects(const worldpos *wpos);
 void delete_object_index(int o_idx, bool release_artifact);
+// The object kind of that class and subclass, 0 when none.
+int lookup_kind(int tval, int sval);
