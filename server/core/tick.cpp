@@ -41,8 +41,6 @@ bool night_surface = false;
 
 // Grid bits the day and night change, beside those of the level storage.
 static constexpr uint16_t CELL_NIGHT = 0x400;
-// Features that stay remembered in the dark.
-static constexpr uint32_t FEAT_REMEMBER = 0x100;
 // The lit feature whose surroundings keep glowing at night.
 static constexpr int FEAT_GLOWING_NIGHT = 74;
 static constexpr int MAX_NIGHT_LIGHTS = 256;
@@ -370,7 +368,7 @@ static void regenerate_monsters()
         int32_t gain = m->max_hp / 100;
         if (gain < 1)
             gain = 1;
-        if (monster_regenerates(m))
+        if (monster_race_of(m)->flags2 & RF2_REGENERATE)
             gain *= 2;
         int64_t hp = (int64_t)m->hp + gain;
         m->hp = hp > m->max_hp ? m->max_hp : (int32_t)hp;

@@ -35,6 +35,17 @@ const char *monster_full_name(const monster_type *m_ptr)
     return "";
 }
 
+// Filled by the race parser.
+monster_race_type r_info[MAX_R_IDX];
+
+// Egos come with the monster module; until then a monster is its plain race.
+const monster_race_type *monster_race_of(const monster_type *m_ptr)
+{
+    if (m_ptr->r_idx <= 0 || m_ptr->r_idx >= MAX_R_IDX)
+        return &r_info[0];
+    return &r_info[m_ptr->r_idx];
+}
+
 int16_t spawn_level;
 
 // The monster modules bring these; until then no monster acts or comes.
@@ -71,11 +82,5 @@ bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, b
 {
     (void)wpos; (void)y; (void)x; (void)r_idx; (void)asleep; (void)groups; (void)clone;
     (void)clone_summoning;
-    return false;
-}
-
-bool monster_regenerates(const monster_type *m_ptr)
-{
-    (void)m_ptr;
     return false;
 }

@@ -19,12 +19,29 @@ struct object_type {
     uint16_t note;          // inscription, an index into the shared strings; 0 none
     uint8_t floor_age;      // minutes on the floor
     uint8_t keep_on_floor;  // 1 spares it from the removal of old floor items
+    uint8_t tval, sval;
+    int32_t pval;
+    uint8_t name3;
+    int16_t timeout;    // fuel of a light source
 };
+
+constexpr uint8_t TV_KEY = 51;
+
+// What the display reads of an object kind.
+struct object_kind_type {
+    uint8_t d_attr;
+    char d_char;
+    uint32_t flags1;    // only ATTR_MULTI is read here
+};
+constexpr uint32_t TR_ATTR_MULTI = 0x1;
+extern object_kind_type k_info[1024];
 
 extern object_type o_list[MAX_O_IDX];
 extern int32_t o_max;
 
 void purge_level_objects(const worldpos *wpos);
+// Deletes one object: takes it off its pile and forgets it.
+void delete_object_index(int o_idx, bool release);
 void get_object_flags(const object_type *o_ptr, uint32_t *f1, uint32_t *f2, uint32_t *f3,
                       uint32_t *f4, uint32_t *f5, uint32_t *esp);
 void release_artifact(int a_idx);
@@ -39,6 +56,5 @@ void init_object_flavours();
 void reset_object_visuals();
 void rehang_level_objects();
 void wipe_level_objects(const worldpos *wpos);
-void delete_object_index(int o_idx, bool release_artifact);
 // The object kind of that class and subclass, 0 when none.
 int lookup_kind(int tval, int sval);

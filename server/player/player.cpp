@@ -19,3 +19,10 @@ void init_fresh_server_state() {}
 void expire_inactive_characters() {}
 void expire_kill_quests() {}
 void release_owned_houses(int32_t owner_id, int owner_kind) { (void)owner_id; (void)owner_kind; }
+// The class table comes with the player module; until then every class is
+// drawn white.
+uint8_t class_color(int pclass)
+{
+    (void)pclass;
+    return 1;
+}

@@ -7,3 +7,4 @@ void generate_cave(const worldpos *wpos, int Ind)
     (void)wpos;
     (void)Ind;
 }
+bool generating_level;
