@@ -47,3 +47,42 @@ const monster_race_type *monster_race_of(const monster_type *m_ptr)
         return &r_info[0];
     return &r_info[m_ptr->r_idx];
 }
+
+int16_t spawn_level;
+
+// The monster modules bring these; until then no monster acts or comes.
+void run_monster_turns() {}
+void compress_monster_list(int count, int purge) { (void)count; (void)purge; }
+
+void thin_level_monsters(const worldpos *wpos, int percent)
+{
+    (void)wpos;
+    (void)percent;
+}
+
+void relink_monster_grids()
+{
+    for (int i = 1; i < m_max; i++) {
+        monster_type *m = &monster_list[i];
+        if (!m->r_idx)
+            continue;
+        level_cave cave = find_level_cave(&m->wpos);
+        if (cave && m->my < MAX_HGT && m->mx < MAX_WID)
+            cave[m->my][m->mx].occupant = (int16_t)i;
+    }
+}
+
+void spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
+{
+    (void)wpos;
+    (void)distance;
+    (void)asleep;
+}
+
+bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
+                                bool groups, int clone, int clone_summoning)
+{
+    (void)wpos; (void)y; (void)x; (void)r_idx; (void)asleep; (void)groups; (void)clone;
+    (void)clone_summoning;
+    return false;
+}

@@ -99,7 +99,30 @@ struct player_type {
     int32_t blood_bond;
     int16_t energy;
     object_type inventory[INVEN_TOTAL];
+
+    // What the game turn reads and writes of him.
+    char died_from[80];
+    uint8_t death;          // set when he died this turn; the tick carries it out
+    uint8_t new_level_flag; // set when a level change waits for the next tick
+    int16_t pspeed;         // 110 is normal speed
+    int16_t paralyzed;
+    int16_t stun;
+    int8_t teleport;        // random teleportation
+    uint8_t auto_transport; // the transport to the shores level, by state
+    int16_t lev;
+    int32_t max_exp;
+    int16_t csane, msane;
+    int16_t prace;
+    uint16_t retire_timer;  // minutes of tenure left, 0 for none
+    uint32_t notice;
+    int16_t food;
+    uint8_t hunger_warning;
+    int16_t dodge_level;    // the dodge value of his equipment and skills
+    int8_t depth_in_feet;   // client option 7
 };
+
+
+constexpr int RACE_VAMPIRE = 15;
 
 // Index 1 to NumPlayers; index 0 stays empty.
 extern player_type *Players_real[MAX_PLAYERS];
@@ -107,3 +130,21 @@ extern int NumPlayers;
 
 // The colour of the player's class on the map.
 uint8_t class_color(int pclass);
+
+// The character routines the game turn and the maintenance call.
+void kill_player(int Ind);
+void process_player_notices(int Ind);
+void process_player_updates(int Ind);
+void send_player_redraws(int Ind);
+void process_player_windows(int Ind);
+void recompute_player_bonuses(int Ind);
+void set_afraid(int Ind, int v);
+void set_image(int Ind, int v);
+void process_global_events();
+void write_liveness_stamp();
+// A new world: the first-start state of uniques, parties and the id counters.
+void init_fresh_server_state();
+void expire_inactive_characters();
+void expire_kill_quests();
+// Owner kinds: 1 a character, 2 a party, 5 a guild.
+void release_owned_houses(int32_t owner_id, int owner_kind);

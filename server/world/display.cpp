@@ -1,7 +1,7 @@
 #include "world/display.h"
 
 #include "cmd/house_door.h"
-#include "core/game_tick.h"
+#include "core/tick.h"
 #include "core/packets_out.h"
 #include "core/rand.h"
 #include "magic/project.h"
