@@ -6,6 +6,8 @@
 #include <cstdint>
 
 constexpr int MAX_O_IDX = 32768;
+// Object kinds of the kind table.
+constexpr int MAX_K_IDX = 1024;
 constexpr uint32_t TR4_SPECIAL_GENE = 1u << 10;
 
 struct object_type {

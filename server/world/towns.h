@@ -1,6 +1,8 @@
 // The town list (only what level storage uses so far).
 #pragma once
 
+#include "world/worldpos.h"
+
 #include <cstdint>
 
 struct town_site_type {
@@ -15,3 +17,10 @@ struct town_site_type {
 
 extern town_site_type *town_list;
 extern uint16_t town_count;
+
+// Set while the surface lies in night.
+extern uint8_t night_surface;
+
+// Day and night lighting of a surface level.
+void light_level(const worldpos *wpos);
+void darken_level(const worldpos *wpos);
