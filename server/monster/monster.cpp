@@ -34,3 +34,14 @@ const char *monster_full_name(const monster_type *m_ptr)
     (void)m_ptr;
     return "";
 }
+
+// Filled by the race parser.
+monster_race_type r_info[MAX_R_IDX];
+
+// Egos come with the monster module; until then a monster is its plain race.
+const monster_race_type *monster_race_of(const monster_type *m_ptr)
+{
+    if (m_ptr->r_idx <= 0 || m_ptr->r_idx >= MAX_R_IDX)
+        return &r_info[0];
+    return &r_info[m_ptr->r_idx];
+}

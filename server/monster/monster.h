@@ -15,7 +15,28 @@ struct monster_type {
     int32_t hp, max_hp;
     uint8_t speed;
     int16_t henc;       // highest maximum level among players it noticed
+    int16_t ego;
 };
+
+// What the display reads of a monster race.
+struct monster_race_type {
+    uint8_t d_attr;     // current display colour
+    char d_char;        // current display symbol
+    uint8_t spell_chance;
+    uint32_t flags1, flags2, flags3, flags4, flags5, flags6, flags7, flags8, flags9;
+};
+
+constexpr uint32_t RF1_UNIQUE = 1u << 0;
+constexpr uint32_t RF1_CHAR_CLEAR = 1u << 4;
+constexpr uint32_t RF1_ATTR_CLEAR = 1u << 6;
+constexpr uint32_t RF1_ATTR_MULTI = 1u << 7;
+constexpr uint32_t RF2_SHAPECHANGER = 1u << 10;
+constexpr uint32_t RF2_ATTR_ANY = 1u << 11;
+constexpr uint32_t RF9_MIMIC = 1u << 3;
+
+extern monster_race_type r_info[MAX_R_IDX];
+// The race that governs a monster, its ego applied.
+const monster_race_type *monster_race_of(const monster_type *m_ptr);
 
 extern monster_type monster_list[MAX_M_IDX];
 extern int32_t m_max;

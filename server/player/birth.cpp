@@ -49,13 +49,10 @@ static void copy_text(char *dest, size_t size, const char *src)
     dest[n] = '\0';
 }
 
-// Everything zero but the inventory, which is emptied in place.
+// Everything zero, the inventory's slots included.
 static void reset_player_record(player_type *p_ptr, const char *character_name, int conn)
 {
-    object_type *inventory = p_ptr->inventory;
     std::memset(p_ptr, 0, sizeof(player_type));
-    p_ptr->inventory = inventory;
-    std::memset(inventory, 0, sizeof(object_type) * INVEN_TOTAL);
     p_ptr->food = 9999;
     int town_bit = cfg.town_x + MAX_WILD_X * cfg.town_y;
     if (town_bit >= 0 && town_bit < WILD_MAP_BYTES * 8)

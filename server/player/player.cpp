@@ -78,6 +78,13 @@ const char *const race_adjectives[MAX_RACE] = {
     "Western", "High-Elven", "Yeek", "Goblin", "Ent", "Vodazevaziv", "Dark-Elven", "Vampire",
 };
 
+uint8_t class_color(int pclass)
+{
+    if (pclass < 0 || pclass >= MAX_CLASS)
+        return 1;
+    return class_table[pclass].color;
+}
+
 player_type *player_at_index(int Ind)
 {
     if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
@@ -89,8 +96,6 @@ player_type *alloc_player_record()
 {
     player_type *p_ptr = (player_type *)mem_allocate((int32_t)sizeof(player_type));
     std::memset(p_ptr, 0, sizeof(player_type));
-    p_ptr->inventory = (object_type *)mem_allocate((int32_t)(sizeof(object_type) * INVEN_TOTAL));
-    std::memset(p_ptr->inventory, 0, sizeof(object_type) * INVEN_TOTAL);
     return p_ptr;
 }
 
@@ -98,8 +103,6 @@ void free_player_record(player_type *p_ptr)
 {
     if (!p_ptr)
         return;
-    if (p_ptr->inventory)
-        mem_release(p_ptr->inventory, (int32_t)(sizeof(object_type) * INVEN_TOTAL));
     mem_release(p_ptr, (int32_t)sizeof(player_type));
 }
 

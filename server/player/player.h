@@ -168,8 +168,9 @@ struct player_type {
     int16_t msp, csp;
     uint16_t csp_frac;
 
-    // Inventory: INVEN_TOTAL slots, allocated with the record.
-    object_type *inventory;
+    // Inventory: the pack, then the equipment. It lives inside the record,
+    // so it exists exactly as long as the record does.
+    object_type inventory[INVEN_TOTAL];
     int32_t total_weight;
     int16_t inven_cnt, equip_cnt;
 
@@ -400,15 +401,18 @@ struct player_type {
 extern player_type *Players_real[MAX_PLAYERS];
 extern int NumPlayers;
 
+// The colour of the player's class on the map.
+uint8_t class_color(int pclass);
+
 // The character at Ind, or null when Ind is not an index in play.
 player_type *player_at_index(int Ind);
 
-// A zero-filled record with its own zero-filled inventory of INVEN_TOTAL
-// slots; released with free_player_record.
+// A zero-filled record, inventory included; released with
+// free_player_record.
 player_type *alloc_player_record();
 void free_player_record(player_type *p_ptr);
 
-// Takes the character at Ind out of the table: frees its record and
+// Takes the character at Ind out of the table: frees its record with the
 // inventory, moves the record of the last index into Ind so the table stays
 // dense, and points that character's grid and the others' marks at its new
 // index. False, with nothing changed, for an index not in play.

@@ -2,6 +2,8 @@
 
 #include "core/log.h"
 
+bool generating_level;
+
 // The generator comes with its own module; until then a new level keeps the
 // zeroed grids it was given, and the log says so.
 void generate_cave(const worldpos *wpos, int Ind)

@@ -1,7 +1,11 @@
-// Level generation (only the entry the player code calls so far).
+// Level generation (only what the world and player code use so far).
 #pragma once
 
 #include "world/worldpos.h"
+
+// Set while a dungeon or tower floor is being built: grid changes are then
+// not shown to players.
+extern bool generating_level;
 
 // Builds the grids of a level that is in memory; Ind is the player who
 // caused it (0 for none).

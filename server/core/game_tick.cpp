@@ -1,0 +1,3 @@
+#include "core/game_tick.h"
+
+bool night_surface;
