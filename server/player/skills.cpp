@@ -8,9 +8,23 @@
 
 #include <cstring>
 
-skill_definition_type s_info[MAX_SKILLS];
+// The skill table and its texts belong to the skill-file reader; they are
+// defined here only until that reader lands, and stay null until the file is
+// read.
+skill_definition_type *s_info;
+info_header_type *s_head;
 char *s_name;
 char *s_text;
+
+int find_skill_by_name(const char *name)
+{
+    if (!name || !s_info || !s_name)
+        return -1;
+    for (int i = 1; i < MAX_SKILLS; i++)
+        if (s_info[i].name && std::strcmp(s_name + s_info[i].name, name) == 0)
+            return i;
+    return -1;
+}
 
 static bool skill_index_ok(int skill)
 {
@@ -39,7 +53,7 @@ void init_player_skill(player_type *p_ptr, int32_t value, int16_t mod, int skill
     skill_player &entry = p_ptr->s_info[skill];
     entry.value = value;
     entry.mod = (uint16_t)mod;
-    entry.hidden = (s_info[skill].flags & SKF1_HIDDEN) ? 1 : 0;
+    entry.hidden = (s_info && (s_info[skill].flags & SKF1_HIDDEN)) ? 1 : 0;
     entry.changed = 1;
 }
 
@@ -102,15 +116,15 @@ void init_player_skills(player_type *p_ptr)
         p_ptr->s_info[s].changed = 1;
         apply_race_class_skill(p_ptr, &value, &mod, s);
         init_player_skill(p_ptr, value, mod, s);
-        if (value == 0 && mod == 0)
+        if ((value == 0 && mod == 0) || !s_info)
             continue;
         // Open the branch above the skill. The tree comes from the skill file,
         // so the walk stops at a parent outside the table and after as many
         // steps as there are skills, whatever loops the file holds.
-        int parent = s_info[s].tree_parent;
+        int parent = s_info[s].father;
         for (int steps = 0; steps < MAX_SKILLS && skill_index_ok(parent); steps++) {
             p_ptr->s_info[parent].dev = 1;
-            parent = s_info[parent].tree_parent;
+            parent = s_info[parent].father;
         }
     }
 }
@@ -152,7 +166,8 @@ void spend_skill_point(int Ind, int skill)
     for (int i = 1; i < MAX_SKILLS; i++) {
         if (i == skill)
             continue;
-        int r = s_info[skill].relations[i];
+        // Without the skill file no skill is related to another.
+        int r = s_info ? s_info[skill].relation[i] : 0;
         skill_player &other = p_ptr->s_info[i];
         if (r == SKILL_EXCLUSIVE) {
             other.value = 0;
@@ -306,17 +321,4 @@ void announce_skill_abilities(int Ind, int old_tenths, int skill)
                                    16);
     for (int i = 0; i < n; i++)
         msg_print(Ind, messages[i]);
-}
-
-int find_skill_by_name(const char *name)
-{
-    if (!name || !s_name)
-        return -1;
-    for (int i = 1; i < MAX_SKILLS; i++) {
-        if (s_info[i].name == 0)
-            continue;
-        if (std::strcmp(s_name + s_info[i].name, name) == 0)
-            return i;
-    }
-    return -1;
 }

@@ -1,9 +1,12 @@
-// Skills: the skill definitions read from the skill data file, the 128 skill
-// entries of a character, their start values from race and class, spending a
-// skill point with its effect on related skills, and the messages that
-// announce a new ability. Everything else reads skills through
+// Skills: the skill definitions read from the skill data file (names,
+// descriptions, the relations between skills and the skill tree), the 128
+// skill entries of a character, their start values from race and class,
+// spending a skill point with its effect on related skills, and the messages
+// that announce a new ability. Everything else reads skills through
 // player_skill_level and player_skill_scaled.
 #pragma once
+
+#include "data/parse.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +15,9 @@ constexpr int MAX_SKILLS = 128;
 constexpr int SKILL_NB_BASE = 5;
 constexpr int32_t SKILL_MAX = 50000;
 constexpr int32_t SKILL_STEP = 1000;
-constexpr int16_t SKILL_EXCLUSIVE = 9999;   // spending on one sets the other to 0
-constexpr uint32_t SKF1_HIDDEN = 0x1;
-constexpr uint32_t SKF1_AUTO_HIDE = 0x2;
+// A relation that makes two skills exclude each other.
+constexpr int16_t SKILL_EXCLUSIVE = 9999;
+constexpr uint32_t SKF1_HIDDEN = 1u << 0;
 
 enum {
     SKILL_COMBAT = 1, SKILL_MASTERY = 2, SKILL_SWORD = 3, SKILL_CRITS = 4, SKILL_POLEARM = 5,
@@ -36,6 +39,29 @@ enum {
     SKILL_CLIMB = 90, SKILL_FLY = 91, SKILL_FREEACT = 92, SKILL_RESCONF = 93,
 };
 
+struct skill_definition_type {
+    uint32_t name;         // into s_name
+    uint32_t text;         // into s_text: the D lines, one line end between them
+    uint32_t action_text;  // into s_text
+    int16_t action_mkey;
+    int16_t i_param_1;
+    // For every other skill, the percentage of its gain it gains when a point
+    // is spent on this one; SKILL_EXCLUSIVE sets it to 0 instead.
+    int16_t relation[MAX_SKILLS];
+    int16_t father;        // parent in the tree; 0 or -1 for none
+    int16_t tree_order;    // place among the tree lines of the file, from 1
+    uint32_t flags;
+    uint8_t i_param_2;
+};
+
+extern skill_definition_type *s_info;
+extern info_header_type *s_head;
+extern char *s_name;
+extern char *s_text;
+
+// The index 1 to 127 of the first skill whose name is exactly name, or -1.
+int find_skill_by_name(const char *name);
+
 // One skill of a character.
 struct skill_player {
     int32_t value;     // 0..SKILL_MAX
@@ -44,26 +70,6 @@ struct skill_player {
     int8_t hidden;     // copy of the definition's SKF1_HIDDEN
     uint8_t changed;   // to be sent with the next skill-mod update
 };
-
-// One skill of the skill data file.
-struct skill_definition_type {
-    uint32_t name;          // offset of its name in s_name; 0 for no skill
-    uint32_t text;          // offset of its description in s_text
-    uint32_t action_text;
-    int16_t action_mkey;
-    int16_t i_param_1;
-    int16_t relations[MAX_SKILLS];   // percent of the other's gain; SKILL_EXCLUSIVE
-    int16_t tree_parent;    // 0 or -1: none
-    int16_t tree_order;
-    uint32_t flags;         // SKF1_*
-    uint8_t i_param_2;
-};
-
-extern skill_definition_type s_info[MAX_SKILLS];
-// The name and description texts the definitions point into; null until the
-// skill file is read.
-extern char *s_name;
-extern char *s_text;
 
 struct player_type;
 
@@ -89,7 +95,3 @@ void spend_skill_point(int Ind, int skill);
 int skill_ability_messages(int skill, int old_tenths, int new_tenths, const char **out,
                            int max);
 void announce_skill_abilities(int Ind, int old_tenths, int skill);
-
-// The index 1..127 of the first definition whose name equals name exactly,
-// or -1.
-int find_skill_by_name(const char *name);

@@ -29,6 +29,7 @@ protected:
     std::string old_cwd;
     std::string save_dir;
     worldpos town = {32, 32, 0};
+    skill_definition_type skill_defs[MAX_SKILLS];
 
     void SetUp() override
     {
@@ -45,7 +46,8 @@ protected:
         std::memset(world_feature_flags, 0, sizeof world_feature_flags);
         world_feature_flags[TEST_FLOOR] = FEAT_FLOOR;
         std::memset(wild_grid, 0, sizeof wild_grid);
-        std::memset(s_info, 0, sizeof s_info);
+        std::memset(skill_defs, 0, sizeof skill_defs);
+        s_info = skill_defs;
         wild_grid[32][32].terrain = 10;
         alloc_level_cave(&town);
         level_cave cave = find_level_cave(&town);
@@ -79,6 +81,7 @@ protected:
                 }
             }
         lib_dir_save = nullptr;
+        s_info = nullptr;
         log_close_all();
         EXPECT_EQ(chdir(old_cwd.c_str()), 0);
     }

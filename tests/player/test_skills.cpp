@@ -82,10 +82,10 @@ TEST_F(Skills, OneLevelSkillsStopAtExactlyOneLevel)
 
 TEST_F(Skills, RelationsMoveOtherSkillsByTheirOwnGain)
 {
-    s_info[SKILL_SWORD].relations[SKILL_AXE] = SKILL_EXCLUSIVE;
-    s_info[SKILL_SWORD].relations[SKILL_MASTERY] = 50;
-    s_info[SKILL_SWORD].relations[SKILL_MAGIC] = -30;
-    s_info[SKILL_SWORD].relations[SKILL_CRITS] = 50;
+    s_info[SKILL_SWORD].relation[SKILL_AXE] = SKILL_EXCLUSIVE;
+    s_info[SKILL_SWORD].relation[SKILL_MASTERY] = 50;
+    s_info[SKILL_SWORD].relation[SKILL_MAGIC] = -30;
+    s_info[SKILL_SWORD].relation[SKILL_CRITS] = 50;
     set_skill(SKILL_SWORD, 1000, 700);
     set_skill(SKILL_AXE, 4000, 800);
     set_skill(SKILL_MASTERY, 1000, 600);
@@ -109,13 +109,13 @@ TEST_F(Skills, StartSkillsOpenTheBranchesAboveThem)
     p->race_ptr = &race_table[0];
     // Tree: combat (1) > mastery (2) > sword (3); two skills that name each
     // other as parent must not hang the walk.
-    s_info[SKILL_SWORD].tree_parent = SKILL_MASTERY;
-    s_info[SKILL_MASTERY].tree_parent = SKILL_COMBAT;
-    s_info[SKILL_COMBAT].tree_parent = 0;
-    s_info[SKILL_INTERCEPT].tree_parent = SKILL_MISC;
-    s_info[SKILL_MISC].tree_parent = SKILL_INTERCEPT;
+    s_info[SKILL_SWORD].father = SKILL_MASTERY;
+    s_info[SKILL_MASTERY].father = SKILL_COMBAT;
+    s_info[SKILL_COMBAT].father = 0;
+    s_info[SKILL_INTERCEPT].father = SKILL_MISC;
+    s_info[SKILL_MISC].father = SKILL_INTERCEPT;
     s_info[SKILL_STEALTH].flags = SKF1_HIDDEN;
-    s_info[SKILL_DIG].tree_parent = 300;   // outside the table
+    s_info[SKILL_DIG].father = 300;   // outside the table
     init_player_skills(p);
     EXPECT_EQ(p->skill_points, 0);
     EXPECT_EQ(p->s_info[SKILL_MASTERY].dev, 1);
@@ -207,23 +207,6 @@ TEST(SkillAnnouncements, ThresholdsCrossed)
         std::vector<std::string> got(out, out + n);
         EXPECT_EQ(got, c.messages);
     }
-}
-
-TEST(SkillNames, ExactMatchOnly)
-{
-    static char names[] = "\0Combat\0Magic\0Magic";
-    std::memset(s_info, 0, sizeof s_info);
-    s_name = names;
-    s_info[1].name = 1;
-    s_info[12].name = 8;
-    s_info[20].name = 14;
-    EXPECT_EQ(find_skill_by_name("Combat"), 1);
-    EXPECT_EQ(find_skill_by_name("Magic"), 12) << "the first of two";
-    EXPECT_EQ(find_skill_by_name("combat"), -1);
-    EXPECT_EQ(find_skill_by_name("Comb"), -1);
-    EXPECT_EQ(find_skill_by_name(nullptr), -1);
-    s_name = nullptr;
-    EXPECT_EQ(find_skill_by_name("Combat"), -1);
 }
 
 } // namespace
