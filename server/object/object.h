@@ -3,12 +3,14 @@
 // is named by its index there. Inventories, stores and houses hold copies.
 #pragma once
 
+#include "object/object_kind.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
 
 constexpr int MAX_O_IDX = 32768;
 constexpr uint32_t TR4_SPECIAL_GENE = 1u << 10;
+constexpr uint8_t TV_KEY = 51;
 
 // Bits of object_type.ident.
 constexpr uint8_t IDENT_SENSED = 0x01;

@@ -10,6 +10,7 @@
 #include "object/object_kind.h"
 #include "object/object_name.h"
 #include "object/object_value.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "world/display.h"
 
@@ -20,8 +21,7 @@ static player_type *player_of(int Ind)
 {
     if (Ind < 1 || Ind >= MAX_PLAYERS)
         return nullptr;
-    player_type *p = Players_real[Ind];
-    return (p && p->inventory) ? p : nullptr;
+    return Players_real[Ind];
 }
 
 static bool slot_valid(int slot)

@@ -11,6 +11,7 @@
 #include "object/flavour.h"
 #include "object/object.h"
 #include "object/object_kind.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "support/fixtures.h"
 #include "world/cave.h"
@@ -50,10 +51,8 @@ protected:
     {
         for (const worldpos &w : levels)
             free_level_cave(&w);
-        for (player_type *p : players) {
-            delete[] p->inventory;
+        for (player_type *p : players)
             delete p;
-        }
         for (int i = 0; i < MAX_PLAYERS; i++)
             Players_real[i] = nullptr;
         NumPlayers = 0;
@@ -120,7 +119,6 @@ protected:
         p->id = id;
         p->lev = 10;
         std::strncpy(p->name, name, sizeof p->name - 1);
-        p->inventory = new object_type[INVEN_TOTAL]();
         players.push_back(p);
         Players_real[++NumPlayers] = p;
         return p;
