@@ -25,6 +25,8 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 // Every accept of one listener event is bounded, so a flood of connections
 // cannot hold the loop.
@@ -53,7 +55,9 @@ struct pending_contact_type {
     char addr[20];
 };
 
+int max_pending_contacts = MAX_PENDING_CONTACTS;
 static pending_contact_type pending_contacts[MAX_PENDING_CONTACTS];
+static int spare_fd = -1;
 static int pending_count = 0;
 
 int pending_contact_count()
@@ -97,6 +101,12 @@ void check_pending_contacts()
     }
 }
 
+void reserve_spare_descriptor()
+{
+    if (spare_fd < 0)
+        spare_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 static void accept_contacts(int listener)
 {
     for (int n = 0; n < MAX_ACCEPTS_PER_EVENT; n++) {
@@ -104,13 +114,26 @@ static void accept_contacts(int listener)
         if (fd == -1) {
             // Nothing more waiting is the normal end; anything else is one
             // failed accept, which ends only that attempt.
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                server_log("Couldn't accept game TCP connection: %s\n", std::strerror(errno));
+            int err = errno;
+            if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR)
+                return;
+            server_log("Couldn't accept game TCP connection: %s\n", std::strerror(err));
+            // Out of descriptors the waiting client would make the listener
+            // ready for ever: the spare descriptor makes room to take it and
+            // close it at once.
+            if ((err == EMFILE || err == ENFILE) && spare_fd >= 0) {
+                ::close(spare_fd);
+                spare_fd = -1;
+                int32_t s = accept_socket(listener);
+                if (s >= 0)
+                    close_socket(s);
+                reserve_spare_descriptor();
+            }
             return;
         }
         char addr[20];
         inet_ntop(AF_INET, &last_peer_address.sin_addr, addr, sizeof addr);
-        if (pending_count >= MAX_PENDING_CONTACTS) {
+        if (pending_count >= max_pending_contacts || pending_count >= MAX_PENDING_CONTACTS) {
             server_log("Too many connections without a contact packet; closing one from %s\n",
                        addr);
             close_socket(fd);

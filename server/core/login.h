@@ -22,11 +22,15 @@ constexpr int CHECK_NAME_IN_USE = 8;
 // contact packet: at most this many at once, each for at most this many
 // seconds, so silent sockets cannot use up the descriptors.
 constexpr int MAX_PENDING_CONTACTS = 1024;
+extern int max_pending_contacts;   // at most MAX_PENDING_CONTACTS
 constexpr int32_t CONTACT_TIMEOUT = 30;
 
 // Input handler of the game listener (data 0) and of every accepted socket
 // that has not yet become a connection.
 void contact_request(int fd, int32_t data);
+// Keeps one descriptor in reserve, so that a client can still be accepted and
+// closed when the process has run out of descriptors.
+void reserve_spare_descriptor();
 // Closes the accepted sockets whose contact time is up; called once per tick.
 void check_pending_contacts();
 // How many accepted sockets wait for their contact packet.

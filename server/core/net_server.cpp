@@ -97,6 +97,7 @@ void open_server_sockets()
         quit_program("No memory for contact buffer");
 
     install_input_handler(contact_request, contact_socket, 0);
+    reserve_spare_descriptor();
 
     console_socket = open_listen_socket(cfg.console_port);
     if (console_socket == -1) {
