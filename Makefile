@@ -22,12 +22,14 @@ build: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_TESTS=OFF
 	cmake --build $(REL_DIR) -j $(JOBS)
 
-# The run directory is made from lib/ and quorvex.cfg on first use and never
+# The run directory is made from lib/, quorvex.cfg and the chat filter's word
+# list swearing.txt on first use and never
 # overwritten afterwards, so saves, logs and the operator's settings survive.
 run: build
 	@mkdir -p $(RUN_DIR)
 	@[ -d $(RUN_DIR)/lib ] || cp -r lib $(RUN_DIR)/lib
-	@[ -f $(RUN_DIR)/quorvex.cfg ] || cp quorvex.cfg $(RUN_DIR)/quorvex.cfg 2>/dev/null || true
+	@[ -f $(RUN_DIR)/quorvex.cfg ] || cp quorvex.cfg $(RUN_DIR)/quorvex.cfg
+	@[ -f $(RUN_DIR)/swearing.txt ] || cp swearing.txt $(RUN_DIR)/swearing.txt
 	@ln -sf ../$(REL_DIR)/vantlet $(RUN_DIR)/vantlet.rpg
 	cd $(RUN_DIR) && QUORVEX_PATH=./lib/ exec ../$(REL_DIR)/quorvex.server
 

@@ -6,8 +6,8 @@
 #include "core/login.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/meta_report.h"
-#include "core/packet_dispatch.h"
+#include "core/metaserver.h"
+#include "core/dispatch.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/tick.h"
@@ -294,7 +294,7 @@ static void character_leaves(connection_type *c)
     NumPlayers--;
 
     enforce_final_boss_rule();
-    report_to_metaserver(4);
+    report_to_metaserver(REPORT_UPDATE);
 }
 
 int destroy_connection(int32_t ind, const char *reason)

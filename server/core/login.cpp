@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/net_server.h"
-#include "core/packet_dispatch.h"
+#include "core/dispatch.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/tick.h"

@@ -7,7 +7,7 @@
 #include "core/login.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/meta_report.h"
+#include "core/metaserver.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/status_port.h"
@@ -196,7 +196,7 @@ int setup_net_server()
     if (!alloc_connections())
         quit_program("Cannot allocate memory for connections");
 
-    report_to_metaserver(1);
+    report_to_metaserver(REPORT_START);
     start_meta_client();
 
     if (version_text) {

@@ -3,7 +3,7 @@
 // receives.
 #pragma once
 
-#include "core/packet_dispatch.h"
+#include "core/dispatch.h"
 #include "core/sockbuf.h"
 
 #include <cstdint>

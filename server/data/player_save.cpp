@@ -1,11 +1,9 @@
 #include "data/player_save.h"
 
-#include "core/log.h"
-
-// The save writer comes with the save-file module; until then nothing is
-// written and the caller is told so.
+// The writer comes with its own module; until then nothing is ever saved, and
+// saying so lets every caller keep the character in memory.
 bool save_player(int Ind)
 {
-    server_log("Cannot save player %d: the save writer is not built yet\n", Ind);
+    (void)Ind;
     return false;
 }

@@ -1,6 +1,5 @@
-// The player save file.
+// The player save files.
 #pragma once
 
-// Writes the player's file; true when the new file was written, flushed,
-// closed and moved into place.
+// True only when the character reached the disk.
 bool save_player(int Ind);

@@ -124,3 +124,10 @@ void build_save_basename(const char *name, char *out, size_t size)
     if (k == 0)
         std::snprintf(out, size, "%s", "PLAYER");
 }
+
+// Retirement needs the death routines of the player modules; until they exist
+// no character is in play to retire.
+void player_retire(int Ind)
+{
+    (void)Ind;
+}

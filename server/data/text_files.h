@@ -17,3 +17,6 @@ int split_fields(char *text, int n, char **out, char d1, char d2);
 // The base name of a character's save file: letters and digits kept, '.', ' '
 // and '_' made '_', everything else dropped; "PLAYER" when nothing is left.
 void build_save_basename(const char *name, char *out, size_t size);
+
+// The character gives up (tenure over, or his own wish).
+void player_retire(int Ind);

@@ -159,9 +159,10 @@ TEST_F(connection_table_test, playing_time_out_names_the_account_and_saves_only_
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("state 0 8 players 1"), std::string::npos);
-    // Only the leaving character is saved: one save attempt, for index 1.
-    EXPECT_NE(r.out.find("Cannot save player 1"), std::string::npos);
-    EXPECT_EQ(r.out.find("Cannot save player 2"), std::string::npos);
+    // Only the leaving character is saved (the writer is not there yet, so
+    // the attempt is reported); the other stays untouched.
+    EXPECT_NE(r.out.find("Character Hero could not be saved at leave"), std::string::npos);
+    EXPECT_EQ(r.out.find("Character Other"), std::string::npos);
 }
 
 TEST_F(connection_table_test, leave_script_calls_get_the_name_as_an_argument)

@@ -15,6 +15,9 @@ int32_t process_packets(int32_t ind);
 // 0 when the socket is closed, -1 after a failure (connection destroyed).
 int32_t flush_reliable(int32_t ind);
 
+// The end-of-frame packet and a flush for every character with output.
+void flush_all_players();
+
 int32_t receive_unknown(int32_t ind);
 int32_t receive_discard(int32_t ind);
 int32_t receive_quit(int32_t ind);

@@ -1,4 +1,4 @@
-#include "core/packet_dispatch.h"
+#include "core/dispatch.h"
 
 #include "core/connection.h"
 #include "core/format.h"
@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/net_server.h"
 #include "core/tick.h"
+#include "player/player.h"
 #include "core/login.h"
 
 #include <cerrno>
@@ -138,6 +139,12 @@ int32_t process_packets(int32_t ind)
 void playing_input(int32_t ind)
 {
     connection_type *c = &connections[ind];
+    // A character changing level reads nothing: the input waits in the socket.
+    if (c->conn_id >= 0 && c->conn_id < MAX_CONN_IDS) {
+        int32_t pi = player_of_conn_id[c->conn_id];
+        if (pi >= 1 && pi <= NumPlayers && Players_real[pi] && Players_real[pi]->new_level_flag)
+            return;
+    }
     sockbuf_clear(&c->read_buf);
     errno = 0;
     int32_t n = sockbuf_read(&c->read_buf);
@@ -157,5 +164,26 @@ void playing_input(int32_t ind)
             return;
         }
         flush_reliable(ind);
+    }
+}
+
+void flush_all_players()
+{
+    if (!connections)
+        return;
+    // A flush can destroy a connection and move the players: NumPlayers is
+    // read again each time round.
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = Players_real[i];
+        if (!p || p->conn < 0 || p->conn >= max_connections)
+            continue;
+        connection_type *c = &connections[p->conn];
+        if (c->state != CS_PLAY || p->new_level_flag || c->reliable_queue.len == 0)
+            continue;
+        if (packet_encode(&c->reliable_queue, "%c", 11) <= 0) {
+            destroy_connection(p->conn, "write error");
+            continue;
+        }
+        flush_reliable(p->conn);
     }
 }
