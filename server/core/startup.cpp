@@ -15,6 +15,7 @@
 #include "data/signals.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "player/birth.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"

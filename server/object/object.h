@@ -8,6 +8,8 @@
 #include <cstdint>
 
 constexpr int MAX_O_IDX = 32768;
+
+
 constexpr uint32_t TR4_SPECIAL_GENE = 1u << 10;
 
 struct object_type {

@@ -14,3 +14,5 @@ struct party_record_type {
 };
 
 extern party_record_type party_table[MAX_PARTIES];
+// Whether the party still has members.
+bool party_has_members(int party);

@@ -1,10 +1,13 @@
 #include "world/level_gen.h"
 
-// The generator comes with its own module; until then a level keeps the
-// zeroed grids it was given.
+#include "core/log.h"
+
+bool generating_level;
+
+// The generator comes with its own module; until then a new level keeps the
+// zeroed grids it was given, and the log says so.
 void generate_cave(const worldpos *wpos, int Ind)
 {
-    (void)wpos;
     (void)Ind;
+    server_log("No level generator: level %d %d %d stays empty.\n", wpos->wx, wpos->wy, wpos->wz);
 }
-bool generating_level;

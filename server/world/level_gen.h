@@ -1,5 +1,7 @@
-// Level generation (only what the world code uses so far).
+// Level generation (only what the world and player code use so far).
 #pragma once
+
+#include "world/worldpos.h"
 
 // Set while a dungeon or tower floor is being built: grid changes are then
 // not shown to players.

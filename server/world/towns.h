@@ -30,3 +30,9 @@ void place_towns_and_dungeons();
 void fill_town_distance(int x, int y);
 // The name of the town kind standing in a town sector; empty when none.
 const char *town_name_at(const worldpos *wpos);
+
+
+
+// Day and night lighting of a surface level.
+void light_level(const worldpos *wpos);
+void darken_level(const worldpos *wpos);
