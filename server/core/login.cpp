@@ -16,7 +16,7 @@
 #include "player/account.h"
 #include "player/id_table.h"
 #include "player/player.h"
-#include "player/race_class.h"
+#include "player/player.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

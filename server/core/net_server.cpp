@@ -14,7 +14,7 @@
 #include "core/world_link.h"
 #include "data/config.h"
 #include "data/paths.h"
-#include "player/race_class.h"
+#include "player/player.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -175,12 +175,14 @@ void build_setup_info()
     }
 
     int races = 0;
-    while (races < MAX_RACES && race_table[races].title) {
+    // At most 16 races and 13 classes go to the client; a null title ends
+    // each table before that.
+    while (races < 16 && races <= MAX_RACE && race_table[races].title) {
         setup_info.setup_size += (int32_t)std::strlen(race_table[races].title) + 11;
         races++;
     }
     int classes = 0;
-    while (classes < MAX_CLASSES && class_table[classes].title) {
+    while (classes < 13 && classes <= MAX_CLASS && class_table[classes].title) {
         setup_info.setup_size += (int32_t)std::strlen(class_table[classes].title) + 7;
         classes++;
     }
