@@ -1,6 +1,9 @@
 #include "core/calendar.h"
 
 #include "core/format.h"
+#include "object/object_kind.h"
+
+#include <strings.h>
 
 #include <cstdio>
 
@@ -89,4 +92,14 @@ void convert_color_braces(char *text)
     for (char *p = text; *p; p++)
         if (*p == '{')
             *p = (char)0xFF;
+}
+
+int16_t lookup_kind_by_name(const char *name)
+{
+    if (!k_info || !k_name)
+        return 0;
+    for (int k = 1; k < max_k_idx && k < MAX_K_IDX; k++)
+        if (k_info[k].name_offset && strcasecmp(k_name + k_info[k].name_offset, name) == 0)
+            return (int16_t)k;
+    return 0;
 }

@@ -18,3 +18,6 @@ const char *ordinal_text(int32_t n);
 const char *calendar_day_text(int day, bool full, bool day_of);
 bool is_vowel(char c);
 void convert_color_braces(char *text);
+// The first object kind (1 to max_k_idx - 1) whose name equals name without
+// regard to letter case; 0 when none.
+int16_t lookup_kind_by_name(const char *name);

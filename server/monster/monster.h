@@ -1,12 +1,12 @@
 // The monster list (only what the world code uses of it so far).
 #pragma once
 
+#include "monster/monster_race.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
 
 constexpr int MAX_M_IDX = 32768;
-constexpr int MAX_R_IDX = 1152;
 
 struct monster_type {
     int16_t r_idx;      // 0 marks a free slot

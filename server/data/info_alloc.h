@@ -1,0 +1,39 @@
+// Allocation of one data file's zeroed record array with its bookkeeping
+// header and blocks, as the loader does before each parse.
+#pragma once
+
+#include "core/memory.h"
+#include "data/parse.h"
+
+#include <cstring>
+
+// Frees any earlier array and blocks (a reload in a test or a fuzz run),
+// then allocates them zeroed and sets the block sizes of the coming parse.
+// A text_size of 0 means the file keeps no texts.
+template <class T>
+void alloc_info_arrays(T *&array, info_header_type *&head, char *&name, char **text, int max,
+                       uint32_t text_size)
+{
+    if (array)
+        mem_release(array, (int32_t)(sizeof(T) * (size_t)max));
+    if (head)
+        mem_release(head, (int32_t)sizeof *head);
+    if (name)
+        mem_release(name, (int32_t)INFO_NAME_BLOCK_SIZE);
+    if (text && *text)
+        mem_release(*text, (int32_t)text_size);
+
+    head = (info_header_type *)mem_allocate((int32_t)sizeof *head);
+    init_info_header(head, (uint32_t)max, (uint32_t)sizeof(T));
+    array = (T *)mem_allocate((int32_t)(sizeof(T) * (size_t)max));
+    std::memset((void *)array, 0, sizeof(T) * (size_t)max);
+    name = (char *)mem_allocate((int32_t)INFO_NAME_BLOCK_SIZE);
+    std::memset(name, 0, INFO_NAME_BLOCK_SIZE);
+    if (text) {
+        *text = (char *)mem_allocate((int32_t)text_size);
+        std::memset(*text, 0, text_size);
+    }
+
+    name_block_size = INFO_NAME_BLOCK_SIZE;
+    text_block_size = text ? text_size : 0;
+}

@@ -1,0 +1,262 @@
+#include "data/init.h"
+
+#include "core/format.h"
+#include "core/intern.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/sockbuf.h"
+#include "data/info_misc.h"
+#include "data/info_monsters.h"
+#include "data/info_objects.h"
+#include "data/info_terrain.h"
+#include "data/parse.h"
+#include "data/paths.h"
+#include "monster/monster.h"
+#include "monster/monster_race.h"
+#include "object/object.h"
+#include "object/object_kind.h"
+#include "script/script_host.h"
+#include "world/level_util.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+monster_alloc_type *object_alloc_table = nullptr;
+int16_t object_alloc_count = 0;
+monster_alloc_type *monster_alloc_table = nullptr;
+int16_t monster_alloc_count = 0;
+
+uint8_t use_color = 0;
+
+int8_t dist_offset_y[DIST_OFFSETS];
+int8_t dist_offset_x[DIST_OFFSETS];
+int32_t dist_count[DIST_MAX + 1];
+
+swear_word_type swear_words[SWEAR_WORDS];
+
+// One data file: allocate its tables, open it in the game directory, parse
+// it and stop the server on any failure with the file's own texts.
+static void load_info_file(const char *log_part, const char *file, void (*alloc)(),
+                           int (*parser)(FILE *, char *), parse_report_style style)
+{
+    server_log("[Initializing arrays... (%s)]\n", log_part);
+    alloc();
+
+    char path[1024];
+    join_path(path, sizeof path, lib_dir_game ? lib_dir_game : "", file);
+    FILE *fp = std::fopen(path, "r");
+    if (!fp)
+        quit_program(format_shared("Cannot open '%s' file.", file));
+
+    char buf[PARSE_LINE_SIZE];
+    buf[0] = '\0';
+    int err = parser(fp, buf);
+    std::fclose(fp);
+    if (err) {
+        log_parse_error(file, err, buf, style);
+        quit_program(format_shared("Error in '%s' file.", file));
+    }
+}
+
+int init_ba_info()
+{
+    load_info_file("action types", "ba_info.txt", alloc_ba_info, parse_ba_info, REPORT_DF);
+    return 0;
+}
+
+int init_ow_info()
+{
+    load_info_file("owners types", "ow_info.txt", alloc_ow_info, parse_ow_info, REPORT_OF);
+    return 0;
+}
+
+void init_game_data()
+{
+    server_log("[Initializing lua... (scripts)]\n");
+    script_startup();
+
+    load_info_file("features", "f_info.txt", alloc_f_info, parse_f_info, REPORT_OF);
+    load_info_file("skills", "s_info.txt", alloc_s_info, parse_s_info, REPORT_OF);
+    load_info_file("objects", "k_info.txt", alloc_k_info, parse_k_info, REPORT_OF);
+    load_info_file("artifacts", "a_info.txt", alloc_a_info, parse_a_info, REPORT_OF);
+    load_info_file("ego-items", "e_info.txt", alloc_e_info, parse_e_info, REPORT_OF);
+    load_info_file("monsters", "r_info.txt", alloc_r_info, parse_r_info, REPORT_OF);
+    load_info_file("ego-monsters", "re_info.txt", alloc_re_info, parse_re_info, REPORT_OF);
+    load_info_file("dungeon types", "d_info.txt", alloc_d_info, parse_d_info, REPORT_DF);
+    load_info_file("vaults", "v_info.txt", alloc_v_info, parse_v_info, REPORT_OF);
+    load_info_file("traps", "tr_info.txt", alloc_tr_info, parse_tr_info, REPORT_OF);
+    init_ba_info();
+    init_ow_info();
+    load_info_file("stores types", "st_info.txt", alloc_st_info, parse_st_info, REPORT_OF);
+
+    server_log("[Initializing arrays... (other)]\n");
+    init_other_arrays();
+
+    server_log("[Initializing arrays... (alloc)]\n");
+    init_alloc_tables();
+
+    // Read from the working directory, not from the library tree.
+    read_swear_words("swearing.txt");
+
+    server_log("[Initializing arrays... done]\n");
+}
+
+// ---------------------------------------------------------------------------
+// The run-long tables
+
+static const char *const standard_inscriptions[] = {
+    "cursed", "broken", "average", "good", "excellent", "worthless",
+    "special", "terrible", "uncursed", "on sale", "Handmade",
+};
+
+int init_other_arrays()
+{
+    std::memset((void *)o_list, 0, sizeof o_list);
+    std::memset((void *)monster_list, 0, sizeof monster_list);
+
+    // In the empty table they take the indices 1 to 11, which objects rely on.
+    reset_interned_strings();
+    for (const char *text : standard_inscriptions)
+        intern_string(text);
+
+    use_color = 1;
+
+    int n = 0;
+    for (int d = 0; d <= DIST_MAX; d++) {
+        for (int dy = -d; dy <= d; dy++) {
+            for (int dx = -d; dx <= d; dx++) {
+                if (approx_distance(dy, dx, 0, 0) != d)
+                    continue;
+                dist_offset_y[n] = (int8_t)dy;
+                dist_offset_x[n] = (int8_t)dx;
+                n++;
+            }
+        }
+        dist_count[d] = n;
+    }
+    return 0;
+}
+
+// Entries are placed by level: each level's entries follow all of the levels
+// below it, and within a level keep the order they are offered in.
+struct alloc_builder {
+    int counts[ALLOC_LEVELS] = {};
+    int totals[ALLOC_LEVELS] = {};
+    int placed[ALLOC_LEVELS] = {};
+    int total = 0;
+
+    void count(int level) { counts[level]++; }
+
+    // Running totals; false when level 0 has nothing.
+    bool sum()
+    {
+        int running = 0;
+        for (int l = 0; l < ALLOC_LEVELS; l++) {
+            running += counts[l];
+            totals[l] = running;
+        }
+        total = running;
+        return counts[0] > 0;
+    }
+
+    void place(monster_alloc_type *table, int index, int level, int rarity)
+    {
+        int at = (level > 0 ? totals[level - 1] : 0) + placed[level]++;
+        monster_alloc_type *e = &table[at];
+        e->index = (int16_t)index;
+        e->level = (int16_t)level;
+        e->base_chance = e->filtered_chance = e->working_chance = (uint8_t)(100 / rarity);
+    }
+};
+
+static monster_alloc_type *alloc_table(monster_alloc_type *old, int old_count, int count)
+{
+    if (old)
+        mem_release(old, (int32_t)(sizeof *old * (size_t)old_count));
+    auto *table = (monster_alloc_type *)mem_allocate((int32_t)(sizeof(monster_alloc_type) * (size_t)count));
+    std::memset((void *)table, 0, sizeof *table * (size_t)count);
+    return table;
+}
+
+// A race's level indexes the table; the race file refuses others, so one
+// here was set by something else and the race stays out.
+static bool race_allocatable(int r)
+{
+    const monster_race_type *race = &r_info[r];
+    if (!race->rarity)
+        return false;
+    if (race->level < 0 || race->level >= ALLOC_LEVELS) {
+        server_log("Race %d has level %d beyond the allocation table; it is left out.\n", r,
+                   (int)race->level);
+        return false;
+    }
+    return true;
+}
+
+int init_alloc_tables()
+{
+    alloc_builder objects;
+    int last_kind = max_k_idx < MAX_K_IDX ? max_k_idx : MAX_K_IDX;
+    for (int k = 1; k < last_kind; k++)
+        for (int j = 0; j < KIND_ALLOC_SLOTS; j++)
+            if (k_info[k].alloc_rarity[j])
+                objects.count(k_info[k].alloc_depth[j]);
+    if (!objects.sum())
+        quit_program("No town objects!");
+    object_alloc_table = alloc_table(object_alloc_table, object_alloc_count, objects.total);
+    object_alloc_count = (int16_t)objects.total;
+    for (int k = 1; k < last_kind; k++)
+        for (int j = 0; j < KIND_ALLOC_SLOTS; j++)
+            if (k_info[k].alloc_rarity[j])
+                objects.place(object_alloc_table, k, k_info[k].alloc_depth[j],
+                              k_info[k].alloc_rarity[j]);
+
+    // The ghost race is never drawn at random.
+    alloc_builder monsters;
+    for (int r = 1; r < GHOST_RACE; r++)
+        if (race_allocatable(r))
+            monsters.count(r_info[r].level);
+    if (!monsters.sum())
+        quit_program("No town monsters!");
+    monster_alloc_table = alloc_table(monster_alloc_table, monster_alloc_count, monsters.total);
+    monster_alloc_count = (int16_t)monsters.total;
+    for (int r = 1; r < GHOST_RACE; r++)
+        if (r_info[r].rarity && r_info[r].level >= 0 && r_info[r].level < ALLOC_LEVELS)
+            monsters.place(monster_alloc_table, r, r_info[r].level, r_info[r].rarity);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The chat filter's words
+
+void read_swear_words(const char *path)
+{
+    std::memset(swear_words, 0, sizeof swear_words);
+    FILE *fp = std::fopen(path, "r");
+    if (!fp)
+        return;
+
+    // Records of a word without blanks and a number. The list keeps room for
+    // the empty word that ends it, and a word keeps at most 31 characters.
+    int n = 0;
+    char word[32];
+    while (std::fscanf(fp, "%31s", word) == 1) {
+        int c;
+        while ((c = std::fgetc(fp)) != EOF && !std::isspace(c))
+            ;
+        if (n == SWEAR_WORDS - 1) {
+            server_log("'%s' holds more than %d words; the rest are left out.\n", path,
+                       SWEAR_WORDS - 1);
+            break;
+        }
+        int level = 0;
+        if (std::fscanf(fp, "%d", &level) != 1)
+            level = 0;
+        std::memcpy(swear_words[n].word, word, sizeof word);
+        swear_words[n].level = level;
+        n++;
+    }
+    swear_words[n].word[0] = '\0';
+    std::fclose(fp);
+}

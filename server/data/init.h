@@ -1,0 +1,67 @@
+// The game's fixed tables, built once at start-up before the world comes up:
+// the thirteen data files in their fixed order, the object and monster lists,
+// the shared inscriptions, the distance rings, the allocation tables by depth
+// and the word list of the chat filter.
+#pragma once
+
+#include <cstdint>
+
+// Loads everything; returns only when all of it is there. Any failure stops
+// the server with its message.
+void init_game_data();
+
+// The building-action and owner files: allocate, open, parse and close;
+// every failure stops the server. 0.
+int init_ba_info();
+int init_ow_info();
+
+// The run-long tables: the object and monster lists cleared, the shared
+// strings with the standard inscriptions at 1 to 11, the distance rings. 0.
+int init_other_arrays();
+
+// The allocation tables of object kinds and monster races by level; stops
+// the server with "No town objects!" or "No town monsters!". 0.
+int init_alloc_tables();
+
+// Reads the chat filter's word list from an open-able file name; a missing
+// file leaves the list empty.
+void read_swear_words(const char *path);
+
+// One entry of an allocation table: an object kind or monster race at a
+// level, with its chance (100 / rarity), the chance after the current filter
+// and the working chance of a draw.
+struct monster_alloc_type {
+    int16_t index;
+    int16_t level;
+    uint8_t base_chance;
+    uint8_t filtered_chance;
+    uint8_t working_chance;
+};
+
+// Levels 0 to 255 of the allocation tables.
+constexpr int ALLOC_LEVELS = 256;
+
+// Sorted by level, within a level by index.
+extern monster_alloc_type *object_alloc_table;
+extern int16_t object_alloc_count;
+extern monster_alloc_type *monster_alloc_table;
+extern int16_t monster_alloc_count;
+
+// Whether colours are sent.
+extern uint8_t use_color;
+
+// Every grid offset within distance 15 of a centre, ordered by distance;
+// dist_count[d] is the number of offsets at distance d or less.
+constexpr int DIST_MAX = 15;
+constexpr int DIST_OFFSETS = 661;
+extern int8_t dist_offset_y[DIST_OFFSETS];
+extern int8_t dist_offset_x[DIST_OFFSETS];
+extern int32_t dist_count[DIST_MAX + 1];
+
+// The chat filter's words; the first record with an empty word ends the list.
+struct swear_word_type {
+    char word[32];
+    int32_t level;
+};
+constexpr int SWEAR_WORDS = 30;
+extern swear_word_type swear_words[SWEAR_WORDS];

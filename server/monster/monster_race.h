@@ -1,0 +1,119 @@
+// Monster races and race egos from their data files: the race record with
+// its blows, the ego that changes a race, and the bits of the nine flag words
+// (their names are the files' vocabulary, see data/monster_flags.h).
+#pragma once
+
+#include "data/parse.h"
+
+#include <cstdint>
+
+constexpr int MAX_R_IDX = 1152;
+constexpr int MAX_RE_IDX = 128;
+// The last race slot is the race of player ghosts, made by the loader.
+constexpr int GHOST_RACE = MAX_R_IDX - 1;
+constexpr int MONSTER_BLOWS = 4;
+constexpr int EGO_SYMBOLS = 10;
+
+struct monster_blow_type {
+    uint8_t method;   // index into blow_method_names; 0 ends the blows
+    uint8_t effect;   // index into blow_effect_names
+    uint8_t d_dice;
+    uint8_t d_side;
+    uint8_t made_dice; // 0 in races; set on a monster at its creation
+    uint8_t made_side;
+};
+
+struct monster_race_type {
+    uint16_t name;    // into r_name
+    uint16_t text;    // into r_text
+    uint16_t hdice, hside;
+    int16_t ac;
+    int16_t sleep;
+    uint8_t vision;
+    uint8_t speed;    // 110 is normal
+    int32_t mexp;
+    int32_t weight;   // 100 when the file gives 0
+    uint16_t extra;
+    uint8_t freq_innate, freq_spell;
+    uint32_t flags1, flags2, flags3, flags4, flags5, flags6, flags7, flags8, flags9;
+    monster_blow_type blow[MONSTER_BLOWS];
+    uint8_t body_parts[6]; // weapons, torsos, arms, fingers, heads, legs
+    int16_t level;
+    uint8_t rarity;   // 0 keeps the race out of the allocation table
+    uint8_t d_attr, d_char;
+    uint8_t x_attr, x_char;
+    uint8_t max_num;
+    uint8_t cur_num;
+    uint16_t seen_count;
+    uint16_t kills;
+    uint16_t slain_by_players, slain_total;
+    uint8_t wake_count, ignore_count;
+    int32_t respawn_value;
+    uint8_t gold_drops, item_drops;
+    uint8_t innate_casts, spell_casts;
+    uint8_t blow_count[MONSTER_BLOWS];
+    uint32_t known_flags1, known_flags2, known_flags3, known_flags4, known_flags5, known_flags6;
+    uint8_t drop_share[4];
+};
+
+// Modes of a packed modifier (value * 4 + mode) and of the blow modes.
+enum {
+    EGO_MOD_ADD = 0,
+    EGO_MOD_SUBTRACT = 1,
+    EGO_MOD_SET = 2,
+    EGO_MOD_PERCENT = 3,
+};
+
+struct monster_ego_type {
+    uint32_t name;    // into re_name; 0 marks an undefined ego
+    uint8_t before;   // the ego's name goes before the race's
+    monster_blow_type blow[MONSTER_BLOWS];
+    uint8_t blow_mode[MONSTER_BLOWS][2]; // modes of the dice and of the sides
+    int16_t hdice_mod, hside_mod, ac_mod, sleep_mod, vision_mod, speed_mod;
+    int32_t mexp_mod;
+    uint8_t freq_innate, freq_spell;
+    uint32_t need_flags[6];   // race words 1, 2, 3, 7, 8, 9
+    uint32_t forbid_flags[6]; // the same words
+    uint32_t add_flags[9];    // words 1 to 9
+    uint32_t remove_flags[9];
+    int16_t level_mod;
+    int16_t rarity;   // taken with one chance in rarity
+    uint8_t attr;     // 127 keeps the race's
+    uint8_t symbol;   // 127 keeps the race's
+    uint8_t need_symbols[EGO_SYMBOLS];
+    uint8_t forbid_symbols[EGO_SYMBOLS];
+    // The weight modifier of the file's W line; the merge keeps the race's weight.
+    int32_t weight_mod;
+};
+
+extern monster_race_type *r_info;
+extern info_header_type *r_head;
+extern char *r_name;
+extern char *r_text;
+
+extern monster_ego_type *re_info;
+extern info_header_type *re_head;
+extern char *re_name;
+
+// Blow methods and effects by stored value; each list ends with a null.
+extern const char *const blow_method_names[27];
+extern const char *const blow_effect_names[38];
+
+constexpr uint32_t RF1_UNIQUE = 1u << 0;
+constexpr uint32_t RF1_NEVER_BLOW = 1u << 16;
+constexpr uint32_t RF1_NEVER_MOVE = 1u << 17;
+
+// In memory bit 0 of word 8 is set for the races the file does not mark
+// WILD_ONLY: the races that may live in dungeons.
+constexpr uint32_t RF8_DUNGEON = 1u << 0;
+constexpr uint32_t RF8_WILD_TOWN = 1u << 1;
+constexpr uint32_t RF8_WILD_EASY = 1u << 2;
+constexpr uint32_t RF8_WILD_SHORE = 1u << 3;
+constexpr uint32_t RF8_WILD_OCEAN = 1u << 4;
+constexpr uint32_t RF8_WILD_WASTE = 1u << 5;
+constexpr uint32_t RF8_WILD_WOOD = 1u << 6;
+constexpr uint32_t RF8_WILD_VOLCANO = 1u << 7;
+constexpr uint32_t RF8_WILD_MOUNTAIN = 1u << 9;
+constexpr uint32_t RF8_WILD_GRASS = 1u << 10;
+constexpr uint32_t RF8_WILD_SWAMP = 1u << 30;
+constexpr uint32_t RF8_WILD_TOO = 1u << 31;

@@ -1,0 +1,32 @@
+// Fixed artifacts: the rows of the artifact data file. Row 0 is no artifact;
+// row 255 stands for random artifacts.
+#pragma once
+
+#include "data/parse.h"
+
+#include <cstdint>
+
+constexpr int MAX_A_IDX = 256;
+
+struct artifact_type {
+    uint32_t name_offset;  // into a_name; 0 marks an undefined row
+    uint8_t tval, sval;
+    int16_t pval;
+    int16_t to_h, to_d, to_a, ac;
+    uint8_t dd, ds;
+    int16_t weight;
+    int32_t cost;
+    uint32_t flags1, flags2, flags3, flags4, flags5;
+    uint8_t level;
+    uint8_t rarity;
+    uint8_t existing;      // objects of this artifact in the world, 0 to 255
+    uint32_t esp;
+    uint8_t known;         // an object of it has been identified
+};
+
+extern artifact_type *a_info;
+extern info_header_type *a_head;
+extern char *a_name;
+extern char *a_text;
+// One past the last artifact row read.
+extern uint16_t max_a_idx;

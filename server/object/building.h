@@ -1,0 +1,21 @@
+// Building actions: the services a store type offers, from their data file.
+#pragma once
+
+#include "data/parse.h"
+
+#include <cstdint>
+
+constexpr int MAX_BA_IDX = 64;
+
+struct building_action_type {
+    uint32_t name_offset;  // into ba_name
+    int16_t price_disfavoured, price_favoured, price_normal; // 0: free
+    char letter;           // '.' marks an empty slot of a store type's list
+    int16_t action_type;
+    int16_t status;        // 0 open to all, 1 closed to the disfavoured, 2 favoured only
+    uint32_t flag;         // sent to the client as one byte
+};
+
+extern building_action_type *ba_info;
+extern info_header_type *ba_head;
+extern char *ba_name;
