@@ -41,3 +41,24 @@ void describe_object(int Ind, char *buf, const object_type *o_ptr, int mode, int
     (void)style;
     std::snprintf(buf, 80, "an object (kind %d)", o_ptr->k_idx);
 }
+
+// The slot search comes with the object list; until then no slot is free.
+int16_t pop_object_slot()
+{
+    return 0;
+}
+
+void delete_object_index(int o_idx, bool release)
+{
+    if (o_idx <= 0 || o_idx >= MAX_O_IDX)
+        return;
+    object_type *o = &o_list[o_idx];
+    if (release && o->name1 >= 1 && o->name1 <= 254)
+        release_artifact(o->name1);
+    std::memset(o, 0, sizeof *o);
+}
+
+void copy_object(object_type *dst, const object_type *src)
+{
+    std::memcpy(dst, src, sizeof *dst);
+}

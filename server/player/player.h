@@ -2,11 +2,15 @@
 #pragma once
 
 #include "monster/monster.h"
+#include "object/object.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
 
 constexpr int MAX_PLAYERS = 1019;
+
+constexpr int INVEN_NECK = 28;
+constexpr int INVEN_TOTAL = 38;
 
 struct player_type {
     int32_t conn;           // connection slot, -1 when none
@@ -30,6 +34,18 @@ struct player_type {
     char afk_msg[80];
     uint8_t paging;         // page beeps still to send
     int16_t r_killed[MAX_R_IDX];
+    int8_t alive;
+    int8_t death;
+    int8_t new_level_flag;
+    int16_t target_who;
+    int16_t chp;
+    int16_t skill_stl;
+    int8_t aggravate;
+    int8_t taciturn_messages;
+    int8_t has_pet;
+    int32_t store_num;          // -1 when in no store
+    object_type *inventory;     // INVEN_TOTAL slots
+    uint8_t mon_vis[MAX_M_IDX], mon_los[MAX_M_IDX];
 };
 
 // Index 1 to NumPlayers; index 0 stays empty.
