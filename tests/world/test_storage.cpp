@@ -318,9 +318,13 @@ TEST_F(Storage, FreeingAFloorTakesItsThingsAndKeepsItsCounts)
 
     free_level_cave(&f);
     EXPECT_EQ(find_level_cave(&f), nullptr);
-    EXPECT_EQ(monster_list[here].r_idx, 0);
+    // The monster list is packed afterwards: the one left moves down.
+    (void)here;
+    (void)there;
+    EXPECT_EQ(m_max, 2);
+    EXPECT_NE(monster_list[1].r_idx, 0);
+    EXPECT_EQ(monster_list[1].wpos, other);
     EXPECT_EQ(o_list[obj].k_idx, 0);
-    EXPECT_NE(monster_list[there].r_idx, 0);
     EXPECT_NE(o_list[kept].k_idx, 0);
     EXPECT_EQ(floor->last_used, 1234);
     free_level_cave(&f);  // already gone: nothing happens
