@@ -9,7 +9,7 @@
 
 // Frees any earlier array and blocks (a reload in a test or a fuzz run),
 // then allocates them zeroed and sets the block sizes of the coming parse.
-// A text_size of 0 means the file keeps no texts.
+// Files without texts pass no text block.
 template <class T>
 void alloc_info_arrays(T *&array, info_header_type *&head, char *&name, char **text, int max,
                        uint32_t text_size)
@@ -34,6 +34,8 @@ void alloc_info_arrays(T *&array, info_header_type *&head, char *&name, char **t
         std::memset(*text, 0, text_size);
     }
 
+    // A file without texts leaves the text size as it was: it stores none.
     name_block_size = INFO_NAME_BLOCK_SIZE;
-    text_block_size = text ? text_size : 0;
+    if (text)
+        text_block_size = text_size;
 }

@@ -361,3 +361,22 @@ const char *monster_full_name(const monster_type *m)
         std::snprintf(buf, sizeof buf, "%s %s", race, ego);
     return buf;
 }
+
+int16_t spawn_level;
+
+// Creation comes with the monster creation rules; until then no monster
+// comes, and the callers are told so.
+void spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
+{
+    (void)wpos;
+    (void)distance;
+    (void)asleep;
+}
+
+bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
+                                bool groups, int clone, int clone_summoning)
+{
+    (void)wpos; (void)y; (void)x; (void)r_idx; (void)asleep; (void)groups; (void)clone;
+    (void)clone_summoning;
+    return false;
+}

@@ -16,7 +16,6 @@ constexpr int MAX_M_IDX = 32768;
 
 // Flags of the race words that the list and the monster loop test.
 constexpr uint32_t RF1_QUESTOR = 1u << 1;
-constexpr uint32_t RF1_ATTR_MULTI = 1u << 7;
 constexpr uint32_t RF1_FORCE_DEPTH = 1u << 8;
 constexpr uint32_t RF7_NEVER_ACT = 1u << 19;
 constexpr uint32_t RF7_MULTIPLY = 1u << 30;
@@ -88,6 +87,15 @@ void drop_monster_objects(monster_type *m_ptr);
 void monster_hold_object(monster_type *m_ptr, int m_idx, const object_type *o_ptr);
 // Forgets every monster (start-up and tests).
 void reset_monster_list();
+
+// The monster loop (monster_turns.h), for the game tick.
+void run_monster_turns();
+
+// The level used for random level monsters.
+extern int16_t spawn_level;
+void spawn_monster_far(const worldpos *wpos, int distance, bool asleep);
+bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
+                                bool groups, int clone, int clone_summoning);
 
 // The monster's shown name, in a shared buffer valid until the next call.
 const char *monster_full_name(const monster_type *m_ptr);

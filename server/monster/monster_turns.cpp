@@ -67,8 +67,6 @@ static bool owned_by(const monster_type *m, const player_type *p)
 
 static bool wears_hiding_amulet(const player_type *p)
 {
-    if (!p->inventory)
-        return false;
     const object_type *o = &p->inventory[INVEN_NECK];
     return o->tval == HIDING_AMULET_TVAL && o->sval == HIDING_AMULET_SVAL;
 }
@@ -91,10 +89,16 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         int d = approx_distance(p->py, p->px, m->my, m->mx);
         if (cfg.henc_strictness == 3 && !m->sleep && d <= r->vision && !on_start_surface(&m->wpos))
             raise_henc(m, p);
+        if (wears_hiding_amulet(p) && !owned_by(m, p))
+            continue;
+        bool closer = d < best_d || (d == best_d && p->chp <= best_hp);
+        // Once a player in view is chosen only a closer one in view can win,
+        // so the sight line of any other is not worth tracing.
+        if (best_los && !closer)
+            continue;
         bool los = has_line_of_sight(&p->wpos, p->py, p->px, m->my, m->mx);
-        bool better = (los && !best_los) ||
-                      (los == best_los && (d < best_d || (d == best_d && p->chp <= best_hp)));
-        if (!better || (wears_hiding_amulet(p) && !owned_by(m, p)))
+        bool better = (los && !best_los) || (los == best_los && closer);
+        if (!better)
             continue;
         best = i;
         best_los = los;

@@ -1,9 +1,741 @@
 #include "world/display.h"
 
-// The screen cache comes with the display code; until then nothing is drawn.
+#include "cmd/house_door.h"
+#include "core/tick.h"
+#include "core/packets_out.h"
+#include "core/rand.h"
+#include "magic/project.h"
+#include "monster/monster.h"
+#include "object/object.h"
+#include "player/player.h"
+#include "world/area_effect.h"
+#include "world/cave.h"
+#include "world/grid_special.h"
+#include "world/view.h"
+#include "world/world_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char monster_symbols[] = "@abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char object_symbols[] = "?/|\\\"!$()_-=[]{},~";
+
+const map_priority_type map_priority_table[] = {
+    {0, 2},    {88, 3},   {89, 4},   {96, 5},   {187, 6},  {1, 7},    {48, 10},  {51, 11},
+    {50, 12},  {49, 13},  {4, 15},   {5, 15},   {32, 17},  {55, 19},  {54, 19},  {187, 20},
+    {84, 20},  {85, 20},  {86, 20},  {88, 20},  {89, 20},  {87, 20},  {96, 20},  {97, 20},
+    {90, 20},  {91, 20},  {92, 20},  {93, 20},  {94, 20},  {2, 22},   {15, 22},  {6, 25},
+    {7, 25},   {180, 25}, {179, 25}, {14, 25},  {13, 25},
+};
+const int map_priority_count = (int)(sizeof map_priority_table / sizeof map_priority_table[0]);
+
+namespace {
+
+constexpr int MONSTER_SYMBOL_COUNT = 53;
+constexpr int OBJECT_SYMBOL_COUNT = 18;
+constexpr int TERRAIN_TOWN = 10;
+constexpr int SCREEN_ROW_CELLS = 80;
+
+player_type *player_at(int Ind)
+{
+    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
+        return nullptr;
+    return Players_real[Ind];
+}
+
+bool in_cave(int y, int x)
+{
+    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
+}
+
+bool one_in(int n)
+{
+    return rand_int(n) == 0;
+}
+
+char random_object_symbol()
+{
+    return object_symbols[rand_int(OBJECT_SYMBOL_COUNT)];
+}
+
+char random_monster_symbol()
+{
+    return monster_symbols[rand_int(MONSTER_SYMBOL_COUNT)];
+}
+
+uint8_t random_color()
+{
+    return (uint8_t)randint(15);
+}
+
+// How the night dims the colours of the terminal.
+uint8_t night_color(uint8_t a)
+{
+    switch (a) {
+    case 0: return 0;
+    case 1: case 9: return 2;
+    case 2: case 8: return 8;
+    case 4: case 12: return 4;
+    case 5: case 13: return 5;
+    case 6: case 14: return 6;
+    case 10: return 10;
+    case 11: return 15;
+    default: return 7;
+    }
+}
+
+uint8_t trap_color(const grid_special_type *trap, const worldpos *wpos, int feat)
+{
+    int t = trap->data.bytes[0];
+    uint8_t a = world_trap_color[t];
+    if (world_trap_flags[t] & TRAP_CHANGE)
+        a = (uint8_t)(((wpos->wy + wpos->wx + wpos->wz + feat) % 6 + 6) % 6 + 1);
+    if (feat == 84 || feat == 187)
+        a = 14;
+    return a;
+}
+
+// The colour of a staircase: that of the tower or dungeon it leads into.
+uint8_t stair_color(const worldpos *wpos, int feat)
+{
+    const level_stack_type *s = nullptr;
+    if (wpos->wz == 0) {
+        if (!worldpos_in_world(wpos))
+            return 2;
+        const wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+        s = (feat == 7 || feat == 179) ? w->dungeon : w->tower;
+    } else {
+        s = find_level_stack(wpos);
+    }
+    if (!s)
+        return 2;
+    uint8_t a = 1;
+    if (s->flags1 & DF1_NO_RECALL) a = 12;
+    if (s->flags1 & DF1_NO_UP) a = 4;
+    if (s->flags1 & DF1_FORCE_DOWN) a = 3;
+    if (s->flags2 & DF2_IRON) a = 8;
+    if (s->flags2 & DF2_HELL) a = 18;
+    if (s->flags2 & DF2_NO_DEATH) a = 5;
+    if (s->flags2 & DF2_NO_RECALL_DOWN) a = 11;
+    return a;
+}
+
+// The health digit shown in place of a badly hurt player's symbol.
+bool health_symbol(const player_type *q, char *cp)
+{
+    if (q->chp < 0) {
+        *cp = '-';
+        return true;
+    }
+    if (q->mhp > 0) {
+        int t = q->chp * 95 / (q->mhp * 10);
+        if (t <= 6) {
+            *cp = (char)('0' + t);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool mana_symbol(const player_type *q, char *cp)
+{
+    if (q->tim_manashield && q->msp > 0) {
+        int t = q->csp * 100 / (q->msp * 10);
+        if (t >= 0 && t <= 9) {
+            *cp = (char)('0' + t);
+            return true;
+        }
+    }
+    return false;
+}
+
+const monster_race_type *form_race(const player_type *q)
+{
+    int r = q->body_monster;
+    return (r > 0 && r < MAX_R_IDX) ? &r_info[r] : nullptr;
+}
+
+struct breath_color_type {
+    uint32_t flag;
+    uint8_t first, second;
+    uint8_t alone;  // colour of a race with this breath alone, 0 for none
+};
+
+constexpr uint32_t bit(int n) { return 1u << n; }
+
+const breath_color_type breath_colors[] = {
+    {bit(8), 2, 8, 20},   {bit(9), 6, 14, 21},  {bit(10), 4, 12, 18}, {bit(11), 1, 9, 19},
+    {bit(12), 5, 13, 17}, {bit(13), 13, 5, 0},  {bit(14), 11, 3, 25}, {bit(15), 8, 2, 0},
+    {bit(16), 15, 7, 22}, {bit(17), 11, 15, 23}, {bit(19), 10, 10, 0}, {bit(20), 12, 10, 0},
+    {bit(21), 14, 14, 0}, {bit(22), 9, 2, 0},   {bit(23), 9, 2, 0},   {bit(24), 7, 15, 24},
+    {bit(25), 3, 4, 0},   {bit(26), 7, 15, 0},  {bit(27), 14, 1, 0},  {bit(28), 1, 12, 0},
+    {bit(29), 5, 13, 0},
+};
+constexpr uint32_t BR_CHAO = bit(18);
+
+uint8_t multi_hued_color(const monster_race_type *r)
+{
+    if (r->flags2 & RF2_ATTR_ANY)
+        return random_color();
+    if (!r->freq_spell && !r->freq_innate)
+        return 31;
+    uint8_t list[8];
+    int listed = 0, breaths = 0;
+    const breath_color_type *only = nullptr;
+    for (int b = 0; b < 32; b++) {
+        uint32_t f = bit(b);
+        if (!(r->flags4 & f))
+            continue;
+        if (f == BR_CHAO)
+            return 16;
+        const breath_color_type *bc = nullptr;
+        for (const breath_color_type &e : breath_colors)
+            if (e.flag == f)
+                bc = &e;
+        if (!bc)
+            continue;
+        if (++breaths > 5)
+            return 16;
+        only = bc;
+        bool known = false;
+        for (int i = 0; i < listed; i++)
+            known = known || list[i] == bc->first;
+        if (!known)
+            list[listed++] = bc->first;
+    }
+    if (breaths == 0 || breaths == 5)
+        return 31;
+    if (breaths == 1) {
+        if (only->alone)
+            return only->alone;
+        list[listed++] = only->second;
+    }
+    list[listed++] = r->d_attr;
+    return list[rand_int(listed)];
+}
+
+} // namespace
+
+void monster_symbol(int Ind, const monster_type *m_ptr, const monster_race_type *r_ptr, int y,
+                    int x, uint8_t *ap, char *cp)
+{
+    player_type *p = player_at(Ind);
+    if (!p || !r_ptr)
+        return;
+    uint8_t grid_a = *ap;
+    char grid_c = *cp;
+    uint8_t a = r_ptr->d_attr;
+    char c = r_ptr->d_char;
+    if (m_ptr && p->custom_monster_visuals && m_ptr->r_idx > 0 && m_ptr->r_idx < MAX_R_IDX) {
+        a = p->r_attr[m_ptr->r_idx];
+        c = p->r_char[m_ptr->r_idx];
+    }
+    if (r_ptr->flags9 & RF9_MIMIC) {
+        int m = 0;
+        level_cave cave = find_level_cave(&p->wpos);
+        if (cave && in_cave(y, x) && cave[y][x].occupant > 0)
+            m = cave[y][x].occupant;
+        c = object_symbols[m % OBJECT_SYMBOL_COUNT];
+        a = (uint8_t)(m % 15 + 1);
+    }
+    bool tile = (a & 0x80) || ((uint8_t)c & 0x80);
+    if (!tile) {
+        bool clear = (r_ptr->flags1 & (RF1_CHAR_CLEAR | RF1_ATTR_CLEAR)) ||
+                     (r_ptr->flags2 & RF2_SHAPECHANGER);
+        bool flicker = m_ptr && !clear &&
+                       (((r_ptr->flags1 & RF1_UNIQUE) && rand_int(100) < 30) ||
+                        (m_ptr->ego && one_in(20)));
+        if (flicker) {
+            a = (r_ptr->flags2 & RF2_ATTR_ANY) ? 16 : 31;
+        } else if (r_ptr->flags1 & RF1_ATTR_MULTI) {
+            if (r_ptr->flags2 & RF2_SHAPECHANGER)
+                c = rand_int(25) ? random_monster_symbol() : random_object_symbol();
+            a = multi_hued_color(r_ptr);
+        } else if (r_ptr->flags1 & (RF1_CHAR_CLEAR | RF1_ATTR_CLEAR)) {
+            bool grid_tile = (grid_a & 0x80) || ((uint8_t)grid_c & 0x80);
+            if (!grid_tile) {
+                bool char_clear = r_ptr->flags1 & RF1_CHAR_CLEAR;
+                bool attr_clear = r_ptr->flags1 & RF1_ATTR_CLEAR;
+                if (char_clear && attr_clear) {
+                    a = grid_a;
+                    c = grid_c;
+                } else if (char_clear) {
+                    c = grid_c;
+                } else {
+                    a = grid_a;
+                }
+            }
+        }
+    }
+    if (p->image) {
+        c = random_monster_symbol();
+        a = random_color();
+    }
+    *ap = a;
+    *cp = c;
+}
+
+uint8_t player_color(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return 1;
+    if (p->ghost)
+        return p->admin_wiz ? 40 : 8;
+    if (p->black_breath && one_in(2))
+        return 8;
+    int k = class_color(p->pclass);
+    const object_type *tool = &p->inventory[INVEN_TOOL];
+    if (tool->k_idx && tool->tval == 12 && tool->sval == 7)
+        k = 8;
+    const monster_race_type *form = form_race(p);
+    auto form_color = [&]() {
+        uint8_t a = 0;
+        char c = 0;
+        monster_symbol(Ind, nullptr, form, p->py, p->px, &a, &c);
+        return (int)a;
+    };
+    if (form)
+        k = p->tim_manashield > 10 ? 27 : form_color();
+    if (p->tim_mimic)
+        k = p->tim_mimic_what;
+    if (p->team == 1)
+        k = 12;
+    else if (p->team == 2)
+        k = 14;
+    if (p->tim_manashield > 10)
+        return 27;
+    if (form)
+        k = form_color();
+    if (p->invuln > 5)
+        return 28;
+    if (p->martyr || p->admin_wiz)
+        k += 32;
+    return (uint8_t)k;
+}
+
+void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
+{
+    *ap = 0;
+    *cp = ' ';
+    player_type *p = player_at(Ind);
+    if (!p || !in_cave(y, x))
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return;
+    grid_cell_type *c = &cave[y][x];
+    int f = c->feature;
+    uint8_t g = p->cave_flag[y][x];
+    bool visible = (g & GRID_REMEMBERED) ||
+                   ((c->info & (CELL_LIT | CELL_GLOW)) && (g & GRID_IN_VIEW) && !p->blind) ||
+                   p->admin_dm;
+    int shown = f;
+    uint8_t a;
+    char ch;
+
+    if (feature_lets_sight_pass(f)) {
+        if (!visible) {
+            a = p->f_attr[0];
+            ch = p->f_char[0];
+        } else {
+            a = p->f_attr[f];
+            ch = p->f_char[f];
+            const grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
+            if (trap && trap->data.bytes[1]) {
+                ch = '^';
+                a = trap_color(trap, &p->wpos, f);
+                if (p->image) {
+                    ch = random_object_symbol();
+                    a = random_color();
+                }
+            }
+            // A store entrance keeps its store's own look, lit or not.
+            if (!find_grid_special(c, SPECIAL_STORE) && p->view_special_lite && a == 1) {
+                if (p->blind)
+                    a = 8;
+                else if ((c->info & CELL_LIT) && (g & GRID_IN_VIEW)) {
+                    if (p->view_yellow_lite)
+                        a = 11;
+                } else if (!(c->info & CELL_GLOW))
+                    a = 8;
+                else if (!(g & GRID_IN_VIEW)) {
+                    if (p->view_bright_lite)
+                        a = 2;
+                }
+            }
+        }
+    } else if (!(g & GRID_REMEMBERED) && !p->admin_dm) {
+        a = p->f_attr[0];
+        ch = p->f_char[0];
+    } else {
+        const grid_special_type *disguise = find_grid_special(c, SPECIAL_SECRET_DOOR);
+        shown = disguise ? disguise->data.value : feature_mimic(f);
+        if (shown < 0 || shown >= MAX_F_IDX)
+            shown = f;
+        a = p->f_attr[shown];
+        ch = p->f_char[shown];
+        const grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
+        if (trap && trap->data.bytes[1] && f != 189) {
+            a = trap_color(trap, &p->wpos, f);
+            if (p->image) {
+                ch = random_object_symbol();
+                a = random_color();
+            }
+        }
+        const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
+        if (door) {
+            const house_owner_type *owner = (const house_owner_type *)door->data.ptr;
+            if (owner && access_house(Ind, owner))
+                a = 13;
+            else if (owner && owner->owner && owner->owner_type)
+                a = 8;
+        }
+        if (p->view_granite_lite && a == 1 && shown >= 48) {
+            if (p->blind)
+                a = 8;
+            else if (g & GRID_OWN_LIGHT) {
+                if (p->view_yellow_lite)
+                    a = 11;
+            } else if (p->view_bright_lite) {
+                int yy = y < p->py ? y + 1 : y > p->py ? y - 1 : y;
+                int xx = x < p->px ? x + 1 : x > p->px ? x - 1 : x;
+                bool lit_room = (g & GRID_IN_VIEW) && (c->info & CELL_GLOW) && in_cave(yy, xx) &&
+                                (cave[yy][xx].info & CELL_GLOW);
+                if (!lit_room)
+                    a = 2;
+            }
+        }
+        for (const grid_special_type *r = c->specials; r; r = r->next)
+            if (r->kind < GRID_SPECIAL_KINDS)
+                grid_special_handlers[r->kind].see(r, &ch, &a, Ind);
+    }
+
+    bool night = p->wpos.wz == 0 && night_surface && !(c->info & CELL_GLOW);
+    if (night && a <= 15)
+        a = night_color(a);
+
+    if (visible) {
+        if (c->effect) {
+            a = spell_color(area_effects[c->effect].typ);
+        } else if (feature_has_flag(f, FEAT_ATTR_MULTI)) {
+            a = world_feature_shimmer[f][rand_int(7)];
+            if (night && !one_in(8) && a <= 15)
+                a = night_color(a);
+        }
+        if (f == 6 || f == 7 || f == 179 || f == 180)
+            a = stair_color(&p->wpos, f);
+    }
+
+    if (p->image && shown <= 62 && one_in(256)) {
+        ch = rand_int(4) ? random_monster_symbol() : random_object_symbol();
+        a = random_color();
+    }
+
+    int o = c->first_object;
+    if (o > 0 && o < MAX_O_IDX && o_list[o].k_idx && (p->obj_vis[o] || p->admin_dm)) {
+        int k = o_list[o].k_idx;
+        if (k > 0 && k < MAX_K_IDX) {
+            if (p->obj_aware[k]) {
+                a = p->k_attr[k];
+                ch = p->k_char[k];
+            } else {
+                a = p->d_attr[k];
+                ch = p->d_char[k];
+            }
+            if (f == 84 || f == 187)
+                a = 14;
+            if (k_info && k < max_k_idx && (k_info[k].flags5 & TR5_ATTR_MULTI))
+                a = 31;
+            if (p->image) {
+                ch = random_object_symbol();
+                a = random_color();
+            }
+        }
+    }
+
+    int who = c->occupant;
+    if (who > 0 && who < MAX_M_IDX && p->mon_vis[who] && monster_list[who].r_idx) {
+        const monster_type *m = &monster_list[who];
+        monster_symbol(Ind, m, monster_race_of(m), y, x, &a, &ch);
+    } else if (who < 0 && -who <= NumPlayers && -who < MAX_PLAYERS && p->play_vis[-who]) {
+        int q_idx = -who;
+        player_type *q = player_at(q_idx);
+        if (q) {
+            a = player_color(q_idx);
+            const monster_race_type *form = form_race(q);
+            if (form) {
+                uint8_t fa = a;
+                monster_symbol(Ind, nullptr, form, y, x, &fa, &ch);
+            } else {
+                ch = q->fruit_bat ? 'b' : '@';
+            }
+            if (p->blood_bond && p->blood_bond == q->id)
+                a |= 0x20;
+            if (!(p->admin_dm && mana_symbol(q, &ch)))
+                health_symbol(q, &ch);
+            if (p->image) {
+                ch = random_monster_symbol();
+                a = random_color();
+            }
+        }
+    }
+    *ap = a;
+    *cp = ch;
+}
+
+namespace {
+
+bool in_panel(const player_type *p, int y, int x)
+{
+    return y >= p->panel_row_min && y <= p->panel_row_max && x >= p->panel_col_min &&
+           x <= p->panel_col_max;
+}
+
+// The cache slot of a grid, -1 when it falls outside the screen.
+int cache_index(const player_type *p, int y, int x)
+{
+    int row = y - p->panel_row_prt, col = x - p->panel_col_prt;
+    if (row < 0 || row >= SCREEN_CACHE_HGT || col < 0 || col >= SCREEN_CACHE_WID)
+        return -1;
+    return row * SCREEN_CACHE_WID + col;
+}
+
+// How the player sees himself.
+void own_grid(int Ind, player_type *p, uint8_t *ap, char *cp)
+{
+    const monster_race_type *form = form_race(p);
+    const monster_race_type *r = form ? form : &r_info[0];
+    int a = r->d_attr;
+    char c = r->d_char;
+    if (p->martyr)
+        a += 32;
+    if (p->admin_wiz)
+        a += 32;
+    if (p->invis)
+        a = 10;
+    if (p->tim_manashield > 10) {
+        if (one_in(2))
+            a = (a == 10) ? (one_in(2) ? 3 : 12) : (one_in(2) ? 3 : 10);
+    } else if (p->invuln > 5) {
+        if (rand_int(4))
+            a = 10 + rand_int(5);
+    }
+    if (p->team == 1 && one_in(4))
+        a = 12;
+    else if (p->team == 2 && one_in(4))
+        a = 14;
+    if (!form && p->fruit_bat)
+        c = 'b';
+    if (!(p->tim_manashield && mana_symbol(p, &c)))
+        health_symbol(p, &c);
+    (void)Ind;
+    *ap = (uint8_t)a;
+    *cp = c;
+}
+
+} // namespace
+
+void redraw_grid(int Ind, int y, int x)
+{
+    player_type *p = player_at(Ind);
+    if (!p || !in_panel(p, y, x))
+        return;
+    int slot = cache_index(p, y, x);
+    if (slot < 0)
+        return;
+    uint8_t a;
+    char c;
+    bool own = y == p->py && x == p->px;
+    if (own)
+        own_grid(Ind, p, &a, &c);
+    else
+        map_info(Ind, y, x, &a, &c);
+    screen_cell_type *cell = &p->screen_cache[slot];
+    bool same = cell->a == a && cell->c == c;
+    if (same && (!own || p->afk))
+        return;
+    cell->a = a;
+    cell->c = c;
+    send_map_grid(Ind, x - p->panel_col_prt, y - p->panel_row_prt, a, c);
+}
+
 void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 {
-    (void)wpos;
-    (void)y;
-    (void)x;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (p && p->wpos == *wpos)
+            redraw_grid(i, y, x);
+    }
+}
+
+void send_full_map(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    for (int y = p->panel_row_min; y <= p->panel_row_max; y++) {
+        int row = y - p->panel_row_prt;
+        if (row < 0 || row >= SCREEN_CACHE_HGT)
+            continue;
+        screen_cell_type *line = &p->screen_cache[row * SCREEN_CACHE_WID];
+        std::memset(line, 0, SCREEN_ROW_CELLS * sizeof *line);
+        for (int x = p->panel_col_min; x <= p->panel_col_max; x++) {
+            int col = x - p->panel_col_prt;
+            if (col < 0 || col >= SCREEN_ROW_CELLS)
+                continue;
+            map_info(Ind, y, x, &line[col].a, &line[col].c);
+        }
+        send_line_info(Ind, row);
+    }
+    redraw_grid(Ind, p->py, p->px);
+}
+
+namespace {
+
+constexpr int OVERVIEW_WID = 68;
+constexpr int OVERVIEW_HGT = 24;
+
+struct overview_type {
+    uint8_t a[OVERVIEW_HGT][OVERVIEW_WID];
+    char c[OVERVIEW_HGT][OVERVIEW_WID];
+    int prio[OVERVIEW_HGT][OVERVIEW_WID];
+};
+
+void frame(overview_type *o)
+{
+    for (int r = 0; r < OVERVIEW_HGT; r++)
+        for (int j = 0; j < OVERVIEW_WID; j++) {
+            o->a[r][j] = 0;
+            o->c[r][j] = ' ';
+            o->prio[r][j] = -1;
+        }
+    for (int j = 1; j < OVERVIEW_WID - 1; j++) {
+        o->c[0][j] = o->c[OVERVIEW_HGT - 1][j] = '-';
+        o->a[0][j] = o->a[OVERVIEW_HGT - 1][j] = 1;
+    }
+    for (int r = 1; r < OVERVIEW_HGT - 1; r++) {
+        o->c[r][0] = o->c[r][OVERVIEW_WID - 1] = '|';
+        o->a[r][0] = o->a[r][OVERVIEW_WID - 1] = 1;
+    }
+    for (int r : {0, OVERVIEW_HGT - 1})
+        for (int j : {0, OVERVIEW_WID - 1}) {
+            o->c[r][j] = '+';
+            o->a[r][j] = 1;
+        }
+}
+
+void terrain_pair(int terrain, uint8_t *a, char *c)
+{
+    struct pair {
+        int terrain;
+        char c;
+        uint8_t a;
+    };
+    static const pair table[] = {
+        {0, '~', 6},  {1, '.', 5},  {2, '*', 5},   {3, '^', 4},  {7, '.', 7},
+        {9, 'C', 4},  {10, 'T', 11}, {11, '%', 6}, {12, '~', 14}, {13, ',', 11},
+        {14, '^', 8}, {15, '*', 8}, {20, '%', 10},
+    };
+    for (const pair &e : table)
+        if (e.terrain == terrain) {
+            *a = e.a;
+            *c = e.c;
+            return;
+        }
+    *a = 11;
+    *c = 'O';
+}
+
+void build_world_map(player_type *p, overview_type *o)
+{
+    for (int r = 1; r < OVERVIEW_HGT - 1; r++)
+        for (int j = 1; j < OVERVIEW_WID - 1; j++) {
+            int wx = p->wpos.wx - 34 + j, wy = p->wpos.wy + 12 - r;
+            if (wx < 0 || wx >= MAX_WILD_X || wy < 0 || wy >= MAX_WILD_Y)
+                continue;
+            int bit_no = wy * MAX_WILD_X + wx;
+            if (!p->admin_dm && !(p->wild_map[bit_no / 8] & (1 << (bit_no % 8))))
+                continue;
+            terrain_pair(wild_grid[wy][wx].terrain, &o->a[r][j], &o->c[r][j]);
+        }
+    o->a[12][34] = 1;
+    o->c[12][34] = '@';
+}
+
+int pair_priority(const player_type *p, uint8_t a, char c)
+{
+    for (int i = 0; i < map_priority_count; i++) {
+        int f = map_priority_table[i].feature;
+        if (p->f_attr[f] == a && p->f_char[f] == c)
+            return map_priority_table[i].priority;
+    }
+    return 20;
+}
+
+void build_level_overview(int Ind, player_type *p, overview_type *o)
+{
+    int hgt = std::min<int>(p->cur_hgt, MAX_HGT), wid = std::min<int>(p->cur_wid, MAX_WID);
+    for (int y = 0; y < hgt; y++)
+        for (int x = 0; x < wid; x++) {
+            int r = y / 3 + 1, j = x / 3 + 1;
+            if (r >= OVERVIEW_HGT - 1 || j >= OVERVIEW_WID - 1)
+                continue;
+            uint8_t a;
+            char c;
+            int prio;
+            if (y == p->py && x == p->px) {
+                prio = 99;
+                a = player_color(Ind);
+                const monster_race_type *form = form_race(p);
+                c = form ? form->d_char : p->fruit_bat ? 'b' : '@';
+                health_symbol(p, &c);
+            } else {
+                map_info(Ind, y, x, &a, &c);
+                prio = pair_priority(p, a, c);
+            }
+            if (prio > o->prio[r][j]) {
+                o->prio[r][j] = prio;
+                o->a[r][j] = a;
+                o->c[r][j] = c;
+            }
+        }
+}
+
+} // namespace
+
+void send_overview_map(int Ind, bool world)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    int8_t special = p->view_special_lite, granite = p->view_granite_lite;
+    p->view_special_lite = 0;
+    p->view_granite_lite = 0;
+
+    static overview_type o;
+    frame(&o);
+    bool town = p->wpos.wz == 0 && worldpos_in_world(&p->wpos) &&
+                wild_grid[p->wpos.wy][p->wpos.wx].terrain == TERRAIN_TOWN;
+    if (world || (p->wpos.wz == 0 && !town))
+        build_world_map(p, &o);
+    else
+        build_level_overview(Ind, p, &o);
+
+    for (int r = 0; r < OVERVIEW_HGT; r++) {
+        screen_cell_type *line = &p->screen_cache[r * SCREEN_CACHE_WID];
+        std::memset(line, 0, SCREEN_ROW_CELLS * sizeof *line);
+        for (int j = 0; j < OVERVIEW_WID; j++) {
+            line[j].a = o.a[r][j];
+            line[j].c = o.c[r][j];
+        }
+        send_minimap_line(Ind, r);
+        // The next redraw must send these positions again.
+        for (int j = 0; j < SCREEN_ROW_CELLS; j++) {
+            line[j].a = 255;
+            line[j].c = 0;
+        }
+    }
+    p->view_special_lite = special;
+    p->view_granite_lite = granite;
 }

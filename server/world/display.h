@@ -1,7 +1,33 @@
-// Grid display (only what the level utilities use so far).
+// Grid display: the (colour, symbol) pair each player sees on each grid, the
+// per-player screen cache that keeps unchanged grids from being resent, the
+// full redraw of a panel and the two reduced maps.
 #pragma once
 
 #include "world/worldpos.h"
 
-// Sends the grid anew to every player on that level.
+#include <cstdint>
+
+struct monster_race_type;
+struct monster_type;
+
+extern const char monster_symbols[];   // 53 characters
+extern const char object_symbols[];    // 18 characters
+
+void map_info(int Ind, int y, int x, uint8_t *ap, char *cp);
+// m_ptr null: a player wearing the race's form.
+void monster_symbol(int Ind, const monster_type *m_ptr, const monster_race_type *r_ptr, int y,
+                    int x, uint8_t *ap, char *cp);
+uint8_t player_color(int Ind);
+
+void redraw_grid(int Ind, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
+void send_full_map(int Ind);
+void send_overview_map(int Ind, bool world);
+
+// One entry of the overview's priority table.
+struct map_priority_type {
+    uint8_t feature;
+    uint8_t priority;
+};
+extern const map_priority_type map_priority_table[];
+extern const int map_priority_count;

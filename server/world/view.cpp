@@ -1,9 +1,660 @@
 #include "world/view.h"
 
-// Map memory comes with the view code; until then nothing is remembered.
+#include "core/rand.h"
+#include "core/message.h"
+#include "player/player.h"
+#include "world/cave.h"
+#include "world/display.h"
+#include "world/level_gen.h"
+#include "world/level_util.h"
+#include "world/los.h"
+#include "world/world_tables.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+// Terrain of a town sector.
+constexpr int TERRAIN_TOWN = 10;
+
+player_type *player_at(int Ind)
+{
+    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
+        return nullptr;
+    return Players_real[Ind];
+}
+
+bool in_cave(int y, int x)
+{
+    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
+}
+
+bool on_level(const player_type *p, const worldpos *wpos)
+{
+    return p && p->wpos == *wpos;
+}
+
+bool floor_grid(level_cave cave, int y, int x)
+{
+    return in_cave(y, x) && feature_lets_sight_pass(cave[y][x].feature);
+}
+
+bool floor_has_flag(const worldpos *wpos, uint32_t flag)
+{
+    const stack_floor_type *f = find_stack_floor(wpos);
+    return f && (f->flags & flag);
+}
+
+// The player's level size, kept inside the grid array whatever he was sent.
+int level_hgt(const player_type *p)
+{
+    return std::clamp<int>(p->cur_hgt, 0, MAX_HGT);
+}
+
+int level_wid(const player_type *p)
+{
+    return std::clamp<int>(p->cur_wid, 0, MAX_WID);
+}
+
+bool memorable(const player_type *p, const grid_cell_type *c)
+{
+    if (!feature_lets_sight_pass(c->feature) || feature_has_flag(c->feature, FEAT_REMEMBER))
+        return true;
+    if (p->view_perma_grids && (c->info & CELL_GLOW))
+        return true;
+    return p->view_torch_grids && (c->info & CELL_LIT);
+}
+
+// Whether another player on the level lights the grid with his own light.
+bool lit_by_other(int Ind, const worldpos *wpos, int y, int x)
+{
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *q = player_at(i);
+        if (i == Ind || !on_level(q, wpos))
+            continue;
+        if (q->cave_flag[y][x] & GRID_OWN_LIGHT)
+            return true;
+    }
+    return false;
+}
+
+void redraw_for_level_players(const worldpos *wpos, int y, int x)
+{
+    redraw_grid_for_level(wpos, y, x);
+}
+
+// Forgets the seen marks of every object lying on the grid.
+void forget_objects_on(player_type *p, const grid_cell_type *c)
+{
+    int o = c->first_object;
+    for (int guard = 0; o > 0 && o < MAX_O_IDX && guard < MAX_O_IDX; guard++) {
+        p->obj_vis[o] = 0;
+        o = o_list[o].next_object;
+    }
+}
+
+} // namespace
+
+bool player_sees_grid(int Ind, int y, int x)
+{
+    player_type *p = player_at(Ind);
+    if (!p || p->blind || !in_cave(y, x))
+        return false;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return false;
+    const grid_cell_type *c = &cave[y][x];
+    uint8_t g = p->cave_flag[y][x];
+    if ((c->info & CELL_LIT) && (g & GRID_IN_VIEW))
+        return true;
+    if (!(g & GRID_IN_VIEW) || !(c->info & CELL_GLOW))
+        return false;
+    if (feature_lets_sight_pass(c->feature))
+        return true;
+    // A wall lit by room light is seen only when the grid before it, on the
+    // viewer's side, is lit as well: from inside the room, not from outside.
+    int yy = y < p->py ? y + 1 : y > p->py ? y - 1 : y;
+    int xx = x < p->px ? x + 1 : x > p->px ? x - 1 : x;
+    return in_cave(yy, xx) && (cave[yy][xx].info & CELL_GLOW);
+}
+
+bool no_lite(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return true;
+    if (p->admin_dm)
+        return false;
+    if (p->blind || !find_level_cave(&p->wpos))
+        return true;
+    return !player_sees_grid(Ind, p->py, p->px);
+}
+
 void remember_grid(int Ind, int y, int x)
 {
-    (void)Ind;
-    (void)y;
-    (void)x;
+    player_type *p = player_at(Ind);
+    if (!p || !in_cave(y, x))
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return;
+    const grid_cell_type *c = &cave[y][x];
+    int o = c->first_object;
+    if (o > 0 && o < MAX_O_IDX && !p->obj_vis[o] && player_sees_grid(Ind, y, x))
+        p->obj_vis[o] = 1;
+    if (p->cave_flag[y][x] & GRID_REMEMBERED)
+        return;
+    if (player_sees_grid(Ind, y, x) && memorable(p, c))
+        p->cave_flag[y][x] |= GRID_REMEMBERED;
+}
+
+void remember_grid_for_level(const worldpos *wpos, int y, int x)
+{
+    if (!find_level_cave(wpos))
+        return;
+    for (int i = 1; i <= NumPlayers; i++)
+        if (on_level(player_at(i), wpos))
+            remember_grid(i, y, x);
+}
+
+void forget_grid_for_level(const worldpos *wpos, int y, int x)
+{
+    if (!find_level_cave(wpos) || !in_cave(y, x))
+        return;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (on_level(p, wpos))
+            p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
+    }
+}
+
+void clear_player_light(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave) {
+        p->lite_n = 0;
+        return;
+    }
+    for (int i = 0; i < p->lite_n; i++) {
+        int y = p->lite_y[i], x = p->lite_x[i];
+        if (!in_cave(y, x))
+            continue;
+        p->cave_flag[y][x] &= (uint8_t)~GRID_OWN_LIGHT;
+        cave[y][x].info &= (uint16_t)~CELL_LIT;
+        if (lit_by_other(Ind, &p->wpos, y, x))
+            cave[y][x].info |= CELL_LIT;
+        redraw_for_level_players(&p->wpos, y, x);
+    }
+    p->lite_n = 0;
+}
+
+namespace {
+
+void light_grid(player_type *p, level_cave cave, int y, int x)
+{
+    if (!in_cave(y, x) || (p->cave_flag[y][x] & GRID_OWN_LIGHT) || p->lite_n >= LITE_MAX)
+        return;
+    cave[y][x].info |= CELL_LIT;
+    p->cave_flag[y][x] |= GRID_OWN_LIGHT;
+    p->lite_y[p->lite_n] = (uint8_t)y;
+    p->lite_x[p->lite_n] = (uint8_t)x;
+    p->lite_n++;
+}
+
+} // namespace
+
+void recompute_player_light(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return;
+    int r1 = p->cur_lite, r2 = p->cur_lite2;
+    int py = p->py, px = p->px;
+    if (!in_cave(py, px))
+        return;
+    if (r1 < 1 && r2 < 1) {
+        clear_player_light(Ind);
+        redraw_grid(Ind, py, px);
+        return;
+    }
+
+    // The old light becomes the scratch list, so that only the grids whose
+    // light changed are drawn again.
+    p->temp_n = 0;
+    for (int i = 0; i < p->lite_n; i++) {
+        int y = p->lite_y[i], x = p->lite_x[i];
+        p->cave_flag[y][x] &= (uint8_t)~GRID_OWN_LIGHT;
+        cave[y][x].info &= (uint16_t)~CELL_LIT;
+        if (lit_by_other(Ind, &p->wpos, y, x))
+            cave[y][x].info |= CELL_LIT;
+        cave[y][x].info |= CELL_TEMP;
+        if (p->temp_n < VIEW_MAX) {
+            p->temp_y[p->temp_n] = (uint8_t)y;
+            p->temp_x[p->temp_n] = (uint8_t)x;
+            p->temp_n++;
+        }
+    }
+    p->lite_n = 0;
+
+    light_grid(p, cave, py, px);
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            if (dy || dx)
+                light_grid(p, cave, py + dy, px + dx);
+
+    if (r1 >= 2 || r2 >= 2) {
+        if (floor_grid(cave, py + 1, px)) {
+            light_grid(p, cave, py + 2, px);
+            light_grid(p, cave, py + 2, px + 1);
+            light_grid(p, cave, py + 2, px - 1);
+        }
+        if (floor_grid(cave, py - 1, px)) {
+            light_grid(p, cave, py - 2, px);
+            light_grid(p, cave, py - 2, px + 1);
+            light_grid(p, cave, py - 2, px - 1);
+        }
+        if (floor_grid(cave, py, px + 1)) {
+            light_grid(p, cave, py, px + 2);
+            light_grid(p, cave, py + 1, px + 2);
+            light_grid(p, cave, py - 1, px + 2);
+        }
+        if (floor_grid(cave, py, px - 1)) {
+            light_grid(p, cave, py, px - 2);
+            light_grid(p, cave, py + 1, px - 2);
+            light_grid(p, cave, py - 1, px - 2);
+        }
+    }
+
+    if (r1 >= 3 || r2 >= 3) {
+        int rad = std::min(std::max(r1, r2), 10);
+        if (floor_grid(cave, py + 1, px + 1))
+            light_grid(p, cave, py + 2, px + 2);
+        if (floor_grid(cave, py + 1, px - 1))
+            light_grid(p, cave, py + 2, px - 2);
+        if (floor_grid(cave, py - 1, px + 1))
+            light_grid(p, cave, py - 2, px + 2);
+        if (floor_grid(cave, py - 1, px - 1))
+            light_grid(p, cave, py - 2, px - 2);
+        int min_y = std::max(0, py - rad), max_y = std::min(level_hgt(p) - 1, py + rad);
+        int min_x = std::max(0, px - rad), max_x = std::min(level_wid(p) - 1, px + rad);
+        for (int y = min_y; y <= max_y; y++)
+            for (int x = min_x; x <= max_x; x++) {
+                int dy = std::abs(py - y), dx = std::abs(px - x);
+                if (dy <= 2 && dx <= 2)
+                    continue;
+                if (approx_distance(py, px, y, x) > rad)
+                    continue;
+                if (p->cave_flag[y][x] & GRID_IN_VIEW)
+                    light_grid(p, cave, y, x);
+            }
+    }
+
+    for (int i = 0; i < p->lite_n; i++) {
+        int y = p->lite_y[i], x = p->lite_x[i];
+        if (cave[y][x].info & CELL_TEMP)
+            continue;
+        remember_grid_for_level(&p->wpos, y, x);
+        redraw_for_level_players(&p->wpos, y, x);
+    }
+    for (int i = 0; i < p->temp_n; i++) {
+        int y = p->temp_y[i], x = p->temp_x[i];
+        cave[y][x].info &= (uint16_t)~CELL_TEMP;
+        if (!(p->cave_flag[y][x] & GRID_OWN_LIGHT))
+            redraw_for_level_players(&p->wpos, y, x);
+    }
+    p->temp_n = 0;
+}
+
+void clear_player_view(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    for (int i = 0; i < p->view_n; i++) {
+        int y = p->view_y[i], x = p->view_x[i];
+        p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
+        redraw_grid(Ind, y, x);
+    }
+    p->view_n = 0;
+}
+
+namespace {
+
+struct view_scan {
+    player_type *p;
+    level_cave cave;
+    int Ind;
+
+    void mark(int y, int x)
+    {
+        if (p->cave_flag[y][x] & GRID_IN_VIEW)
+            return;
+        if (p->view_n >= VIEW_MAX)
+            return;
+        p->cave_flag[y][x] |= GRID_IN_VIEW;
+        p->view_y[p->view_n] = (uint8_t)y;
+        p->view_x[p->view_n] = (uint8_t)x;
+        p->view_n++;
+    }
+
+    bool seen_floor(int y, int x)
+    {
+        return floor_grid(cave, y, x) && (p->cave_flag[y][x] & GRID_IN_VIEW);
+    }
+
+    bool xtra(int y, int x) { return in_cave(y, x) && (cave[y][x].info & CELL_XTRA); }
+
+    // True when the grid blocks what lies behind it.
+    bool check(int y, int x, int y1, int x1, int y2, int x2)
+    {
+        if (!in_cave(y, x))
+            return false;
+        bool see1 = seen_floor(y1, x1), see2 = seen_floor(y2, x2);
+        if (!see1 && !see2)
+            return true;
+        bool wall = !feature_lets_sight_pass(cave[y][x].feature);
+        bool easy1 = see1 && xtra(y1, x1), easy2 = see2 && xtra(y2, x2);
+        if (easy1 && easy2) {
+            cave[y][x].info |= CELL_XTRA;
+            mark(y, x);
+            return wall;
+        }
+        if (easy1 || (see1 && see2) || wall) {
+            mark(y, x);
+            return wall;
+        }
+        if (has_line_of_sight(&p->wpos, p->py, p->px, y, x)) {
+            mark(y, x);
+            return false;
+        }
+        return true;
+    }
+
+    // One straight run from the player; returns the distance it reached.
+    int ray(int dy, int dx, int len)
+    {
+        int d = 1;
+        for (; d <= len; d++) {
+            int y = p->py + dy * d, x = p->px + dx * d;
+            if (!in_cave(y, x))
+                break;
+            cave[y][x].info |= CELL_XTRA;
+            mark(y, x);
+            if (!feature_lets_sight_pass(cave[y][x].feature))
+                break;
+        }
+        return d;
+    }
+};
+
+} // namespace
+
+void recompute_player_view(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return;
+    int py = p->py, px = p->px;
+    if (!in_cave(py, px))
+        return;
+
+    int full = 20, over = 30;
+    if (p->view_reduce_view && p->wpos.wz == 0 && worldpos_in_world(&p->wpos) &&
+        wild_grid[p->wpos.wy][p->wpos.wx].terrain == TERRAIN_TOWN) {
+        full = 10;
+        over = 15;
+    }
+
+    p->temp_n = 0;
+    for (int i = 0; i < p->view_n; i++) {
+        int y = p->view_y[i], x = p->view_x[i];
+        p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
+        cave[y][x].info |= CELL_TEMP;
+        p->temp_y[p->temp_n] = (uint8_t)y;
+        p->temp_x[p->temp_n] = (uint8_t)x;
+        p->temp_n++;
+    }
+    p->view_n = 0;
+
+    view_scan v{p, cave, Ind};
+    cave[py][px].info |= CELL_XTRA;
+    v.mark(py, px);
+
+    int diag = full * 2 / 3;
+    v.ray(1, 1, diag);
+    v.ray(1, -1, diag);
+    v.ray(-1, 1, diag);
+    v.ray(-1, -1, diag);
+
+    int south = v.ray(1, 0, full);
+    int north = v.ray(-1, 0, full);
+    int east = v.ray(0, 1, full);
+    int west = v.ray(0, -1, full);
+    int se = south, sw = south, ne = north, nw = north;
+    int es = east, en = east, ws = west, wn = west;
+
+    for (int n = 1; n <= over / 2; n++) {
+        int z = over - n - n;
+        if (z > full - n)
+            z = full - n;
+        while (z + n + (n / 2) > full)
+            z--;
+        int ypn = py + n, ymn = py - n, xpn = px + n, xmn = px - n;
+
+        // Each strip runs outward from the diagonal; a blocked grid at the
+        // strip's current limit ends it, and the limit shrinks to the last
+        // open grid for the strips further out.
+        auto strip = [&](int &limit, int m, auto grid) {
+            int k = n;
+            for (int d = 1; d <= m; d++) {
+                if (grid(d)) {
+                    if (n + d >= limit)
+                        break;
+                } else {
+                    k = n + d;
+                }
+            }
+            limit = k + 1;
+        };
+
+        if (ypn < MAX_HGT - 1) {
+            int m = std::min(z, MAX_HGT - 1 - ypn);
+            if (xpn < MAX_WID && n < se)
+                strip(se, m, [&](int d) { return v.check(ypn + d, xpn, ypn + d - 1, xpn - 1, ypn + d - 1, xpn); });
+            if (xmn >= 0 && n < sw)
+                strip(sw, m, [&](int d) { return v.check(ypn + d, xmn, ypn + d - 1, xmn + 1, ypn + d - 1, xmn); });
+        }
+        if (ymn > 0) {
+            int m = std::min(z, ymn);
+            if (xpn < MAX_WID && n < ne)
+                strip(ne, m, [&](int d) { return v.check(ymn - d, xpn, ymn - d + 1, xpn - 1, ymn - d + 1, xpn); });
+            if (xmn >= 0 && n < nw)
+                strip(nw, m, [&](int d) { return v.check(ymn - d, xmn, ymn - d + 1, xmn + 1, ymn - d + 1, xmn); });
+        }
+        if (xpn < MAX_WID - 1) {
+            int m = std::min(z, MAX_WID - 1 - xpn);
+            if (ypn < MAX_HGT && n < es)
+                strip(es, m, [&](int d) { return v.check(ypn, xpn + d, ypn - 1, xpn + d - 1, ypn, xpn + d - 1); });
+            if (ymn >= 0 && n < en)
+                strip(en, m, [&](int d) { return v.check(ymn, xpn + d, ymn + 1, xpn + d - 1, ymn, xpn + d - 1); });
+        }
+        if (xmn > 0) {
+            int m = std::min(z, xmn);
+            if (ypn < MAX_HGT && n < ws)
+                strip(ws, m, [&](int d) { return v.check(ypn, xmn - d, ypn - 1, xmn - d + 1, ypn, xmn - d + 1); });
+            if (ymn >= 0 && n < wn)
+                strip(wn, m, [&](int d) { return v.check(ymn, xmn - d, ymn + 1, xmn - d + 1, ymn, xmn - d + 1); });
+        }
+    }
+
+    for (int i = 0; i < p->view_n; i++) {
+        int y = p->view_y[i], x = p->view_x[i];
+        cave[y][x].info &= (uint16_t)~CELL_XTRA;
+        if (cave[y][x].info & CELL_TEMP)
+            continue;
+        remember_grid(Ind, y, x);
+        redraw_grid(Ind, y, x);
+    }
+
+    bool forget = floor_has_flag(&p->wpos, LF_FORGET);
+    for (int i = 0; i < p->temp_n; i++) {
+        int y = p->temp_y[i], x = p->temp_x[i];
+        cave[y][x].info &= (uint16_t)~CELL_TEMP;
+        if (p->cave_flag[y][x] & GRID_IN_VIEW)
+            continue;
+        if (forget) {
+            p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
+            forget_objects_on(p, &cave[y][x]);
+        }
+        redraw_grid(Ind, y, x);
+    }
+    p->temp_n = 0;
+}
+
+void map_area(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || floor_has_flag(&p->wpos, LF_NO_MAGIC_MAP))
+        return;
+    int y1 = std::max(1, p->panel_row_min - rand_int(10) - 1);
+    int y2 = std::min(level_hgt(p) - 2, p->panel_row_max + rand_int(10) + 1);
+    int x1 = std::max(1, p->panel_col_min - rand_int(20) - 1);
+    int x2 = std::min(level_wid(p) - 2, p->panel_col_max + rand_int(20) + 1);
+    auto is_wall = [](int f) {
+        if (f == 189 || f == 202)
+            return true;
+        return !(f <= 47 || f == 188) && feature_has_flag(f, FEAT_WALL);
+    };
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++) {
+            int f = cave[y][x].feature;
+            if (is_wall(f))
+                continue;
+            if (!feature_lets_sight_pass(f) || feature_has_flag(f, FEAT_REMEMBER))
+                p->cave_flag[y][x] |= GRID_REMEMBERED;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    if (is_wall(cave[y + dy][x + dx].feature))
+                        p->cave_flag[y + dy][x + dx] |= GRID_REMEMBERED;
+        }
+    p->redraw |= PR_MAP;
+    p->window |= PW_MAP;
+}
+
+void wiz_lite(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || floor_has_flag(&p->wpos, LF_NO_MAGIC_MAP))
+        return;
+    bool perma = p->view_perma_grids && !p->view_torch_grids;
+    for (int y = 1; y < level_hgt(p) - 1; y++)
+        for (int x = 1; x < level_wid(p) - 1; x++) {
+            int o = cave[y][x].first_object;
+            if (o > 0 && o < MAX_O_IDX)
+                p->obj_vis[o] = 1;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) {
+                    grid_cell_type *c = &cave[y + dy][x + dx];
+                    c->info |= CELL_GLOW;
+                    if (!feature_lets_sight_pass(c->feature) ||
+                        feature_has_flag(c->feature, FEAT_REMEMBER) || perma)
+                        p->cave_flag[y + dy][x + dx] |= GRID_REMEMBERED;
+                }
+        }
+    p->update |= PU_MONSTERS;
+    p->redraw |= PR_MAP;
+    p->window |= PW_MAP;
+}
+
+void wiz_lite_extra(int Ind)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return;
+    for (int y = 0; y < level_hgt(p); y++)
+        for (int x = 0; x < level_wid(p); x++)
+            cave[y][x].info |= CELL_MARK | CELL_GLOW;
+    wiz_lite(Ind);
+}
+
+void wiz_dark(int Ind)
+{
+    player_type *caster = player_at(Ind);
+    if (!caster)
+        return;
+    worldpos wpos = caster->wpos;
+    level_cave cave = find_level_cave(&wpos);
+    if (!cave)
+        return;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (!on_level(p, &wpos))
+            continue;
+        object_type *light = &p->inventory[INVEN_LITE];
+        if (light->k_idx && light->sval <= 1 && !light->name3) {
+            msg_print(i, "Your light suddenly empties.");
+            light->timeout = 0;
+        }
+        for (int y = 0; y < level_hgt(p); y++)
+            for (int x = 0; x < level_wid(p); x++) {
+                p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
+                cave[y][x].info &= (uint16_t)~CELL_GLOW;
+                int o = cave[y][x].first_object;
+                if (o > 0 && o < MAX_O_IDX)
+                    p->obj_vis[o] = 0;
+            }
+        p->update |= PU_UN_VIEW | PU_UN_LITE | PU_VIEW | PU_LITE | PU_MONSTERS;
+        p->redraw |= PR_MAP;
+        p->window |= PW_MAP;
+    }
+}
+
+void cave_set_feat(const worldpos *wpos, int y, int x, int feat)
+{
+    level_cave cave = find_level_cave(wpos);
+    if (!cave || y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2)
+        return;
+    if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
+        return;
+    grid_cell_type *c = &cave[y][x];
+    if (feat == 3) {
+        // Trees grow only where open ground or grass lies, never in the
+        // start town nor on the first floor above the world.
+        if (wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)
+            return;
+        if (wpos->wz == 1 && worldpos_depth(wpos) == 200)
+            return;
+        static const int allowed[] = {0, 1, 88, 89, 90, 91, 93, 94, 199};
+        if (std::find(std::begin(allowed), std::end(allowed), c->feature) == std::end(allowed))
+            return;
+    }
+    c->feature = (uint8_t)feat;
+    if (generating_level)
+        return;
+    for (int i = 1; i <= NumPlayers; i++) {
+        if (!on_level(player_at(i), wpos))
+            continue;
+        remember_grid(i, y, x);
+        redraw_grid(i, y, x);
+    }
 }

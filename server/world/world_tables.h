@@ -10,12 +10,27 @@ constexpr int WORLD_FEATURE_COUNT = 256;
 
 // Terrain feature flags that the world rules test.
 constexpr uint32_t FEAT_FLOOR = 0x10;       // sight and projections pass
+constexpr uint32_t FEAT_WALL = 0x20;
 constexpr uint32_t FEAT_PERMANENT = 0x40;   // never overwritten
+constexpr uint32_t FEAT_REMEMBER = 0x100;   // remembered whenever seen
+constexpr uint32_t FEAT_ATTR_MULTI = 0x20000; // shimmers through its seven colours
 
 // Flag word of each terrain feature, indexed by feature number.
 extern uint32_t world_feature_flags[WORLD_FEATURE_COUNT];
 
+// The feature shown in place of each feature, and the shimmer colours.
+extern uint8_t world_feature_mimic[WORLD_FEATURE_COUNT];
+extern uint8_t world_feature_shimmer[WORLD_FEATURE_COUNT][7];
+
 bool feature_has_flag(int feat, uint32_t flag);
+// The feature shown in place of feat (feat itself when none is set).
+int feature_mimic(int feat);
+
+// What the display reads of the trap kinds.
+constexpr int WORLD_TRAP_KIND_COUNT = 256;
+constexpr uint32_t TRAP_CHANGE = 0x8;   // the trap's colour follows the grid
+extern uint8_t world_trap_color[WORLD_TRAP_KIND_COUNT];
+extern uint32_t world_trap_flags[WORLD_TRAP_KIND_COUNT];
 // A grid of this feature lets sight and projections pass.
 inline bool feature_lets_sight_pass(int feat) { return feature_has_flag(feat, FEAT_FLOOR); }
 inline bool feature_is_permanent(int feat) { return feature_has_flag(feat, FEAT_PERMANENT); }
@@ -40,5 +55,6 @@ struct world_options_type {
     int16_t town_y;          // sector row of the start town
     int16_t henc_strictness;
     int8_t anti_arts_wild;   // true artifacts left behind in the wilderness vanish
+    int8_t door_bump_open;   // walking into a locked door may open it with its key
 };
 extern world_options_type world_options;

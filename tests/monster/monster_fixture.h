@@ -48,7 +48,6 @@ public:
     {
         reset_monster_list();
         for (player_type *p : players) {
-            std::free(p->inventory);
             std::free(p);
         }
         players.clear();
@@ -133,7 +132,6 @@ public:
     player_type *add_player(const worldpos &w, int y, int x, int chp = 100)
     {
         auto *p = (player_type *)std::calloc(1, sizeof(player_type));
-        p->inventory = (object_type *)std::calloc(INVEN_TOTAL, sizeof(object_type));
         p->conn = NumPlayers;
         p->id = 1000 + NumPlayers;
         p->alive = 1;

@@ -36,7 +36,7 @@ protected:
         world_feature_flags[FEAT_PERM_ROCK] = FEAT_PERMANENT;
         std::memset(wild_grid, 0, sizeof wild_grid);
         std::memset(world_dungeon_rules, 0, sizeof world_dungeon_rules);
-        world_options = {32, 32, 3, 1};
+        world_options = {32, 32, 3, 1, 0};
         town_list = nullptr;
         town_count = 0;
         NumPlayers = 0;

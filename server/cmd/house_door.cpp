@@ -1,0 +1,34 @@
+#include "cmd/house_door.h"
+
+#include <cstdio>
+
+int find_house_at_door(const worldpos *wpos, int y, int x)
+{
+    for (int i = 0; i < num_houses; i++) {
+        const house_type *h = &houses[i];
+        if (!(h->wpos == *wpos) || (h->flags & HF_DELETED))
+            continue;
+        int door_y = h->dy, door_x = h->dx;
+        if (!(h->flags & HF_GENERATED)) {
+            door_y += h->y;
+            door_x += h->x;
+        }
+        if (door_y == y && door_x == x)
+            return i;
+    }
+    return -1;
+}
+
+// The owner rules come with the house commands; until then nobody but an
+// administrator passes a house door.
+bool access_house(int Ind, const house_owner_type *owner)
+{
+    (void)Ind;
+    (void)owner;
+    return false;
+}
+
+void house_owner_name(const house_owner_type *owner, char *buf, size_t n)
+{
+    std::snprintf(buf, n, "owner %u", owner ? owner->owner : 0u);
+}

@@ -1,0 +1,14 @@
+// House doors (only what the world code uses so far).
+#pragma once
+
+#include "object/house.h"
+#include "world/worldpos.h"
+
+#include <cstddef>
+
+// Index of the house whose door is at (y, x) of the level, -1 for none.
+int find_house_at_door(const worldpos *wpos, int y, int x);
+// Whether the owner record lets the player through the door.
+bool access_house(int Ind, const house_owner_type *owner);
+// The owner's name for the administrators' notice.
+void house_owner_name(const house_owner_type *owner, char *buf, size_t n);

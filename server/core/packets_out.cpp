@@ -1,0 +1,43 @@
+#include "core/packets_out.h"
+
+bool record_map_packets;
+int recorded_map_packet_count;
+sent_map_packet_type recorded_map_packets[RECORDED_MAP_PACKETS_MAX];
+
+static void record(int Ind, int type, int x, int y, uint8_t a, char c)
+{
+    if (!record_map_packets || recorded_map_packet_count >= RECORDED_MAP_PACKETS_MAX)
+        return;
+    sent_map_packet_type *r = &recorded_map_packets[recorded_map_packet_count++];
+    *r = {Ind, type, x, y, a, c, {}};
+    player_type *p = (Ind >= 1 && Ind < MAX_PLAYERS) ? Players_real[Ind] : nullptr;
+    if (type != 47 && p && y >= 0 && y < SCREEN_CACHE_HGT)
+        for (int i = 0; i < 80; i++)
+            r->row[i] = p->screen_cache[y * SCREEN_CACHE_WID + i];
+}
+
+// The connection layer sends these; until it exists nothing leaves, so every
+// sender reports that nothing was queued.
+int send_line_info(int Ind, int y)
+{
+    record(Ind, 41, 0, y, 0, 0);
+    return 0;
+}
+
+int send_map_grid(int Ind, int x, int y, uint8_t a, char c)
+{
+    record(Ind, 47, x, y, a, c);
+    return 0;
+}
+
+int send_minimap_line(int Ind, int y)
+{
+    record(Ind, 55, 0, y, 0, 0);
+    return 0;
+}
+
+int send_beep(int Ind)
+{
+    (void)Ind;
+    return 0;
+}

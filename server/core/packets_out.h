@@ -1,0 +1,29 @@
+// Packets to the client (only the map packets the display uses so far).
+#pragma once
+
+#include "player/player.h"
+
+// Row of the screen cache (packet 41).
+int send_line_info(int Ind, int y);
+// One grid relative to the panel (packet 47).
+int send_map_grid(int Ind, int x, int y, uint8_t a, char c);
+// Row of the overview map (packet 55).
+int send_minimap_line(int Ind, int y);
+
+// What the map senders were asked to send, kept while recording is on, so
+// the display can be checked before the connection layer exists.
+struct sent_map_packet_type {
+    int Ind;
+    int type;       // 41, 47 or 55
+    int x, y;
+    uint8_t a;
+    char c;
+    screen_cell_type row[80];   // the cached row of packets 41 and 55
+};
+extern bool record_map_packets;
+extern int recorded_map_packet_count;
+constexpr int RECORDED_MAP_PACKETS_MAX = 4096;
+extern sent_map_packet_type recorded_map_packets[RECORDED_MAP_PACKETS_MAX];
+
+// The page beep; -1 failed, 0 nothing done now, above 0 sent.
+int send_beep(int Ind);

@@ -1,0 +1,4 @@
+#include "object/house.h"
+
+house_type *houses;
+int32_t num_houses;

@@ -1,0 +1,47 @@
+// Player houses (only what the world code uses of them so far).
+#pragma once
+
+#include "world/worldpos.h"
+
+#include <cstdint>
+
+// Who owns a house and who else may enter; shared with the door's grid record.
+struct house_owner_type {
+    uint32_t creator;
+    uint32_t owner;         // id of the owning character, party, class, race or guild
+    uint8_t owner_type;     // 1 character, 2 party, 3 class, 4 race, 5 guild
+    uint8_t access_flags;
+    uint16_t min_level;
+    uint32_t price;
+};
+
+constexpr uint8_t OT_PLAYER = 1;
+constexpr uint8_t OT_GUILD = 5;
+
+constexpr uint16_t HF_MOAT = 0x01;
+constexpr uint16_t HF_RECT = 0x02;
+constexpr uint16_t HF_GENERATED = 0x04;
+constexpr uint16_t HF_NO_FLOOR = 0x08;
+constexpr uint16_t HF_JAIL = 0x10;
+constexpr uint16_t HF_SPLIT = 0x20;
+constexpr uint16_t HF_STOCK = 0x40;
+constexpr uint16_t HF_DELETED = 0x80;
+
+struct house_type {
+    uint8_t x, y;           // corner of a rectangle, start of a polygon's outline
+    uint8_t dx, dy;         // the door: on the level when generated, else from (x, y)
+    house_owner_type *owner_record;
+    uint16_t flags;
+    worldpos wpos;
+    union {
+        struct {
+            uint8_t width, height;
+        } rect;
+        int8_t *poly;       // (column step, row step) pairs ended by (0, 0)
+    } coords;
+    int16_t stock_num;
+    int16_t stock_size;
+};
+
+extern house_type *houses;
+extern int32_t num_houses;

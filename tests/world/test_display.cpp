@@ -1,0 +1,158 @@
+#include "view_fixture.h"
+
+#include "core/packets_out.h"
+#include "world/display.h"
+
+namespace {
+
+class DisplayTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        record_map_packets = true;
+        recorded_map_packet_count = 0;
+        // The race table is allocated by the race file's loader; these
+        // tests give it a blank one of their own.
+        static monster_race_type races[MAX_R_IDX];
+        if (!r_info)
+            r_info = races;
+        r_info[0] = monster_race_type();
+        r_info[0].d_attr = 1;
+        r_info[0].d_char = '@';
+    }
+    void TearDown() override
+    {
+        record_map_packets = false;
+        ViewTest::TearDown();
+    }
+
+    player_type *viewer(int y, int x)
+    {
+        player_type *p = place("Viewer", y, x);
+        p->f_attr[0] = 0;
+        p->f_char[0] = ' ';
+        p->f_attr[FEAT_FLOOR_GRID] = 1;
+        p->f_char[FEAT_FLOOR_GRID] = '.';
+        p->f_attr[FEAT_GRANITE] = 1;
+        p->f_char[FEAT_GRANITE] = '#';
+        for (int f : {6, 7})
+            p->f_char[f] = f == 6 ? '<' : '>';
+        return p;
+    }
+};
+
+TEST_F(DisplayTest, ScreenCacheSendsOnlyChanges)
+{
+    draw({"#####", "#...#", "#####"}, 10, 10);
+    player_type *p = viewer(11, 12);
+    int i = index_of(p);
+    p->cur_lite = 1;
+    update(p);
+    recorded_map_packet_count = 0;
+    redraw_grid(i, 10, 12);               // an unchanged wall
+    EXPECT_EQ(recorded_map_packet_count, 0);
+    redraw_grid(i, 11, 12);               // his own grid, always resent
+    ASSERT_EQ(recorded_map_packet_count, 1);
+    EXPECT_EQ(recorded_map_packets[0].c, '@');
+    EXPECT_EQ(recorded_map_packets[0].x, 12);
+    EXPECT_EQ(recorded_map_packets[0].y, 11);
+    p->afk = 1;
+    redraw_grid(i, 11, 12);
+    EXPECT_EQ(recorded_map_packet_count, 1);
+    redraw_grid(i, 40, 12);               // outside the panel
+    EXPECT_EQ(recorded_map_packet_count, 1);
+
+    cave_set_feat(&here, 11, 13, FEAT_GRANITE);
+    ASSERT_EQ(recorded_map_packet_count, 2);
+    EXPECT_EQ(recorded_map_packets[1].c, '#');
+}
+
+TEST_F(DisplayTest, HurtPlayerShowsHisHealthDigit)
+{
+    draw({"..."}, 10, 10);
+    player_type *p = viewer(10, 11);
+    struct health_case {
+        int chp, mhp;
+        char shown;
+    };
+    const health_case cases[] = {{100, 100, '@'}, {50, 100, '4'}, {0, 100, '0'}, {-3, 100, '-'}};
+    for (const health_case &hc : cases) {
+        p->chp = (int16_t)hc.chp;
+        p->mhp = (int16_t)hc.mhp;
+        recorded_map_packet_count = 0;
+        redraw_grid(index_of(p), 10, 11);
+        ASSERT_EQ(recorded_map_packet_count, 1);
+        EXPECT_EQ(recorded_map_packets[0].c, hc.shown) << hc.chp;
+    }
+}
+
+TEST_F(DisplayTest, MimicShowsAsAnObject)
+{
+    draw({"..."}, 10, 10);
+    player_type *p = viewer(10, 10);
+    p->admin_dm = 1;
+    monster_type &m = monster_list[20];
+    m = monster_type();
+    m.r_idx = 7;
+    m.wpos = here;
+    r_info[7] = monster_race_type();
+    r_info[7].d_attr = 4;
+    r_info[7].d_char = 'm';
+    r_info[7].flags9 = RF9_MIMIC;
+    cave[10][12].occupant = 20;
+    p->mon_vis[20] = 1;
+    uint8_t a;
+    char c;
+    map_info(index_of(p), 10, 12, &a, &c);
+    EXPECT_EQ(c, '|');
+    EXPECT_EQ(a, 6);
+    cave[10][12].occupant = 0;
+    m = monster_type();
+}
+
+TEST_F(DisplayTest, StaircaseTakesItsDungeonsColour)
+{
+    draw({"#>#"}, 10, 10);
+    player_type *p = viewer(11, 11);
+    p->admin_dm = 1;
+    cave[10][11].feature = 7;
+    uint8_t a;
+    char c;
+    map_info(index_of(p), 10, 11, &a, &c);
+    EXPECT_EQ(a, 2);     // no dungeon here
+    adddungeon(&here, 1, 2, 0, DF2_IRON, nullptr, nullptr, false, 0);
+    map_info(index_of(p), 10, 11, &a, &c);
+    EXPECT_EQ(a, 8);
+    wild_grid[here.wy][here.wx].dungeon->flags2 |= DF2_HELL;
+    map_info(index_of(p), 10, 11, &a, &c);
+    EXPECT_EQ(a, 18);
+}
+
+TEST_F(DisplayTest, WorldMapShowsOnlySeenSectors)
+{
+    draw({"..."}, 10, 10);
+    player_type *p = viewer(10, 11);
+    wild_grid[here.wy][here.wx].terrain = 3;
+    wild_grid[here.wy][here.wx + 1].terrain = 3;
+    int bit_no = here.wy * MAX_WILD_X + here.wx;
+    p->wild_map[bit_no / 8] |= (uint8_t)(1 << (bit_no % 8));
+    send_overview_map(index_of(p), true);
+    ASSERT_EQ(recorded_map_packet_count, 24);
+    int shown = 0;
+    for (int r = 1; r < 23; r++)
+        for (int j = 1; j < 67; j++) {
+            const screen_cell_type &cell = recorded_map_packets[r].row[j];
+            if (cell.c != ' ')
+                shown++;
+        }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(recorded_map_packets[12].row[34].c, '@');
+    EXPECT_EQ(recorded_map_packets[0].row[0].c, '+');
+    EXPECT_EQ(recorded_map_packets[0].row[5].c, '-');
+    EXPECT_EQ(recorded_map_packets[5].row[67].c, '|');
+    // Every cached cell of the rows asks for a resend afterwards.
+    EXPECT_EQ(p->screen_cache[3 * SCREEN_CACHE_WID + 10].a, 255);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "view_fixture.h"
+
+#include "world/display.h"
+#include "world/level_gen.h"
+
+namespace {
+
+// An open floor 40 by 100 around the middle of the level.
+std::vector<std::string> open_floor()
+{
+    return std::vector<std::string>(40, std::string(100, '.'));
+}
+
+TEST_F(ViewTest, LightRadiusLightsTheExpectedGrids)
+{
+    struct light_case {
+        int radius;
+        bool wall_east;    // granite right next to the player
+        int lit;           // grids lit
+        int far_east;      // farthest lit grid along the row eastward
+    };
+    const light_case cases[] = {
+        {1, false, 9, 1},  {2, false, 21, 2}, {2, true, 18, 1},
+        {3, false, 37, 3}, {15, false, -1, 10},
+    };
+    for (const light_case &lc : cases) {
+        SCOPED_TRACE(lc.radius);
+        fresh();
+        draw(open_floor(), 10, 40);
+        if (lc.wall_east)
+            cave[30][91].feature = FEAT_GRANITE;
+        player_type *p = place("Torch", 30, 90);
+        p->cur_lite = (int16_t)lc.radius;
+        update(p);
+        if (lc.lit >= 0) {
+            EXPECT_EQ(p->lite_n, lc.lit);
+        }
+        int far = 0;
+        while (cave[30][90 + far + 1].info & CELL_LIT)
+            far++;
+        EXPECT_EQ(far, lc.far_east);
+        for (int i = 0; i < p->lite_n; i++)
+            EXPECT_TRUE(p->cave_flag[p->lite_y[i]][p->lite_x[i]] & GRID_OWN_LIGHT);
+    }
+}
+
+TEST_F(ViewTest, InnateLightCountsLikeATorch)
+{
+    draw(open_floor(), 10, 40);
+    player_type *p = place("Glow", 30, 90);
+    p->cur_lite2 = 1;
+    update(p);
+    EXPECT_EQ(p->lite_n, 9);
+    p->cur_lite2 = 0;
+    update(p);
+    EXPECT_EQ(p->lite_n, 0);
+    EXPECT_FALSE(cave[30][91].info & CELL_LIT);
+}
+
+TEST_F(ViewTest, ViewReachAlongAnOpenAxis)
+{
+    draw(std::vector<std::string>(60, std::string(190, '.')), 2, 4);
+    player_type *p = place("Eye", 30, 90);
+    update(p);
+    EXPECT_TRUE(in_view(p, 30, 110));
+    EXPECT_FALSE(in_view(p, 30, 111));
+    EXPECT_TRUE(in_view(p, 10, 90));
+
+    // On a town surface with the reduced view the axis ends at 10.
+    wild_grid[here.wy][here.wx].terrain = 10;
+    p->view_reduce_view = 1;
+    update(p);
+    EXPECT_TRUE(in_view(p, 30, 100));
+    EXPECT_FALSE(in_view(p, 30, 101));
+    for (int i = 0; i < p->view_n; i++)
+        EXPECT_FALSE(cave[p->view_y[i]][p->view_x[i]].info & (CELL_XTRA | CELL_TEMP));
+}
+
+TEST_F(ViewTest, WallsAndDoorsStopTheView)
+{
+    draw({
+        "###########",
+        "#.........#",
+        "#.........#",
+        "#####+#####",
+        "#.........#",
+        "###########",
+    }, 20, 80);
+    player_type *p = place("Eye", 21, 82);
+    update(p);
+    EXPECT_TRUE(in_view(p, 22, 88));     // across the room
+    EXPECT_TRUE(in_view(p, 23, 85));     // the door itself
+    EXPECT_TRUE(in_view(p, 20, 80));     // the corner wall
+    EXPECT_FALSE(in_view(p, 24, 85));    // behind the closed door
+    EXPECT_FALSE(in_view(p, 24, 82));
+}
+
+TEST_F(ViewTest, LitRoomWallIsSeenFromInsideOnly)
+{
+    draw({
+        "%%%%%%%",
+        "%*****%",
+        "%*****%",
+        "%%%.%%%",
+        "###.###",
+        "###.###",
+    }, 20, 80);
+    cave[23][83].info |= CELL_GLOW;   // the doorway is part of the room
+    player_type *inside = place("In", 21, 83);
+    player_type *outside = place("Out", 25, 83);
+    update(inside);
+    update(outside);
+    int in = index_of(inside), out = index_of(outside);
+    // The room's far wall, lit by the room.
+    EXPECT_TRUE(player_sees_grid(in, 20, 82));
+    EXPECT_TRUE(remembered(inside, 20, 82));
+    // Seen from the corridor, the wall beside the doorway has an unlit
+    // neighbour towards the viewer.
+    EXPECT_TRUE(in_view(outside, 23, 82));
+    EXPECT_FALSE(player_sees_grid(out, 23, 82));
+    EXPECT_FALSE(remembered(outside, 23, 82));
+    // The lit floor inside is seen from the corridor.
+    EXPECT_TRUE(player_sees_grid(out, 22, 83));
+}
+
+TEST_F(ViewTest, BlindAndAdministratorLight)
+{
+    draw({"*****"}, 30, 88);
+    player_type *p = place("Eye", 30, 90);
+    update(p);
+    int i = index_of(p);
+    EXPECT_FALSE(no_lite(i));
+    p->blind = 1;
+    EXPECT_FALSE(player_sees_grid(i, 30, 90));
+    EXPECT_TRUE(no_lite(i));
+    p->admin_dm = 1;
+    EXPECT_FALSE(no_lite(i));
+}
+
+TEST_F(ViewTest, MemoryIsKeptAcrossMovesExceptOnForgetfulFloors)
+{
+    for (bool forget : {false, true}) {
+        SCOPED_TRACE(forget);
+        fresh();
+        if (forget) {
+            worldpos top = here;
+            adddungeon(&top, 1, 1, 0, 0, nullptr, nullptr, false, 0);
+            here.wz = -1;
+        } else {
+            here.wz = 0;
+        }
+        // A corridor that turns south, out of sight of where it starts.
+        std::vector<std::string> rows = {"#############", "#...........#"};
+        for (int r = 0; r < 15; r++)
+            rows.push_back("###########.#");
+        rows.push_back("#############");
+        draw(rows, 30, 60);
+        if (forget)
+            find_stack_floor(&here)->flags |= LF_FORGET;
+        player_type *p = place("Walker", 31, 62);
+        p->cur_lite = 1;
+        update(p);
+        EXPECT_TRUE(remembered(p, 30, 62));
+        for (int x = 63; x <= 71; x++)
+            move(p, 31, x);
+        for (int y = 32; y <= 46; y++)
+            move(p, y, 71);
+        EXPECT_FALSE(in_view(p, 30, 62));
+        EXPECT_EQ(remembered(p, 30, 62), !forget);
+        EXPECT_TRUE(remembered(p, 46, 72));
+    }
+    here.wz = 0;
+}
+
+TEST_F(ViewTest, TwoTorchesShareTheirLight)
+{
+    draw(open_floor(), 10, 40);
+    player_type *a = place("A", 30, 90);
+    player_type *b = place("B", 30, 91);
+    a->cur_lite = b->cur_lite = 1;
+    update(a);
+    update(b);
+    move(a, 30, 60);
+    // B still lights the grids around himself, including where A stood.
+    EXPECT_TRUE(cave[30][90].info & CELL_LIT);
+    EXPECT_TRUE(cave[30][92].info & CELL_LIT);
+    EXPECT_FALSE(cave[30][89].info & CELL_LIT);
+    clear_player_light(index_of(b));
+    EXPECT_FALSE(cave[30][90].info & CELL_LIT);
+    EXPECT_EQ(b->lite_n, 0);
+}
+
+TEST_F(ViewTest, TreesGrowOnlyOnOpenGround)
+{
+    draw({"..."}, 30, 90);
+    cave[30][91].feature = 2;
+    place("Eye", 30, 89);
+    cave_set_feat(&here, 30, 91, 3);
+    EXPECT_EQ(cave[30][91].feature, 2);
+    cave_set_feat(&here, 30, 90, 3);
+    EXPECT_EQ(cave[30][90].feature, 3);
+    // Never on the outer rows and columns, nor on the start town's surface.
+    cave_set_feat(&here, 0, 90, FEAT_FLOOR_GRID);
+    EXPECT_EQ(cave[0][90].feature, FEAT_GRANITE);
+    world_options.town_x = here.wx;
+    world_options.town_y = here.wy;
+    cave_set_feat(&here, 30, 92, 3);
+    EXPECT_EQ(cave[30][92].feature, FEAT_FLOOR_GRID);
+}
+
+TEST_F(ViewTest, MapAreaStaysInsideTheLevel)
+{
+    draw(open_floor(), 0, 0);
+    for (int x = 0; x < MAX_WID; x++)
+        cave[0][x].feature = cave[MAX_HGT - 1][x].feature = FEAT_GRANITE;
+    player_type *p = place("Mapper", 5, 5);
+    p->panel_row_min = 0;
+    p->panel_row_max = 20;
+    p->panel_col_min = 0;
+    p->panel_col_max = 60;
+    world_feature_flags[FEAT_GRANITE] = FEAT_WALL;
+    map_area(index_of(p));
+    for (int x = 0; x < MAX_WID; x++)
+        EXPECT_FALSE(remembered(p, MAX_HGT - 1, x));
+    EXPECT_TRUE(remembered(p, 0, 5));        // the wall beside mapped floor
+    EXPECT_FALSE(remembered(p, 5, 5));       // plain floor is not remembered
+    EXPECT_TRUE(p->redraw & PR_MAP);
+}
+
+TEST_F(ViewTest, WizardLightAndDarkness)
+{
+    draw({"#####", "#...#", "#####"}, 30, 88);
+    player_type *p = place("Sage", 31, 90);
+    p->cur_lite = 1;
+    p->inventory[INVEN_LITE] = object_type();
+    p->inventory[INVEN_LITE].k_idx = 3;
+    p->inventory[INVEN_LITE].sval = 0;
+    p->inventory[INVEN_LITE].timeout = 500;
+    int i = index_of(p);
+    wiz_lite(i);
+    EXPECT_TRUE(remembered(p, 30, 88));
+    EXPECT_FALSE(remembered(p, 31, 89));
+    EXPECT_TRUE(cave[31][89].info & CELL_GLOW);
+    wiz_dark(i);
+    EXPECT_FALSE(remembered(p, 30, 88));
+    EXPECT_FALSE(cave[31][89].info & CELL_GLOW);
+    EXPECT_EQ(p->inventory[INVEN_LITE].timeout, 0);
+    EXPECT_EQ(p->update & 0x1330000u, 0x1330000u);
+}
+
+} // namespace
