@@ -6,3 +6,10 @@ void send_skill_mod(int Ind, int skill)
     (void)Ind;
     (void)skill;
 }
+
+// The sound packet comes with the packet senders; until then nothing is sent.
+void play_sound(int Ind, int sound)
+{
+    (void)Ind;
+    (void)sound;
+}

@@ -1,5 +1,22 @@
 #include "player/pending.h"
 
+#include "player/player.h"
+
+// The pipeline comes with its own module; until then the steps run as the
+// character record declares them.
+void flush_player_state(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->new_level_flag)
+        return;
+    if (p->update)
+        process_player_updates(Ind);
+    if (p->redraw)
+        send_player_redraws(Ind);
+    if (p->window)
+        process_player_windows(Ind);
+}
+
 int16_t step_stat_value(int value, int steps)
 {
     if (steps > 0) {

@@ -7,7 +7,12 @@
 
 constexpr uint32_t PU_RECALC_BONUS = 1u << 0;
 constexpr uint32_t PU_LIGHT_RADIUS = 1u << 1;
+constexpr uint32_t PU_RECALC_SANITY = 1u << 3;
+constexpr uint32_t PU_RECALC_HP = 1u << 4;
 constexpr uint32_t PU_RECALC_MANA = 1u << 5;
+constexpr uint32_t PU_FORGET_VIEW = 1u << 16;
+constexpr uint32_t PU_FORGET_LIGHT = 1u << 17;
+constexpr uint32_t PU_REFRESH_MONSTERS = 1u << 24;
 constexpr uint32_t PU_SEND_SKILLS = 1u << 2;
 constexpr uint32_t PU_SEND_SKILL_MODS = 1u << 7;
 constexpr uint32_t PU_RECALC_VIEW = 1u << 20;
@@ -15,8 +20,23 @@ constexpr uint32_t PU_RECALC_LIGHT = 1u << 21;
 constexpr uint32_t PU_REFRESH_ALL_MONSTERS = 1u << 25;
 constexpr uint32_t PU_CLIENT_SCRIPT = 1u << 31;
 
+constexpr uint32_t PR_TITLE = 1u << 1;
+constexpr uint32_t PR_LEVEL = 1u << 2;
+constexpr uint32_t PR_EXP = 1u << 3;
+constexpr uint32_t PR_HP = 1u << 6;
+constexpr uint32_t PR_MANA = 1u << 7;
+constexpr uint32_t PR_DEPTH = 1u << 9;
 constexpr uint32_t PR_HISTORY = 1u << 10;
+constexpr uint32_t PR_CUT = 1u << 12;
+constexpr uint32_t PR_STUN = 1u << 13;
+constexpr uint32_t PR_HUNGER = 1u << 14;
 constexpr uint32_t PR_VARIOUS = 1u << 15;
+constexpr uint32_t PR_BLIND = 1u << 16;
+constexpr uint32_t PR_CONFUSED = 1u << 17;
+constexpr uint32_t PR_AFRAID = 1u << 18;
+constexpr uint32_t PR_POISONED = 1u << 19;
+constexpr uint32_t PR_STATE = 1u << 20;
+constexpr uint32_t PR_STUDY = 1u << 22;
 constexpr uint32_t PR_PLUSSES = 1u << 23;
 constexpr uint32_t PR_EXTRA = 1u << 24;
 constexpr uint32_t PR_BASIC = 1u << 25;
@@ -27,6 +47,11 @@ constexpr uint32_t PN_REORDER_PACK = 1u << 1;
 
 constexpr uint32_t PW_INVENTORY = 1u << 0;
 constexpr uint32_t PW_EQUIPMENT = 1u << 1;
+constexpr uint32_t PW_PLAYER = 1u << 3;
+
+// Carries out the pending updates, redraws and windows of a character not
+// between levels.
+void flush_player_state(int Ind);
 
 // The adjusted stat value: steps above 0 raise it (by 1 below 18, else by
 // 10), steps below 0 lower it (by 10 above 27; 19..27 to 18; by 1 at 18 and

@@ -15,8 +15,6 @@ void process_player_updates(int Ind) { Players_real[Ind]->update = 0; }
 void send_player_redraws(int Ind) { Players_real[Ind]->redraw = 0; }
 void process_player_windows(int Ind) { Players_real[Ind]->window = 0; }
 void recompute_player_bonuses(int Ind) { (void)Ind; }
-void set_afraid(int Ind, int v) { (void)Ind; (void)v; }
-void set_image(int Ind, int v) { Players_real[Ind]->image = (int16_t)(v < 0 ? 0 : v); }
 void process_global_events() {}
 void write_liveness_stamp() {}
 void expire_inactive_characters() {}

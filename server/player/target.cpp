@@ -6,3 +6,12 @@ void set_panel_bounds(int Ind)
 {
     (void)Ind;
 }
+
+// The line-of-fire test comes with the targeting code; until then no target
+// counts as valid, and callers fall back to what needs no aim.
+bool is_valid_target(int Ind, int who)
+{
+    (void)Ind;
+    (void)who;
+    return false;
+}
