@@ -57,3 +57,6 @@ extern info_header_type *ow_head;
 extern char *ow_name;
 
 extern const flag_name_table store_flag_names;
+
+// Takes the player out of his store, with the shopkeeper's message when asked.
+void leave_store(int Ind, bool with_message);

@@ -3,3 +3,6 @@
 
 // Switches the player's wish to kill other players.
 void toggle_pkill(int Ind, int delay);
+
+// True when the first player's hostile list holds the second's id or party.
+bool is_hostile_to(int Ind, int other);
