@@ -1,3 +1,4 @@
+#include "core/packets_out.h"
 #include "data/player_file_fixture.h"
 
 #include <fcntl.h>
@@ -442,6 +443,84 @@ TEST(PlayerFileText, WearableClasses)
         bool want = t == 6 || (t >= 15 && t <= 24) || (t >= 30 && t <= 40) || t == 45;
         EXPECT_EQ(is_wearable_tval(&o), want) << t;
     }
+}
+
+} // namespace
+
+namespace {
+
+class TextScreenTest : public PlayerFileTest {
+protected:
+    std::string text_dir;
+    void SetUp() override
+    {
+        PlayerFileTest::SetUp();
+        text_dir = dir.file("text");
+        ASSERT_EQ(mkdir(text_dir.c_str(), 0755), 0);
+        lib_dir_text = const_cast<char *>(text_dir.c_str());
+        std::string body;
+        for (int i = 0; i < 25; i++) {
+            body += "line " + std::to_string(i) + "\n";
+            if (i == 12)
+                body += "***** [1] The first topic\n";
+        }
+        write_file(text_dir + "/quorvex.hlp", body);
+        record_special_lines = true;
+        recorded_special_line_count = 0;
+    }
+    void TearDown() override
+    {
+        record_special_lines = false;
+        PlayerFileTest::TearDown();
+    }
+};
+
+TEST_F(TextScreenTest, PagesSkipTagLinesAndStartOverPastTheEnd)
+{
+    struct page_case {
+        int first;
+        int sent;
+        const char *first_text;
+    };
+    for (const page_case &c : {page_case{0, 20, "line 0"}, page_case{10, 15, "line 10"},
+                               page_case{30, 20, "line 0"}}) {
+        recorded_special_line_count = 0;
+        show_help_file(1, c.first);
+        ASSERT_EQ(recorded_special_line_count, c.sent) << c.first;
+        EXPECT_STREQ(recorded_special_lines[0].text, c.first_text);
+        EXPECT_EQ(recorded_special_lines[0].total, 25);
+        EXPECT_EQ(recorded_special_lines[c.sent - 1].line, c.sent - 1);
+        for (int i = 0; i < c.sent; i++)
+            EXPECT_NE(std::strncmp(recorded_special_lines[i].text, "*****", 5), 0)
+                << "a tag line was shown";
+    }
+    EXPECT_TRUE(show_text_file(1, "missing.txt", nullptr, 0));
+    EXPECT_EQ(show_text_file_titled(1, (text_dir + "/quorvex.hlp").c_str(), "Help", 0), 0);
+}
+
+TEST_F(PlayerFileTest, RetirementEndsTheCharacterAsAWinner)
+{
+    player_type *p = simple("Tester");
+    NumPlayers = 1;
+    p->alive = 1;
+    p->ghost = 1;
+    p->total_winner = 1;
+    p->lev = 20;
+    p->max_plv = 45;
+    p->max_exp = 5000;
+    p->deathblow = 9;
+    player_retire(1);
+    EXPECT_EQ(p->alive, 0);
+    EXPECT_EQ(p->ghost, 0);
+    EXPECT_STREQ(p->died_from_list, "winner");
+    EXPECT_EQ(p->lev, 45);
+    EXPECT_EQ(p->exp, 5000);
+    EXPECT_EQ(p->deathblow, 0);
+
+    p->ghost = 0;
+    p->total_winner = 0;
+    player_retire(1);
+    EXPECT_STREQ(p->died_from_list, "self-inflicted wounds");
 }
 
 } // namespace
