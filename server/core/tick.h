@@ -2,4 +2,9 @@
 // second.
 #pragma once
 
+#include <cstdint>
+
+// The game turn: 1 on a new world, kept in the server state.
+extern int32_t turn;
+
 void game_tick();

@@ -45,3 +45,13 @@ const monster_race_type *monster_race_of(const monster_type *m_ptr)
         return &r_info[0];
     return &r_info[m_ptr->r_idx];
 }
+
+int16_t spawn_level;
+
+// Monster making comes with the monster module; until then no monster is
+// placed, and the caller is told so.
+bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group)
+{
+    (void)wpos; (void)y; (void)x; (void)asleep; (void)group;
+    return false;
+}

@@ -46,3 +46,8 @@ extern int32_t live_monster_count;
 void clear_level_monsters(const worldpos *wpos);
 void erase_monster(int m_idx, int release_artifacts);
 const char *monster_full_name(const monster_type *m_ptr);
+
+// The level of the random monsters that levels are given.
+extern int16_t spawn_level;
+// One random monster suited to spawn_level on the grid; true when placed.
+bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group);
