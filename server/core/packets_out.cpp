@@ -35,3 +35,9 @@ int send_minimap_line(int Ind, int y)
     record(Ind, 55, 0, y, 0, 0);
     return 0;
 }
+
+int send_beep(int Ind)
+{
+    (void)Ind;
+    return 0;
+}

@@ -24,3 +24,6 @@ extern bool record_map_packets;
 extern int recorded_map_packet_count;
 constexpr int RECORDED_MAP_PACKETS_MAX = 4096;
 extern sent_map_packet_type recorded_map_packets[RECORDED_MAP_PACKETS_MAX];
+
+// The page beep; -1 failed, 0 nothing done now, above 0 sent.
+int send_beep(int Ind);

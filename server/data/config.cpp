@@ -102,6 +102,7 @@ const server_opts default_server_opts = {
     .worldd_pjoin = 1,
     .worldd_pleave = 1,
     .worldd_plist = 1,
+    .gift_character_name = "Brannoc",
 };
 
 server_opts cfg = default_server_opts;
@@ -209,13 +210,14 @@ static const config_key_type config_keys[] = {
     OPT("WORLDD_PJOIN", OPT_BOOL, worldd_pjoin),
     OPT("WORLDD_PLEAVE", OPT_BOOL, worldd_pleave),
     OPT("WORLDD_PLIST", OPT_BOOL, worldd_plist),
+    OPT("GIFT_CHARACTER_NAME", OPT_STRING, gift_character_name),
 };
 
 #undef OPT
 
-static_assert(sizeof config_keys / sizeof config_keys[0] == 88, "one key per option");
+static_assert(sizeof config_keys / sizeof config_keys[0] == 89, "one key per option");
 
-constexpr int STRING_OPTIONS = 8;
+constexpr int STRING_OPTIONS = 9;
 
 // The texts this reader stored, one slot per string field. Only these are
 // ever released: the defaults are constant texts, and a field that a script
@@ -237,7 +239,7 @@ static owned_text_type &owned_slot(size_t offset)
     for (int i = 0; i < owned_text_count; i++)
         if (owned_texts[i].offset == offset)
             return owned_texts[i];
-    // Eight string fields, so the table never fills.
+    // One slot per string field, so the table never fills.
     owned_texts[owned_text_count] = {offset, nullptr};
     return owned_texts[owned_text_count++];
 }

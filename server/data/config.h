@@ -105,6 +105,8 @@ struct server_opts {
     int8_t worldd_pjoin;
     int8_t worldd_pleave;
     int8_t worldd_plist;
+    // The character name that receives the special starting gift.
+    const char *gift_character_name;
 };
 
 extern server_opts cfg;

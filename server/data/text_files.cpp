@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/rand.h"
 #include "data/paths.h"
+#include "player/player.h"
 
 #include <cctype>
 #include <cstdio>
@@ -123,4 +124,49 @@ void build_save_basename(const char *name, char *out, size_t size)
     out[k] = '\0';
     if (k == 0)
         std::snprintf(out, size, "%s", "PLAYER");
+}
+
+// Retirement needs the death routines of the player modules; until they exist
+// no character is in play to retire.
+void player_retire(int Ind)
+{
+    (void)Ind;
+}
+
+bool set_player_basename(int Ind, bool make_path, const char **why)
+{
+    player_type *p_ptr = player_at_index(Ind);
+    if (!p_ptr && Ind >= 1 && Ind < MAX_PLAYERS)
+        p_ptr = Players_real[Ind];   // a character being logged in, not yet counted
+    if (!p_ptr) {
+        if (why)
+            *why = "No such player";
+        return false;
+    }
+    size_t len = strnlen(p_ptr->name, sizeof p_ptr->name);
+    if (len > 15) {
+        if (why)
+            *why = "Your name is too long!";
+        return false;
+    }
+    for (size_t i = 0; i < len; i++)
+        if (std::iscntrl((unsigned char)p_ptr->name[i])) {
+            if (why)
+                *why = "Your name contains control chars!";
+            return false;
+        }
+    build_save_basename(p_ptr->name, p_ptr->basename, sizeof p_ptr->basename);
+    if (make_path) {
+        const char *dir = lib_dir_save ? lib_dir_save : ".";
+        size_t dlen = std::strlen(dir), blen = std::strlen(p_ptr->basename);
+        if (dlen + 1 + blen + 1 > sizeof p_ptr->savefile) {
+            if (why)
+                *why = "The save directory's path is too long";
+            return false;
+        }
+        std::memcpy(p_ptr->savefile, dir, dlen);
+        p_ptr->savefile[dlen] = '/';
+        std::memcpy(p_ptr->savefile + dlen + 1, p_ptr->basename, blen + 1);
+    }
+    return true;
 }

@@ -17,3 +17,11 @@ int split_fields(char *text, int n, char **out, char d1, char d2);
 // The base name of a character's save file: letters and digits kept, '.', ' '
 // and '_' made '_', everything else dropped; "PLAYER" when nothing is left.
 void build_save_basename(const char *name, char *out, size_t size);
+
+// The character gives up (tenure over, or his own wish).
+void player_retire(int Ind);
+// Checks the character name of the player at Ind (at most 15 characters, no
+// control characters) and builds his `basename` and, with make_path, his
+// `savefile` path in the save directory. False refuses the login, with *why
+// (when given) the reason for the player; the caller closes the connection.
+bool set_player_basename(int Ind, bool make_path, const char **why);

@@ -35,18 +35,57 @@ const char *monster_full_name(const monster_type *m_ptr)
     return "";
 }
 
-// Filled by the race parser.
-monster_race_type r_info[MAX_R_IDX];
+// Before the race file is read every monster shows as a blank race.
+static const monster_race_type no_race = {};
 
 // Egos come with the monster module; until then a monster is its plain race.
 const monster_race_type *monster_race_of(const monster_type *m_ptr)
 {
+    if (!r_info)
+        return &no_race;
     if (m_ptr->r_idx <= 0 || m_ptr->r_idx >= MAX_R_IDX)
         return &r_info[0];
     return &r_info[m_ptr->r_idx];
 }
 
 int16_t spawn_level;
+
+// The monster modules bring these; until then no monster acts or comes.
+void run_monster_turns() {}
+void compress_monster_list(int count, int purge) { (void)count; (void)purge; }
+
+void thin_level_monsters(const worldpos *wpos, int percent)
+{
+    (void)wpos;
+    (void)percent;
+}
+
+void relink_monster_grids()
+{
+    for (int i = 1; i < m_max; i++) {
+        monster_type *m = &monster_list[i];
+        if (!m->r_idx)
+            continue;
+        level_cave cave = find_level_cave(&m->wpos);
+        if (cave && m->my < MAX_HGT && m->mx < MAX_WID)
+            cave[m->my][m->mx].occupant = (int16_t)i;
+    }
+}
+
+void spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
+{
+    (void)wpos;
+    (void)distance;
+    (void)asleep;
+}
+
+bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
+                                bool groups, int clone, int clone_summoning)
+{
+    (void)wpos; (void)y; (void)x; (void)r_idx; (void)asleep; (void)groups; (void)clone;
+    (void)clone_summoning;
+    return false;
+}
 
 // Monster making comes with the monster module; until then no monster is
 // placed, and the caller is told so.

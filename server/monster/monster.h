@@ -18,23 +18,6 @@ struct monster_type {
     int16_t ego;
 };
 
-// What the display reads of a monster race.
-struct monster_race_type {
-    uint8_t d_attr;     // current display colour
-    char d_char;        // current display symbol
-    uint8_t spell_chance;
-    uint32_t flags1, flags2, flags3, flags4, flags5, flags6, flags7, flags8, flags9;
-};
-
-constexpr uint32_t RF1_UNIQUE = 1u << 0;
-constexpr uint32_t RF1_CHAR_CLEAR = 1u << 4;
-constexpr uint32_t RF1_ATTR_CLEAR = 1u << 6;
-constexpr uint32_t RF1_ATTR_MULTI = 1u << 7;
-constexpr uint32_t RF2_SHAPECHANGER = 1u << 10;
-constexpr uint32_t RF2_ATTR_ANY = 1u << 11;
-constexpr uint32_t RF9_MIMIC = 1u << 3;
-
-extern monster_race_type r_info[MAX_R_IDX];
 // The race that governs a monster, its ego applied.
 const monster_race_type *monster_race_of(const monster_type *m_ptr);
 
@@ -47,7 +30,14 @@ void clear_level_monsters(const worldpos *wpos);
 void erase_monster(int m_idx, int release_artifacts);
 const char *monster_full_name(const monster_type *m_ptr);
 
-// The level of the random monsters that levels are given.
+void run_monster_turns();
+void compress_monster_list(int count, int purge);
+void thin_level_monsters(const worldpos *wpos, int percent);
+void relink_monster_grids();
+void spawn_monster_far(const worldpos *wpos, int distance, bool asleep);
+bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
+                                bool groups, int clone, int clone_summoning);
+// The level used for random level monsters.
 extern int16_t spawn_level;
 // One random monster suited to spawn_level on the grid; true when placed.
 bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group);

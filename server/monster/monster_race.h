@@ -100,6 +100,13 @@ extern const char *const blow_method_names[27];
 extern const char *const blow_effect_names[38];
 
 constexpr uint32_t RF1_UNIQUE = 1u << 0;
+constexpr uint32_t RF1_CHAR_CLEAR = 1u << 4;
+constexpr uint32_t RF1_ATTR_CLEAR = 1u << 6;
+constexpr uint32_t RF1_ATTR_MULTI = 1u << 7;
+constexpr uint32_t RF2_REGENERATE = 1u << 9;
+constexpr uint32_t RF2_SHAPECHANGER = 1u << 10;
+constexpr uint32_t RF2_ATTR_ANY = 1u << 11;
+constexpr uint32_t RF9_MIMIC = 1u << 3;
 constexpr uint32_t RF1_NEVER_BLOW = 1u << 16;
 constexpr uint32_t RF1_NEVER_MOVE = 1u << 17;
 

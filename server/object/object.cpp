@@ -9,7 +9,6 @@
 object_type o_list[MAX_O_IDX];
 int32_t o_max = 1;
 // Filled by the object-kind parser.
-object_kind_type k_info[1024];
 
 void purge_level_objects(const worldpos *wpos)
 {
@@ -45,6 +44,39 @@ void describe_object(int Ind, char *buf, const object_type *o_ptr, int mode, int
     std::snprintf(buf, 80, "an object (kind %d)", o_ptr->k_idx);
 }
 
+int32_t live_object_count;
+
+// The object modules bring these; until then the list holds nothing they
+// could act on.
+void tick_object_timeouts() {}
+void compact_object_list(int count, int purge) { (void)count; (void)purge; }
+void init_object_flavours() {}
+void reset_object_visuals() {}
+
+void rehang_level_objects()
+{
+    for (int i = 1; i < o_max; i++) {
+        object_type *o = &o_list[i];
+        if (!o->k_idx || o->held_by_monster)
+            continue;
+        level_cave cave = find_level_cave(&o->wpos);
+        if (cave && o->iy < MAX_HGT && o->ix < MAX_WID)
+            cave[o->iy][o->ix].first_object = (int16_t)i;
+    }
+}
+
+void wipe_level_objects(const worldpos *wpos)
+{
+    purge_level_objects(wpos);
+}
+
+// The kind table comes with its own module; until then no kind exists.
+int lookup_kind(int tval, int sval)
+{
+    (void)tval;
+    (void)sval;
+    return 0;
+}
 // The full rules (artifacts, the grid's redraw) come with the object module;
 // this takes the object off the pile of its grid and forgets it.
 void delete_object_index(int o_idx, bool release)

@@ -45,6 +45,7 @@ constexpr uint32_t TR3_IGNORE_ACID = 1u << 20;
 constexpr uint32_t TR3_IGNORE_ELEC = 1u << 21;
 constexpr uint32_t TR3_IGNORE_FIRE = 1u << 22;
 constexpr uint32_t TR3_IGNORE_COLD = 1u << 23;
+constexpr uint32_t TR5_ATTR_MULTI = 1u << 6;
 constexpr uint32_t TR5_IGNORE_WATER = 1u << 18;
 
 // The names of the bits of each object flag word. object_flag_names2b are

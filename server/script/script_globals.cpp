@@ -2,3 +2,4 @@
 
 uint8_t watch_nr;
 uint8_t watch_morgoth;
+int32_t sector00separation;

@@ -7,3 +7,5 @@
 extern uint8_t watch_nr;
 // Page the dungeon masters when players meet the final boss.
 extern uint8_t watch_morgoth;
+// Characters never enter play at sector (0, 0).
+extern int32_t sector00separation;

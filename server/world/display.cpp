@@ -1,7 +1,7 @@
 #include "world/display.h"
 
 #include "cmd/house_door.h"
-#include "core/game_tick.h"
+#include "core/tick.h"
 #include "core/packets_out.h"
 #include "core/rand.h"
 #include "magic/project.h"
@@ -177,7 +177,7 @@ uint8_t multi_hued_color(const monster_race_type *r)
 {
     if (r->flags2 & RF2_ATTR_ANY)
         return random_color();
-    if (!r->spell_chance)
+    if (!r->freq_spell && !r->freq_innate)
         return 31;
     uint8_t list[8];
     int listed = 0, breaths = 0;
@@ -445,7 +445,7 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
             }
             if (f == 84 || f == 187)
                 a = 14;
-            if (k_info[k].flags1 & TR_ATTR_MULTI)
+            if (k_info && k < max_k_idx && (k_info[k].flags5 & TR5_ATTR_MULTI))
                 a = 31;
             if (p->image) {
                 ch = random_object_symbol();

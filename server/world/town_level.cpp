@@ -101,7 +101,7 @@ void build_town_level(const worldpos *wpos)
         build_generic_town(wpos);
     }
 
-    if (is_daytime())
+    if (surface_daytime())
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
                 cave[y][x].info |= CELL_GLOW;

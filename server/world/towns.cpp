@@ -1,7 +1,6 @@
 #include "world/towns.h"
 
 #include "core/calendar.h"
-#include "core/game_tick.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/player_texts.h"
@@ -20,7 +19,7 @@
 
 town_site_type *town_list;
 uint16_t town_count;
-uint32_t world_seed;
+
 
 const town_kind_type town_kind_table[TOWN_KINDS] = {
     {"Town", 89, 89, 90, TERRAIN_GRASS, {0, 0}, 1},
@@ -309,7 +308,7 @@ void darken_level(const worldpos *wpos)
     }
 }
 
-bool is_daytime()
+bool surface_daytime()
 {
     int hour = game_time_part(960, turn);
     return hour >= 6 && hour <= 17;
@@ -317,7 +316,7 @@ bool is_daytime()
 
 void light_level_by_hour(const worldpos *wpos)
 {
-    if (is_daytime())
+    if (surface_daytime())
         light_level(wpos);
     else
         darken_level(wpos);

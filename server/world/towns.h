@@ -93,4 +93,4 @@ void darken_level(const worldpos *wpos);
 // Lights or darkens the level by the hour of the game clock.
 void light_level_by_hour(const worldpos *wpos);
 // True from hour 6 to 17 inclusive.
-bool is_daytime();
+bool surface_daytime();

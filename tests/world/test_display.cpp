@@ -12,6 +12,11 @@ protected:
         ViewTest::SetUp();
         record_map_packets = true;
         recorded_map_packet_count = 0;
+        // The race table is allocated by the race file's loader; these
+        // tests give it a blank one of their own.
+        static monster_race_type races[MAX_R_IDX];
+        if (!r_info)
+            r_info = races;
         r_info[0] = monster_race_type();
         r_info[0].d_attr = 1;
         r_info[0].d_char = '@';

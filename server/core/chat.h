@@ -1,0 +1,7 @@
+// Chat routing (only what the game tick reads so far).
+#pragma once
+
+// A chat line waiting for the scripts and its sender's name; both owned, both
+// null when none waits.
+extern char *last_chat_line;
+extern char *last_chat_owner;

@@ -1,3 +1,0 @@
-#include "core/game_tick.h"
-
-bool night_surface;

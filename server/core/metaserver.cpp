@@ -1,0 +1,8 @@
+#include "core/metaserver.h"
+
+// The report file and the reporter come with their own module.
+int report_to_metaserver(int kind)
+{
+    (void)kind;
+    return 0;
+}

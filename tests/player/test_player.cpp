@@ -1,0 +1,54 @@
+#include "player_fixture.h"
+
+namespace {
+
+TEST_F(PlayerWorld, LeavingCharacterIsReplacedByTheLast)
+{
+    player_type *a = add_standing("A", 10, 10);
+    add_standing("B", 10, 11);
+    player_type *c = add_standing("C", 10, 12);
+    a->play_vis[2] = 1;   // A saw B
+    a->play_vis[3] = 7;   // A saw C
+    ASSERT_TRUE(remove_player_from_table(2));
+    EXPECT_EQ(NumPlayers, 2);
+    EXPECT_EQ(Players_real[1], a);
+    EXPECT_EQ(Players_real[2], c);
+    EXPECT_EQ(Players_real[3], nullptr);
+    level_cave cave = find_level_cave(&town);
+    EXPECT_EQ(cave[10][12].occupant, -2);
+    EXPECT_EQ(cave[10][11].occupant, 0);
+    EXPECT_EQ(a->play_vis[2], 7) << "the mark follows C to his new index";
+    EXPECT_EQ(a->play_vis[3], 0);
+
+    // The last one leaves without moving anybody.
+    ASSERT_TRUE(remove_player_from_table(2));
+    EXPECT_EQ(NumPlayers, 1);
+    EXPECT_EQ(cave[10][12].occupant, 0);
+    EXPECT_FALSE(remove_player_from_table(2));
+    EXPECT_FALSE(remove_player_from_table(0));
+    EXPECT_FALSE(remove_player_from_table(MAX_PLAYERS));
+}
+
+TEST(PlayerRecord, TablesAndSlots)
+{
+    player_type p{};
+    // Every index of the table has its own seen marks.
+    EXPECT_EQ(sizeof p.play_vis, (size_t)MAX_PLAYERS);
+    EXPECT_EQ(sizeof p.play_los, (size_t)MAX_PLAYERS);
+    EXPECT_EQ(INVEN_TOTAL, 38);
+    EXPECT_EQ(INVEN_TOOL, INVEN_TOTAL - 1);
+
+    int races = 0, classes = 0;
+    while (race_table[races].title)
+        races++;
+    while (class_table[classes].title)
+        classes++;
+    EXPECT_EQ(races, MAX_RACE);
+    EXPECT_EQ(classes, MAX_CLASS);
+    EXPECT_STREQ(race_table[13].title, "Vodazevaziv");
+    EXPECT_EQ(race_table[12].r_mhp, 14);
+    EXPECT_EQ(class_table[11].c_exp, 20);
+    EXPECT_STREQ(race_adjectives[8], "Western");
+}
+
+} // namespace
