@@ -27,3 +27,11 @@ extern sent_map_packet_type recorded_map_packets[RECORDED_MAP_PACKETS_MAX];
 
 // The page beep; -1 failed, 0 nothing done now, above 0 sent.
 int send_beep(int Ind);
+
+// One pack slot (packet 30) or equipment slot (packet 31): label, colour,
+// total weight, count, tval, sval, a book's pval and the name. The bytes
+// queued, -1 when the queue is full, 0 when nothing was sent.
+int send_inven(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number, uint8_t tval,
+               uint8_t sval, int16_t pval, const char *name);
+int send_equip(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number, uint8_t tval,
+               uint8_t sval, int16_t pval, const char *name);

@@ -188,7 +188,7 @@ int gold_sval_for_amount(int32_t amount)
 
 int gold_kind_for_amount(int32_t amount)
 {
-    return lookup_kind(TV_GOLD, gold_sval_for_amount(amount));
+    return find_kind_index(TV_GOLD, gold_sval_for_amount(amount));
 }
 
 int get_playerind(const char *name)

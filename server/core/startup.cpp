@@ -14,6 +14,7 @@
 #include "data/server_state.h"
 #include "data/signals.h"
 #include "monster/monster.h"
+#include "object/flavour.h"
 #include "object/object.h"
 #include "player/birth.h"
 #include "player/player.h"
@@ -31,7 +32,7 @@
 bool world_loaded = false;
 bool state_file_read = false;
 bool server_ready = false;
-uint32_t flavour_seed = 0;
+
 uint32_t world_seed = 0;
 
 void print_usage()

@@ -7,6 +7,7 @@
 
 constexpr uint32_t PU_RECALC_BONUS = 1u << 0;
 constexpr uint32_t PU_LIGHT_RADIUS = 1u << 1;
+constexpr uint32_t PU_RECALC_MANA = 1u << 5;
 constexpr uint32_t PU_SEND_SKILLS = 1u << 2;
 constexpr uint32_t PU_SEND_SKILL_MODS = 1u << 7;
 constexpr uint32_t PU_RECALC_VIEW = 1u << 20;
@@ -20,6 +21,9 @@ constexpr uint32_t PR_PLUSSES = 1u << 23;
 constexpr uint32_t PR_EXTRA = 1u << 24;
 constexpr uint32_t PR_BASIC = 1u << 25;
 constexpr uint32_t PR_MAP = 1u << 26;
+
+constexpr uint32_t PN_COMBINE_PACK = 1u << 0;
+constexpr uint32_t PN_REORDER_PACK = 1u << 1;
 
 constexpr uint32_t PW_INVENTORY = 1u << 0;
 constexpr uint32_t PW_EQUIPMENT = 1u << 1;

@@ -17,3 +17,4 @@ void generate_cave(const worldpos *wpos, int Ind)
     }
     server_log("No level generator: level %d %d %d stays empty.\n", wpos->wx, wpos->wy, wpos->wz);
 }
+uint8_t generation_idle;

@@ -6,6 +6,7 @@
 #include "core/player_turn.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "object/object_name.h"
 #include "player/id_table.h"
 #include "player/player.h"
 #include "script/script_globals.h"

@@ -1,0 +1,131 @@
+#include "object/object_alloc.h"
+
+#include "core/rand.h"
+#include "data/init.h"
+#include "object/object_kind.h"
+
+object_kind_hook_type object_kind_hook;
+uint8_t item_theme[4];
+bool opening_chest;
+
+constexpr int TV_CHEST = 7;
+
+static const object_kind_type *kind_of(int k_idx)
+{
+    if (!k_info || k_idx < 1 || k_idx >= MAX_K_IDX)
+        return nullptr;
+    return &k_info[k_idx];
+}
+
+void prepare_object_allocation()
+{
+    for (int i = 0; i < object_alloc_count; i++) {
+        monster_alloc_type *e = &object_alloc_table[i];
+        e->filtered_chance = (!object_kind_hook || object_kind_hook(e->index)) ? e->base_chance : 0;
+    }
+}
+
+// One weighted draw over the first n entries' working chances.
+static int draw_entry(int n, int32_t total)
+{
+    int32_t v = rand_int(total);
+    for (int i = 0; i < n; i++) {
+        v -= object_alloc_table[i].working_chance;
+        if (v < 0)
+            return i;
+    }
+    return n - 1;
+}
+
+int16_t pick_object_kind(int level)
+{
+    if (!object_alloc_table || object_alloc_count <= 0)
+        return 0;
+    if (level > 0 && rand_int(20) == 0)
+        level = 1 + (level * 128) / (1 + rand_int(128));
+
+    int32_t total = 0;
+    int n = 0;
+    for (; n < object_alloc_count; n++) {
+        monster_alloc_type *e = &object_alloc_table[n];
+        if (e->level > level)
+            break;
+        e->working_chance = e->filtered_chance;
+        const object_kind_type *k = kind_of(e->index);
+        if (opening_chest && k && k->tval == TV_CHEST)
+            e->working_chance = 0;
+        total += e->working_chance;
+    }
+    if (total <= 0)
+        return 0;
+
+    int i = draw_entry(n, total);
+    int p = rand_int(100);
+    if (p < 60) {
+        int j = draw_entry(n, total);
+        if (object_alloc_table[j].level >= object_alloc_table[i].level)
+            i = j;
+    }
+    if (p < 10) {
+        int k = draw_entry(n, total);
+        if (object_alloc_table[k].level >= object_alloc_table[i].level)
+            i = k;
+    }
+    return object_alloc_table[i].index;
+}
+
+void set_item_theme(uint32_t theme)
+{
+    for (int s = 0; s < 4; s++)
+        item_theme[s] = (uint8_t)(theme >> (8 * s));
+}
+
+static int theme_share(int tval, int sum)
+{
+    switch (tval) {
+    case 1: case 2: case 3: case 9: case 10: case 11:
+        return 100 - sum;
+    case 7: case 33: case 38: case 40: case 45:
+        return item_theme[0];
+    case 15: case 16: case 17: case 18: case 19: case 21: case 22: case 23: case 24: case 31:
+    case 32: case 34: case 36: case 37:
+        return item_theme[1];
+    case 6: case 8: case 55: case 65: case 66: case 67: case 70: case 71: case 72: case 104:
+    case 105: case 111:
+        return item_theme[2];
+    case 5: case 12: case 14: case 20: case 30: case 35: case 39: case 46: case 77: case 80:
+        return item_theme[3];
+    default:
+        return 0;
+    }
+}
+
+bool kind_fits_theme(int k_idx)
+{
+    const object_kind_type *k = kind_of(k_idx);
+    if (!k)
+        return false;
+    int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
+    if (sum && rand_int(100) >= theme_share(k->tval, sum))
+        return false;
+    return !(k->tval == 45 && k->sval == 5);
+}
+
+bool kind_is_good(int k_idx)
+{
+    const object_kind_type *k = kind_of(k_idx);
+    if (!k)
+        return false;
+    switch (k->tval) {
+    case 6: case 17: case 18:
+        return true;
+    case 15: case 19: case 20: case 21: case 22: case 23: case 24:
+        return k->to_h >= 0 && k->to_d >= 0;
+    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
+        return k->to_a >= 0;
+    case 45:
+        return k->sval >= 31 && k->sval <= 37;
+    default:
+        return false;
+    }
+}

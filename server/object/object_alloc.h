@@ -1,0 +1,19 @@
+// The weighted pick of an object kind for a level from the allocation table,
+// and the filter hooks that generation and stores install before a pick.
+#pragma once
+
+#include <cstdint>
+
+typedef bool (*object_kind_hook_type)(int k_idx);
+
+extern object_kind_hook_type object_kind_hook;
+extern uint8_t item_theme[4];
+extern bool opening_chest;
+
+// Rewrites every entry's filtered chance through object_kind_hook.
+void prepare_object_allocation();
+// A kind for level L, or 0 when no entry qualifies.
+int16_t pick_object_kind(int level);
+void set_item_theme(uint32_t theme);
+bool kind_fits_theme(int k_idx);
+bool kind_is_good(int k_idx);

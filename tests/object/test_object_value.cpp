@@ -1,0 +1,116 @@
+#include "object/object_fixture.h"
+
+#include "object/object_alloc.h"
+#include "object/object_value.h"
+#include "data/init.h"
+
+TEST_F(ObjectTest, ValuesAsKnownAndReal)
+{
+    int sword = add_kind("& Long Sword~", 23, 17, 300);
+    int free_kind = add_kind("& Rag~", 23, 18, 0);
+    int potion = add_kind("Speed", 71, 9, 75);
+    int wand = add_kind("Wonder", 65, 3, 200);
+    add_artifact(4, "of Kings", 50000);
+    player_type *p = add_player("Ann", 3);
+    (void)p;
+
+    object_type s = make(sword);
+    EXPECT_EQ(get_object_value(0, &s), 300);
+    s.to_h = -3, s.to_d = 5;
+    EXPECT_EQ(compute_real_value(0, &s), 300 + 500);
+    s.to_d = 0;
+    EXPECT_EQ(compute_real_value(0, &s), 0);
+
+    object_type art = make(free_kind);
+    art.name1 = 4;
+    EXPECT_EQ(compute_real_value(0, &art), 0);
+    art = make(sword);
+    art.name1 = 4;
+    art.to_h = -20;
+    art.discount = 50;
+    EXPECT_EQ(compute_real_value(0, &art), 50000);
+    EXPECT_EQ(get_object_value(0, &art), 25000);
+    art.discount = 100;
+    EXPECT_EQ(get_object_value(0, &art), 0);
+
+    object_type pot = make(potion);
+    EXPECT_EQ(get_object_value(1, &pot), 20);
+    players[0]->obj_aware[potion] = 1;
+    EXPECT_EQ(get_object_value(1, &pot), 75);
+    players[0]->obj_aware[potion] = 0;
+    pot.ident = IDENT_SENSED | IDENT_BROKEN;
+    EXPECT_EQ(get_object_value(1, &pot), 0);
+
+    // Charges are shared by the stack; a stack of none counts them once.
+    object_type w = make(wand, 5);
+    w.pval = 10;
+    EXPECT_EQ(compute_real_value(0, &w), 200 + (200 / 20) * 10 / 5);
+    w.number = 0;
+    EXPECT_EQ(compute_real_value(0, &w), 200 + (200 / 20) * 10);
+}
+
+TEST_F(ObjectTest, FlagPricesSkipTheKindAndCertainEgoGroups)
+{
+    int arrow = add_kind("& Arrow~", 17, 1, 1);
+    int sword = add_kind("& Long Sword~", 23, 17, 300);
+    k_info[sword].flags2 = 1u << 16; // RES_ACID of the kind is not priced
+    add_ego(6, "of Fire", false, 1000);
+    e_info[6].group_chance[0] = 100;
+    e_info[6].group_flags1[0] = 1u << 30; // BRAND_FIRE 5,000
+    object_type o = make(sword);
+    o.name2 = 6;
+    EXPECT_EQ(compute_flags_value(&o), 0);
+
+    // An object carrying its powers through an artifact: only those count.
+    add_artifact(7, "of Testing", 1);
+    a_info[7].flags1 = 1u << 30;
+    a_info[7].flags2 = (1u << 16) | (1u << 17); // RES_ACID (kind's), RES_ELEC 1,250
+    object_type a = make(sword);
+    a.name1 = 7;
+    EXPECT_EQ(compute_flags_value(&a), 5000 + 1250);
+    object_type ammo = make(arrow);
+    ammo.name1 = 7;
+    EXPECT_EQ(compute_flags_value(&ammo), (5000 + 1250 + 1250) >> 2);
+}
+
+TEST_F(ObjectTest, KindPicksAndHooks)
+{
+    int low = add_kind("Low", 71, 1);
+    int deep = add_kind("Deep", 71, 2);
+    int ring = add_kind("Power", 45, 5);
+    k_info[low].alloc_rarity[0] = 1;
+    k_info[low].alloc_depth[0] = 3;
+    k_info[deep].alloc_rarity[0] = 1;
+    k_info[deep].alloc_depth[0] = 40;
+    k_info[ring].alloc_rarity[0] = 1;
+    k_info[ring].alloc_depth[0] = 0;
+    // The table as start-up sorts it: shallower entries first.
+    static monster_alloc_type table[3];
+    table[0] = {(int16_t)ring, 0, 100, 100, 100};
+    table[1] = {(int16_t)low, 3, 100, 100, 100};
+    table[2] = {(int16_t)deep, 40, 100, 100, 100};
+    monster_alloc_type *saved = object_alloc_table;
+    int16_t saved_count = object_alloc_count;
+    object_alloc_table = table;
+    object_alloc_count = 3;
+    prepare_object_allocation();
+    // Level 0 never boosts: only the depth-0 kind qualifies.
+    for (int i = 0; i < 20; i++)
+        EXPECT_EQ(pick_object_kind(0), ring);
+    object_kind_hook = [](int) { return false; };
+    prepare_object_allocation();
+    EXPECT_EQ(pick_object_kind(50), 0);
+    object_kind_hook = nullptr;
+    prepare_object_allocation();
+
+    std::memset(item_theme, 0, sizeof item_theme);
+    EXPECT_TRUE(kind_fits_theme(low));
+    EXPECT_FALSE(kind_fits_theme(ring));
+    EXPECT_FALSE(kind_fits_theme(0));
+    EXPECT_FALSE(kind_is_good(low));
+
+    object_alloc_table = saved;
+    object_alloc_count = saved_count;
+    EXPECT_EQ(find_kind_index(71, 2), deep);
+    EXPECT_EQ(find_kind_index(71, 99), 0);
+}
