@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-// The queue a player's packets go to; null when the player has no playing
-// connection. Until the connection layer owns the reliable queues, only a
-// capture set below is ever returned.
+// The queue a player's packets go to: the capture below when set, else the
+// reliable queue of his playing connection; null when there is none (a
+// sender then logs "Connection not ready for ..." and sends nothing).
 sockbuf_type *player_packet_queue(int Ind);
 // A memory queue that receives the packets of one player (0: of every player),
 // used to look at what a character is sent without a network.
