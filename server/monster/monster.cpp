@@ -21,6 +21,30 @@ void erase_monster(int m_idx, int release_artifacts)
     std::memset(m, 0, sizeof *m);
 }
 
+// The monster list module brings the full slot search; until then a slot is
+// the next one past the highest in use, or the first dead one below it.
+int16_t alloc_monster_slot()
+{
+    int slot = 0;
+    if (m_max < 1)
+        m_max = 1;
+    if (m_max < MAX_M_IDX) {
+        slot = m_max++;
+        if (live_monster_count < MAX_M_IDX)
+            live_monster_list[live_monster_count++] = (int16_t)slot;
+    } else {
+        for (int i = 1; i < MAX_M_IDX; i++)
+            if (!monster_list[i].r_idx) {
+                slot = i;
+                break;
+            }
+    }
+    if (!slot)
+        return 0;
+    std::memset(&monster_list[slot], 0, sizeof monster_list[slot]);
+    return (int16_t)slot;
+}
+
 void clear_level_monsters(const worldpos *wpos)
 {
     for (int i = m_max - 1; i >= 1; i--)

@@ -27,6 +27,8 @@ extern int32_t m_max;
 extern int16_t live_monster_list[MAX_M_IDX];
 extern int32_t live_monster_count;
 
+// A free slot, already in the live list, or 0 when the list is full.
+int16_t alloc_monster_slot();
 void clear_level_monsters(const worldpos *wpos);
 void erase_monster(int m_idx, int release_artifacts);
 const char *monster_full_name(const monster_type *m_ptr);

@@ -41,7 +41,10 @@ struct house_type {
     } coords;
     int16_t stock_num;
     int16_t stock_size;
+    struct object_type *stock;  // stock_size records owned by the house
 };
 
 extern house_type *houses;
 extern int32_t num_houses;
+// Slots allocated in houses (the array grows in steps of 512).
+extern int32_t house_alloc;

@@ -57,3 +57,23 @@ extern info_header_type *ow_head;
 extern char *ow_name;
 
 extern const flag_name_table store_flag_names;
+
+struct object_type;
+
+// One store of a town; store i of a town has kind i.
+struct store_type {
+    uint16_t kind;          // into st_info
+    uint16_t owner;         // into ow_info
+    int16_t counters[3];    // kept with the store
+    int32_t closed_until;   // the game turn before which the doors are locked
+    int32_t last_turnover;  // the game turn of the last catch-up on entry
+    uint8_t stock_num;      // entries 0 to stock_num - 1 in use
+    int16_t stock_size;     // capacity, at most STORE_STOCK_MAX
+    object_type *stock;     // stock_size records owned by the store
+};
+
+// Gives the town store_type_count zeroed stores, each with a zeroed stock of
+// its type's size; the town's previous stores are released first.
+void alloc_town_stores(int town);
+// Releases the town's stores and their stock.
+void free_town_stores(int town);
