@@ -504,16 +504,19 @@ static void write_save_floor(const worldpos *wpos)
     }
     for (int y = 0; y < MAX_HGT; y++) {
         for (int x = 0; x < MAX_WID; x++) {
+            // The reader adds each record at the head of the grid's list, so
+            // the list is written from its tail to keep its order.
+            const grid_special_type *list[255];
             int n = 0;
-            for (const grid_special_type *r = cave[y][x].specials; r; r = r->next)
-                n++;
+            for (const grid_special_type *r = cave[y][x].specials; r && n < 255; r = r->next)
+                list[n++] = r;
             if (!n)
                 continue;
             write_save_byte((uint8_t)x);
             write_save_byte((uint8_t)y);
             write_save_byte((uint8_t)n);
-            for (const grid_special_type *r = cave[y][x].specials; r; r = r->next)
-                save_grid_special(r);
+            for (int i = n - 1; i >= 0; i--)
+                save_grid_special(list[i]);
         }
     }
     write_save_byte(0xFF);
