@@ -1,6 +1,8 @@
 #include "core/bans.h"
 
+#include "core/connection.h"
 #include "core/log.h"
+#include "player/player.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,16 @@ void ban_address(const char *address, int32_t minutes)
     e->next = ban_list;
     ban_list = e;
     server_log("Banned connections from %s for %d minutes\n", e->address, (int)minutes);
+}
+
+void ban_connection(int Ind, int32_t minutes)
+{
+    if (minutes <= 0 || Ind < 1 || Ind > NumPlayers || !Players_real[Ind])
+        return;
+    int32_t conn = Players_real[Ind]->conn;
+    if (!connections || conn < 0 || conn >= max_connections || !connections[conn].addr)
+        return;
+    ban_address(connections[conn].addr, minutes);
 }
 
 bool is_address_banned(const char *address)

@@ -1,5 +1,24 @@
-// Packet dispatch and flushing.
+// Packet dispatch of the playing state, the reliable queue and its flushing.
 #pragma once
 
-// The end-of-frame packet and a flush for every connection with output.
+#include <cstdint>
+
+// A packet handler: -1 failure (the connection is usually destroyed), 0 not
+// done now, 1 consumed without taking a turn, 2 carried out.
+typedef int32_t (*packet_handler_type)(int32_t ind);
+
+// The input path of a playing connection's socket.
+void playing_input(int32_t ind);
+// Runs the queued packets through the playing handlers.
+int32_t process_packets(int32_t ind);
+// Moves the reliable queue into the write buffer and sends it: the bytes sent,
+// 0 when the socket is closed, -1 after a failure (connection destroyed).
+int32_t flush_reliable(int32_t ind);
+
+// The end-of-frame packet and a flush for every character with output.
 void flush_all_players();
+
+int32_t receive_unknown(int32_t ind);
+int32_t receive_discard(int32_t ind);
+int32_t receive_quit(int32_t ind);
+int32_t receive_ack(int32_t ind);

@@ -1,6 +1,8 @@
 #include "core/message.h"
 
 // The message packets come with the connection layer; until then nothing is sent.
+uint8_t suppress_messages;
+
 void msg_print(int Ind, const char *msg)
 {
     (void)Ind;

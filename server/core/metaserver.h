@@ -7,3 +7,5 @@ constexpr int REPORT_UPDATE = 4;
 
 // 1 when the report was written, else 0.
 int report_to_metaserver(int kind);
+// Starts the reporter program.
+void start_meta_client();

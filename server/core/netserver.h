@@ -1,6 +1,5 @@
-// Network start-up: the listening sockets and the input handlers of the game.
+// Network start-up: the listening sockets and the input handlers of the game
+// (the module itself is core/net_server.h).
 #pragma once
 
-void open_server_sockets();
-// -1 when the server cannot take connections.
-int setup_net_server();
+#include "core/net_server.h"

@@ -6,7 +6,7 @@
 #include "core/tick.h"
 #include "data/guild_hall.h"
 #include "data/paths.h"
-#include "data/player_save.h"
+#include "data/player_file.h"
 #include "data/save_chain.h"
 #include "monster/monster.h"
 #include "object/artifact.h"
@@ -240,7 +240,7 @@ static void write_towns()
     write_save_u16(town_count);
     for (int t = 0; t < town_count; t++) {
         const town_site_type *town = &town_list[t];
-        const store_type *stores = (const store_type *)town->stores;
+        const store_type *stores = town->stores;
         int num = stores ? town->num_stores : 0;
         write_save_u16((uint16_t)town->x);
         write_save_u16((uint16_t)town->y);
@@ -268,8 +268,15 @@ static void write_towns()
 
 static void free_town_list()
 {
-    for (int t = 0; t < town_count; t++)
-        free_town_stores(t);
+    for (int t = 0; t < town_count; t++) {
+        store_type *stores = town_list[t].stores;
+        if (!stores)
+            continue;
+        for (int i = 0; i < town_list[t].num_stores; i++)
+            if (stores[i].stock)
+                mem_release(stores[i].stock, (int32_t)(stores[i].stock_size * sizeof(object_type)));
+        mem_release(stores, (int32_t)(town_list[t].num_stores * sizeof(store_type)));
+    }
     if (town_list)
         mem_release(town_list, (int32_t)(town_count * sizeof(town_site_type)));
     town_list = nullptr;
@@ -313,7 +320,7 @@ static int read_towns()
         town->flags = (int16_t)flags;
         town->type = (int16_t)kind;
         alloc_town_stores(t);
-        store_type *stores = (store_type *)town->stores;
+        store_type *stores = town->stores;
         for (int s = 0; s < num; s++) {
             // Stores beyond the store kinds known now are read and dropped.
             store_type spare = {};
@@ -680,102 +687,176 @@ static int read_floors()
 
 // ---- monsters ----
 
+static void write_blows(const monster_blow_type *blow)
+{
+    for (int b = 0; b < MONSTER_BLOWS; b++) {
+        write_save_byte(blow[b].method);
+        write_save_byte(blow[b].effect);
+        write_save_byte(blow[b].d_dice);
+        write_save_byte(blow[b].d_side);
+    }
+}
+
+static void read_blows(monster_blow_type *blow)
+{
+    for (int b = 0; b < MONSTER_BLOWS; b++) {
+        read_save_byte(&blow[b].method);
+        read_save_byte(&blow[b].effect);
+        read_save_byte(&blow[b].d_dice);
+        read_save_byte(&blow[b].d_side);
+    }
+}
+
+// A player-built monster's own race record.
+static void write_own_race(const monster_race_type *r)
+{
+    static const monster_race_type none = {};
+    if (!r)
+        r = &none;
+    write_save_u16(r->name);
+    write_save_u16(r->text);
+    write_save_byte((uint8_t)r->hdice);
+    write_save_byte((uint8_t)r->hside);
+    write_save_s16(r->ac);
+    write_save_s16(r->sleep);
+    write_save_byte(r->vision);
+    write_save_byte(r->speed);
+    write_save_s32(r->mexp);
+    write_save_u16(r->extra);
+    write_save_byte(r->freq_innate);
+    write_save_byte(r->freq_spell);
+    write_save_u32(r->flags1);
+    write_save_u32(r->flags2);
+    write_save_u32(r->flags3);
+    write_save_u32(r->flags4);
+    write_save_u32(r->flags5);
+    write_save_u32(r->flags6);
+    write_save_u16(0);
+    write_save_byte((uint8_t)r->level);
+    write_save_byte(r->rarity);
+    write_save_byte(r->d_attr);
+    write_save_byte(r->d_char);
+    write_save_byte(r->max_num);
+    write_blows(r->blow);
+}
+
+static void read_own_race(monster_race_type *r)
+{
+    uint8_t u8v;
+    uint16_t u16v;
+    read_save_u16(&r->name);
+    read_save_u16(&r->text);
+    read_save_byte(&u8v);
+    r->hdice = u8v;
+    read_save_byte(&u8v);
+    r->hside = u8v;
+    read_save_s16(&r->ac);
+    read_save_s16(&r->sleep);
+    read_save_byte(&r->vision);
+    read_save_byte(&r->speed);
+    read_save_s32(&r->mexp);
+    read_save_u16(&r->extra);
+    read_save_byte(&r->freq_innate);
+    read_save_byte(&r->freq_spell);
+    read_save_u32(&r->flags1);
+    read_save_u32(&r->flags2);
+    read_save_u32(&r->flags3);
+    read_save_u32(&r->flags4);
+    read_save_u32(&r->flags5);
+    read_save_u32(&r->flags6);
+    read_save_u16(&u16v);
+    read_save_byte(&u8v);
+    r->level = u8v;
+    read_save_byte(&r->rarity);
+    read_save_byte(&r->d_attr);
+    read_save_byte(&r->d_char);
+    read_save_byte(&r->max_num);
+    read_blows(r->blow);
+}
+
 static void write_monster(const monster_type *m)
 {
-    write_save_byte(0);     // pet
-    write_save_byte(0);     // own race: no player-built monsters yet
-    write_save_s32(0);      // owner
+    write_save_byte(m->pet);
+    write_save_byte(m->own_race && m->race_record ? 1 : 0);
+    write_save_s32(m->owner);
     write_save_u16((uint16_t)m->r_idx);
     write_save_byte(m->my);
     write_save_byte(m->mx);
     write_save_s16(m->wpos.wx);
     write_save_s16(m->wpos.wy);
     write_save_s16(m->wpos.wz);
-    write_save_s16(0);      // armour class
-    write_save_byte(m->speed);
-    write_save_s32(0);      // experience
-    write_save_s16(0);      // level
-    for (int b = 0; b < MONSTER_BLOWS; b++)
-        for (int k = 0; k < 4; k++)
-            write_save_byte(0);
+    write_save_s16(m->ac);
+    write_save_byte(m->base_speed);
+    write_save_s32(m->exp);
+    write_save_s16(m->level);
+    write_blows(m->blow);
     write_save_s32(m->hp);
     write_save_s32(m->max_hp);
-    write_save_s16(0);      // sleep
-    write_save_byte(0);     // energy
-    write_save_s16(0);      // stun
-    write_save_byte(0);     // confusion
-    write_save_byte(0);     // fear
-    write_save_byte(0);
+    write_save_s16(m->sleep);
+    write_save_byte((uint8_t)(m->energy < 0 ? 0 : (m->energy > 255 ? 255 : m->energy)));
+    write_save_s16(m->stun);
+    write_save_byte(m->confusion);
+    write_save_byte(m->fear);
+    write_save_byte(m->speed);
     write_save_u16(m->first_object);
-    write_save_u16(0);      // clone
-    write_save_u16(0);
-    write_save_u16((uint16_t)m->ego);
-    write_save_s32(0);
+    write_save_u16(m->clone);
+    write_save_u16(m->pet_mode);
+    if (m->own_race && m->race_record)
+        write_own_race(m->race_record);
+    write_save_u16(m->ego);
+    write_save_u32(m->reserved_value);
 }
 
-// The record read into r, the own race skipped; false when the file ended.
+// One monster record; false when the file ended inside it. An own race
+// record is allocated for a player-built monster and owned by it.
 static bool read_save_monster(monster_type *m)
 {
     std::memset(m, 0, sizeof *m);
-    uint8_t pet = 0, own_race, u8v;
     int16_t s16v;
-    int32_t s32v;
-    uint16_t u16v;
+    uint8_t u8v;
     if (!version_before(4, 2, 7))
-        read_save_byte(&pet);
-    read_save_byte(&own_race);
-    read_save_s32(&s32v);
-    read_save_u16(&u16v);
-    m->r_idx = (int16_t)u16v;
+        read_save_byte(&m->pet);
+    read_save_byte(&m->own_race);
+    read_save_s32(&m->owner);
+    read_save_s16(&m->r_idx);
     read_save_byte(&m->my);
     read_save_byte(&m->mx);
     read_save_s16(&m->wpos.wx);
     read_save_s16(&m->wpos.wy);
     read_save_s16(&m->wpos.wz);
-    read_save_s16(&s16v);
-    read_save_byte(&m->speed);
-    read_save_s32(&s32v);
-    read_save_s16(&s16v);
-    for (int b = 0; b < MONSTER_BLOWS * 4; b++)
-        read_save_byte(&u8v);
+    read_save_s16(&m->ac);
+    read_save_byte(&m->base_speed);
+    read_save_s32(&m->exp);
+    read_save_s16(&m->level);
+    read_blows(m->blow);
     read_save_s32(&m->hp);
     read_save_s32(&m->max_hp);
+    read_save_s16(&m->sleep);
+    read_save_byte(&u8v);
+    m->energy = u8v;
     read_save_s16(&s16v);
-    read_save_byte(&u8v);
-    read_save_s16(&s16v);
-    read_save_byte(&u8v);
-    read_save_byte(&u8v);
-    read_save_byte(&u8v);
+    m->stun = (uint8_t)(s16v < 0 ? 0 : (s16v > 255 ? 255 : s16v));
+    read_save_byte(&m->confusion);
+    read_save_byte(&m->fear);
+    read_save_byte(&m->speed);
     read_save_u16(&m->first_object);
-    read_save_u16(&u16v);
-    read_save_u16(&u16v);
-    if (own_race) {
-        // A player-built monster's own race: its fields are read in order
-        // and not kept until such monsters exist.
-        for (int i = 0; i < 2; i++)
-            read_save_u16(&u16v);
-        read_save_byte(&u8v);
-        read_save_byte(&u8v);
-        read_save_s16(&s16v);
-        read_save_s16(&s16v);
-        read_save_byte(&u8v);
-        read_save_byte(&u8v);
-        read_save_s32(&s32v);
-        read_save_u16(&u16v);
-        read_save_byte(&u8v);
-        read_save_byte(&u8v);
-        for (int i = 0; i < 6; i++) {
-            uint32_t w;
-            read_save_u32(&w);
-        }
-        read_save_u16(&u16v);
-        for (int i = 0; i < 5 + MONSTER_BLOWS * 4; i++)
-            read_save_byte(&u8v);
+    read_save_u16(&m->clone);
+    read_save_u16(&m->pet_mode);
+    if (m->own_race) {
+        m->race_record = (monster_race_type *)mem_allocate((int32_t)sizeof(monster_race_type));
+        std::memset(m->race_record, 0, sizeof(monster_race_type));
+        read_own_race(m->race_record);
     }
-    read_save_u16(&u16v);
-    m->ego = (int16_t)u16v;
-    read_save_s32(&s32v);
+    read_save_u16(&m->ego);
+    read_save_u32(&m->reserved_value);
     return !save_reader.at_end;
+}
+
+static void release_monster_record(monster_type *m)
+{
+    if (m->race_record)
+        mem_release(m->race_record, (int32_t)sizeof(monster_race_type));
+    m->race_record = nullptr;
 }
 
 static void write_monsters()
@@ -801,13 +882,18 @@ static int read_monsters()
     }
     for (uint32_t i = 0; i < count; i++) {
         monster_type m;
-        if (!read_save_monster(&m))
+        if (!read_save_monster(&m)) {
+            release_monster_record(&m);
             return STATE_TRUNCATED;
+        }
         // A dead slot is no monster: it takes no slot of its own.
-        if (!m.r_idx)
+        if (!m.r_idx) {
+            release_monster_record(&m);
             continue;
+        }
         int16_t slot = alloc_monster_slot();
         if (!slot) {
+            release_monster_record(&m);
             server_log("Too many (%u) monsters!\n", (unsigned)count);
             return STATE_TOO_MANY_MONSTERS;
         }
@@ -1277,6 +1363,7 @@ int read_server_file(FILE *stream, uint8_t version[3])
         header_short = true;
         return STATE_TRUNCATED;
     }
+    save_read_header = header;
     reading_version[0] = version[0] = header.major;
     reading_version[1] = version[1] = header.minor;
     reading_version[2] = version[2] = header.patch;

@@ -1,87 +1,289 @@
 #include "monster/monster.h"
 
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/rand.h"
+#include "object/drop.h"
+#include "object/object.h"
+#include "player/player.h"
 #include "world/cave.h"
+#include "world/display.h"
+#include "world/level_gen.h"
+#include "world/level_util.h"
 
+#include <cstdio>
 #include <cstring>
 
 monster_type monster_list[MAX_M_IDX];
 int32_t m_max = 1;
+int32_t monster_slot_cursor = 1;
 int16_t live_monster_list[MAX_M_IDX];
 int32_t live_monster_count;
+uint16_t breeder_count;
 
-void erase_monster(int m_idx, int release_artifacts)
+// The terrain type of a town sector.
+constexpr int16_t TOWN_TERRAIN = 10;
+
+static bool slot_in_range(int m_idx)
 {
-    (void)release_artifacts;
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
-        return;
-    monster_type *m = &monster_list[m_idx];
-    level_cave cave = find_level_cave(&m->wpos);
-    if (cave && m->my < MAX_HGT && m->mx < MAX_WID && cave[m->my][m->mx].occupant == m_idx)
-        cave[m->my][m->mx].occupant = 0;
-    std::memset(m, 0, sizeof *m);
+    return m_idx > 0 && m_idx < MAX_M_IDX;
 }
 
-// The monster list module brings the full slot search; until then a slot is
-// the next one past the highest in use, or the first dead one below it.
+static player_type *player_at(int Ind)
+{
+    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
+        return nullptr;
+    return Players_real[Ind];
+}
+
+// The grid a monster stands on when its level is in memory, else null.
+static grid_cell_type *monster_grid(const monster_type *m)
+{
+    level_cave cave = find_level_cave(&m->wpos);
+    if (!cave || m->my >= MAX_HGT || m->mx >= MAX_WID)
+        return nullptr;
+    return &cave[m->my][m->mx];
+}
+
+// Walks a carried chain with a bound, so a damaged chain cannot loop.
+template <typename F> static void for_each_carried(uint16_t first, F fn)
+{
+    int o_idx = first;
+    for (int steps = 0; o_idx > 0 && o_idx < MAX_O_IDX && steps < MAX_O_IDX; steps++) {
+        int next = o_list[o_idx].next_object;
+        fn(o_idx);
+        o_idx = next;
+    }
+}
+
 int16_t alloc_monster_slot()
 {
-    int slot = 0;
-    if (m_max < 1)
-        m_max = 1;
-    if (m_max < MAX_M_IDX) {
-        slot = m_max++;
-        if (live_monster_count < MAX_M_IDX)
-            live_monster_list[live_monster_count++] = (int16_t)slot;
-    } else {
-        for (int i = 1; i < MAX_M_IDX; i++)
-            if (!monster_list[i].r_idx) {
-                slot = i;
-                break;
-            }
+    if (m_max < MAX_M_IDX && live_monster_count < MAX_M_IDX) {
+        int16_t i = (int16_t)m_max++;
+        live_monster_list[live_monster_count++] = i;
+        return i;
     }
-    if (!slot)
-        return 0;
-    std::memset(&monster_list[slot], 0, sizeof monster_list[slot]);
-    return (int16_t)slot;
+
+    // The list has reached its end once: reuse a freed slot, but never one
+    // still listed for the monster loop (it would act twice a pass). One
+    // sweep over the live list answers that for every candidate.
+    static uint8_t listed[MAX_M_IDX];
+    std::memset(listed, 0, sizeof listed);
+    int count = live_monster_count < MAX_M_IDX ? live_monster_count : MAX_M_IDX;
+    for (int k = 0; k < count; k++) {
+        int idx = live_monster_list[k];
+        if (idx >= 0 && idx < MAX_M_IDX)
+            listed[idx] = 1;
+    }
+    if (monster_slot_cursor < 1 || monster_slot_cursor >= MAX_M_IDX)
+        monster_slot_cursor = 1;
+    for (int tries = 0; tries < MAX_M_IDX - 1; tries++) {
+        int i = monster_slot_cursor;
+        monster_slot_cursor = monster_slot_cursor >= MAX_M_IDX - 1 ? 1 : monster_slot_cursor + 1;
+        if (monster_list[i].r_idx || live_monster_count >= MAX_M_IDX || listed[i])
+            continue;
+        live_monster_list[live_monster_count++] = (int16_t)i;
+        return (int16_t)i;
+    }
+    if (generation_idle)
+        server_log("Too many monsters!");
+    return 0;
+}
+
+void erase_monster(int m_idx, bool release_artifacts)
+{
+    if (!slot_in_range(m_idx))
+        return;
+    monster_type *m = &monster_list[m_idx];
+    if (!m->r_idx)
+        return;
+
+    // An ego monster's counts land in its merge and leave the table alone,
+    // exactly as its creation did.
+    monster_race_type *r = monster_race_of(m);
+    if (r->cur_num > 0)
+        r->cur_num--;
+    if ((r->flags7 & RF7_MULTIPLY) && breeder_count > 0)
+        breeder_count--;
+
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (!p)
+            continue;
+        if (p->conn != -1 && m->pet && m->owner && p->id == m->owner) {
+            msg_print(i, "\xffRYour pet has died! You feel sad.");
+            p->has_pet = 0;
+        }
+        p->mon_vis[m_idx] = 0;
+        p->mon_los[m_idx] = 0;
+        if (p->target_who == m_idx)
+            p->target_who = 0;
+        if (p->health_who == m_idx)
+            track_monster_health(i, 0);
+    }
+
+    grid_cell_type *g = monster_grid(m);
+    if (g) {
+        // Only this monster's own mark: whatever else stands there stays.
+        if (g->occupant == m_idx)
+            g->occupant = 0;
+        redraw_grid_for_level(&m->wpos, m->my, m->mx);
+    }
+
+    for_each_carried(m->first_object, [&](int o_idx) {
+        o_list[o_idx].held_by_monster = 0;
+        delete_object_index(o_idx, release_artifacts);
+    });
+
+    if (m->race_record)
+        mem_release(m->race_record, (int32_t)sizeof(monster_race_type));
+    std::memset((void *)m, 0, sizeof *m);
+}
+
+// Moves the monster of slot `from` into the free slot `to`, with everything
+// that names it by index: its grid, its carried objects and every player's
+// marks, target and health bar.
+static void move_monster_slot(int from, int to)
+{
+    monster_type *m = &monster_list[from];
+    grid_cell_type *g = monster_grid(m);
+    if (g && g->occupant == from)
+        g->occupant = (int16_t)to;
+    for_each_carried(m->first_object, [&](int o_idx) { o_list[o_idx].held_by_monster = (uint16_t)to; });
+    std::memcpy((void *)&monster_list[to], (const void *)m, sizeof *m);
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (!p)
+            continue;
+        p->mon_vis[to] = p->mon_vis[from];
+        p->mon_los[to] = p->mon_los[from];
+        p->mon_vis[from] = 0;
+        p->mon_los[from] = 0;
+        if (p->target_who == from)
+            p->target_who = (int16_t)to;
+        if (p->health_who == from)
+            track_monster_health(i, to);
+    }
+    std::memset((void *)m, 0, sizeof *m);
+}
+
+static bool on_town_surface(const worldpos *wpos)
+{
+    return wpos->wz == 0 && worldpos_in_world(wpos) && wild_grid[wpos->wy][wpos->wx].terrain == TOWN_TERRAIN;
+}
+
+// Passes before the questors lose their protection.
+constexpr int QUESTOR_PASSES = 999;
+// A bound far past the point where every monster is a candidate.
+constexpr int MAX_COMPACT_PASSES = 10000;
+
+static void delete_by_compaction_rules(int size)
+{
+    server_log("Compacting monsters...\n");
+    int deleted = 0;
+    for (int pass = 1; deleted < size; pass++) {
+        if (pass > MAX_COMPACT_PASSES) {
+            server_log("Compacting monsters stopped after %d passes with %d of %d deleted\n",
+                       MAX_COMPACT_PASSES, deleted, size);
+            return;
+        }
+        int level_limit = 5 * pass;
+        int distance_limit = 100 - 5 * pass;
+        int seen = 0;
+        for (int i = 1; i < m_max; i++) {
+            monster_type *m = &monster_list[i];
+            if (!m->r_idx)
+                continue;
+            seen++;
+            const monster_race_type *r = monster_race_of(m);
+            if (r->level > level_limit)
+                continue;
+            if (distance_limit > 0 && m->target_distance < distance_limit)
+                continue;
+            int chance = 90;
+            if ((r->flags1 & RF1_QUESTOR) && pass <= QUESTOR_PASSES)
+                chance = 100;
+            if (r->flags1 & RF1_UNIQUE)
+                chance = 99;
+            if (on_town_surface(&m->wpos))
+                chance = 70;
+            if (rand_int(100) < chance)
+                continue;
+            erase_monster(i, true);
+            deleted++;
+        }
+        // With the list empty no further pass can reach the size.
+        if (!seen)
+            return;
+    }
+}
+
+static void pack_monster_list(bool purge_unloaded)
+{
+    for (int i = m_max - 1; i >= 1; i--) {
+        monster_type *m = &monster_list[i];
+        if (m->r_idx) {
+            bool keep = (m->wpos.wz == 0 && !purge_unloaded) || find_level_cave(&m->wpos);
+            if (keep)
+                continue;
+            erase_monster(i, true);
+        }
+        m_max--;
+        if (i != m_max)
+            move_monster_slot(m_max, i);
+    }
+    monster_slot_cursor = m_max;
+    live_monster_count = 0;
+    for (int i = 0; i < m_max; i++)
+        live_monster_list[live_monster_count++] = (int16_t)i;
+}
+
+void compress_monster_list(int size, bool purge_unloaded)
+{
+    if (size > 0)
+        delete_by_compaction_rules(size);
+    pack_monster_list(purge_unloaded);
+}
+
+void thin_level_monsters(const worldpos *wpos, int chance)
+{
+    for (int i = m_max - 1; i >= 1; i--) {
+        monster_type *m = &monster_list[i];
+        if (!m->r_idx || !(m->wpos == *wpos) || m->r_idx == THIN_SPARED_RACE)
+            continue;
+        if (rand_int(100) < chance)
+            erase_monster(i, true);
+    }
+    pack_monster_list(false);
 }
 
 void clear_level_monsters(const worldpos *wpos)
 {
-    for (int i = m_max - 1; i >= 1; i--)
-        if (monster_list[i].r_idx && monster_list[i].wpos == *wpos)
-            erase_monster(i, 1);
+    for (int i = m_max - 1; i >= 1; i--) {
+        monster_type *m = &monster_list[i];
+        if (m->r_idx && m->wpos == *wpos)
+            erase_monster(i, true);
+    }
+    pack_monster_list(false);
 }
 
-// Race names come with the race table; until then no monster has one.
-const char *monster_full_name(const monster_type *m_ptr)
+void erase_monster_at(const worldpos *wpos, int y, int x, bool release_artifacts)
 {
-    (void)m_ptr;
-    return "";
-}
-
-// Before the race file is read every monster shows as a blank race.
-static const monster_race_type no_race = {};
-
-// Egos come with the monster module; until then a monster is its plain race.
-const monster_race_type *monster_race_of(const monster_type *m_ptr)
-{
-    if (!r_info)
-        return &no_race;
-    if (m_ptr->r_idx <= 0 || m_ptr->r_idx >= MAX_R_IDX)
-        return &r_info[0];
-    return &r_info[m_ptr->r_idx];
-}
-
-int16_t spawn_level;
-
-// The monster modules bring these; until then no monster acts or comes.
-void run_monster_turns() {}
-void compress_monster_list(int count, int purge) { (void)count; (void)purge; }
-
-void thin_level_monsters(const worldpos *wpos, int percent)
-{
-    (void)wpos;
-    (void)percent;
+    if (y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2)
+        return;
+    level_cave cave = find_level_cave(wpos);
+    if (cave) {
+        int occupant = cave[y][x].occupant;
+        if (occupant > 0)
+            erase_monster(occupant, release_artifacts);
+        return;
+    }
+    for (int i = 1; i < m_max; i++) {
+        monster_type *m = &monster_list[i];
+        if (m->r_idx && m->wpos == *wpos && m->my == y && m->mx == x)
+            erase_monster(i, release_artifacts);
+    }
 }
 
 void relink_monster_grids()
@@ -90,12 +292,80 @@ void relink_monster_grids()
         monster_type *m = &monster_list[i];
         if (!m->r_idx)
             continue;
-        level_cave cave = find_level_cave(&m->wpos);
-        if (cave && m->my < MAX_HGT && m->mx < MAX_WID)
-            cave[m->my][m->mx].occupant = (int16_t)i;
+        grid_cell_type *g = monster_grid(m);
+        if (g)
+            g->occupant = (int16_t)i;
     }
 }
 
+void drop_monster_objects(monster_type *m)
+{
+    for_each_carried(m->first_object, [&](int o_idx) {
+        object_type copy;
+        o_list[o_idx].held_by_monster = 0;
+        copy_object(&copy, &o_list[o_idx]);
+        copy.next_object = 0;
+        delete_object_index(o_idx, false);
+        drop_object_near(&copy, 0, &m->wpos, m->my, m->mx);
+    });
+    m->first_object = 0;
+}
+
+void monster_hold_object(monster_type *m, int m_idx, const object_type *o_ptr)
+{
+    int16_t o_idx = pop_object_slot();
+    if (!o_idx) {
+        // The copy is lost; its artifact may be found again.
+        if (o_ptr->name1 >= 1 && o_ptr->name1 <= 254)
+            release_artifact(o_ptr->name1);
+        return;
+    }
+    object_type *o = &o_list[o_idx];
+    copy_object(o, o_ptr);
+    o->held_by_monster = (uint16_t)m_idx;
+    o->iy = 0;
+    o->ix = 0;
+    o->next_object = m->first_object;
+    m->first_object = (uint16_t)o_idx;
+}
+
+void reset_monster_list()
+{
+    for (int i = 1; i < MAX_M_IDX; i++)
+        if (monster_list[i].race_record)
+            mem_release(monster_list[i].race_record, (int32_t)sizeof(monster_race_type));
+    std::memset((void *)monster_list, 0, sizeof monster_list);
+    m_max = 1;
+    monster_slot_cursor = 1;
+    live_monster_count = 0;
+    breeder_count = 0;
+}
+
+const char *monster_full_name(const monster_type *m)
+{
+    static char buf[100];
+    // A golem's name is made from its owner and material with the monster
+    // names; until then it has none.
+    if (m->own_race)
+        return "";
+    if (!r_info || !r_name || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
+        return "";
+    const char *race = r_name + r_info[m->r_idx].name;
+    if (!m->ego || !re_info || !re_name || m->ego >= MAX_RE_IDX)
+        return race;
+    const monster_ego_type *e = &re_info[m->ego];
+    const char *ego = re_name + e->name;
+    if (e->before)
+        std::snprintf(buf, sizeof buf, "%s %s", ego, race);
+    else
+        std::snprintf(buf, sizeof buf, "%s %s", race, ego);
+    return buf;
+}
+
+int16_t spawn_level;
+
+// Creation comes with the monster creation rules; until then no monster
+// comes, and the callers are told so.
 void spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
 {
     (void)wpos;
@@ -108,5 +378,13 @@ bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, b
 {
     (void)wpos; (void)y; (void)x; (void)r_idx; (void)asleep; (void)groups; (void)clone;
     (void)clone_summoning;
+    return false;
+}
+
+// Monster making comes with the monster module; until then no monster is
+// placed, and the caller is told so.
+bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group)
+{
+    (void)wpos; (void)y; (void)x; (void)asleep; (void)group;
     return false;
 }

@@ -1,4 +1,8 @@
-// The monster list (only what the world code uses of it so far).
+// The monster list: every monster of every level in the world lives in one
+// fixed table and is named by its index there. Taking a slot, deleting a
+// monster, packing the table, clearing or thinning a level, re-linking
+// monsters to their grids and the objects monsters carry; and the race record
+// that governs a monster (its race, its race merged with its ego, or its own).
 #pragma once
 
 #include "monster/monster_race.h"
@@ -6,39 +10,109 @@
 
 #include <cstdint>
 
+struct object_type;
+
 constexpr int MAX_M_IDX = 32768;
 
+// Flags of the race words that the list and the monster loop test.
+constexpr uint32_t RF1_QUESTOR = 1u << 1;
+constexpr uint32_t RF1_FORCE_DEPTH = 1u << 8;
+constexpr uint32_t RF7_NEVER_ACT = 1u << 19;
+constexpr uint32_t RF7_MULTIPLY = 1u << 30;
+
+// The race that thinning a level always spares.
+constexpr int THIN_SPARED_RACE = 1101;
+
+// Bits of pet_mode.
+constexpr uint16_t PET_ATTACK_TARGET = 0x1;
+constexpr uint16_t PET_FOLLOW = 0x2;
+constexpr uint16_t PET_FIGHT_ADJACENT = 0x4;
+
 struct monster_type {
-    int16_t r_idx;      // 0 marks a free slot
+    uint8_t pet;            // a tamed pet of its owner
+    uint8_t own_race;       // governed by race_record (player-built golems)
+    monster_race_type *race_record; // owned by the monster, freed with it
+    int32_t owner;          // character id of the owner, 0 for none
+    int16_t r_idx;          // race index, 0 marks a free slot; a golem's material
     uint8_t my, mx;
     worldpos wpos;
+    int32_t exp;
+    int16_t level;          // at most 500
+    monster_blow_type blow[MONSTER_BLOWS];
+    uint8_t base_speed;
+    int16_t ac;
+    int16_t made_ac;
     int32_t hp, max_hp;
-    uint8_t speed;
-    int16_t henc;       // highest maximum level among players it noticed
-    int16_t ego;
+    int32_t made_max_hp;
+    int16_t sleep;          // 0 is awake
+    uint8_t speed;          // 110 is normal
+    int16_t energy;
+    uint8_t stun, confusion, fear;
     uint16_t first_object;  // first object it carries, 0 for none
+    uint8_t target_distance;
+    int16_t target_player;
+    uint16_t clone;         // 0..100; rewards are withheld from clones
+    uint16_t clone_summon;  // summon generation
+    uint16_t pet_mode;
+    uint16_t ego;           // into re_info, 0 for none
+    uint32_t reserved_value;
+    uint16_t terrain_alarm;
+    int16_t last_adjacent_id;
+    int16_t henc;           // highest maximum level among players it noticed
 };
 
-// The race that governs a monster, its ego applied.
-const monster_race_type *monster_race_of(const monster_type *m_ptr);
-
 extern monster_type monster_list[MAX_M_IDX];
+// One past the highest slot handed out since the last packing.
 extern int32_t m_max;
+// Where the search for a free slot resumes once m_max reached the end.
+extern int32_t monster_slot_cursor;
+// The indices the monster loop walks; freed entries are pruned by the loop.
 extern int16_t live_monster_list[MAX_M_IDX];
 extern int32_t live_monster_count;
+// Live monsters whose race breeds.
+extern uint16_t breeder_count;
 
 // A free slot, already in the live list, or 0 when the list is full.
 int16_t alloc_monster_slot();
+void erase_monster(int m_idx, bool release_artifacts);
+// Deletes at least `size` monsters by the compaction rules (none for 0), then
+// packs the list. With purge_unloaded the monsters of unloaded surface levels
+// go too.
+void compress_monster_list(int size, bool purge_unloaded);
+void thin_level_monsters(const worldpos *wpos, int chance);
 void clear_level_monsters(const worldpos *wpos);
-void erase_monster(int m_idx, int release_artifacts);
-const char *monster_full_name(const monster_type *m_ptr);
-
-void run_monster_turns();
-void compress_monster_list(int count, int purge);
-void thin_level_monsters(const worldpos *wpos, int percent);
+void erase_monster_at(const worldpos *wpos, int y, int x, bool release_artifacts);
 void relink_monster_grids();
+void drop_monster_objects(monster_type *m_ptr);
+void monster_hold_object(monster_type *m_ptr, int m_idx, const object_type *o_ptr);
+// Forgets every monster (start-up and tests).
+void reset_monster_list();
+
+// The monster loop (monster_turns.h), for the game tick.
+void run_monster_turns();
+
+// The level used for random level monsters.
+extern int16_t spawn_level;
 void spawn_monster_far(const worldpos *wpos, int distance, bool asleep);
 bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
                                 bool groups, int clone, int clone_summoning);
-// The level used for random level monsters.
-extern int16_t spawn_level;
+// One random monster suited to spawn_level on the grid; true when placed.
+bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group);
+
+// The monster's shown name, in a shared buffer valid until the next call.
+const char *monster_full_name(const monster_type *m_ptr);
+
+// The record that governs a monster. For a monster of the list with an ego it
+// is that slot's own merge, so two ego monsters can be compared side by side;
+// it stays valid until the next call for the same slot. Changes made through
+// a merge (counts, lore) are not kept.
+monster_race_type *monster_race_of(const monster_type *m_ptr);
+// The race table entry itself for ego 0 (or an ego out of range); otherwise
+// `buf` filled with the race changed by the ego, and `buf` is returned.
+// `value` is kept with a monster and passed here; it changes nothing.
+monster_race_type *race_with_ego(int r_idx, int e_idx, uint32_t value, monster_race_type *buf);
+int roll_monster_ego(int r_idx, int dlev);
+// The first race 1..GHOST_RACE whose name is exactly `name`, or 0.
+int find_race_by_name(const char *name);
+void reveal_race_flags(int m_idx);
+void note_monster_drops(int m_idx, int items, int gold);

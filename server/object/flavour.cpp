@@ -354,7 +354,12 @@ static void make_scroll_titles()
                 std::strcpy(buf + len, word);
                 len += std::strlen(word);
             }
-            std::snprintf(scroll_titles[s], SCROLL_TITLE_SIZE, "%s", len ? buf + 1 : "");
+            // The loop above keeps len within the 15 characters a title holds.
+            size_t title_len = len ? len - 1 : 0;
+            if (title_len > SCROLL_TITLE_SIZE - 1)
+                title_len = SCROLL_TITLE_SIZE - 1;
+            std::memcpy(scroll_titles[s], buf + 1, title_len);
+            scroll_titles[s][title_len] = '\0';
             bool clash = false;
             for (int e = 0; e < s && !clash; e++)
                 clash = !std::strncmp(scroll_titles[e], scroll_titles[s], 4);

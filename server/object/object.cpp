@@ -475,3 +475,4 @@ int32_t prepare_object(object_type *o_ptr, int k_idx)
         o_ptr->ident |= IDENT_CURSED;
     return k->cost;
 }
+

@@ -6,35 +6,20 @@
 
 #include <cstring>
 
-void free_town_stores(int town)
+void alloc_town_stores(int town_index)
 {
-    if (town < 0 || town >= town_count)
+    if (town_index < 0 || town_index >= town_count)
         return;
-    town_site_type *t = &town_list[town];
-    store_type *stores = (store_type *)t->stores;
-    if (stores) {
-        for (int i = 0; i < t->num_stores; i++)
-            if (stores[i].stock)
-                mem_release(stores[i].stock, (int32_t)(stores[i].stock_size * sizeof(object_type)));
-        mem_release(stores, (int32_t)(t->num_stores * sizeof(store_type)));
-    }
+    town_site_type *t = &town_list[town_index];
+    int n = st_info ? store_type_count : 0;
+    t->num_stores = (int16_t)n;
     t->stores = nullptr;
-    t->num_stores = 0;
-}
-
-void alloc_town_stores(int town)
-{
-    if (town < 0 || town >= town_count)
+    if (n <= 0)
         return;
-    free_town_stores(town);
-    town_site_type *t = &town_list[town];
-    int count = st_info ? store_type_count : 0;
-    if (count <= 0)
-        return;
-    store_type *stores = (store_type *)mem_allocate((int32_t)(count * sizeof(store_type)));
-    std::memset(stores, 0, (size_t)count * sizeof(store_type));
-    for (int i = 0; i < count; i++) {
-        store_type *s = &stores[i];
+    t->stores = (store_type *)mem_allocate((int32_t)(sizeof(store_type) * n));
+    std::memset(t->stores, 0, sizeof(store_type) * n);
+    for (int i = 0; i < n; i++) {
+        store_type *s = &t->stores[i];
         s->kind = (uint16_t)i;
         int size = st_info[i].stock_size;
         if (size < 0)
@@ -43,10 +28,27 @@ void alloc_town_stores(int town)
             size = STORE_STOCK_MAX;
         s->stock_size = (int16_t)size;
         if (size) {
-            s->stock = (object_type *)mem_allocate((int32_t)(size * sizeof(object_type)));
-            std::memset(s->stock, 0, (size_t)size * sizeof(object_type));
+            s->stock = (object_type *)mem_allocate((int32_t)(sizeof(object_type) * size));
+            std::memset(s->stock, 0, sizeof(object_type) * size);
         }
     }
-    t->stores = stores;
-    t->num_stores = (int16_t)count;
+}
+
+// The owners and the turnover come with the stores; until then a store keeps
+// the first owner of its type and no stock.
+void init_store(store_type *st_ptr)
+{
+    if (!st_ptr)
+        return;
+    st_ptr->owner = st_info ? st_info[st_ptr->kind].owners[0] : 0;
+    st_ptr->counters[0] = st_ptr->counters[1] = st_ptr->counters[2] = 0;
+    st_ptr->closed_until = 0;
+    st_ptr->stock_num = 0;
+    if (st_ptr->stock)
+        std::memset(st_ptr->stock, 0, sizeof(object_type) * st_ptr->stock_size);
+}
+
+void maintain_store(store_type *st_ptr)
+{
+    (void)st_ptr;
 }

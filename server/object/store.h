@@ -62,18 +62,19 @@ struct object_type;
 
 // One store of a town; store i of a town has kind i.
 struct store_type {
-    uint16_t kind;          // into st_info
-    uint16_t owner;         // into ow_info
-    int16_t counters[3];    // kept with the store
-    int32_t closed_until;   // the game turn before which the doors are locked
-    int32_t last_turnover;  // the game turn of the last catch-up on entry
-    uint8_t stock_num;      // entries 0 to stock_num - 1 in use
-    int16_t stock_size;     // capacity, at most STORE_STOCK_MAX
-    object_type *stock;     // stock_size records owned by the store
+    uint16_t kind;          // index into st_info
+    uint16_t owner;         // index into ow_info
+    int16_t counters[3];
+    int32_t closed_until;
+    int32_t last_turnover;
+    uint8_t stock_num;
+    int16_t stock_size;
+    object_type *stock;     // stock_size records
 };
 
-// Gives the town store_type_count zeroed stores, each with a zeroed stock of
-// its type's size; the town's previous stores are released first.
-void alloc_town_stores(int town);
-// Releases the town's stores and their stock.
-void free_town_stores(int town);
+// Gives the town one zeroed store per store type, each with its empty stock.
+void alloc_town_stores(int town_index);
+// A fresh owner of the store's type and an empty stock.
+void init_store(store_type *st_ptr);
+// One turnover of the stock.
+void maintain_store(store_type *st_ptr);

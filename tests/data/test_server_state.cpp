@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tick.h"
+#include "data/info_objects.h"
 #include "data/paths.h"
 #include "data/player_save.h"
 #include "data/save_chain.h"
@@ -50,9 +51,33 @@ void set_store_kinds()
     store_type_count = 2;
 }
 
+// Object kinds 1 to 4: potions of svals 1 to 4, which the object record
+// reader finds again by tval and sval.
+void set_object_kinds()
+{
+    alloc_k_info();
+    max_k_idx = 5;
+    for (int k = 1; k <= 4; k++) {
+        k_info[k].tval = 75;
+        k_info[k].sval = (uint8_t)k;
+        k_info[k].cost = 10;
+    }
+}
+
+object_type potion(int k)
+{
+    object_type o = {};
+    o.k_idx = (int16_t)k;
+    o.tval = 75;
+    o.sval = (uint8_t)k;
+    o.number = 1;
+    return o;
+}
+
 void build_world()
 {
     set_store_kinds();
+    set_object_kinds();
 
     town_count = 1;
     town_list = (town_site_type *)std::calloc(1, sizeof(town_site_type));
@@ -64,7 +89,7 @@ void build_world()
     st[0].last_turnover = 800;
     st[0].counters[2] = -5;
     st[0].stock_num = 1;
-    st[0].stock[0].k_idx = 11;
+    st[0].stock[0] = potion(1);
     st[0].stock[0].number = 3;
 
     wild_grid[6][5].terrain = TERRAIN_TOWN;
@@ -109,12 +134,12 @@ void build_world()
     }
 
     o_max = 3;
-    o_list[1].k_idx = 31;
+    o_list[1] = potion(2);
     o_list[1].wpos = FLOOR;
     o_list[1].iy = 3;
     o_list[1].ix = 4;
     o_list[1].pval = -2;
-    o_list[2].k_idx = 32;
+    o_list[2] = potion(3);
     o_list[2].name3 = 0xDEADBEEF;
 
     house_alloc = 2;
@@ -136,7 +161,7 @@ void build_world()
     h->stock_size = 3;
     h->stock_num = 1;
     h->stock = (object_type *)std::calloc(3, sizeof(object_type));
-    h->stock[0].k_idx = 44;
+    h->stock[0] = potion(4);
     h = &houses[1];
     h->x = 50;
     h->y = 20;
@@ -330,6 +355,7 @@ protected:
         return run_in_child([&] {
             alarm(30);
             set_store_kinds();
+            set_object_kinds();
             state_file_read = false;
             bool ok = load_server_state();
             if (ok && state_file_read)

@@ -318,14 +318,17 @@ TEST_F(Storage, FreeingAFloorTakesItsThingsAndKeepsItsCounts)
 
     free_level_cave(&f);
     EXPECT_EQ(find_level_cave(&f), nullptr);
-    EXPECT_EQ(monster_list[here].r_idx, 0);
-    // The object list is packed afterwards, so the other level's object moves
-    // down into the freed slot.
+    // Both lists are packed afterwards: what the other level holds moves
+    // down into the freed slots.
+    (void)here;
+    (void)there;
     (void)kept;
+    EXPECT_EQ(m_max, 2);
+    EXPECT_NE(monster_list[1].r_idx, 0);
+    EXPECT_EQ(monster_list[1].wpos, other);
     EXPECT_EQ(o_max, 2);
     EXPECT_EQ(o_list[obj].k_idx, 1);
     EXPECT_TRUE(o_list[obj].wpos == other);
-    EXPECT_NE(monster_list[there].r_idx, 0);
     EXPECT_EQ(floor->last_used, 1234);
     free_level_cave(&f);  // already gone: nothing happens
 }

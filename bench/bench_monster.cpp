@@ -1,0 +1,132 @@
+// One monster pass over a crowded world: 1,000, 8,000 and 32,000 monsters
+// spread over 1, 50 and 200 levels, with 1 and 100 players. Every monster
+// is ready to act, so each pass runs the target choice for all of them; the
+// time per pass is to be read against the 16.7 ms of one tick at 60 turns a
+// second.
+#include "core/rand.h"
+#include "monster/monster.h"
+#include "monster/monster_turns.h"
+#include "player/player.h"
+#include "world/cave.h"
+#include "world/world_tables.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int FLOOR = 1, WALL = 56;
+
+worldpos bench_level_pos(int n)
+{
+    return {(int16_t)(n % MAX_WILD_X), (int16_t)(n / MAX_WILD_X), 0};
+}
+
+struct monster_world {
+    std::vector<player_type *> players;
+    int levels = 0;
+
+    monster_world(int monsters, int level_count, int player_count)
+    {
+        levels = level_count;
+        world_feature_flags[FLOOR] = FEAT_FLOOR;
+        world_feature_flags[WALL] = 0;
+        r_info = new monster_race_type[MAX_R_IDX]();
+        r_info[1].speed = 110;
+        r_info[1].vision = 20;
+        r_info[1].level = 5;
+        reset_monster_list();
+        rand_quick_guard g(4242);
+        for (int l = 0; l < levels; l++) {
+            worldpos w = bench_level_pos(l);
+            alloc_level_cave(&w);
+            level_cave c = find_level_cave(&w);
+            for (int y = 0; y < MAX_HGT; y++)
+                for (int x = 0; x < MAX_WID; x++)
+                    c[y][x].feature = (uint8_t)(rand_int(5) == 0 ? WALL : FLOOR);
+        }
+        for (int k = 0; k < monsters; k++) {
+            int i = alloc_monster_slot();
+            monster_type *m = &monster_list[i];
+            m->r_idx = 1;
+            m->wpos = bench_level_pos(k % levels);
+            m->my = (uint8_t)(1 + rand_int(MAX_HGT - 2));
+            m->mx = (uint8_t)(1 + rand_int(MAX_WID - 2));
+            m->speed = 110;
+            m->energy = 375;
+            m->hp = m->max_hp = 10;
+        }
+        NumPlayers = 0;
+        for (int k = 0; k < player_count; k++) {
+            auto *p = (player_type *)std::calloc(1, sizeof(player_type));
+            p->conn = k;
+            p->id = 1 + k;
+            p->alive = 1;
+            p->store_num = -1;
+            p->chp = 100;
+            p->wpos = bench_level_pos(k % levels);
+            p->py = (int16_t)(1 + rand_int(MAX_HGT - 2));
+            p->px = (int16_t)(1 + rand_int(MAX_WID - 2));
+            players.push_back(p);
+            Players_real[++NumPlayers] = p;
+        }
+    }
+
+    ~monster_world()
+    {
+        for (player_type *p : players) {
+            std::free(p);
+        }
+        NumPlayers = 0;
+        reset_monster_list();
+        for (int l = 0; l < levels; l++) {
+            worldpos w = bench_level_pos(l);
+            free_level_cave(&w);
+        }
+        delete[] r_info;
+        r_info = nullptr;
+    }
+};
+
+void BM_monster_pass(benchmark::State &state)
+{
+    monster_world world((int)state.range(0), (int)state.range(1), (int)state.range(2));
+    for (auto _ : state)
+        run_monster_turns();
+    state.counters["monsters"] = (double)state.range(0);
+}
+BENCHMARK(BM_monster_pass)
+    ->ArgsProduct({{1000, 8000, 32000}, {1, 50, 200}, {1, 100}})
+    ->ArgNames({"monsters", "levels", "players"})
+    ->Unit(benchmark::kMillisecond);
+
+// Taking a slot once the list has reached its end, with nearly every slot in
+// use: the search must stay linear in the list, not quadratic.
+void BM_alloc_slot_nearly_full(benchmark::State &state)
+{
+    r_info = new monster_race_type[MAX_R_IDX]();
+    reset_monster_list();
+    for (int k = 1; k < MAX_M_IDX; k++)
+        monster_list[alloc_monster_slot()].r_idx = 1;
+    int victim = 1;
+    for (auto _ : state) {
+        // Free one slot and let it leave the live list, as the loop would.
+        monster_list[victim].r_idx = 0;
+        for (int k = 0; k < live_monster_count; k++)
+            if (live_monster_list[k] == victim) {
+                live_monster_list[k] = live_monster_list[--live_monster_count];
+                break;
+            }
+        int i = alloc_monster_slot();
+        monster_list[i].r_idx = 1;
+        victim = victim % (MAX_M_IDX - 1) + 1;
+    }
+    reset_monster_list();
+    delete[] r_info;
+    r_info = nullptr;
+}
+BENCHMARK(BM_alloc_slot_nearly_full)->Unit(benchmark::kMicrosecond);
+
+} // namespace

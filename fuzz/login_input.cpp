@@ -1,0 +1,113 @@
+// Feeds arbitrary bytes to the contact and login input of one connection
+// over a loopback TCP socket: the first byte chooses how many bytes arrive
+// per read, the rest is what the client sends. The server must answer or
+// close, never crash, and the connection table must stay consistent.
+#include "core/connection.h"
+#include "core/log.h"
+#include "core/login.h"
+#include "core/net_server.h"
+#include "core/sock.h"
+#include "core/tick.h"
+#include "data/config.h"
+#include "player/player.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int listener = -1;
+int listen_port = 0;
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+void init_once()
+{
+    if (listener >= 0)
+        return;
+    std::signal(SIGPIPE, SIG_IGN);
+    char dir[] = "/tmp/quorvex-fuzz-login-XXXXXX";
+    check(mkdtemp(dir) != nullptr);
+    check(chdir(dir) == 0);
+    log_open_at("/dev/null");
+    alloc_player_table();
+    check(alloc_connections());
+    setup_playing_handlers();
+    build_setup_info();
+    listener = open_listen_socket(0);
+    check(listener >= 0);
+    listen_port = socket_port(listener);
+    contact_socket = listener;
+    check(sockbuf_init(&contact_buffer, listener, CONTACT_BUFFER_SIZE,
+                       SOCKBUF_READABLE | SOCKBUF_WRITABLE) == 0);
+}
+
+void drain(int fd)
+{
+    char buf[65536];
+    while (recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    init_once();
+    if (size < 1)
+        return 0;
+    size_t chunk = (size_t)data[0] % 64 == 0 ? 4096 : (size_t)data[0] % 64;
+    data++;
+    size--;
+
+    int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    check(client >= 0);
+    struct sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons((uint16_t)listen_port);
+    check(connect(client, (struct sockaddr *)&sa, sizeof sa) == 0);
+    int server = accept_socket(listener);
+    check(server >= 0);
+
+    bool connected = false;
+    for (size_t at = 0; at < size; at += chunk) {
+        size_t n = size - at < chunk ? size - at : chunk;
+        if (send(client, data + at, n, MSG_NOSIGNAL) != (ssize_t)n)
+            break;
+        int32_t ind = find_connection_by_socket(server);
+        if (ind >= 0) {
+            connected = true;
+            connection_input(server, ind);
+        } else if (connected) {
+            break;   // destroyed: its socket is closed
+        } else {
+            contact_request(server, 2);
+        }
+        check_connections();
+        drain(client);
+        check(connections_in_use >= 0 && connections_in_use <= max_connections);
+        check(login_connections == connections_in_use - playing_connections);
+    }
+
+    // Whatever is left times out.
+    turn += 1000000;
+    check_connections();
+    check(connections_in_use == 0);
+    if (!connected)
+        close_pending_contacts();
+    if (find_connection_by_socket(server) < 0 && !connected)
+        close_socket(server);
+    close(client);
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include "core/world_link.h"
+
+#include "core/log.h"
+#include "core/net_server.h"
+#include "core/sched.h"
+#include "core/sock.h"
+
+// The world-server protocol is not spoken yet: its input ends the link, so a
+// peer that talks is never left unread.
+void world_input(int fd, int32_t data)
+{
+    (void)data;
+    server_log("World server link closed: its protocol is not served yet\n");
+    remove_input_handler(fd);
+    close_socket(fd);
+    if (world_socket == fd)
+        world_socket = -1;
+}

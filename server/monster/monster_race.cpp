@@ -1,0 +1,242 @@
+// The rules on the race and ego records: which record governs a monster, how
+// an ego changes a race, how a new monster's ego is chosen, and lookups.
+#include "core/log.h"
+#include "core/rand.h"
+#include "monster/monster.h"
+
+#include <cstring>
+
+// The record handed out when the tables are missing or an index is out of
+// range: a race that can do nothing.
+static monster_race_type empty_race;
+
+// One merge per slot of the monster list: a merge for one monster never
+// overwrites the record another caller still holds for a different one.
+static monster_race_type merged_race_cache[MAX_M_IDX];
+// For records outside the list (scratch copies being built).
+static monster_race_type merged_race_scratch;
+
+static monster_race_type *race_entry(int r_idx)
+{
+    if (!r_info || r_idx < 0 || r_idx >= MAX_R_IDX)
+        return &empty_race;
+    return &r_info[r_idx];
+}
+
+static const monster_ego_type *ego_entry(int e_idx)
+{
+    if (!re_info || e_idx <= 0 || e_idx >= MAX_RE_IDX)
+        return nullptr;
+    return &re_info[e_idx];
+}
+
+// A packed modifier is value * 4 + mode; the shift keeps the value's sign.
+static int64_t apply_modifier(int64_t base, int32_t packed)
+{
+    int64_t value = packed >> 2;
+    switch (packed & 3) {
+    case EGO_MOD_ADD:
+        return base + value;
+    case EGO_MOD_SUBTRACT:
+        return base - value;
+    case EGO_MOD_SET:
+        return value;
+    default:
+        return base * value / 100;
+    }
+}
+
+static int64_t clamp64(int64_t v, int64_t lo, int64_t hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+static uint8_t apply_blow_mode(int base, int value, int mode)
+{
+    int64_t v;
+    switch (mode) {
+    case EGO_MOD_ADD:
+        v = base + value;
+        break;
+    case EGO_MOD_SUBTRACT:
+        v = base - value;
+        break;
+    case EGO_MOD_SET:
+        v = value;
+        break;
+    case EGO_MOD_PERCENT:
+        v = (int64_t)base * value / 100;
+        break;
+    default:
+        server_log("WARNING, unmatching MEGO(%d).", mode);
+        return 0;
+    }
+    return (uint8_t)clamp64(v, 0, 255);
+}
+
+monster_race_type *race_with_ego(int r_idx, int e_idx, uint32_t value, monster_race_type *buf)
+{
+    (void)value;
+    monster_race_type *race = race_entry(r_idx);
+    const monster_ego_type *e = ego_entry(e_idx);
+    if (!e || !buf)
+        return race;
+
+    std::memcpy((void *)buf, (const void *)race, sizeof *buf);
+    monster_race_type *r = buf;
+
+    for (int i = 0; i < MONSTER_BLOWS; i++) {
+        monster_blow_type *b = &r->blow[i];
+        const monster_blow_type *eb = &e->blow[i];
+        b->d_dice = apply_blow_mode(b->d_dice, eb->d_dice, e->blow_mode[i][0]);
+        b->d_side = apply_blow_mode(b->d_side, eb->d_side, e->blow_mode[i][1]);
+        if (eb->method)
+            b->method = eb->method;
+        if (eb->effect)
+            b->effect = eb->effect;
+    }
+
+    int64_t v = clamp64(apply_modifier(r->hdice, e->hdice_mod), 0, UINT16_MAX);
+    r->hdice = (uint16_t)(v ? v : 1);
+    v = clamp64(apply_modifier(r->hside, e->hside_mod), 0, UINT16_MAX);
+    r->hside = (uint16_t)(v ? v : 1);
+    r->ac = (int16_t)clamp64(apply_modifier(r->ac, e->ac_mod), 0, INT16_MAX);
+    r->sleep = (int16_t)clamp64(apply_modifier(r->sleep, e->sleep_mod), 0, INT16_MAX);
+    // The vision range is a byte: the result is taken as one.
+    uint8_t vision = (uint8_t)apply_modifier(r->vision, e->vision_mod);
+    r->vision = vision ? vision : 1;
+    r->speed = (uint8_t)clamp64(apply_modifier(r->speed, e->speed_mod), 50, 255);
+    r->mexp = (int32_t)clamp64(apply_modifier(r->mexp, e->mexp_mod), 0, INT32_MAX);
+    r->freq_innate = e->freq_innate;
+    r->freq_spell = e->freq_spell;
+    r->level = (int16_t)clamp64(apply_modifier(r->level, e->level_mod), 1, INT16_MAX);
+
+    uint32_t *words[9] = {&r->flags1, &r->flags2, &r->flags3, &r->flags4, &r->flags5,
+                          &r->flags6, &r->flags7, &r->flags8, &r->flags9};
+    for (int w = 0; w < 9; w++) {
+        *words[w] &= ~e->remove_flags[w];
+        *words[w] |= e->add_flags[w];
+    }
+
+    if (e->symbol != 127) {
+        r->d_char = e->symbol;
+        r->x_char = e->symbol;
+    }
+    if (e->attr != 127) {
+        r->d_attr = e->attr;
+        r->x_attr = e->attr;
+    }
+    return r;
+}
+
+monster_race_type *monster_race_of(const monster_type *m)
+{
+    if (m->own_race)
+        return m->race_record ? m->race_record : &empty_race;
+    if (!m->ego)
+        return race_entry(m->r_idx);
+    monster_race_type *buf = &merged_race_scratch;
+    if (m >= monster_list && m < monster_list + MAX_M_IDX)
+        buf = &merged_race_cache[m - monster_list];
+    return race_with_ego(m->r_idx, m->ego, m->reserved_value, buf);
+}
+
+// Whether the race's symbol passes the ego's lists of wanted and refused
+// symbols (a list is in force when its first entry is set).
+static bool symbol_fits(const monster_ego_type *e, uint8_t symbol)
+{
+    if (e->need_symbols[0]) {
+        bool found = false;
+        for (int i = 0; i < EGO_SYMBOLS && e->need_symbols[i]; i++)
+            if (e->need_symbols[i] == symbol)
+                found = true;
+        if (!found)
+            return false;
+    }
+    if (e->forbid_symbols[0]) {
+        for (int i = 0; i < EGO_SYMBOLS && e->forbid_symbols[i]; i++)
+            if (e->forbid_symbols[i] == symbol)
+                return false;
+    }
+    return true;
+}
+
+static bool ego_fits_race(const monster_ego_type *e, const monster_race_type *r)
+{
+    const uint32_t words[6] = {r->flags1, r->flags2, r->flags3, r->flags7, r->flags8, r->flags9};
+    for (int w = 0; w < 6; w++) {
+        if (e->need_flags[w] && (words[w] & e->need_flags[w]) != e->need_flags[w])
+            return false;
+        if (words[w] & e->forbid_flags[w])
+            return false;
+    }
+    return symbol_fits(e, r->d_char);
+}
+
+// Tries at choosing an ego before a new monster goes without one.
+constexpr int EGO_TRIES = 138;
+
+int roll_monster_ego(int r_idx, int dlev)
+{
+    if (!r_info || !re_info || r_idx <= 0 || r_idx >= MAX_R_IDX)
+        return 0;
+    const monster_race_type *r = &r_info[r_idx];
+    if (!r->level || rand_int(100) > 17 || (r->flags1 & RF1_UNIQUE))
+        return 0;
+    for (int tries = 0; tries < EGO_TRIES; tries++) {
+        int e_idx = 1 + rand_int(MAX_RE_IDX - 1);
+        const monster_ego_type *e = &re_info[e_idx];
+        if (!e->name || !ego_fits_race(e, r))
+            continue;
+        int64_t level = apply_modifier(r->level, e->level_mod);
+        if (level < 0)
+            level = 0;
+        int h = dlev / 2;
+        int64_t w = level - (h + rand_int(h));
+        if (w < 1)
+            w = 1;
+        if (rand_int((int32_t)clamp64(w, 1, INT32_MAX)) != 0)
+            continue;
+        if (w > 1 && (e->add_flags[0] & RF1_FORCE_DEPTH))
+            continue;
+        if (rand_int(e->rarity) != 0)
+            continue;
+        return e_idx;
+    }
+    return 0;
+}
+
+int find_race_by_name(const char *name)
+{
+    if (!name || !r_info || !r_name)
+        return 0;
+    for (int i = 1; i <= GHOST_RACE; i++)
+        if (std::strcmp(r_name + r_info[i].name, name) == 0)
+            return i;
+    return 0;
+}
+
+void reveal_race_flags(int m_idx)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    monster_race_type *r = monster_race_of(&monster_list[m_idx]);
+    r->known_flags1 = r->flags1;
+    r->known_flags2 = r->flags2;
+    r->known_flags3 = r->flags3;
+}
+
+constexpr uint32_t RF1_DROP_GOOD = 1u << 28;
+constexpr uint32_t RF1_DROP_GREAT = 1u << 29;
+
+void note_monster_drops(int m_idx, int items, int gold)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    monster_race_type *r = monster_race_of(&monster_list[m_idx]);
+    if (items > r->item_drops)
+        r->item_drops = (uint8_t)clamp64(items, 0, 255);
+    if (gold > r->gold_drops)
+        r->gold_drops = (uint8_t)clamp64(gold, 0, 255);
+    r->known_flags1 |= r->flags1 & (RF1_DROP_GOOD | RF1_DROP_GREAT);
+}

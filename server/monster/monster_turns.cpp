@@ -1,0 +1,211 @@
+#include "monster/monster_turns.h"
+
+#include "core/message.h"
+#include "core/speed_tables.h"
+#include "core/tick.h"
+#include "data/config.h"
+#include "monster/monster.h"
+#include "monster/monster_act.h"
+#include "player/player.h"
+#include "world/display.h"
+#include "world/level_util.h"
+#include "world/los.h"
+
+#include <cstdlib>
+
+uint32_t target_noise;
+int16_t bolt_anim_round;
+int16_t bolt_anim_count;
+uint8_t shimmer_seen;
+
+// Monsters on the start town's surface grid never raise their encounter
+// level.
+static bool on_start_surface(const worldpos *wpos)
+{
+    return wpos->wx == 32 && wpos->wy == 32 && wpos->wz == 0;
+}
+
+// The amulet that hides its wearer from every monster but his own.
+constexpr uint8_t HIDING_AMULET_TVAL = 40;
+constexpr uint8_t HIDING_AMULET_SVAL = 37;
+
+int monster_action_cost(const worldpos *wpos)
+{
+    if (wpos->wz == 0)
+        return 5 * level_speed_table[0];
+    return 5 * level_speed(worldpos_depth(wpos));
+}
+
+// Stealth outside 0..30 would shift past the word; it is taken at the nearest
+// end, so the quietest player still makes a sound of 1.
+static uint32_t noise_of_stealth(int stealth)
+{
+    if (stealth < 0)
+        stealth = 0;
+    if (stealth > 30)
+        stealth = 30;
+    return 1u << (30 - stealth);
+}
+
+static player_type *player_at(int Ind)
+{
+    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
+        return nullptr;
+    return Players_real[Ind];
+}
+
+static void raise_henc(monster_type *m, const player_type *p)
+{
+    if (p->max_lev > m->henc)
+        m->henc = p->max_lev;
+}
+
+static bool owned_by(const monster_type *m, const player_type *p)
+{
+    return m->owner != 0 && m->owner == p->id;
+}
+
+static bool wears_hiding_amulet(const player_type *p)
+{
+    const object_type *o = &p->inventory[INVEN_NECK];
+    return o->tval == HIDING_AMULET_TVAL && o->sval == HIDING_AMULET_SVAL;
+}
+
+// A player in view beats any out of view; among equals the nearer wins, then
+// the weaker, then the later index.
+static int choose_monster_target(monster_type *m, const monster_race_type *r, int *distance, bool *in_view)
+{
+    int best = 0;
+    bool best_los = false;
+    int best_d = 9999, best_hp = 9999;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at(i);
+        if (!p || p->conn == -1 || !(p->wpos == m->wpos))
+            continue;
+        if (p->store_num != -1 && p->wpos.wz == 0)
+            continue;
+        if (p->admin_dm && !owned_by(m, p))
+            continue;
+        int d = approx_distance(p->py, p->px, m->my, m->mx);
+        if (cfg.henc_strictness == 3 && !m->sleep && d <= r->vision && !on_start_surface(&m->wpos))
+            raise_henc(m, p);
+        if (wears_hiding_amulet(p) && !owned_by(m, p))
+            continue;
+        bool closer = d < best_d || (d == best_d && p->chp <= best_hp);
+        // Once a player in view is chosen only a closer one in view can win,
+        // so the sight line of any other is not worth tracing.
+        if (best_los && !closer)
+            continue;
+        bool los = has_line_of_sight(&p->wpos, p->py, p->px, m->my, m->mx);
+        bool better = (los && !best_los) || (los == best_los && closer);
+        if (!better)
+            continue;
+        best = i;
+        best_los = los;
+        best_d = d;
+        best_hp = p->chp;
+    }
+    *distance = best_d;
+    *in_view = best_los;
+    return best;
+}
+
+// One monster's share of a pass; false when the pass must stop.
+static bool run_one_monster(int m_idx)
+{
+    monster_type *m = &monster_list[m_idx];
+    const monster_race_type *r = monster_race_of(m);
+
+    int energy = m->energy;
+    if (r->flags7 & RF7_NEVER_ACT)
+        energy = 0;
+    energy += 6 * speed_energy_table[m->speed];
+    int cost = monster_action_cost(&m->wpos);
+    if (energy < cost) {
+        m->energy = (int16_t)energy;
+        return true;
+    }
+    // Surplus energy is lost: a monster never stores more than one action.
+    m->energy = (int16_t)cost;
+
+    int d;
+    bool los;
+    int Ind = choose_monster_target(m, r, &d, &los);
+    if (!Ind)
+        return true;
+    player_type *p = Players_real[Ind];
+
+    m->target_distance = (uint8_t)(d > 255 ? 255 : d);
+    m->target_player = (int16_t)Ind;
+    target_noise = noise_of_stealth(p->skill_stl);
+
+    if (m->target_distance > r->vision) {
+        bool noticed = los && !m->sleep;
+        bool aggravated = p->aggravate && m->target_distance <= 50;
+        if (!noticed && !aggravated)
+            return true;
+    }
+
+    if (!m->sleep && !on_start_surface(&m->wpos))
+        raise_henc(m, p);
+
+    if (!m->pet && !m->own_race) {
+        if (p->taciturn_messages)
+            suppress_messages = 1;
+        monster_take_turn(Ind, m_idx);
+        // The turn may have killed the monster or moved players about.
+        p = player_at(Ind);
+        if (p && m->r_idx && std::abs(m->my - p->py) <= 1 && std::abs(m->mx - p->px) <= 1)
+            m->last_adjacent_id = (int16_t)p->id;
+        suppress_messages = 0;
+    } else if (m->pet) {
+        pet_take_turn(m_idx);
+        p = player_at(Ind);
+    } else {
+        golem_take_turn(m_idx);
+        p = player_at(Ind);
+    }
+
+    // When the target died or left the level, the rest wait for a later pass.
+    return p && p->alive && !p->death && !p->new_level_flag;
+}
+
+static void redraw_shimmering_monsters()
+{
+    for (int i = 1; i < m_max; i++) {
+        monster_type *m = &monster_list[i];
+        if (!m->r_idx)
+            continue;
+        const monster_race_type *r = monster_race_of(m);
+        if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
+            redraw_grid_for_level(&m->wpos, m->my, m->mx);
+    }
+}
+
+void run_monster_turns()
+{
+    if (++bolt_anim_round > 2) {
+        bolt_anim_count = 0;
+        bolt_anim_round = 0;
+    }
+
+    if (live_monster_count > MAX_M_IDX)
+        live_monster_count = MAX_M_IDX;
+    for (int k = live_monster_count - 1; k >= 0; k--) {
+        int m_idx = live_monster_list[k];
+        if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
+            live_monster_list[k] = live_monster_list[live_monster_count - 1];
+            live_monster_count--;
+            continue;
+        }
+        if (!run_one_monster(m_idx))
+            return;
+    }
+
+    if (shimmer_seen && turn % 12 == 0)
+        redraw_shimmering_monsters();
+}
+
+void monster_tick_hook()
+{
+}

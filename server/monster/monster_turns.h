@@ -1,0 +1,27 @@
+// The monster loop: every sixth game turn each live monster gains the energy
+// of six turns, and each one that has enough for an action picks the player
+// it is after and takes its turn.
+#pragma once
+
+#include "world/worldpos.h"
+
+#include <cstdint>
+
+// How loud the current monster's target is (from the player's stealth), for
+// the wake-up test of the monster's own turn.
+extern uint32_t target_noise;
+// Passes since the projection animation count was last cleared, and that
+// count.
+extern int16_t bolt_anim_round;
+extern int16_t bolt_anim_count;
+// Set when a player sees a monster whose look changes (many-coloured, unique
+// or with an ego); such monsters are redrawn every twelfth turn.
+extern uint8_t shimmer_seen;
+
+// Called by the game tick when turn % 6 == 0.
+void run_monster_turns();
+// Called right after it; a fixed point to hang per-pass work on.
+void monster_tick_hook();
+
+// The energy one action costs on the level; a monster's turn spends it.
+int monster_action_cost(const worldpos *wpos);

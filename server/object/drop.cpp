@@ -1,0 +1,13 @@
+#include "object/drop.h"
+
+// Floor placement comes with the dropping rules; until then nothing can be
+// placed, which callers treat as a full object list.
+int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos, int y, int x)
+{
+    (void)o_ptr;
+    (void)chance;
+    (void)wpos;
+    (void)y;
+    (void)x;
+    return 0;
+}

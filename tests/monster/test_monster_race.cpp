@@ -1,0 +1,254 @@
+#include "monster_fixture.h"
+
+#include "core/rand.h"
+#include "data/monster_flags.h"
+
+namespace {
+
+using MonsterRace = MonsterTest;
+
+int packed(int value, int mode)
+{
+    return value * 4 + mode;
+}
+
+// The flag bits the list and the loop test carry the data file's names.
+TEST_F(MonsterRace, FlagBitsMatchTheFileNames)
+{
+    struct {
+        int word;
+        uint32_t bit;
+        const char *name;
+    } cases[] = {
+        {1, RF1_UNIQUE, "UNIQUE"}, {1, RF1_QUESTOR, "QUESTOR"}, {1, RF1_ATTR_MULTI, "ATTR_MULTI"},
+        {1, RF1_FORCE_DEPTH, "FORCE_DEPTH"}, {7, RF7_NEVER_ACT, "NEVER_ACT"}, {7, RF7_MULTIPLY, "MULTIPLY"},
+    };
+    for (const auto &c : cases) {
+        int n = 0;
+        while (!(c.bit & (1u << n)))
+            n++;
+        EXPECT_EQ(flag_bit_of(monster_flag_names[c.word - 1], c.name), n) << c.name;
+    }
+}
+
+TEST_F(MonsterRace, EgoZeroIsTheTableEntryItself)
+{
+    race(1).cur_num = 1;
+    monster_type m{};
+    m.r_idx = 1;
+    EXPECT_EQ(monster_race_of(&m), &r_info[1]);
+    EXPECT_EQ(race_with_ego(1, 0, 0, nullptr), &r_info[1]);
+    monster_race_of(&m)->cur_num++;
+    EXPECT_EQ(r_info[1].cur_num, 2);
+
+    ego(3, "shaman");
+    m.ego = 3;
+    monster_race_type *merged = monster_race_of(&m);
+    EXPECT_NE(merged, &r_info[1]);
+    merged->cur_num = 9;   // lost with the next merge
+    EXPECT_EQ(monster_race_of(&m)->cur_num, 2);
+    EXPECT_EQ(r_info[1].cur_num, 2);
+}
+
+struct merge_case {
+    const char *what;
+    int race_value;
+    int packed_mod;
+    int expected;
+};
+
+TEST_F(MonsterRace, MergeClampsEveryValue)
+{
+    const merge_case speed[] = {
+        {"set 40 gives the floor", 110, packed(40, EGO_MOD_SET), 50},
+        {"add 200 gives the ceiling", 120, packed(200, EGO_MOD_ADD), 255},
+        {"subtract", 120, packed(10, EGO_MOD_SUBTRACT), 110},
+        {"percent", 120, packed(50, EGO_MOD_PERCENT), 60},
+        {"negative add", 120, packed(-5, EGO_MOD_ADD), 115},
+    };
+    race(1);
+    monster_ego_type &e = ego(1, "fast");
+    monster_race_type buf;
+    for (const merge_case &c : speed) {
+        r_info[1].speed = (uint8_t)c.race_value;
+        e.speed_mod = (int16_t)c.packed_mod;
+        EXPECT_EQ(race_with_ego(1, 1, 0, &buf)->speed, c.expected) << c.what;
+    }
+
+    e.speed_mod = 0;
+    e.hdice_mod = (int16_t)packed(0, EGO_MOD_SET);
+    e.hside_mod = (int16_t)packed(200, EGO_MOD_PERCENT);
+    e.ac_mod = (int16_t)packed(50, EGO_MOD_SUBTRACT);
+    e.sleep_mod = (int16_t)packed(7, EGO_MOD_SET);
+    e.vision_mod = (int16_t)packed(250, EGO_MOD_ADD);
+    e.mexp_mod = packed(-1000, EGO_MOD_ADD);
+    e.level_mod = (int16_t)packed(-20, EGO_MOD_ADD);
+    e.freq_spell = 0;
+    e.freq_innate = 25;
+    r_info[1].ac = 20;
+    r_info[1].mexp = 30;
+    r_info[1].freq_spell = 50;
+    monster_race_type *r = race_with_ego(1, 1, 0, &buf);
+    EXPECT_EQ(r->hdice, 1);
+    EXPECT_EQ(r->hside, 16);
+    EXPECT_EQ(r->ac, 0);
+    EXPECT_EQ(r->sleep, 7);
+    EXPECT_EQ(r->vision, (uint8_t)(20 + 250));   // a byte: 270 wraps to 14
+    EXPECT_EQ(r->mexp, 0);
+    EXPECT_EQ(r->level, 1);
+    EXPECT_EQ(r->freq_spell, 0);
+    EXPECT_EQ(r->freq_innate, 25);
+
+    e.vision_mod = (int16_t)packed(0, EGO_MOD_SET);
+    EXPECT_EQ(race_with_ego(1, 1, 0, &buf)->vision, 1);
+}
+
+TEST_F(MonsterRace, MergeChangesBlowsFlagsAndLooks)
+{
+    monster_race_type &base = race(1);
+    base.blow[0] = {1, 1, 2, 6, 0, 0};
+    base.blow[1] = {5, 1, 250, 4, 0, 0};
+    base.flags2 = 0x3;
+    base.flags3 = 0x10;
+    base.d_char = 'k';
+    base.x_char = 'k';
+    base.d_attr = 3;
+    base.x_attr = 3;
+    monster_ego_type &e = ego(1, "poisoner");
+    e.blow[0] = {0, 2, 1, 50, 0, 0};
+    e.blow_mode[0][0] = EGO_MOD_ADD;
+    e.blow_mode[0][1] = EGO_MOD_PERCENT;
+    e.blow[1] = {7, 0, 10, 0, 0, 0};
+    e.blow_mode[1][0] = EGO_MOD_ADD;     // 260 is clamped
+    e.blow_mode[1][1] = 5;               // no such mode
+    e.remove_flags[1] = 0x1;
+    e.add_flags[1] = 0x1;                // removed first, then added: still set
+    e.remove_flags[2] = 0x10;
+    e.add_flags[2] = 0x20;
+    e.symbol = 'o';
+
+    monster_race_type buf;
+    monster_race_type *r = race_with_ego(1, 1, 0, &buf);
+    EXPECT_EQ(r->blow[0].method, 1);
+    EXPECT_EQ(r->blow[0].effect, 2);
+    EXPECT_EQ(r->blow[0].d_dice, 3);
+    EXPECT_EQ(r->blow[0].d_side, 3);
+    EXPECT_EQ(r->blow[1].method, 7);
+    EXPECT_EQ(r->blow[1].effect, 1);
+    EXPECT_EQ(r->blow[1].d_dice, 255);
+    EXPECT_EQ(r->blow[1].d_side, 0);
+    EXPECT_NE(server_log_text().find("WARNING, unmatching MEGO(5)."), std::string::npos);
+    EXPECT_EQ(r->flags2, 0x3u);
+    EXPECT_EQ(r->flags3, 0x20u);
+    EXPECT_EQ(r->d_char, 'o');
+    EXPECT_EQ(r->x_char, 'o');
+    EXPECT_EQ(r->d_attr, 3);   // 127 keeps the race's colour
+    EXPECT_EQ(r->x_attr, 3);
+    // The table is left as it was.
+    EXPECT_EQ(r_info[1].blow[1].d_dice, 250);
+    EXPECT_EQ(r_info[1].d_char, 'k');
+}
+
+// Two ego monsters asked about in one step each keep their own merge.
+TEST_F(MonsterRace, TwoEgoMonstersComparedInOneStep)
+{
+    race(1, "orc", 10, 110);
+    ego(1, "swift").speed_mod = (int16_t)packed(10, EGO_MOD_ADD);
+    ego(2, "slow").speed_mod = (int16_t)packed(10, EGO_MOD_SUBTRACT);
+    int a = place(1, here, 5, 5);
+    int b = place(1, here, 5, 6);
+    monster_list[a].ego = 1;
+    monster_list[b].ego = 2;
+
+    const monster_race_type *ra = monster_race_of(&monster_list[a]);
+    const monster_race_type *rb = monster_race_of(&monster_list[b]);
+    EXPECT_EQ(ra->speed, 120);
+    EXPECT_EQ(rb->speed, 100);
+    EXPECT_GT(ra->speed, rb->speed);
+    EXPECT_STREQ(monster_full_name(&monster_list[a]), "orc swift");
+    re_info[1].before = 1;
+    EXPECT_STREQ(monster_full_name(&monster_list[a]), "swift orc");
+}
+
+TEST_F(MonsterRace, RecordsOutOfRangeGovernNothing)
+{
+    monster_type m{};
+    m.r_idx = 5000;
+    m.ego = 900;
+    EXPECT_EQ(monster_race_of(&m)->speed, 0);
+    m.r_idx = -3;
+    m.ego = 0;
+    EXPECT_EQ(monster_race_of(&m)->level, 0);
+    m.own_race = 1;   // a golem whose record is missing
+    EXPECT_EQ(monster_race_of(&m)->speed, 0);
+}
+
+TEST_F(MonsterRace, EgoChoiceKeepsToFittingEgos)
+{
+    monster_race_type &r = race(1, "orc", 10);
+    r.flags3 = 0x1;   // ORC
+    r.d_char = 'o';
+    ego(1, "shaman").need_flags[2] = 0x1;
+    ego(2, "undead").need_flags[2] = 0x20;       // the race lacks it
+    ego(3, "archer").forbid_flags[2] = 0x1;      // the race has it
+    monster_ego_type &sym = ego(4, "chieftain");
+    sym.need_symbols[0] = 'T';                   // trolls only
+    monster_ego_type &rare = ego(5, "lord");
+    rare.forbid_symbols[0] = 'o';
+
+    rand_seed_table(42);
+    int counts[MAX_RE_IDX] = {};
+    for (int k = 0; k < 20000; k++)
+        counts[roll_monster_ego(1, 10)]++;
+    EXPECT_GT(counts[1], 0);
+    for (int e = 2; e < MAX_RE_IDX; e++)
+        EXPECT_EQ(counts[e], 0) << e;
+    // About 18 % are considered at all.
+    EXPECT_GT(counts[0], 20000 * 80 / 100);
+
+    r.flags1 = RF1_UNIQUE;
+    for (int k = 0; k < 2000; k++)
+        ASSERT_EQ(roll_monster_ego(1, 10), 0);
+    r.flags1 = 0;
+    r.level = 0;
+    for (int k = 0; k < 2000; k++)
+        ASSERT_EQ(roll_monster_ego(1, 10), 0);
+    EXPECT_EQ(roll_monster_ego(0, 10), 0);
+    EXPECT_EQ(roll_monster_ego(MAX_R_IDX, 10), 0);
+}
+
+TEST_F(MonsterRace, FindRaceByName)
+{
+    race(1, "Grip, Farmer Maggot's Dog");
+    race(2, "kobold").rarity = 0;
+    race(GHOST_RACE, "ghost");
+    race(7, "kobold");
+    EXPECT_EQ(find_race_by_name("kobold"), 2);
+    EXPECT_EQ(find_race_by_name("ghost"), GHOST_RACE);
+    EXPECT_EQ(find_race_by_name("Grip, Farmer Maggot's Dog"), 1);
+    EXPECT_EQ(find_race_by_name("Kobold"), 0);
+    EXPECT_EQ(find_race_by_name("kobol"), 0);
+    EXPECT_EQ(find_race_by_name(nullptr), 0);
+}
+
+TEST_F(MonsterRace, LoreThroughTheGoverningRecord)
+{
+    monster_race_type &r = race(1);
+    r.flags1 = 0x30000001;   // UNIQUE, DROP_GOOD, DROP_GREAT
+    r.flags2 = 0x5;
+    int i = place(1, here, 5, 5);
+    reveal_race_flags(i);
+    EXPECT_EQ(r.known_flags1, 0x30000001u);
+    EXPECT_EQ(r.known_flags2, 0x5u);
+    r.known_flags1 = 0;
+    note_monster_drops(i, 3, 400);
+    EXPECT_EQ(r.item_drops, 3);
+    EXPECT_EQ(r.gold_drops, 255);
+    EXPECT_EQ(r.known_flags1, 0x30000000u);
+    note_monster_drops(i, 1, 1);   // never lowers
+    EXPECT_EQ(r.item_drops, 3);
+    reveal_race_flags(0);
+    note_monster_drops(MAX_M_IDX, 1, 1);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "monster_fixture.h"
+
+#include "core/speed_tables.h"
+#include "data/config.h"
+#include "monster/monster_turns.h"
+
+namespace {
+
+using MonsterTurns = MonsterTest;
+
+TEST_F(MonsterTurns, EnergyBySpeedAndTheCapAtTheActionCost)
+{
+    race(1, "orc", 5, 110);
+    add_player(here, 20, 30);
+    int i = place(1, here, 20, 20);
+    monster_type &m = monster_list[i];
+    // 60 a pass; the surface costs 375, so the seventh pass gives a turn.
+    for (int pass = 1; pass <= 6; pass++) {
+        run_monster_turns();
+        ASSERT_EQ(m.energy, 60 * pass);
+        ASSERT_EQ(m.target_player, 0);
+    }
+    run_monster_turns();
+    EXPECT_EQ(m.energy, 375);
+    EXPECT_EQ(m.target_player, 1);
+    EXPECT_EQ(m.target_distance, 10);
+}
+
+TEST_F(MonsterTurns, ActionCostByLevel)
+{
+    worldpos top = {10, 10, 0};
+    wild_grid[10][10].level = 40;   // the surface always costs entry 0
+    adddungeon(&top, 20, 3, 0, 0, nullptr, nullptr, false, 0);
+    worldpos floor1 = {10, 10, -1}, floor3 = {10, 10, -3};
+    struct {
+        worldpos w;
+        int cost;
+    } cases[] = {{top, 375}, {floor1, 5 * level_speed_table[20]}, {floor3, 5 * level_speed_table[22]}};
+    for (const auto &c : cases)
+        EXPECT_EQ(monster_action_cost(&c.w), c.cost);
+}
+
+TEST_F(MonsterTurns, NeverActingRacesStartFromZeroEveryPass)
+{
+    race(1, "mold", 5, 130).flags7 = RF7_NEVER_ACT;   // 180 a pass
+    add_player(here, 20, 21);
+    int i = place(1, here, 20, 20);
+    for (int pass = 0; pass < 10; pass++)
+        run_monster_turns();
+    EXPECT_EQ(monster_list[i].energy, 6 * speed_energy_table[130]);
+    EXPECT_EQ(monster_list[i].target_player, 0);
+}
+
+// Monsters start one pass short of a turn, so the next pass decides.
+int ready_monster(MonsterTest *t, int r_idx, int y, int x)
+{
+    int i = t->place(r_idx, t->here, y, x);
+    monster_list[i].energy = 375;
+    return i;
+}
+
+TEST_F(MonsterTurns, TargetChoice)
+{
+    race(1, "orc", 5, 110, 40);
+    struct player_spec {
+        int y = 0, x = 0, chp = 0;
+        bool in_store = false, dm = false, amulet = false, disconnected = false, elsewhere = false;
+    };
+    struct {
+        const char *what;
+        std::vector<player_spec> players;
+        bool owner_is_second;
+        int expected;
+    } cases[] = {
+        {"the nearer", {{20, 30, 100}, {20, 25, 100}}, false, 2},
+        {"equal distance: fewer hit points", {{20, 30, 50}, {20, 10, 100}}, false, 1},
+        {"equal distance and hit points: the later index", {{20, 30, 100}, {20, 10, 100}}, false, 2},
+        {"in view beats nearer out of view", {{20, 40, 100}, {22, 20, 100}}, false, 1},
+        {"a store on the surface hides", {{20, 30, 100}, {20, 22, 100, true}}, false, 1},
+        {"a dungeon master is left alone", {{20, 30, 100}, {20, 22, 100, false, true}}, false, 1},
+        {"but not by his own monster", {{20, 30, 100}, {20, 22, 100, false, true}}, true, 2},
+        {"the amulet hides", {{20, 30, 100}, {20, 22, 100, false, false, true}}, false, 1},
+        {"but not from his own monster", {{20, 30, 100}, {20, 22, 100, false, false, true}}, true, 2},
+        {"disconnected players are not hunted", {{20, 30, 100}, {20, 22, 100, false, false, false, true}}, false, 1},
+        {"other levels do not count", {{20, 30, 100}, {20, 22, 100, false, false, false, false, true}}, false, 1},
+        {"nobody to hunt", {{20, 30, 100, true}}, false, 0},
+    };
+    worldpos other = {12, 10, 0};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        race(1, "orc", 5, 110, 40);
+        // A wall between the monster and (22, 20) blocks the view.
+        grid(here, 21, 20).feature = 0;
+        for (const player_spec &s : c.players) {
+            player_type *p = add_player(s.elsewhere ? other : here, s.y, s.x, s.chp);
+            if (s.in_store)
+                p->store_num = 2;
+            p->admin_dm = s.dm;
+            if (s.amulet) {
+                p->inventory[INVEN_NECK].tval = 40;
+                p->inventory[INVEN_NECK].sval = 37;
+            }
+            if (s.disconnected)
+                p->conn = -1;
+        }
+        int i = ready_monster(this, 1, 20, 20);
+        if (c.owner_is_second)
+            monster_list[i].owner = Players_real[2]->id;
+        run_monster_turns();
+        EXPECT_EQ(monster_list[i].target_player, c.expected) << c.what;
+    }
+}
+
+TEST_F(MonsterTurns, RangeRuleDecidesWhoActs)
+{
+    // Vision 0: the adjacent player is out of range, so only a monster that
+    // sees him awake, or an aggravating player, makes it act (acting is what
+    // records the adjacent player).
+    race(1, "orc", 5, 110, 0);
+    struct {
+        const char *what;
+        int sleep;
+        bool aggravate;
+        bool acts;
+    } cases[] = {
+        {"awake and in view", 0, false, true},
+        {"asleep", 50, false, false},
+        {"asleep but aggravated", 50, true, true},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        race(1, "orc", 5, 110, 0);
+        player_type *p = add_player(here, 20, 21);
+        p->aggravate = c.aggravate;
+        int i = ready_monster(this, 1, 20, 20);
+        monster_list[i].sleep = (int16_t)c.sleep;
+        run_monster_turns();
+        EXPECT_EQ(monster_list[i].target_player, 1) << c.what;
+        EXPECT_EQ(monster_list[i].last_adjacent_id, c.acts ? p->id : 0) << c.what;
+        EXPECT_EQ(monster_list[i].henc, c.acts && !c.sleep ? 10 : 0) << c.what;
+    }
+}
+
+TEST_F(MonsterTurns, NoiseFromStealthStaysInTheWord)
+{
+    race(1, "orc", 5, 110);
+    struct {
+        int stealth;
+        uint32_t noise;
+    } cases[] = {{0, 1u << 30}, {10, 1u << 20}, {30, 1}, {-7, 1u << 30}, {45, 1}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        race(1, "orc", 5, 110);
+        add_player(here, 20, 25)->skill_stl = (int16_t)c.stealth;
+        ready_monster(this, 1, 20, 20);
+        run_monster_turns();
+        EXPECT_EQ(target_noise, c.noise) << c.stealth;
+    }
+}
+
+TEST_F(MonsterTurns, APassStopsWhenTheTargetIsGone)
+{
+    race(1, "orc", 5, 110);
+    player_type *p = add_player(here, 20, 25);
+    int first = ready_monster(this, 1, 20, 20);
+    int last = ready_monster(this, 1, 21, 20);
+    p->death = 1;
+    run_monster_turns();
+    // The walk starts from the last entry: it acts, then the pass ends.
+    EXPECT_EQ(monster_list[last].target_player, 1);
+    EXPECT_EQ(monster_list[first].target_player, 0);
+    EXPECT_EQ(monster_list[first].energy, 375);
+}
+
+TEST_F(MonsterTurns, FreedSlotsLeaveTheLiveListAndNewOnesWait)
+{
+    race(1, "orc", 5, 110);
+    int a = place(1, here, 20, 20);
+    int b = place(1, here, 20, 22);
+    place(1, here, 20, 24);
+    erase_monster(a, true);
+    erase_monster(b, true);
+    EXPECT_EQ(live_monster_count, 3);
+    run_monster_turns();
+    EXPECT_EQ(live_monster_count, 1);
+    EXPECT_EQ(live_monster_list[0], 3);
+}
+
+TEST_F(MonsterTurns, EncounterLevelDuringTargetChoiceUnderStrictness3)
+{
+    race(1, "orc", 5, 110, 20);
+    player_type *p = add_player(here, 20, 25);
+    p->max_lev = 30;
+    int i = place(1, here, 20, 20);
+    cfg.henc_strictness = 0;
+    monster_list[i].energy = 375;
+    run_monster_turns();
+    EXPECT_EQ(monster_list[i].henc, 30);   // it acted, awake
+    monster_list[i].henc = 0;
+    monster_list[i].sleep = 10;
+    cfg.henc_strictness = 3;
+    run_monster_turns();
+    EXPECT_EQ(monster_list[i].henc, 0);    // asleep: neither update
+    monster_list[i].sleep = 0;
+    worldpos start = {32, 32, 0};
+    load_level(start);
+    p->wpos = start;
+    monster_list[i].wpos = start;
+    run_monster_turns();
+    EXPECT_EQ(monster_list[i].henc, 0);    // the start town's surface never counts
+}
+
+TEST_F(MonsterTurns, TheBoltBudgetClearsEveryThirdPass)
+{
+    bolt_anim_count = 5;
+    bolt_anim_round = 0;
+    int counts[3];
+    for (int k = 0; k < 3; k++) {
+        run_monster_turns();
+        counts[k] = bolt_anim_count;
+    }
+    EXPECT_EQ(counts[0], 5);
+    EXPECT_EQ(counts[1], 5);
+    EXPECT_EQ(counts[2], 0);
+    EXPECT_EQ(bolt_anim_round, 0);
+}
+
+} // namespace
