@@ -1387,6 +1387,12 @@ static void sync_save_directory()
 
 bool save_server_state()
 {
+    // Without a save directory the world would land wherever the process
+    // happens to run.
+    if (!lib_dir_save || !lib_dir_save[0]) {
+        server_log("No save directory: the server state is not saved\n");
+        return false;
+    }
     char new_path[1024], old_path[1024], path[1024];
     state_path(new_path, sizeof new_path, "server.new");
     state_path(old_path, sizeof old_path, "server.old");
