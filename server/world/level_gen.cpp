@@ -327,8 +327,8 @@ static bool passable_feature(int feat)
     return (f & GEN_TUNNELABLE) && !(f & GEN_WALL);
 }
 
-// Marks the largest stretch of ground that a walker (eight ways, through
-// doors and rubble) can cross. A fill, a destroyed area or a shaped room can
+// Marks the stretch of ground that a walker (eight ways, through doors and
+// rubble) can cross with the most floor in it. A fill, a destroyed area or a shaped room can
 // leave small sealed pockets; stairs and the arrival spot keep out of them.
 static void mark_main_area(level_cave cave, uint8_t *area)
 {
@@ -349,7 +349,10 @@ static void mark_main_area(level_cave cave, uint8_t *area)
             while (head < tail) {
                 int g = queue[head++];
                 int gy = g / MAX_WID, gx = g % MAX_WID;
-                size++;
+                // Only floor outside rivers and vaults can take a staircase
+                // or the arrival spot.
+                size += gen_feat_is(cave[gy][gx].feature, GEN_FLOOR) &&
+                        !(cave[gy][gx].info & CELL_VAULT);
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
                         int ny = gy + dy, nx = gx + dx;
