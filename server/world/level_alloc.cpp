@@ -94,7 +94,7 @@ static bool kind_floor_feature(int feat)
 {
     const dungeon_kind_type *d = nullptr;
     if (gen_scratch && gen_scratch->kind > 0 && d_info && gen_scratch->kind < max_d_idx &&
-        gen_scratch->kind < MAX_D_IDX)
+        gen_scratch->kind < MAX_D_IDX && d_info[gen_scratch->kind].name)
         d = &d_info[gen_scratch->kind];
     if (!d)
         return feat == FEAT_GEN_FLOOR;

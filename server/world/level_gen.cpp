@@ -55,7 +55,7 @@ uint32_t gen_feature_flags(int feat)
 static const dungeon_kind_type *gen_kind()
 {
     if (!gen_scratch || gen_scratch->kind <= 0 || !d_info || gen_scratch->kind >= max_d_idx ||
-        gen_scratch->kind >= MAX_D_IDX)
+        gen_scratch->kind >= MAX_D_IDX || !d_info[gen_scratch->kind].name)
         return nullptr;
     return &d_info[gen_scratch->kind];
 }
