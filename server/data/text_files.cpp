@@ -170,3 +170,14 @@ bool set_player_basename(int Ind, bool make_path, const char **why)
     }
     return true;
 }
+
+// The paged text display comes with the special-text packets; until then
+// nothing is shown, and the caller hears so.
+bool show_text_file(int Ind, const char *name, const char *title, int first_line)
+{
+    (void)Ind;
+    (void)name;
+    (void)title;
+    (void)first_line;
+    return false;
+}

@@ -25,3 +25,9 @@ void player_retire(int Ind);
 // `savefile` path in the save directory. False refuses the login, with *why
 // (when given) the reason for the player; the caller closes the connection.
 bool set_player_basename(int Ind, bool make_path, const char **why);
+
+// Sends at most 20 lines of a text file to the player as special-text lines.
+// With a title the name is opened as given; without one (or when that fails)
+// it is a name in the text directory. False only when a file that opened once
+// cannot be opened again.
+bool show_text_file(int Ind, const char *name, const char *title, int first_line);
