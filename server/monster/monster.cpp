@@ -380,3 +380,11 @@ bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, b
     (void)clone_summoning;
     return false;
 }
+
+// Monster making comes with the monster module; until then no monster is
+// placed, and the caller is told so.
+bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group)
+{
+    (void)wpos; (void)y; (void)x; (void)asleep; (void)group;
+    return false;
+}

@@ -7,3 +7,13 @@ void toggle_pkill(int Ind, int delay)
     (void)Ind;
     (void)delay;
 }
+
+void free_hostile_list(hostile_type **head)
+{
+    // A list longer than any table of ids can only be a damaged one.
+    for (int guard = 0; *head && guard < 1 << 20; guard++) {
+        hostile_type *next = (*head)->next;
+        delete *head;
+        *head = next;
+    }
+}
