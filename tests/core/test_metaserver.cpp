@@ -175,11 +175,11 @@ TEST(MetaserverProcess, StartUpdateAndClosingReportsArrive)
     s.wait_exit();
     if (s.log().find("Server state cannot be written by this server yet") != std::string::npos)
         GTEST_SKIP() << "the server state save is not built yet";
-    if (!joined)
-        GTEST_SKIP() << "characters cannot enter the game yet";
     EXPECT_TRUE(wait_for_report(
         meta, "<server url='quorvex.test' port='" + port + "' death='true'></server>"))
         << s.log();
+    if (!joined)
+        GTEST_SKIP() << "characters cannot enter the game yet: the update was not seen";
 }
 
 }  // namespace

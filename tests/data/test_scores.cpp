@@ -111,8 +111,9 @@ TEST_F(scores_test, TheNameRulesReplaceOrKeepTheOlderRecord)
         enter("Hero", k.second_exp);
         EXPECT_EQ(names(), k.names) << "rule " << k.rule << ", exp " << k.second_exp;
         for (auto &e : table()) {
-            if (e.first == "Hero")
+            if (e.first == "Hero") {
                 EXPECT_EQ(e.second, k.hero_points) << "rule " << k.rule;
+            }
         }
     }
 }
