@@ -14,7 +14,6 @@
 #include "core/world_link.h"
 #include "data/config.h"
 #include "data/paths.h"
-#include "player/pending.h"
 #include "player/player.h"
 
 #include <cerrno>
@@ -211,21 +210,4 @@ int setup_net_server()
 
     cfg.runtime = std::time(nullptr);
     return 0;
-}
-
-void break_mind_link(int Ind, bool redraw)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    if (!(p->esp_link_flags & 0x80))
-        msg_print(Ind, "\xffREnding mind link.");
-    p->esp_link = 0;
-    p->esp_link_type = 0;
-    p->esp_link_flags = 0;
-    if (redraw) {
-        p->window |= PW_INVENTORY | PW_EQUIPMENT | PW_PLAYER;
-        p->update |= PU_RECALC_BONUS;
-        p->redraw |= PR_BASIC | PR_EXTRA;
-    }
 }

@@ -50,7 +50,3 @@ void setup_playing_handlers();
 void build_setup_info();
 // Ind: the player who asked, or -1.
 void world_server_connect(int Ind);
-
-// Ends the player's mind link ("\xffREnding mind link." unless its flags carry
-// 0x80); with redraw his inventory, equipment and character sheet are resent.
-void break_mind_link(int Ind, bool redraw);

@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/maintenance.h"
 #include "core/message.h"
-#include "core/net_server.h"
+#include "core/mind_link.h"
 #include "core/player_turn.h"
 #include "core/rand.h"
 #include "core/speed_tables.h"

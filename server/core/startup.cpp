@@ -22,6 +22,7 @@
 #include "world/cave.h"
 #include "world/level_gen.h"
 #include "world/towns.h"
+#include "world/world_gen.h"
 
 #include <cctype>
 #include <cstdio>

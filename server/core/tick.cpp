@@ -214,7 +214,8 @@ static void arrive_on_shores(int Ind)
                 cave[y][x].feature = 101;
     wipe_level_objects(&wpos);
     clear_level_monsters(&wpos);
-    load_map_template("t_valinor.txt", &wpos, 21, 67, true);
+    int row = 0, col = 0;
+    load_map_template("t_valinor.txt", &wpos, &row, &col, 21, 67, true);
     msg_print(Ind, "\xffuYou enter the shores of Valinor..");
     wiz_lite(Ind);
 

@@ -381,6 +381,14 @@ bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, b
     return false;
 }
 
+// Monster making comes with the monster module; until then no monster is
+// placed, and the caller is told so.
+bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group)
+{
+    (void)wpos; (void)y; (void)x; (void)asleep; (void)group;
+    return false;
+}
+
 // Monster names come with the naming module; until then every monster is
 // "it".
 void describe_monster(int Ind, char *buf, int m_idx, int mode)

@@ -96,6 +96,8 @@ extern int16_t spawn_level;
 void spawn_monster_far(const worldpos *wpos, int distance, bool asleep);
 bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
                                 bool groups, int clone, int clone_summoning);
+// One random monster suited to spawn_level on the grid; true when placed.
+bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group);
 
 // The monster's shown name, in a shared buffer valid until the next call.
 const char *monster_full_name(const monster_type *m_ptr);

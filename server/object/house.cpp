@@ -2,3 +2,4 @@
 
 house_type *houses;
 int32_t num_houses;
+int32_t house_alloc;

@@ -3,6 +3,8 @@
 
 #include "world/worldpos.h"
 
+struct object_type;
+
 #include <cstdint>
 
 // Who owns a house and who else may enter; shared with the door's grid record.
@@ -41,7 +43,10 @@ struct house_type {
     } coords;
     int16_t stock_num;
     int16_t stock_size;
+    object_type *stock;     // stock_size records of a stock house, else null
 };
 
 extern house_type *houses;
 extern int32_t num_houses;
+// Slots allocated in houses.
+extern int32_t house_alloc;

@@ -58,5 +58,26 @@ extern char *ow_name;
 
 extern const flag_name_table store_flag_names;
 
+struct object_type;
+
+// One store of a town; store i of a town has kind i.
+struct store_type {
+    uint16_t kind;          // index into st_info
+    uint16_t owner;         // index into ow_info
+    int16_t counters[3];
+    int32_t closed_until;
+    int32_t last_turnover;
+    uint8_t stock_num;
+    int16_t stock_size;
+    object_type *stock;     // stock_size records
+};
+
+// Gives the town one zeroed store per store type, each with its empty stock.
+void alloc_town_stores(int town_index);
+// A fresh owner of the store's type and an empty stock.
+void init_store(store_type *st_ptr);
+// One turnover of the stock.
+void maintain_store(store_type *st_ptr);
+
 // Takes the player out of his store, with the shopkeeper's message when asked.
 void leave_store(int Ind, bool with_message);

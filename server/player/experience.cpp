@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/maintenance.h"
 #include "core/message.h"
-#include "core/net_server.h"
+#include "core/mind_link.h"
 #include "core/rand.h"
 #include "core/server_packets.h"
 #include "core/world_link.h"
