@@ -1041,7 +1041,9 @@ void player_upkeep(int Ind)
     int action = 5 * entry;
     int r = running_factor(p, find_level_cave(&p->wpos));
 
-    process_packets(p->conn);
+    // A slot outside the connection table has no queue to read.
+    if (connections && p->conn >= 0 && p->conn < max_connections)
+        process_packets(p->conn);
     // The commands may have ended the connection and moved the table.
     p = player_at_index(Ind);
     if (!p || p->id != id || p->conn == -1 || !find_level_cave(&p->wpos))
