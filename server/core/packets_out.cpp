@@ -1,5 +1,7 @@
 #include "core/packets_out.h"
 
+#include <cstdio>
+
 bool record_map_packets;
 int recorded_map_packet_count;
 sent_map_packet_type recorded_map_packets[RECORDED_MAP_PACKETS_MAX];
@@ -56,5 +58,23 @@ int send_equip(int Ind, char label, uint8_t colour, uint16_t weight, int16_t num
 {
     (void)Ind, (void)label, (void)colour, (void)weight, (void)number, (void)tval, (void)sval;
     (void)pval, (void)name;
+    return 0;
+}
+
+bool record_special_lines;
+int recorded_special_line_count;
+sent_special_line_type recorded_special_lines[RECORDED_SPECIAL_LINES_MAX];
+
+// The connection layer queues these; until it exists nothing is sent.
+int send_special_line(int Ind, int total, int line, uint8_t colour, const char *text)
+{
+    if (record_special_lines && recorded_special_line_count < RECORDED_SPECIAL_LINES_MAX) {
+        sent_special_line_type &r = recorded_special_lines[recorded_special_line_count++];
+        r.Ind = Ind;
+        r.total = total;
+        r.line = line;
+        r.colour = colour;
+        std::snprintf(r.text, sizeof r.text, "%s", text);
+    }
     return 0;
 }

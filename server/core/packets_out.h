@@ -35,3 +35,18 @@ int send_inven(int Ind, char label, uint8_t colour, uint16_t weight, int16_t num
                uint8_t sval, int16_t pval, const char *name);
 int send_equip(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number, uint8_t tval,
                uint8_t sval, int16_t pval, const char *name);
+
+// One line of a text being shown (packet 64): the text's line count, the
+// line's place on the page, its colour and text. Recorded like the map
+// packets while record_special_lines is on.
+int send_special_line(int Ind, int total, int line, uint8_t colour, const char *text);
+struct sent_special_line_type {
+    int Ind;
+    int total, line;
+    uint8_t colour;
+    char text[80];
+};
+constexpr int RECORDED_SPECIAL_LINES_MAX = 64;
+extern bool record_special_lines;
+extern int recorded_special_line_count;
+extern sent_special_line_type recorded_special_lines[RECORDED_SPECIAL_LINES_MAX];

@@ -1,5 +1,8 @@
 #include "player/guild.h"
 
+guild_record_type guild_table[MAX_GUILDS];
+
+
 void found_guild(int Ind, const char *name)
 {
     (void)Ind;
