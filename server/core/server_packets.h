@@ -1,5 +1,109 @@
-// Server-to-client packets (only the senders the player code calls so far).
+// Server-to-client packets of a playing character: one sender per packet
+// type, each coding its fields after the type byte exactly as the client
+// reads them. A sender takes the player index first, then its field values,
+// and returns the encoder's result (bytes queued, -1 when the reliable queue
+// is full), or 0 when the player's connection is not playing ("Connection
+// not ready for ..." is logged). Packets wait in the connection's reliable
+// queue until the next flush. A sender never destroys a connection.
 #pragma once
 
-// The skill-modification packet of one skill entry.
+#include "core/sockbuf.h"
+#include "world/worldpos.h"
+
+#include <cstdint>
+
+// Copy bits of esp_link_flags: the partner of a mind link also receives the
+// map packets (41, 47, 55), or the status packets; 0x80 ends the link
+// without a message.
+constexpr uint16_t LINKF_VIEW = 0x01;
+constexpr uint16_t LINKF_MISC = 0x10;
+constexpr uint16_t LINKF_HIDDEN = 0x80;
+
+// Longest message line the client takes.
+constexpr int MESSAGE_LINE_MAX = 158;
+
+// The reliable queue of the player's playing connection, or null (nothing is
+// logged). While packet_capture_queue is set, the packets of
+// packet_capture_player (0: of every player) go there instead, so that what
+// a character is sent can be looked at without a network.
+sockbuf_type *player_packet_queue(int Ind);
+extern sockbuf_type *packet_capture_queue;
+extern int packet_capture_player;
+
+// The queue a sender writes to: as player_packet_queue, but a connection that
+// does not play logs "Connection not ready for <what> (ind.state.id)".
+sockbuf_type *sender_queue(int Ind, const char *what);
+// The queue of Ind's mind-link partner when the link carries the copy bit and
+// the partner's connection plays; an offline partner ends the link. Null when
+// no copy goes out.
+sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit);
+// The partner's index of Ind's mind link, 0 when none or offline.
+int mind_link_partner(int Ind);
+// Ends Ind's mind link; the player hears "Ending mind link." unless the link
+// was hidden. With redraw the map is drawn again.
+void break_mind_link(int Ind, bool redraw);
+
+int send_plusses(int Ind, int16_t a, int16_t b, int16_t shoot_h, int16_t shoot_d,
+                 int16_t melee_h, int16_t melee_d);
+int send_ac(int Ind, int16_t dis_ac, int16_t dis_to_a);
+int send_experience(int Ind, uint16_t lev, int32_t max_exp, int32_t exp, int32_t next);
+int send_gold(int Ind, int32_t au, int32_t balance);
+int send_hp(int Ind, int16_t mhp, int16_t chp);
+int send_sp(int Ind, int16_t msp, int16_t csp);
+int send_char_info(int Ind, int16_t race, int16_t pclass, int16_t male, int16_t mode);
+int send_various(int Ind, uint16_t ht, uint16_t wt, uint16_t age, uint16_t sc,
+                 const char *form_name);
+int send_stat(int Ind, int stat, int16_t top, int16_t use, int16_t ind, int16_t cur);
+int send_history(int Ind, uint16_t line, const char *text);
+int send_title(int Ind, const char *title);
+// The town flag and place name come from the position itself.
+int send_depth(int Ind, const worldpos *wpos);
+int send_food(int Ind, uint16_t food);
+int send_blind(int Ind, bool on);
+int send_confused(int Ind, bool on);
+int send_fear(int Ind, bool on);
+int send_poison(int Ind, bool on);
+int send_state(int Ind, bool paralyzed, bool searching, bool resting);
+int send_speed(int Ind, int16_t speed);
+int send_study(int Ind, bool can_learn);
+int send_cut(int Ind, uint16_t cut);
+int send_stun(int Ind, uint16_t stun);
+// One message line (packet 46), cut to MESSAGE_LINE_MAX bytes; a null text
+// sends nothing and gives 1.
+int send_message(int Ind, const char *msg);
+// The three innate spell masks of the character, three values and a spell
+// line ("nothing" for none).
+int send_spell_info(int Ind, uint16_t book, uint16_t line, uint16_t spare, const char *text);
+// The item class of what lies under the character, 0 for nothing.
+int send_floor_item(int Ind, uint8_t tval);
+int send_special_other(int Ind);
+// A store's stock slot; the pval goes out only for tval 111.
+int send_store_item(int Ind, int pos, uint8_t attr, int16_t wgt, int16_t number, int32_t price,
+                    const char *name, uint8_t tval, uint8_t sval, int16_t pval);
+int send_store_info(int Ind, int16_t num, const char *store, const char *owner, int16_t items,
+                    int32_t max_cost);
+// The text is cut to 79 characters.
+int send_target_info(int Ind, int x, int y, const char *text);
+int play_sound(int Ind, int sound);
+// The twelve values of the character sheet, from the player record.
+int send_skills(int Ind);
+int send_skills_redraw(int Ind);
+int send_monster_health(int Ind, int length, int colour);
+int send_direction_request(int Ind);
+int send_item_request(int Ind);
+int send_sell_price(int Ind, int32_t price);
+int send_party_info(int Ind);
+int send_store_kick(int Ind);
+int send_sanity(int Ind, uint8_t colour, const char *text);
+int send_flush(int Ind);
+int send_chardump(int Ind);
+// One action a store or building offers.
+int send_store_action(int Ind, char pos, uint16_t bact, uint16_t action, const char *name,
+                      uint8_t attr, char letter, uint16_t cost, uint8_t flag);
+int send_afk(int Ind, bool afk);
+int send_encumberment(int Ind, const uint8_t flags[11]);
+
+// The skill entries.
+int send_skill_init(int Ind, int skill);
 void send_skill_mod(int Ind, int skill);
+int send_skill_points(int Ind);
