@@ -16,3 +16,17 @@ void world_input(int fd, int32_t data)
     if (world_socket == fd)
         world_socket = -1;
 }
+
+// Nothing reaches the world server until its protocol is spoken: the news
+// is not sent, and the callers learn so.
+bool world_announce_player(int Ind, int joined, int quiet)
+{
+    (void)Ind, (void)joined, (void)quiet;
+    return false;
+}
+
+bool world_send_message(const char *text)
+{
+    (void)text;
+    return false;
+}
