@@ -61,7 +61,7 @@ static void copy_text(char *out, size_t size, const char *text, size_t max = (si
 // one run, the ids of connections that are gone are taken again, so a
 // long-running server keeps admitting players. -1 only when every id is held
 // by a live connection.
-static int32_t take_conn_id()
+int32_t take_conn_id()
 {
     if (next_conn_id >= 0 && next_conn_id < MAX_CONN_IDS)
         return next_conn_id++;

@@ -14,6 +14,11 @@ struct player_type;
 // CS_LOGIN for its time-out).
 int32_t enter_game(int32_t ind);
 
+// The connection id of the next character to enter: handed out in order, and
+// once all have been used in one run, the ids of connections that are gone
+// are taken again. -1 only when every id is held by a live connection.
+int32_t take_conn_id();
+
 // The notes a character hears on entering, written by the note commands.
 constexpr int MAX_ADMIN_NOTES = 10;
 constexpr int MAX_PLAYER_NOTES = 100;

@@ -493,3 +493,20 @@ int send_skill_points(int Ind)
         return 0;
     return send_packet(Ind, "skill mod", 0, "%c%ld", 160, (int)p->skill_points);
 }
+
+int32_t take_raw_input(int32_t ind, uint16_t count, uint8_t *dest)
+{
+    if (!connections || ind < 0 || ind >= max_connections || connections[ind].state == CS_FREE ||
+        !dest)
+        return -1;
+    sockbuf_type *rb = &connections[ind].read_buf;
+    if (!rb->buf || !rb->ptr)
+        return -1;
+    // The count comes from the client: never read past what has arrived.
+    int32_t unread = (int32_t)(rb->buf + rb->len - rb->ptr);
+    if ((int32_t)count > unread)
+        return 0;
+    std::memcpy(dest, rb->ptr, count);
+    rb->ptr += count;
+    return count;
+}

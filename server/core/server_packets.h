@@ -107,3 +107,9 @@ int send_encumberment(int Ind, const uint8_t flags[11]);
 int send_skill_init(int Ind, int skill);
 void send_skill_mod(int Ind, int skill);
 int send_skill_points(int Ind);
+
+// Copies the next count bytes of the connection's read buffer into dest and
+// moves past them: the raw bytes of a file piece. count when done; 0 when
+// fewer bytes have arrived (nothing is taken, the piece waits); -1 for a slot
+// that is not in use.
+int32_t take_raw_input(int32_t ind, uint16_t count, uint8_t *dest);

@@ -257,3 +257,23 @@ TEST_F(packets_out, PartyInformationGoesToEveryMemberOfTheParty)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(packets_out, RawInputNeverReadsPastWhatArrived)
+{
+    add_player(0);
+    sockbuf_type *rb = &conns[0].read_buf;
+    sockbuf_init(rb, -1, READ_BUF_SIZE, SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
+    sockbuf_write(rb, "abcdef", 6);
+    uint8_t out[70000] = {};
+    EXPECT_EQ(take_raw_input(0, 4, out), 4);
+    EXPECT_EQ(std::string((char *)out, 4), "abcd");
+    EXPECT_EQ(take_raw_input(0, 65535, out), 0);   // a count larger than the data
+    EXPECT_EQ(take_raw_input(0, 3, out), 0);
+    EXPECT_EQ(take_raw_input(0, 2, out), 2);
+    EXPECT_EQ(std::string((char *)out, 2), "ef");
+    EXPECT_EQ(take_raw_input(3, 1, out), -1);        // a free slot
+}
+
+}  // namespace
