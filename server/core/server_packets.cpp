@@ -5,6 +5,7 @@
 #include "core/maintenance.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/mind_link.h"
 #include "player/party.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -15,10 +16,6 @@
 
 sockbuf_type *packet_capture_queue = nullptr;
 int packet_capture_player = 0;
-
-// Set while a mind link is being ended, so its own message is not copied to
-// the partner it is leaving.
-static bool ending_mind_link = false;
 
 static player_type *player_or_null(int Ind)
 {
@@ -39,9 +36,8 @@ sockbuf_type *player_packet_queue(int Ind)
     player_type *p = player_or_null(Ind);
     if (!p)
         return nullptr;
-    if (packet_capture_queue)
-        return (packet_capture_player == 0 || packet_capture_player == Ind) ? packet_capture_queue
-                                                                           : nullptr;
+    if (packet_capture_queue && (packet_capture_player == 0 || packet_capture_player == Ind))
+        return packet_capture_queue;
     connection_type *c = player_connection(p);
     if (!c || c->state != CS_PLAY)
         return nullptr;
@@ -59,7 +55,7 @@ static void log_not_ready(const char *what, int Ind, const connection_type *c)
 sockbuf_type *sender_queue(int Ind, const char *what)
 {
     sockbuf_type *q = player_packet_queue(Ind);
-    if (q || packet_capture_queue)
+    if (q)
         return q;
     // A character kept in the world after his client left has no slot: there
     // is nobody to tell and nothing to log.
@@ -80,8 +76,7 @@ int mind_link_partner(int Ind)
 sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit)
 {
     player_type *p = player_or_null(Ind);
-    if (!p || !p->esp_link_type || !p->esp_link || !(p->esp_link_flags & copy_bit) ||
-        ending_mind_link)
+    if (!p || !p->esp_link_type || !p->esp_link || !(p->esp_link_flags & copy_bit))
         return nullptr;
     int partner = find_player_by_id(p->esp_link);
     if (!partner) {
@@ -91,25 +86,6 @@ sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit)
     if (partner == Ind)
         return nullptr;
     return player_packet_queue(partner);
-}
-
-void break_mind_link(int Ind, bool redraw)
-{
-    player_type *p = player_or_null(Ind);
-    if (!p || !p->esp_link_type)
-        return;
-    uint16_t flags = p->esp_link_flags;
-    p->esp_link = 0;
-    p->esp_link_type = 0;
-    p->esp_link_flags = 0;
-    p->esp_link_end = 0;
-    if (!(flags & LINKF_HIDDEN)) {
-        ending_mind_link = true;
-        msg_print(Ind, "\xffREnding mind link.");
-        ending_mind_link = false;
-    }
-    if (redraw)
-        p->redraw |= PR_MAP;
 }
 
 // The common shape of a sender: the not-ready check, the partner's copy for
@@ -286,7 +262,7 @@ int send_message(int Ind, const char *msg)
     char line[MESSAGE_LINE_MAX + 1];
     cut_text(line, MESSAGE_LINE_MAX, msg);
     player_type *p = Players_real[Ind];
-    if (!ending_mind_link && p->esp_link_type && p->esp_link && (p->esp_link_flags & LINKF_MISC)) {
+    if (p->esp_link_type && p->esp_link && (p->esp_link_flags & LINKF_MISC)) {
         int partner = find_player_by_id(p->esp_link);
         if (!partner) {
             break_mind_link(Ind, true);

@@ -39,9 +39,6 @@ sockbuf_type *sender_queue(int Ind, const char *what);
 sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit);
 // The partner's index of Ind's mind link, 0 when none or offline.
 int mind_link_partner(int Ind);
-// Ends Ind's mind link; the player hears "Ending mind link." unless the link
-// was hidden. With redraw the map is drawn again.
-void break_mind_link(int Ind, bool redraw);
 
 int send_plusses(int Ind, int16_t a, int16_t b, int16_t shoot_h, int16_t shoot_d,
                  int16_t melee_h, int16_t melee_d);

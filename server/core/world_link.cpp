@@ -25,8 +25,9 @@ bool world_announce_player(int Ind, int joined, int quiet)
     return false;
 }
 
-bool world_send_message(const char *text)
+// No message is spoken to the world server yet: without the protocol there is
+// no linked server to reach.
+void world_send_message(const char *text)
 {
     (void)text;
-    return false;
 }

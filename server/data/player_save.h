@@ -1,5 +1,4 @@
-// The player save files.
+// The player save files: save_player lives with the rest of the file.
 #pragma once
 
-// True only when the character reached the disk.
-bool save_player(int Ind);
+#include "data/player_file.h"

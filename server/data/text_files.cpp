@@ -1,9 +1,12 @@
 #include "data/text_files.h"
 
 #include "core/files.h"
+#include "core/message.h"
+#include "core/packets_out.h"
 #include "core/rand.h"
 #include "data/paths.h"
 #include "player/player.h"
+#include "world/worldpos.h"
 
 #include <cctype>
 #include <cstdio>
@@ -126,11 +129,107 @@ void build_save_basename(const char *name, char *out, size_t size)
         std::snprintf(out, size, "%s", "PLAYER");
 }
 
-// Retirement needs the death routines of the player modules; until they exist
-// no character is in play to retire.
+// A tag line marks places in a help file and is never shown.
+static bool is_tag_line(const char *line)
+{
+    return std::strncmp(line, "***** ", 6) == 0;
+}
+
+static constexpr int TEXT_PAGE_LINES = 20;
+
+bool show_text_file(int Ind, const char *name, const char *title, int first_line)
+{
+    char path[MAX_PATH_LEN];
+    char caption[MAX_PATH_LEN + 16];
+    FILE *f = nullptr;
+    if (title) {
+        std::snprintf(path, sizeof path, "%s", name);
+        f = open_stream(path, "r");
+    }
+    if (!f) {
+        std::snprintf(caption, sizeof caption, "Help file '%s'", name);
+        title = caption;
+        std::snprintf(path, sizeof path, "%s/%s", lib_dir_text ? lib_dir_text : ".", name);
+        f = open_stream(path, "r");
+    }
+    if (!f) {
+        char msg[MAX_PATH_LEN + 32];
+        std::snprintf(msg, sizeof msg, "Cannot open '%s'.", name);
+        msg_print(Ind, msg);
+        return true;
+    }
+
+    char buf[1024];
+    char menu[10][80] = {};
+    int total = 0;
+    while (read_text_line(f, buf, sizeof buf, false) == 0) {
+        if (is_tag_line(buf)) {
+            if (buf[6] == '[' && std::isdigit((unsigned char)buf[7]) && buf[8] == ']' &&
+                buf[9] == ' ')
+                std::snprintf(menu[buf[7] - '0'], sizeof menu[0], "%s", buf + 10);
+            continue;
+        }
+        total++;
+    }
+    close_stream(f);
+
+    int start = (first_line >= 0 && first_line < total) ? first_line : 0;
+    f = open_stream(path, "r");
+    if (!f)
+        return false;
+    for (int i = 0; i < start && read_text_line(f, buf, sizeof buf, false) == 0; i++) {
+    }
+    int sent = 0;
+    while (sent < TEXT_PAGE_LINES && read_text_line(f, buf, sizeof buf, false) == 0) {
+        if (is_tag_line(buf))
+            continue;
+        send_special_line(Ind, total, sent, 1, buf);
+        sent++;
+    }
+    close_stream(f);
+    return true;
+}
+
+void show_help_file(int Ind, int first_line)
+{
+    show_text_file(Ind, "quorvex.hlp", nullptr, first_line);
+}
+
+int show_text_file_titled(int Ind, const char *path, const char *title, int first_line)
+{
+    show_text_file(Ind, path, title, first_line);
+    return 0;
+}
+
+bool is_wearable_tval(const object_type *o_ptr)
+{
+    int t = o_ptr->tval;
+    return t == 6 || (t >= 15 && t <= 24) || (t >= 30 && t <= 40) || t == 45;
+}
+
 void player_retire(int Ind)
 {
-    (void)Ind;
+    player_type *p_ptr = player_at_index(Ind);
+    if (!p_ptr)
+        return;
+    p_ptr->alive = 0;
+    int depth = worldpos_depth(&p_ptr->wpos);
+    if (!p_ptr->ghost) {
+        std::snprintf(p_ptr->died_from_list, sizeof p_ptr->died_from_list, "%s",
+                      "self-inflicted wounds");
+        p_ptr->died_from_depth = (int16_t)depth;
+    }
+    p_ptr->ghost = 0;
+    if (p_ptr->total_winner) {
+        std::snprintf(p_ptr->died_from_list, sizeof p_ptr->died_from_list, "%s", "winner");
+        p_ptr->lev = p_ptr->max_plv;
+        p_ptr->exp = p_ptr->max_exp;
+        if (depth == 200 && p_ptr->wpos.wz == 1)
+            std::snprintf(p_ptr->died_from_list, sizeof p_ptr->died_from_list, "%s",
+                          "*winner*");
+    }
+    p_ptr->deathblow = 0;
+    kill_player(Ind);
 }
 
 bool set_player_basename(int Ind, bool make_path, const char **why)

@@ -18,6 +18,21 @@ int split_fields(char *text, int n, char **out, char d1, char d2);
 // and '_' made '_', everything else dropped; "PLAYER" when nothing is left.
 void build_save_basename(const char *name, char *out, size_t size);
 
+struct object_type;
+
+// Sends at most 20 lines of the file, from first_line on, to the player as
+// special-text lines. With a title the name is opened as given first; else
+// (or when that fails) it is a name in the text directory. False only when a
+// file that opened once cannot be opened again.
+bool show_text_file(int Ind, const char *name, const char *title, int first_line);
+// The help file from first_line on.
+void show_help_file(int Ind, int first_line);
+// show_text_file with a title; always 0.
+int show_text_file_titled(int Ind, const char *path, const char *title, int first_line);
+
+// Whether objects of this class can be worn or wielded.
+bool is_wearable_tval(const object_type *o_ptr);
+
 // The character gives up (tenure over, or his own wish).
 void player_retire(int Ind);
 // Checks the character name of the player at Ind (at most 15 characters, no

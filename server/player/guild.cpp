@@ -1,0 +1,3 @@
+#include "player/guild.h"
+
+guild_record_type guild_table[MAX_GUILDS];

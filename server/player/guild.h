@@ -1,0 +1,17 @@
+// Guilds (only the record the server state keeps so far).
+#pragma once
+
+#include <cstdint>
+
+constexpr int MAX_GUILDS = 32;
+
+// One guild slot; slot 0 stands for no guild and is never founded.
+struct guild_record_type {
+    char name[80];      // empty for a free slot
+    int32_t master;     // character id of the master, 0 when leaderless
+    int32_t members;    // 0 marks a free slot
+    int32_t spare1;     // kept with the server state, no other use
+    uint16_t spare2;    // kept with the server state, no other use
+};
+
+extern guild_record_type guild_table[MAX_GUILDS];

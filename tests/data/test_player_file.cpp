@@ -1,0 +1,526 @@
+#include "core/packets_out.h"
+#include "data/player_file_fixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The stored fields of the record, each set to its own value before the save
+// and compared after the load.
+#define STORED_FIELDS(X)                                                                      \
+    X(died_from_depth) X(has_pet) X(prace) X(pclass) X(male) X(party) X(mode) X(hitdie)      \
+    X(expfact) X(age) X(ht) X(wt) X(skill_points) X(dna) X(birth_turn) X(au) X(max_exp)      \
+    X(exp) X(exp_frac) X(lev) X(mhp) X(chp) X(chp_frac) X(msp) X(csp) X(csp_frac) X(max_plv) \
+    X(max_dlv) X(py) X(px) X(ghost) X(fruit_bat) X(lives) X(houses_owned) X(blind)            \
+    X(paralyzed) X(confused) X(food) X(energy) X(fast) X(slow) X(afraid) X(cut) X(stun)      \
+    X(poisoned) X(image) X(protevil) X(invuln) X(hero) X(shero) X(shield) X(shield_power)    \
+    X(shield_opt) X(shield_opt2) X(tim_thunder) X(tim_fly) X(tim_ffall) X(tim_regen)         \
+    X(blessed) X(tim_invis) X(word_recall) X(see_infra) X(tim_infra) X(oppose_fire)          \
+    X(oppose_cold) X(oppose_acid) X(oppose_elec) X(oppose_pois) X(prob_travel) X(st_anchor)  \
+    X(tim_esp) X(adrenaline) X(biofeedback) X(confusing) X(tim_jail) X(pkill) X(tim_pkill)   \
+    X(tim_wraith) X(wraith_in_wall) X(searching) X(stunning) X(body_monster) X(auto_tunnel)  \
+    X(tim_meditation) X(tim_invisibility) X(tim_invis_power) X(fury) X(tim_manashield)       \
+    X(tim_traps) X(tim_mimic) X(tim_mimic_what) X(updated_savegame) X(form_seed)             \
+    X(martyr_timeout) X(total_winner) X(once_winner) X(retire_timer) X(noscore)              \
+    X(black_breath) X(msane) X(csane) X(csane_frac) X(balance) X(tim_blacklist)              \
+    X(tim_watchlist) X(pstealing) X(guild) X(quest_id) X(quest_num) X(spell_project)
+
+void fill_character(player_type *p)
+{
+    int v = 3;
+#define SET(f) p->f = (decltype(p->f))(v++);
+    STORED_FIELDS(SET)
+#undef SET
+    p->lives = 2;
+    p->prace = 3;
+    p->pclass = 4;
+    p->max_exp = 1000;
+    p->id = 4242;
+    std::strcpy(p->died_from, "a kobold");
+    std::strcpy(p->died_from_list, "kobolds");
+    for (int i = 0; i < HISTORY_LINES; i++)
+        std::snprintf(p->history[i], sizeof p->history[i], "History line %d.", i);
+    for (int i = 0; i < STAT_COUNT; i++) {
+        p->stat_max[i] = (int16_t)(18 + i);
+        p->stat_cur[i] = (int16_t)(17 + i);
+        p->stat_drain_time[i] = (int16_t)(i * 3);
+    }
+    for (int i = 0; i < MAX_SKILLS; i++)
+        p->s_info[i] = {i * 1000 + 7, (uint16_t)(i + 1), (int8_t)(i & 1), (int8_t)(i % 3 == 0), 0};
+    for (int i = 0; i < MAX_R_IDX; i++)
+        p->r_killed[i] = (int16_t)(i % 17);
+    for (int i = 0; i < PLAYER_HP_ROLLS; i++)
+        p->player_hp[i] = (int16_t)(i * 5 + 1);
+    for (int i = 0; i < MAX_K_IDX; i++) {
+        p->obj_aware[i] = i % 3 == 0;
+        p->obj_tried[i] = i % 5 == 0;
+    }
+    for (int i = 0; i < MAX_T_IDX; i++)
+        p->trap_ident[i] = i % 2;
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            p->cave_flag[y][x] = (uint8_t)((y * 7 + x / 3) % 5);
+    for (int i = 0; i < WILD_MAP_BYTES; i++)
+        p->wild_map[i] = (uint8_t)(i * 13);
+    p->wpos = {12, 34, -5};
+    p->own1 = {1, 2, 3};
+    p->own2 = {4, 5, 6};
+    for (int i = 0; i < MAX_GLOBAL_EVENTS; i++) {
+        p->global_event_type[i] = i + 1;
+        p->global_event_signup[i] = 100 + i;
+        p->global_event_started[i] = 200 + i;
+        for (int k = 0; k < 4; k++)
+            p->global_event_progress[i][k] = i * 10 + k;
+    }
+}
+
+TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
+{
+    player_type *p = fresh("Tester");
+    fill_character(p);
+    p->hostile = new hostile_type{-0, nullptr};   // id 0 is kept as it is
+    ASSERT_TRUE(save_player(1));
+    player_type want = *p;
+    want.hostile = nullptr;
+
+    const char *why = nullptr;
+    ASSERT_TRUE(load("Tester", &why)) << (why ? why : "");
+    ASSERT_TRUE(character_loaded);
+    player_type *q = Players_real[1];
+#define CMP(f) EXPECT_EQ(q->f, want.f) << #f;
+    STORED_FIELDS(CMP)
+#undef CMP
+    EXPECT_EQ(q->id, 4242);
+    EXPECT_STREQ(q->died_from, "(alive and well)");
+    EXPECT_STREQ(q->died_from_list, "kobolds");
+    for (int i = 0; i < HISTORY_LINES; i++)
+        EXPECT_STREQ(q->history[i], want.history[i]);
+    EXPECT_EQ(std::memcmp(q->stat_max, want.stat_max, sizeof want.stat_max), 0);
+    EXPECT_EQ(std::memcmp(q->stat_cur, want.stat_cur, sizeof want.stat_cur), 0);
+    EXPECT_EQ(std::memcmp(q->stat_drain_time, want.stat_drain_time, sizeof want.stat_drain_time),
+              0);
+    for (int i = 0; i < MAX_SKILLS; i++) {
+        EXPECT_EQ(q->s_info[i].value, want.s_info[i].value);
+        EXPECT_EQ(q->s_info[i].mod, want.s_info[i].mod);
+        EXPECT_EQ(q->s_info[i].dev, want.s_info[i].dev);
+        EXPECT_EQ(q->s_info[i].hidden, want.s_info[i].hidden);
+    }
+    EXPECT_EQ(std::memcmp(q->r_killed, want.r_killed, sizeof want.r_killed), 0);
+    EXPECT_EQ(std::memcmp(q->player_hp, want.player_hp, sizeof want.player_hp), 0);
+    EXPECT_EQ(std::memcmp(q->obj_aware, want.obj_aware, sizeof want.obj_aware), 0);
+    EXPECT_EQ(std::memcmp(q->obj_tried, want.obj_tried, sizeof want.obj_tried), 0);
+    EXPECT_EQ(std::memcmp(q->trap_ident, want.trap_ident, sizeof want.trap_ident), 0);
+    EXPECT_EQ(std::memcmp(q->cave_flag, want.cave_flag, sizeof want.cave_flag), 0);
+    EXPECT_EQ(std::memcmp(q->wild_map, want.wild_map, sizeof want.wild_map), 0);
+    EXPECT_EQ(std::memcmp(q->global_event_progress, want.global_event_progress,
+                          sizeof want.global_event_progress), 0);
+    EXPECT_EQ(std::memcmp(q->global_event_started, want.global_event_started,
+                          sizeof want.global_event_started), 0);
+    EXPECT_TRUE(q->wpos == want.wpos);
+    EXPECT_TRUE(q->own1 == want.own1);
+    EXPECT_TRUE(q->own2 == want.own2);
+    // Set by the loader, not stored.
+    EXPECT_EQ(q->max_lev, 13);   // 1,000 reaches the need of level 13 (850)
+    EXPECT_EQ(q->recall_pos.wx, 12);
+    EXPECT_EQ(q->recall_pos.wy, 34);
+    EXPECT_EQ(q->recall_pos.wz, want.max_dlv);
+    EXPECT_EQ(q->race_ptr, &race_table[3]);
+    EXPECT_EQ(q->class_ptr, &class_table[4]);
+    EXPECT_EQ(q->body_changed, 1);
+    ASSERT_NE(q->hostile, nullptr);
+    EXPECT_EQ(q->hostile->id, 0);
+    EXPECT_EQ(q->hostile->next, nullptr);
+}
+
+TEST_F(PlayerFileTest, EveryObjectFieldComesBack)
+{
+    player_type *p = simple("Tester");
+    object_type o = sword();
+    o.owner = 4242;
+    o.level = 12;
+    o.owner_mode = 0x0C;
+    o.iy = 3;
+    o.ix = 4;
+    o.wpos = {5, 6, -7};
+    o.tval2 = 9;
+    o.sval2 = 8;
+    o.bpval = -3;
+    o.pval = 77;
+    o.reserved1 = 101;
+    o.reserved2 = 102;
+    o.reserved3 = 103;
+    o.reserved4 = 104;
+    o.discount = 10;
+    o.number = 2;
+    o.name2 = 1;       // an ego keeps larger stored dice and armour
+    o.name2b = 1;
+    o.name3 = 0xDEADBEEF;
+    o.timeout = 70000;  // beyond 16 bits
+    o.to_h = 5;
+    o.to_d = -6;
+    o.to_a = 7;
+    o.ac = 3;
+    o.dd = 4;
+    o.ds = 9;
+    o.ident = IDENT_KNOWN;
+    o.xtra1 = 11;
+    o.xtra2 = 12;
+    o.note = (uint16_t)intern_string("keep me");
+    o.next_object = 321;
+    o.held_by_monster = 654;
+    p->inventory[INVEN_WIELD] = o;
+    ASSERT_TRUE(save_player(1));
+
+    ASSERT_TRUE(load("Tester"));
+    const object_type &r = Players_real[1]->inventory[INVEN_WIELD];
+    EXPECT_EQ(r.owner, 4242);
+    EXPECT_EQ(r.level, 12);
+    EXPECT_EQ(r.owner_mode, 0x0Cu);
+    EXPECT_EQ(r.k_idx, k_sword);
+    EXPECT_EQ(r.iy, 3);
+    EXPECT_EQ(r.ix, 4);
+    EXPECT_EQ(r.wpos.wx, 5);
+    EXPECT_EQ(r.wpos.wy, 6);
+    EXPECT_EQ(r.wpos.wz, -7);
+    EXPECT_EQ(r.tval, 23);
+    EXPECT_EQ(r.sval, 1);
+    EXPECT_EQ(r.tval2, 9);
+    EXPECT_EQ(r.sval2, 8);
+    EXPECT_EQ(r.bpval, -3);
+    EXPECT_EQ(r.pval, 77);
+    EXPECT_EQ(r.reserved1, 101);
+    EXPECT_EQ(r.reserved2, 102);
+    EXPECT_EQ(r.reserved3, 103);
+    EXPECT_EQ(r.reserved4, 104);
+    EXPECT_EQ(r.discount, 10);
+    EXPECT_EQ(r.number, 2);
+    EXPECT_EQ(r.weight, 120);
+    EXPECT_EQ(r.name1, 0);
+    EXPECT_EQ(r.name2, 1);
+    EXPECT_EQ(r.name2b, 1);
+    EXPECT_EQ(r.name3, 0xDEADBEEFu);
+    EXPECT_EQ(r.timeout, 70000);
+    EXPECT_EQ(r.to_h, 5);
+    EXPECT_EQ(r.to_d, -6);
+    EXPECT_EQ(r.to_a, 7);
+    EXPECT_EQ(r.ac, 3);
+    EXPECT_EQ(r.dd, 4);
+    EXPECT_EQ(r.ds, 9);
+    EXPECT_EQ(r.ident, IDENT_KNOWN);
+    EXPECT_EQ(r.xtra1, 11);
+    EXPECT_EQ(r.xtra2, 12);
+    EXPECT_STREQ(interned_string(r.note), "keep me");
+    EXPECT_EQ(r.next_object, 321);
+    EXPECT_EQ(r.held_by_monster, 654);
+    EXPECT_EQ(Players_real[1]->equip_cnt, 1);
+    EXPECT_EQ(Players_real[1]->total_weight, 240);
+}
+
+TEST_F(PlayerFileTest, DerivedObjectValuesComeFromTheKindAndArtifact)
+{
+    player_type *p = simple("Tester");
+    object_type potion{};
+    potion.k_idx = (int16_t)k_potion;
+    potion.tval = 75;
+    potion.sval = 3;
+    potion.number = 1;
+    potion.to_h = 40;      // not wearable: the kind's values win
+    potion.ds = 9;
+    p->inventory[0] = potion;
+    object_type blade = sword();
+    blade.name1 = 1;
+    blade.dd = 9;          // an artifact's dice come from the artifact
+    a_info[1].dd = 3;
+    a_info[1].ds = 6;
+    a_info[1].weight = 150;
+    a_info[1].pval = 2;
+    p->inventory[INVEN_WIELD] = blade;
+    ASSERT_TRUE(save_player(1));
+    ASSERT_TRUE(load("Tester"));
+    const object_type &r = Players_real[1]->inventory[0];
+    EXPECT_EQ(r.to_h, 0);
+    EXPECT_EQ(r.ds, 0);
+    const object_type &b = Players_real[1]->inventory[INVEN_WIELD];
+    EXPECT_EQ(b.dd, 3);
+    EXPECT_EQ(b.ds, 6);
+    EXPECT_EQ(b.weight, 150);
+    EXPECT_EQ(b.pval, 2);
+}
+
+TEST_F(PlayerFileTest, PackObjectsTakeTheNextFreeSlotsInFileOrder)
+{
+    player_type *p = simple("Tester");
+    p->inventory[2] = sword();
+    object_type ring{};
+    ring.k_idx = (int16_t)k_ring;
+    ring.tval = 45;
+    ring.sval = 2;
+    ring.number = 1;
+    p->inventory[5] = ring;
+    ASSERT_TRUE(save_player(1));
+    ASSERT_TRUE(load("Tester"));
+    player_type *q = Players_real[1];
+    EXPECT_EQ(q->inventory[0].tval, 23);
+    EXPECT_EQ(q->inventory[1].tval, 45);
+    EXPECT_EQ(q->inventory[2].k_idx, 0);
+    EXPECT_EQ(q->inven_cnt, 2);
+}
+
+TEST_F(PlayerFileTest, LostKindIsSealedAndUnsealedWhenItReturns)
+{
+    player_type *p = simple("Tester");
+    p->inventory[0] = sword();
+    ASSERT_TRUE(save_player(1));
+
+    k_info[k_sword].tval = 99;   // the kind left the data files
+    ASSERT_TRUE(load("Tester"));
+    const object_type &sealed = Players_real[1]->inventory[0];
+    EXPECT_EQ(sealed.tval, 127);
+    EXPECT_EQ(sealed.sval, 0);
+    EXPECT_EQ(sealed.k_idx, k_sealed);
+    EXPECT_EQ(sealed.tval2, 23);
+    EXPECT_EQ(sealed.sval2, 1);
+    EXPECT_STREQ(interned_string(sealed.note), "23-1");
+    EXPECT_NE(log_text().find("SEALING: 23, 1"), std::string::npos);
+    ASSERT_TRUE(save_player(1));
+
+    k_info[k_sword].tval = 23;   // and came back
+    ASSERT_TRUE(load("Tester"));
+    const object_type &back = Players_real[1]->inventory[0];
+    EXPECT_EQ(back.tval, 23);
+    EXPECT_EQ(back.sval, 1);
+    EXPECT_EQ(back.k_idx, k_sword);
+    EXPECT_EQ(back.note, 0);
+    EXPECT_NE(log_text().find("UNSEALING: 23, 1"), std::string::npos);
+}
+
+TEST_F(PlayerFileTest, EmptyPackMapRunsAndHostileCountInTheFile)
+{
+    simple("Tester");
+    ASSERT_TRUE(save_player(1));
+    plain_save s = decode_save(read_file(save_path("Tester")));
+    ASSERT_EQ(s.version[0], 4);
+    ASSERT_EQ(s.version[1], 3);
+    ASSERT_EQ(s.version[2], 0);
+    size_t hp = find_bytes(s.payload, {100, 0, 0x00, 0x5A, 0x01, 0x5A});
+    ASSERT_NE(hp, std::string::npos);
+    size_t after = hp + 2 + 2 * PLAYER_HP_ROLLS;
+    // End mark right after the table, then no hostiles, then the map of one
+    // value throughout: 51 runs of 255 and one of 63.
+    std::vector<uint8_t> want = {0xFF, 0xFF, 0, 0, 66, 0, 198, 0};
+    for (int i = 0; i < 51; i++) {
+        want.push_back(255);
+        want.push_back(0);
+    }
+    want.push_back(63);
+    want.push_back(0);
+    want.push_back(0);   // the first byte of the wilderness map length: 512
+    want.push_back(2);
+    ASSERT_GE(s.payload.size(), after + want.size());
+    EXPECT_EQ(std::vector<uint8_t>(s.payload.begin() + (long)after,
+                                   s.payload.begin() + (long)(after + want.size())),
+              want);
+}
+
+TEST_F(PlayerFileTest, SaveReplacesTheOldFileAndLeavesNoScratchFiles)
+{
+    player_type *p = simple("Tester");
+    ASSERT_TRUE(save_player(1));
+    p->au = 999;
+    ASSERT_TRUE(save_player(1));
+    struct stat st;
+    EXPECT_NE(stat((save_path("Tester") + ".new").c_str(), &st), 0);
+    EXPECT_NE(stat((save_path("Tester") + ".old").c_str(), &st), 0);
+    ASSERT_EQ(stat(save_path("Tester").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_TRUE(load("Tester"));
+    EXPECT_EQ(Players_real[1]->au, 999);
+    EXPECT_EQ(file_save_count, 2);
+}
+
+TEST_F(PlayerFileTest, FailedSaveLeavesThePreviousSaveInPlace)
+{
+    player_type *p = simple("Tester");
+    p->au = 5;
+    ASSERT_TRUE(save_player(1));
+    std::string before = read_file(save_path("Tester"));
+    // A directory where the scratch file would go: it cannot be created.
+    ASSERT_EQ(mkdir((save_path("Tester") + ".new").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((save_path("Tester") + ".new/x").c_str(), 0755), 0);
+    p->au = 6;
+    EXPECT_FALSE(save_player(1));
+    EXPECT_EQ(read_file(save_path("Tester")), before);
+    ASSERT_TRUE(load("Tester"));
+    EXPECT_EQ(Players_real[1]->au, 5);
+}
+
+TEST_F(PlayerFileTest, NoSaveGivesANewCharacterUnlessClosed)
+{
+    EXPECT_TRUE(load("Newcomer"));
+    EXPECT_FALSE(character_loaded);
+
+    cfg.runlevel = 1024;
+    const char *why = nullptr;
+    EXPECT_FALSE(load("Newcomer", &why));
+    EXPECT_STREQ(why, "Error (Server is closed for login now) reading 4.3.0 savefile.");
+}
+
+TEST_F(PlayerFileTest, OpenErrorOtherThanNoSuchFileRefusesTheLogin)
+{
+    // A save path through a plain file fails with "not a directory".
+    write_file(dir.file("plain"), "x");
+    player_type *p = fresh("Tester");
+    std::snprintf(p->savefile, sizeof p->savefile, "%s/Tester", dir.file("plain").c_str());
+    const char *why = nullptr;
+    EXPECT_FALSE(load_player(1, &why));
+    EXPECT_FALSE(character_loaded);
+    EXPECT_STREQ(why, "Error (Cannot open savefile) reading 4.3.0 savefile.");
+    EXPECT_NE(log_text().find("Savefile does not exist for player Tester."), std::string::npos);
+    EXPECT_EQ(cfg.runlevel, 1);   // the emergency shutdown has begun
+}
+
+TEST_F(PlayerFileTest, SaveUnderAnotherNameIsRefused)
+{
+    simple("Other");
+    ASSERT_TRUE(save_player(1));
+    write_file(save_path("Tester"), read_file(save_path("Other")));
+    const char *why = nullptr;
+    EXPECT_FALSE(load("Tester", &why));
+    EXPECT_STREQ(why, "Error (Name in use/exploit) reading 4.3.0 savefile.");
+    EXPECT_NE(log_text().find("$INTRUSION$ - Other tried to use savegame Tester"),
+              std::string::npos);
+}
+
+TEST_F(PlayerFileTest, NewCharacterWhoseBaseNameIsTakenIsRefused)
+{
+    add_player_id_entry("Mr.X", 30, 1, 0, 0, 0, 1, 0, 0, 0, 0);
+    for (const char *name : {"Mr X", "Mr_X"}) {
+        const char *why = nullptr;
+        EXPECT_FALSE(load(name, &why)) << name;
+        EXPECT_FALSE(character_loaded);
+        EXPECT_STREQ(why, "Error (Name too similar to an existing character) reading 4.3.0 "
+                          "savefile.");
+    }
+    // The owner of the name itself may still be made (his save was lost).
+    EXPECT_TRUE(load("Mr.X"));
+
+    // A character in play counts as much as one in the table.
+    fresh("Ann.B", 2);
+    EXPECT_FALSE(load("Ann B"));
+    EXPECT_TRUE(load("Ann C"));
+}
+
+TEST_F(PlayerFileTest, PanicMarkAndLivesFixUp)
+{
+    player_type *p = simple("Tester");
+    p->lives = 0;
+    panic_save_in_progress = 1;
+    ASSERT_TRUE(save_player(1));
+    panic_save_in_progress = 0;
+    cfg.lifes = 3;
+    ASSERT_TRUE(load("Tester"));
+    EXPECT_EQ(Players_real[1]->panic, 1);
+    EXPECT_EQ(Players_real[1]->lives, 4);
+    EXPECT_NE(log_text().find("loaded a panic-saved player Tester"), std::string::npos);
+}
+
+TEST_F(PlayerFileTest, DeadCharacterIsNotLoaded)
+{
+    player_type *p = simple("Tester");
+    p->death = 1;
+    ASSERT_TRUE(save_player(1));
+    EXPECT_TRUE(load("Tester"));
+    EXPECT_FALSE(character_loaded);
+    EXPECT_EQ(file_revivals, 1);
+}
+
+TEST(PlayerFileText, WearableClasses)
+{
+    object_type o{};
+    for (int t = 0; t < 256; t++) {
+        o.tval = (uint8_t)t;
+        bool want = t == 6 || (t >= 15 && t <= 24) || (t >= 30 && t <= 40) || t == 45;
+        EXPECT_EQ(is_wearable_tval(&o), want) << t;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class TextScreenTest : public PlayerFileTest {
+protected:
+    std::string text_dir;
+    void SetUp() override
+    {
+        PlayerFileTest::SetUp();
+        text_dir = dir.file("text");
+        ASSERT_EQ(mkdir(text_dir.c_str(), 0755), 0);
+        lib_dir_text = const_cast<char *>(text_dir.c_str());
+        std::string body;
+        for (int i = 0; i < 25; i++) {
+            body += "line " + std::to_string(i) + "\n";
+            if (i == 12)
+                body += "***** [1] The first topic\n";
+        }
+        write_file(text_dir + "/quorvex.hlp", body);
+        record_special_lines = true;
+        recorded_special_line_count = 0;
+    }
+    void TearDown() override
+    {
+        record_special_lines = false;
+        PlayerFileTest::TearDown();
+    }
+};
+
+TEST_F(TextScreenTest, PagesSkipTagLinesAndStartOverPastTheEnd)
+{
+    struct page_case {
+        int first;
+        int sent;
+        const char *first_text;
+    };
+    for (const page_case &c : {page_case{0, 20, "line 0"}, page_case{10, 15, "line 10"},
+                               page_case{30, 20, "line 0"}}) {
+        recorded_special_line_count = 0;
+        show_help_file(1, c.first);
+        ASSERT_EQ(recorded_special_line_count, c.sent) << c.first;
+        EXPECT_STREQ(recorded_special_lines[0].text, c.first_text);
+        EXPECT_EQ(recorded_special_lines[0].total, 25);
+        EXPECT_EQ(recorded_special_lines[c.sent - 1].line, c.sent - 1);
+        for (int i = 0; i < c.sent; i++)
+            EXPECT_NE(std::strncmp(recorded_special_lines[i].text, "*****", 5), 0)
+                << "a tag line was shown";
+    }
+    EXPECT_TRUE(show_text_file(1, "missing.txt", nullptr, 0));
+    EXPECT_EQ(show_text_file_titled(1, (text_dir + "/quorvex.hlp").c_str(), "Help", 0), 0);
+}
+
+TEST_F(PlayerFileTest, RetirementEndsTheCharacterAsAWinner)
+{
+    player_type *p = simple("Tester");
+    NumPlayers = 1;
+    p->alive = 1;
+    p->ghost = 1;
+    p->total_winner = 1;
+    p->lev = 20;
+    p->max_plv = 45;
+    p->max_exp = 5000;
+    p->deathblow = 9;
+    player_retire(1);
+    EXPECT_EQ(p->alive, 0);
+    EXPECT_EQ(p->ghost, 0);
+    EXPECT_STREQ(p->died_from_list, "winner");
+    EXPECT_EQ(p->lev, 45);
+    EXPECT_EQ(p->exp, 5000);
+    EXPECT_EQ(p->deathblow, 0);
+
+    p->ghost = 0;
+    p->total_winner = 0;
+    player_retire(1);
+    EXPECT_STREQ(p->died_from_list, "self-inflicted wounds");
+}
+
+} // namespace
