@@ -125,10 +125,23 @@ TEST(EnterGameProcess, NewCharacterEntersAndComesBackToTheSameCharacter)
             "\x2e\xffRTurn off numlock and hit SHIFT + numkeys to run (move quickly)." +
             std::string(1, '\0') +
             "\x2e\xffRHit '?' key for help. Hit ':' to chat. Hit '@' to see who is online." +
-            std::string(1, '\0') + "\x0b";
+            std::string(1, '\0');
         std::string more;
         ASSERT_TRUE(c.take(hints.size(), &more)) << s.log();
         EXPECT_EQ(more, hints);
+        // Then the character sheet, the map and the pack: the status packets
+        // (26: race 0, class 0), a row of the map (41) and the pack's first
+        // slot (30, 'a'), in this order.
+        std::string rest, byte;
+        c.timeout_ms = 1000;
+        while (rest.size() < 65536 && c.take(1, &byte))
+            rest += byte;
+        size_t status = rest.find(std::string("\x1a\0\0\0\0", 5));
+        ASSERT_NE(status, std::string::npos);
+        size_t map = rest.find(std::string("\x29\0", 2), status);
+        ASSERT_NE(map, std::string::npos);
+        EXPECT_NE(rest.find(std::string("\x1e" "a", 2), map), std::string::npos);
+        EXPECT_EQ(rest.back(), '\x0b');   // the batch ends with the end of frame
     }
     ASSERT_TRUE(s.wait_for_log("Goodbye Hero(Bob)"));
 
