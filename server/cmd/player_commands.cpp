@@ -3,8 +3,8 @@
 #include "player/player.h"
 #include "world/world_tables.h"
 
-// The commands come with their own module; until then running stops, no blow
-// is struck, no item is used, and only open floor can be entered.
+// The commands come with their own modules; until then running stops, no blow
+// is struck and only open floor can be entered.
 void advance_run(int Ind)
 {
     player_type *p = player_at_index(Ind);
@@ -29,9 +29,3 @@ bool auto_refuel_light(int Ind)
     return false;
 }
 
-void cmd_fire(int Ind, int dir) { (void)Ind; (void)dir; }
-void cmd_aim_wand(int Ind, int item, int dir) { (void)Ind; (void)item; (void)dir; }
-void cmd_use_staff(int Ind, int item) { (void)Ind; (void)item; }
-void cmd_zap_rod(int Ind, int item) { (void)Ind; (void)item; }
-void cmd_read_scroll(int Ind, int item) { (void)Ind; (void)item; }
-void cmd_quaff(int Ind, int item) { (void)Ind; (void)item; }
