@@ -13,17 +13,6 @@
 #include <cerrno>
 #include <cstdarg>
 
-static void plain_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static void plain_log(const char *fmt, ...)
-{
-    char line[512];
-    va_list ap;
-    va_start(ap, fmt);
-    format_args(line, sizeof line, fmt, ap);
-    va_end(ap);
-    write_plain_log(line);
-}
-
 int32_t flush_reliable(int32_t ind)
 {
     connection_type *c = &connections[ind];
@@ -33,13 +22,13 @@ int32_t flush_reliable(int32_t ind)
     // A client that reads too slowly to take this batch is let go; the game
     // does not wait for it, and nobody else is affected.
     if (len > 0 && sockbuf_write(&c->write_buf, c->reliable_queue.buf, len) != len) {
-        plain_log("Cannot write reliable data");
+        write_plain_logf("Cannot write reliable data");
         destroy_connection(ind, "write error");
         return -1;
     }
     int32_t sent = sockbuf_flush(&c->write_buf);
     if (sent < 0) {
-        plain_log("Cannot flush reliable data (%d)", (int)sent);
+        write_plain_logf("Cannot flush reliable data (%d)", (int)sent);
         destroy_connection(ind, "flush error");
         return -1;
     }
@@ -77,7 +66,7 @@ int32_t receive_unknown(int32_t ind)
 {
     connection_type *c = &connections[ind];
     int8_t type = c->read_buf.ptr < c->read_buf.buf + c->read_buf.len ? (int8_t)*c->read_buf.ptr : 0;
-    plain_log("Unknown packet type (%d,%02x)", (int)type, (unsigned)c->state);
+    write_plain_logf("Unknown packet type (%d,%02x)", (int)type, (unsigned)c->state);
     return -1;
 }
 
@@ -85,7 +74,7 @@ int32_t receive_discard(int32_t ind)
 {
     connection_type *c = &connections[ind];
     int8_t type = c->read_buf.ptr < c->read_buf.buf + c->read_buf.len ? (int8_t)*c->read_buf.ptr : 0;
-    plain_log("Discarding packet %d while in state %02x", (int)type, (unsigned)c->state);
+    write_plain_logf("Discarding packet %d while in state %02x", (int)type, (unsigned)c->state);
     c->read_buf.ptr = c->read_buf.buf + c->read_buf.len;
     return 0;
 }
@@ -108,18 +97,18 @@ int32_t receive_ack(int32_t ind)
     int32_t offset, sent_turn;
     int32_t n = packet_decode(&c->read_buf, "%c%ld%ld", &ch, &offset, &sent_turn);
     if (n <= 0) {
-        plain_log("Cannot read ack packet (%d)", (int)n);
+        write_plain_logf("Cannot read ack packet (%d)", (int)n);
         destroy_connection(ind, "read error");
         return -1;
     }
     if (ch != 8) {
-        plain_log("Not an ack packet (%d)", (int)ch);
+        write_plain_logf("Not an ack packet (%d)", (int)ch);
         destroy_connection(ind, "not ack");
         return -1;
     }
     int64_t diff = (int64_t)offset - c->reliable_acked;
     if (diff > c->reliable_queue.len) {
-        plain_log("Bad ack (diff=%ld,cru=%ld,c=%ld,len=%d)", (long)diff, (long)offset,
+        write_plain_logf("Bad ack (diff=%ld,cru=%ld,c=%ld,len=%d)", (long)diff, (long)offset,
                   (long)c->reliable_acked, (int)c->reliable_queue.len);
         destroy_connection(ind, "bad ack");
         return -1;
