@@ -1,5 +1,7 @@
 #include "core/enter_game.h"
 
+#include "core/client_packets.h"
+
 #include "core/connection.h"
 #include "core/dispatch.h"
 #include "core/format.h"
@@ -100,35 +102,9 @@ const char *arrival_title(const player_type *p)
 
 void store_client_options(player_type *p, const uint8_t *o)
 {
-    struct option_slot {
-        int index;
-        int8_t player_type::*field;
-    };
-    static const option_slot slots[] = {
-        {3, &player_type::carry_query_flag},   {4, &player_type::use_old_target},
-        {5, &player_type::always_pickup},      {6, &player_type::hide_aware_flavours},
-        {7, &player_type::option_spare3},      {8, &player_type::stack_force_notes},
-        {9, &player_type::stack_force_costs},  {16, &player_type::find_ignore_stairs},
-        {17, &player_type::find_ignore_doors}, {18, &player_type::find_cut},
-        {19, &player_type::find_examine},      {20, &player_type::disturb_move},
-        {21, &player_type::disturb_near},      {22, &player_type::disturb_panel},
-        {23, &player_type::disturb_state},     {24, &player_type::disturb_minor},
-        {25, &player_type::disturb_other},     {28, &player_type::option_spare1},
-        {29, &player_type::option_spare2},     {30, &player_type::stack_allow_items},
-        {31, &player_type::stack_allow_wands}, {34, &player_type::view_perma_grids},
-        {35, &player_type::view_torch_grids},  {44, &player_type::view_reduce_lite},
-        {45, &player_type::view_reduce_view},  {56, &player_type::view_yellow_lite},
-        {57, &player_type::view_bright_lite},  {58, &player_type::view_granite_lite},
-        {59, &player_type::view_special_lite}, {60, &player_type::easy_open},
-        {61, &player_type::easy_disarm},       {62, &player_type::easy_tunnel},
-        {63, &player_type::auto_destroy},      {64, &player_type::auto_inscribe},
-        {65, &player_type::taciturn_messages}, {66, &player_type::last_words},
-        {67, &player_type::option_spare4},     {69, &player_type::auto_target},
-        {70, &player_type::option_spare5},     {71, &player_type::panel_wide_margin},
-        {72, &player_type::option_spare6},     {77, &player_type::option_spare7},
-    };
-    for (const option_slot &s : slots)
-        p->*(s.field) = (int8_t)o[s.index];
+    for (int i = 0; i < CLIENT_OPTION_BYTES; i++)
+        if (int8_t *field = client_option_field(p, i))
+            *field = (int8_t)o[i];
 }
 
 // The colours and symbols the client asked for, with the game's own where it
