@@ -52,3 +52,9 @@ void maintain_store(store_type *st_ptr)
 {
     (void)st_ptr;
 }
+
+void enter_store(int Ind, int store)
+{
+    (void)Ind;
+    (void)store;
+}

@@ -78,3 +78,7 @@ void alloc_town_stores(int town_index);
 void init_store(store_type *st_ptr);
 // One turnover of the stock.
 void maintain_store(store_type *st_ptr);
+
+// The player enters the store of the entrance he stands on. Until the store
+// screens are built nobody enters.
+void enter_store(int Ind, int store);

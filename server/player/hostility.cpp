@@ -17,3 +17,10 @@ void free_hostile_list(hostile_type **head)
         *head = next;
     }
 }
+
+bool is_hostile_to(int Ind, int other)
+{
+    (void)Ind;
+    (void)other;
+    return false;
+}

@@ -6,3 +6,8 @@ void set_panel_bounds(int Ind)
 {
     (void)Ind;
 }
+
+void recenter_panel(int Ind)
+{
+    (void)Ind;
+}
