@@ -223,7 +223,10 @@ bool find_arrival_grid(const player_type *p, level_cave cave, int method, int *p
     arrival_spot(p, cave, method, &y0, &x0);
     for (int k = 0; k < PLACEMENT_TRIES; k++) {
         int y = y0, x = x0;
-        scatter(&p->wpos, &y, &x, y0, x0, (k + 149) / 150, 0);
+        int d = (k + 149) / 150;
+        // At distance 0 the spot itself is the only candidate.
+        if (d > 0)
+            scatter(&p->wpos, &y, &x, y0, x0, d, 0);
         if (arrival_grid_ok(p, cave, y, x, method)) {
             *py = y;
             *px = x;

@@ -161,6 +161,8 @@ void install_timer_tick(timer_callback_type callback, int32_t frequency)
 
 void sched_pass()
 {
+    // Signals that only set a flag are acted on here, between two passes.
+    process_pending_signals();
     if (polls_left == 0 && timer_ticks_handled < timer_ticks_counted) {
         polls_left = 3;
         poll_timeout = 0;

@@ -498,3 +498,8 @@ void local_host_name(char *out, size_t capacity)
     }
     append_resolver_domain(out, capacity, "/etc/resolv.conf");
 }
+
+bool resolve_host_address(const char *host, struct in_addr *out)
+{
+    return resolve_host(host, out, nullptr);
+}

@@ -98,3 +98,6 @@ void local_host_name(char *out, size_t capacity);
 // Appends "." and the domain of the first "domain <name>" line of the resolver
 // file at path to out (within capacity). True when a domain was appended.
 bool append_resolver_domain(char *out, size_t capacity, const char *path);
+// Resolves a dotted address directly, a name through a bounded lookup; false
+// when the name cannot be resolved in time.
+bool resolve_host_address(const char *host, struct in_addr *out);

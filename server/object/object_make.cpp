@@ -10,3 +10,9 @@ void place_random_object(const worldpos *wpos, int y, int x, bool good, bool gre
     (void)wpos; (void)y; (void)x; (void)good; (void)great; (void)verygreat;
     (void)nonwinner; (void)theme; (void)luck; (void)keep;
 }
+
+// Gold comes with the object module too; until then none is laid.
+void place_random_gold(const worldpos *wpos, int y, int x)
+{
+    (void)wpos; (void)y; (void)x;
+}

@@ -2,6 +2,7 @@
 
 #include "core/memory.h"
 #include "object/object.h"
+#include "player/player.h"
 #include "world/towns.h"
 
 #include <cstring>
@@ -57,4 +58,14 @@ void enter_store(int Ind, int store)
 {
     (void)Ind;
     (void)store;
+}
+
+// The store visit comes with the store module; until then leaving is only
+// being in no store.
+void leave_store(int Ind, bool with_message)
+{
+    (void)with_message;
+    player_type *p = player_at_index(Ind);
+    if (p)
+        p->store_num = -1;
 }

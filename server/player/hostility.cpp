@@ -18,6 +18,8 @@ void free_hostile_list(hostile_type **head)
     }
 }
 
+// Until hostility can be declared nobody is hostile, so no player can be
+// picked as an enemy target.
 bool is_hostile_to(int Ind, int other)
 {
     (void)Ind;

@@ -15,6 +15,5 @@ struct hostile_type {
 // Releases every node of the list and leaves it empty.
 void free_hostile_list(hostile_type **head);
 
-// True when the first player's hostile list holds the second player's id or
-// party. Until the lists are read nobody is hostile, so players bump or swap.
+// Whether the player counts the other as hostile.
 bool is_hostile_to(int Ind, int other);

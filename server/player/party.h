@@ -16,3 +16,6 @@ struct party_record_type {
 extern party_record_type party_table[MAX_PARTIES];
 // Whether the party still has members.
 bool party_has_members(int party);
+
+// Whether the character is a member of the (non-zero) party.
+bool is_party_member(int Ind, int party);

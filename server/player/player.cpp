@@ -10,13 +10,6 @@ int NumPlayers;
 // What follows comes with the player modules; until then no character is in
 // play, so each routine has nothing to act on.
 void kill_player(int Ind) { (void)Ind; }
-void process_player_notices(int Ind) { Players_real[Ind]->notice = 0; }
-void process_player_updates(int Ind) { Players_real[Ind]->update = 0; }
-void send_player_redraws(int Ind) { Players_real[Ind]->redraw = 0; }
-void process_player_windows(int Ind) { Players_real[Ind]->window = 0; }
-void recompute_player_bonuses(int Ind) { (void)Ind; }
-void set_afraid(int Ind, int v) { (void)Ind; (void)v; }
-void set_image(int Ind, int v) { Players_real[Ind]->image = (int16_t)(v < 0 ? 0 : v); }
 void process_global_events() {}
 void write_liveness_stamp() {}
 void expire_inactive_characters() {}
@@ -94,6 +87,17 @@ const char *const race_adjectives[MAX_RACE] = {
     "Human", "Half-Elven", "Elven", "Hobbitonian", "Gnome", "Dwarven", "Half-Orc", "Half-Troll",
     "Western", "High-Elven", "Yeek", "Goblin", "Ent", "Vodazevaziv", "Dark-Elven", "Vampire",
 };
+
+// The titles by level band are game content that comes with the class texts;
+// until then a character is called by its class name.
+const char *player_title(int pclass, int lev, int male)
+{
+    (void)lev;
+    (void)male;
+    if (pclass < 0 || pclass >= MAX_CLASS)
+        return "";
+    return class_table[pclass].title;
+}
 
 uint8_t class_color(int pclass)
 {

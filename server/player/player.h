@@ -11,6 +11,7 @@
 #include "player/skills.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
+#include "player/timed.h"
 
 #include <cstdint>
 
@@ -136,6 +137,7 @@ struct player_type {
     int8_t inval;
     int8_t alive;
     int8_t death;
+    int8_t death_in_progress;    // set while a death or resurrection is carried out
     int32_t deathblow;
     int16_t ghost;
     int16_t fruit_bat;
@@ -280,6 +282,7 @@ struct player_type {
     int32_t store_num;           // -1 when in no store
 
     // Timed effects.
+    int16_t fast_amount;         // speed the running haste gives
     int16_t fast, slow, blind, paralyzed, confused, afraid, image, poisoned, cut, stun;
     int16_t xtrastat, xtrastat_power;
     int16_t focus_time, focus_val;
@@ -310,7 +313,9 @@ struct player_type {
     int16_t tim_pkill, tim_jail;
 
     // Derived values, rebuilt from zero by the bonus calculation.
-    uint8_t old_cumber_flags[8];
+    // The flag values the last encumbrance messages told the player.
+    uint8_t old_heavy_wield, old_heavy_shoot, old_icky_wield, old_awkward_wield, old_easy_wield,
+        old_cumber_weight, old_cumber_martial, old_awkward_shoot;
     uint8_t old_cumber_armor, old_awkward_armor, old_cumber_glove;
     int16_t old_lite, old_lite2, old_view, old_food_aux;
     int8_t cumber_armor, awkward_armor, cumber_glove, heavy_wield, heavy_shoot, icky_wield,
@@ -400,6 +405,17 @@ struct player_type {
     int32_t global_event_started[MAX_GLOBAL_EVENTS];
     int32_t global_event_progress[MAX_GLOBAL_EVENTS][4];
     int32_t event_flags;
+
+    // The further words of the timed effects and of the per-turn routines.
+    int16_t tim_thunder_arg1, tim_thunder_arg2;   // the lightning dice
+    int16_t tim_regen_arg;                         // the regeneration power
+    int16_t shield_opt3;         // the shield's second argument (shield_opt2 is the first)
+    int16_t store_timeout;       // turns left in a store before a crowded level takes him out
+    uint8_t auto_retaliating;    // he struck back on his own this turn
+    int8_t attack_all, no_invuln_retaliation, no_fallback_melee;   // options
+    int16_t recall_sector_x, recall_sector_y;      // the sector a sideways recall aims at
+    // Called at each of his steps while he builds a house; null otherwise.
+    int (*move_hook)(int Ind, const char *args);
 };
 
 
@@ -412,15 +428,18 @@ extern int NumPlayers;
 // The colour of the player's class on the map.
 uint8_t class_color(int pclass);
 
-// The character routines the game turn and the maintenance call.
+// The title of a class at a level, by sex.
+const char *player_title(int pclass, int lev, int male);
+
+// The character routines the game turn and the maintenance call (the
+// pending-work steps are in player/pending.h, the bonus pass in
+// player/bonuses.h).
 void kill_player(int Ind);
 void process_player_notices(int Ind);
 void process_player_updates(int Ind);
 void send_player_redraws(int Ind);
 void process_player_windows(int Ind);
 void recompute_player_bonuses(int Ind);
-void set_afraid(int Ind, int v);
-void set_image(int Ind, int v);
 void process_global_events();
 void write_liveness_stamp();
 void expire_inactive_characters();

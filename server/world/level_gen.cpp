@@ -1,20 +1,773 @@
 #include "world/level_gen.h"
 
 #include "core/log.h"
+#include "core/player_texts.h"
+#include "core/rand.h"
+#include "data/config.h"
+#include "data/info_terrain.h"
+#include "monster/monster.h"
+#include "object/object.h"
+#include "object/object_make.h"
+#include "player/player.h"
+#include "script/hooks.h"
+#include "world/cave.h"
+#include "world/grid_special.h"
+#include "world/level_alloc.h"
+#include "world/level_util.h"
+#include "world/maze.h"
+#include "world/rooms.h"
 #include "world/town_level.h"
 #include "world/towns.h"
+#include "world/tunnels.h"
+#include "world/vaults.h"
+#include "world/view.h"
+#include "world/wilderness.h"
+#include "world/world_tables.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cstring>
 
 bool generating_level;
+uint8_t generation_idle;
 
-// The generator comes with its own module; until then a new level keeps the
-// zeroed grids it was given, and the log says so.
-void generate_cave(const worldpos *wpos, int Ind)
+generation_scratch_type *gen_scratch;
+int16_t floor_feature_mix[100];
+int16_t fill_feature_mix[100];
+uint8_t outer_wall_feature = FEAT_GEN_WALL_OUTER;
+uint8_t inner_wall_feature = FEAT_GEN_WALL_INNER;
+int32_t dungeon_store_timer;
+int32_t dungeon_store2_timer;
+
+// The object and monster lists count as full above this many slots.
+static constexpr int32_t LIST_FULL = 32767;
+static constexpr int32_t LIST_CROWDED = 24575;
+
+uint32_t gen_feature_flags(int feat)
 {
-    (void)Ind;
-    if (wpos->wz == 0 && town_index_at(wpos->wx, wpos->wy) >= 0) {
-        build_town_level(wpos);
+    if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
+        return 0;
+    if (f_info)
+        return f_info[feat].flags;
+    return world_feature_flags[feat];
+}
+
+static const dungeon_kind_type *gen_kind()
+{
+    if (!gen_scratch || gen_scratch->kind <= 0 || !d_info || gen_scratch->kind >= max_d_idx ||
+        gen_scratch->kind >= MAX_D_IDX || !d_info[gen_scratch->kind].name)
+        return nullptr;
+    return &d_info[gen_scratch->kind];
+}
+
+bool gen_is_fill_feature(int feat)
+{
+    const dungeon_kind_type *d = gen_kind();
+    if (!d)
+        return feat == FEAT_GEN_GRANITE;
+    for (const dungeon_feature_mix_type &m : d->fill_feat)
+        if (m.feature == feat)
+            return true;
+    return false;
+}
+
+bool gen_in_level(int y, int x)
+{
+    if (!gen_scratch)
+        return gen_in_array(y, x);
+    return y >= 1 && x >= 1 && y <= gen_scratch->height - 2 && x <= gen_scratch->width - 2;
+}
+
+bool gen_player_is_winner(int Ind)
+{
+    player_type *p = Ind > 0 ? player_at_index(Ind) : nullptr;
+    return p && p->total_winner;
+}
+
+// A grid's specials go with the grid when an attempt starts over, so a
+// thrown-away attempt leaves no records behind.
+static void clear_level_grids(level_cave cave)
+{
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            while (cave[y][x].specials)
+                remove_grid_special(&cave[y][x], cave[y][x].specials);
+            cave[y][x] = grid_cell_type{};
+        }
+}
+
+// Three features with their share at the top and at the bottom of the
+// dungeon kind's range, spread over 100 entries. Percentages outside 0 to 100
+// (a floor deeper than the kind's range) are held inside it.
+static void build_feature_mix(int16_t *mix, const dungeon_feature_mix_type *f, int t, int span)
+{
+    int p[2];
+    for (int k = 0; k < 2; k++) {
+        int v = f[k].start_percent;
+        if (span > 0)
+            v += (f[k].end_percent - f[k].start_percent) * t / span;
+        p[k] = std::clamp(v, 0, 100);
+    }
+    for (int i = 0; i < 100; i++)
+        mix[i] = i < p[0] ? f[0].feature : i < p[0] + p[1] ? f[1].feature : f[2].feature;
+}
+
+static void set_feature_mixes(int depth)
+{
+    const dungeon_kind_type *d = gen_kind();
+    if (!d) {
+        outer_wall_feature = FEAT_GEN_WALL_OUTER;
+        inner_wall_feature = FEAT_GEN_WALL_INNER;
+        std::fill(std::begin(floor_feature_mix), std::end(floor_feature_mix), FEAT_GEN_FLOOR);
+        std::fill(std::begin(fill_feature_mix), std::end(fill_feature_mix), FEAT_GEN_GRANITE);
         return;
     }
-    server_log("No level generator: level %d %d %d stays empty.\n", wpos->wx, wpos->wy, wpos->wz);
+    int t = depth - d->min_level + 1;
+    int span = d->max_level - d->min_level + 1;
+    build_feature_mix(floor_feature_mix, d->floor_feat, t, span);
+    build_feature_mix(fill_feature_mix, d->fill_feat, t, span);
+    outer_wall_feature = (uint8_t)d->outer_wall;
+    inner_wall_feature = (uint8_t)d->inner_wall;
 }
-uint8_t generation_idle;
+
+static int random_floor_feature() { return floor_feature_mix[rand_int(100)]; }
+static int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
+
+static void choose_level_size(stack_floor_type *floor, uint32_t flags1)
+{
+    int h = MAX_HGT, w = MAX_WID;
+    if (flags1 & DF1_BIG) {
+    } else if (flags1 & DF1_SMALLEST) {
+        h = 22;
+        w = 66;
+    } else if (!(flags1 & DF1_SMALL) && rand_int(4)) {
+    } else {
+        h = 55 - 11 * rand_int(4);
+        w = 165 - 33 * rand_int(4);
+    }
+    floor->height = (uint8_t)h;
+    floor->width = (uint8_t)w;
+    floor->flags = 0;
+    gen_scratch->height = h;
+    gen_scratch->width = w;
+    gen_scratch->size_percent = h * w * 100 / 13068;
+}
+
+static void choose_level_flags(const worldpos *wpos, stack_floor_type *floor,
+                               const level_stack_type *stack, int depth)
+{
+    uint32_t f = 0;
+    if (depth < 100 && rand_int(100) < 4)
+        f |= LF_NO_MAGIC;
+    if (rand_int(100) < 4)
+        f |= LF_NO_GENO;
+    if (rand_int(100) < 4)
+        f |= LF_FORGET;
+    if (rand_int(100) < 4)
+        f |= LF_NO_MAGIC_MAP;
+    if (rand_int(100) < 4)
+        f |= LF_NO_DESTROY;
+    if (stack->flags1 & DF1_FORGET)
+        f |= LF_FORGET;
+    if (stack->flags2 & DF2_NO_MAGIC_MAP)
+        f |= LF_NO_MAGIC_MAP;
+    if ((f & LF_FORGET) && rand_int(100) < 55)
+        f |= LF_NO_MAGIC_MAP;
+    bool last = wpos->wz < 0 ? wpos->wz == -stack->floor_count : wpos->wz == stack->floor_count;
+    if ((stack->flags2 & DF2_IRON) && last)
+        f |= LF_IRON_MARK;
+    if (depth >= 30) {
+        uint32_t f2 = stack->flags2;
+        int wz = wpos->wz;
+        if (((f2 & DF2_IRONRND1) && rand_int(100) < 20) ||
+            ((f2 & DF2_IRONRND2) && rand_int(100) < 10) ||
+            ((f2 & DF2_IRONRND3) && rand_int(100) < 7) ||
+            ((f2 & DF2_IRONRND4) && rand_int(100) < 5) || ((f2 & DF2_IRONFIX1) && wz % 5 == 0) ||
+            ((f2 & DF2_IRONFIX2) && wz % 10 == 0) || ((f2 & DF2_IRONFIX3) && wz % 15 == 0) ||
+            ((f2 & DF2_IRONFIX4) && wz % 20 == 0))
+            f |= LF_IRON_MARK;
+    }
+    floor->flags = f;
+}
+
+// The fractal fill: a coarse lattice of random features, refined by copying
+// a neighbour of the coarser lattice at each finer step.
+static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, int s, int method,
+                         bool empty)
+{
+    for (int y = 0; y < h; y += s)
+        for (int x = 0; x < w; x += s) {
+            bool floor = empty || (method == 9 && rand_int(100) > 14);
+            cave_set_feat(wpos, y, x, floor ? random_floor_feature() : random_fill_feature());
+        }
+    uint32_t bits = 0;
+    int left = 0;
+    for (s /= 2; s > 0; s /= 2) {
+        for (int y = 0; y < h; y += s) {
+            bool even_row = y % (2 * s) == 0;
+            for (int x = 0; x < w; x += s) {
+                bool even_col = x % (2 * s) == 0;
+                if (even_row && even_col)
+                    continue;
+                if (left == 0) {
+                    bits = (uint32_t)rand_int(1 << 28);
+                    left = 14;
+                }
+                int sy = even_row ? y : (bits & 2) ? y + s : y - s;
+                int sx = even_col ? x : (bits & 1) ? x + s : x - s;
+                bits >>= 2;
+                left--;
+                if (sy >= h)
+                    sy = 0;
+                else if (sy < 0)
+                    sy = (h - 1) / (2 * s) * (2 * s);
+                if (sx >= w)
+                    sx = 0;
+                else if (sx < 0)
+                    sx = (w - 1) / (2 * s) * (2 * s);
+                cave_set_feat(wpos, y, x, cave[sy][sx].feature);
+            }
+        }
+    }
+}
+
+static void fill_level(const worldpos *wpos, level_cave cave, bool perm_maze, bool empty)
+{
+    int h = gen_scratch->height, w = gen_scratch->width;
+    if (perm_maze) {
+        for (int y = 1; y <= h - 2; y++)
+            for (int x = 1; x <= w - 2; x++)
+                cave[y][x].feature = FEAT_GEN_PERM_MAZE;
+        return;
+    }
+    const dungeon_kind_type *d = gen_kind();
+    int m = d ? d->fill_method : 0;
+    int s = m == 0 ? 0 : m == 1 ? 1 : m == 2 ? 2 : m == 3 ? 4 : m == 9 ? 2 : 8;
+    if ((h < 16 || w < 16) && s > 4)
+        s = 4;
+    if (s == 0) {
+        int feat = empty ? (d ? d->floor_feat[0].feature : FEAT_GEN_FLOOR)
+                         : (d ? d->fill_feat[0].feature : FEAT_GEN_GRANITE);
+        for (int y = 1; y <= h - 2; y++)
+            for (int x = 1; x <= w - 2; x++)
+                cave_set_feat(wpos, y, x, feat);
+        return;
+    }
+    fractal_fill(wpos, cave, h, w, s, m, empty);
+}
+
+static void carve_cave_level(const worldpos *wpos, int depth)
+{
+    int h = gen_scratch->height, w = gen_scratch->width;
+    // Bounded: a carving that keeps failing leaves the fill as it is.
+    for (int tries = 0; tries < 20; tries++) {
+        int grd = (rand_int(4) + 5) ^ 2;
+        int roug = (rand_int(8) + 1) * (rand_int(4) + 1);
+        int cutoff = (w - 1) / 2;
+        bool light = rand_int(25) + 1 >= depth;
+        int yc = (h - 1) / 2, xc = (w - 1) / 2;
+        if (!make_height_map(wpos, yc, xc, ((w - 1) / 2) * 2, ((h - 1) / 2) * 2, grd, roug, cutoff))
+            continue;
+        if (carve_height_map(wpos, yc, xc, ((w - 1) / 2) * 2, ((h - 1) / 2) * 2, cutoff, light, false))
+            return;
+    }
+    server_log("Cave level (%d,%d,%d): the caverns could not be carved; the fill stays.\n", wpos->wx,
+               wpos->wy, wpos->wz);
+}
+
+// The objects lying on a grid go, each through the object list's own
+// deletion, so artifacts return to the pool.
+static void delete_grid_objects(level_cave cave, int y, int x)
+{
+    grid_cell_type *c = &cave[y][x];
+    for (int guard = 0; c->first_object > 0 && guard < MAX_O_IDX; guard++) {
+        int idx = c->first_object;
+        delete_object_index(idx, true);
+        if (c->first_object == idx)
+            c->first_object = 0;
+    }
+}
+
+static void destroy_areas(const worldpos *wpos, level_cave cave)
+{
+    int h = gen_scratch->height, w = gen_scratch->width;
+    for (int n = 0; n < rand_int(5) + 1; n++) {
+        int y1 = rand_int(h - 10) + 5, x1 = rand_int(w - 10) + 5;
+        for (int y = std::max(1, y1 - 15); y <= std::min(64, y1 + 15); y++)
+            for (int x = std::max(1, x1 - 15); x <= std::min(196, x1 + 15); x++) {
+                if (approx_distance(y1, x1, y, x) > 15)
+                    continue;
+                erase_monster_at(wpos, y, x, true);
+                grid_cell_type *c = &cave[y][x];
+                // The level's border and every permanent wall stay whatever
+                // the terrain table of the world rules says.
+                if (gen_feat_is(c->feature, GEN_PERMANENT) || !grid_is_replaceable(cave, y, x))
+                    continue;
+                delete_grid_objects(cave, y, x);
+                int t = rand_int(200);
+                if (t < 20)
+                    c->feature = FEAT_GEN_GRANITE;
+                else if (t < 70)
+                    c->feature = FEAT_GEN_QUARTZ;
+                else if (t < 100)
+                    c->feature = FEAT_GEN_MAGMA;
+                else
+                    place_random_floor(wpos, y, x);
+                c->info &= (uint16_t)~(CELL_GLOW | CELL_VAULT | CELL_ROOM);
+            }
+    }
+}
+
+static bool passable_feature(int feat)
+{
+    uint32_t f = gen_feature_flags(feat);
+    if (!(f & GEN_NO_WALK) || (f & GEN_DOOR))
+        return true;
+    // Rubble and the like are dug through in a turn or two; solid walls are not.
+    return (f & GEN_TUNNELABLE) && !(f & GEN_WALL);
+}
+
+// Marks the stretch of ground that a walker (eight ways, through doors and
+// rubble) can cross with the most floor in it. A fill, a destroyed area or a shaped room can
+// leave small sealed pockets; stairs and the arrival spot keep out of them.
+static void mark_main_area(level_cave cave, uint8_t *area)
+{
+    static uint16_t comp[MAX_HGT * MAX_WID];
+    static int32_t queue[MAX_HGT * MAX_WID];
+    std::memset(comp, 0, sizeof comp);
+    std::memset(area, 0, MAX_HGT * MAX_WID);
+    int h = gen_scratch->height, w = gen_scratch->width;
+    int best = 0, best_size = 0, next = 0;
+    for (int y = 1; y <= h - 2; y++)
+        for (int x = 1; x <= w - 2; x++) {
+            if (comp[y * MAX_WID + x] || !passable_feature(cave[y][x].feature))
+                continue;
+            next++;
+            int head = 0, tail = 0, size = 0;
+            queue[tail++] = y * MAX_WID + x;
+            comp[y * MAX_WID + x] = (uint16_t)next;
+            while (head < tail) {
+                int g = queue[head++];
+                int gy = g / MAX_WID, gx = g % MAX_WID;
+                // Only floor outside rivers and vaults can take a staircase
+                // or the arrival spot.
+                size += gen_feat_is(cave[gy][gx].feature, GEN_FLOOR) &&
+                        !(cave[gy][gx].info & CELL_VAULT);
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        int ny = gy + dy, nx = gx + dx;
+                        if (ny < 1 || nx < 1 || ny > h - 2 || nx > w - 2)
+                            continue;
+                        int n = ny * MAX_WID + nx;
+                        if (comp[n] || !passable_feature(cave[ny][nx].feature))
+                            continue;
+                        comp[n] = (uint16_t)next;
+                        queue[tail++] = n;
+                    }
+            }
+            if (size > best_size) {
+                best_size = size;
+                best = next;
+            }
+        }
+    for (int g = 0; g < MAX_HGT * MAX_WID; g++)
+        area[g] = best && comp[g] == best;
+}
+
+static bool arrival_grid_ok(level_cave cave, int y, int x)
+{
+    const grid_cell_type *c = &cave[y][x];
+    if (!gen_feat_is(c->feature, GEN_FLOOR) || gen_feat_is(c->feature, GEN_PERMANENT))
+        return false;
+    if (c->first_object || c->occupant || (c->info & CELL_VAULT))
+        return false;
+    return gen_grid_in_main_area(y, x);
+}
+
+static void choose_arrival_spot(const worldpos *wpos, level_cave cave)
+{
+    int h = gen_scratch->height, w = gen_scratch->width;
+    for (int tries = 0; tries < 10000; tries++) {
+        int y = rand_int(h - 2) + 1, x = rand_int(w - 2) + 1;
+        if (arrival_grid_ok(cave, y, x)) {
+            set_level_arrive_y(wpos, (uint8_t)y);
+            set_level_arrive_x(wpos, (uint8_t)x);
+            return;
+        }
+    }
+    // A level with hardly any open ground: take the first grid that will do.
+    for (int y = 1; y <= h - 2; y++)
+        for (int x = 1; x <= w - 2; x++)
+            if (arrival_grid_ok(cave, y, x)) {
+                set_level_arrive_y(wpos, (uint8_t)y);
+                set_level_arrive_x(wpos, (uint8_t)x);
+                return;
+            }
+    server_log("Level (%d,%d,%d) has no arrival spot; arrivals are scattered.\n", wpos->wx,
+               wpos->wy, wpos->wz);
+}
+
+static bool quarter_chance() { return rand_int(20) + 1 > 15; }
+
+static void lay_streamers(const worldpos *wpos, int depth, uint32_t flags1)
+{
+    if (flags1 & (DF1_MAZE | DF1_LIFE_LEVEL | DF1_NO_STREAMERS))
+        return;
+    if ((flags1 & DF1_FLAT) && quarter_chance())
+        for (int n = rand_int(2) + 1; n > 0; n--)
+            lay_liquid(wpos, FEAT_GEN_TOADSTOOL, true);
+    bool water = true;
+    if (depth > 33 && quarter_chance()) {
+        water = false;
+        for (int n = rand_int(2) + 1; n > 0; n--)
+            lay_liquid(wpos, FEAT_GEN_DEEP_LAVA, false);
+        if (quarter_chance())
+            lay_liquid(wpos, FEAT_GEN_SHAL_LAVA, true);
+    }
+    if (water && quarter_chance()) {
+        lay_liquid(wpos, FEAT_GEN_SHAL_WATER, false);
+        if (quarter_chance())
+            for (int n = rand_int(2) + 1; n > 0; n--)
+                lay_liquid(wpos, FEAT_GEN_DEEP_WATER, true);
+    }
+}
+
+static void mark_final_boss_jail(const worldpos *wpos, level_cave cave)
+{
+    int h = gen_scratch->height, w = gen_scratch->width;
+    for (int y = 1; y <= h - 2; y++)
+        for (int x = 1; x <= w - 2; x++) {
+            int m = cave[y][x].occupant;
+            if (m <= 0 || m >= MAX_M_IDX || !monster_list[m].r_idx)
+                continue;
+            const char *name = monster_full_name(&monster_list[m]);
+            if (!name || std::strcmp(name, FINAL_BOSS_NAME) != 0)
+                continue;
+            for (int yy = 1; yy <= h - 2; yy++)
+                for (int xx = 1; xx <= w - 2; xx++)
+                    if (cave[yy][xx].info & CELL_PERMANENT_VAULT)
+                        cave[yy][xx].info |= CELL_JAIL;
+            (void)wpos;
+            return;
+        }
+}
+
+static bool store_wall(int feat)
+{
+    return (feat >= 50 && feat <= 63) || feat == 92 || (feat >= 95 && feat <= 100);
+}
+
+static bool store_cut_feature(int feat)
+{
+    return (feat >= 50 && feat <= 59) || feat == 92 || (feat >= 95 && feat <= 100);
+}
+
+static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
+{
+    bool deep = depth > 165;
+    int which = 0;
+    if (deep && (depth - 166) % 5 == 0 && depth != 196) {
+        which = 4;
+    } else if (deep) {
+        return;
+    } else if (dungeon_store_timer == 0 && depth > 59 && depth != 100) {
+        which = 1;
+        dungeon_store_timer = rand_int(std::max<int>(1, cfg.dungeon_shop_timeout)) + 2;
+    } else if (dungeon_store2_timer == 0 && depth >= 10 && depth <= 30) {
+        which = 2;
+        dungeon_store2_timer = rand_int(std::max<int>(1, cfg.dungeon_shop_timeout)) + 2;
+    } else if (depth > 12 && (flags2 & DF2_IRON) && rand_int(3) == 0) {
+        which = 3;
+    } else {
+        return;
+    }
+    if ((which == 1 || which == 2) && rand_int(1000) >= cfg.dungeon_shop_chance)
+        return;
+
+    static const int ring_dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+    static const int ring_dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+    int h = gen_scratch->height, w = gen_scratch->width;
+    for (int tries = 0; tries < 300; tries++) {
+        int y = rand_int(h - 4) + 2, x = rand_int(w - 4) + 2;
+        grid_cell_type *c = &cave[y][x];
+        if (!store_cut_feature(c->feature) || (c->info & CELL_VAULT))
+            continue;
+        bool wall[8], open = false;
+        for (int i = 0; i < 8; i++) {
+            wall[i] = store_wall(cave[y + ring_dy[i]][x + ring_dx[i]].feature);
+            open = open || !wall[i];
+        }
+        bool run = false;
+        for (int start = 1; start < 8 && !run; start += 2)
+            run = wall[start] && wall[(start + 1) % 8] && wall[(start + 2) % 8];
+        if (!open || !run)
+            continue;
+        int store;
+        if (which == 4) {
+            store = 61;
+        } else if (which == 1) {
+            store = cfg.dungeon_shop_type;
+            if (store == 999) {
+                int r = rand_int(3);
+                store = r == 1 ? 42 : r == 2 ? 45 : 60;
+            }
+        } else if (which == 2) {
+            store = 62;
+        } else {
+            static const int kinds[10] = {64, 64, 53, 52, 55, 65, 63, 63, 63, 63};
+            store = kinds[rand_int(10)];
+        }
+        grid_special_type *sp = ensure_grid_special(c, SPECIAL_STORE);
+        if (!sp)
+            continue;
+        sp->data.value = store;
+        c->feature = FEAT_GEN_SHOP;
+        c->info |= CELL_NO_PK | CELL_GLOW | CELL_ROOM;
+        return;
+    }
+    if (which == 1)
+        dungeon_store_timer = 0;
+    else if (which != 4)
+        dungeon_store2_timer = 0;
+}
+
+// Everything of one dungeon or tower floor; the list check follows in the
+// caller.
+static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
+                                level_stack_type *stack, stack_floor_type *floor)
+{
+    static generation_scratch_type scratch;
+    static uint8_t main_area[MAX_HGT * MAX_WID];
+    std::memset(&scratch, 0, sizeof scratch);
+    gen_scratch = &scratch;
+    scratch.floor = floor;
+    int depth = worldpos_depth(wpos);
+    scratch.depth = depth;
+    scratch.kind = stack->kind;
+    scratch.flags1 = stack->flags1;
+    scratch.flags2 = stack->flags2;
+
+    generating_level = true;
+    set_feature_mixes(depth);
+    choose_level_size(floor, stack->flags1);
+    choose_level_flags(wpos, floor, stack, depth);
+    int h = scratch.height, w = scratch.width;
+    uint32_t f1 = stack->flags1;
+
+    bool cave_level = rand_int(depth > 0 ? depth : 1) > 30 && rand_int(100) < 20;
+    bool destroyed = depth > 10 && rand_int(15) == 0 && !(floor->flags & LF_NO_DESTROY);
+    bool watery = false;
+    if (depth > 5) {
+        if ((depth + 19) % 45 < 41)
+            watery = rand_int(100) < 15 - depth * 7 / 100;
+        else
+            watery = true;
+    }
+    scratch.watery = watery;
+    bool maze = !cave_level && rand_int(1000) < depth - 10;
+    if (f1 & DF1_MAZE)
+        maze = true;
+    bool perm_maze = maze && rand_int(100) < 20;
+    bool empty = !cave_level && !maze && ((f1 & DF1_EMPTY) || rand_int(15) == 0);
+    bool dark_empty = empty && rand_int(5) == 0 && rand_int(100) + 1 <= depth;
+    bool final_level = depth == 196;
+    if (final_level) {
+        destroyed = false;
+        empty = true;
+        dark_empty = true;
+        cave_level = false;
+        maze = false;
+        perm_maze = false;
+    }
+    scratch.destroyed = destroyed;
+    scratch.cave_level = cave_level;
+
+    uint16_t glow = empty && !dark_empty ? CELL_GLOW : 0;
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            cave[y][x].feature = FEAT_GEN_PERM_SOLID;
+            cave[y][x].info |= glow;
+        }
+    fill_level(wpos, cave, perm_maze, empty);
+    if (cave_level)
+        carve_cave_level(wpos, depth);
+
+    scratch.block_rows = std::min(h / GEN_BLOCK_SIZE, GEN_BLOCK_ROWS);
+    scratch.block_cols = std::min(w / GEN_BLOCK_SIZE, GEN_BLOCK_COLS);
+
+    if (!final_level && !(maze && (f1 & DF1_MAZE)))
+        for (int n = 0; n < 50; n++)
+            try_room(wpos, rand_int(scratch.block_rows), rand_int(scratch.block_cols), Ind);
+
+    for (int x = 0; x < w; x++) {
+        cave[0][x].feature = FEAT_GEN_PERM_SOLID;
+        cave[h - 1][x].feature = FEAT_GEN_PERM_SOLID;
+    }
+    for (int y = 0; y < h; y++) {
+        cave[y][0].feature = FEAT_GEN_PERM_SOLID;
+        cave[y][w - 1].feature = FEAT_GEN_PERM_SOLID;
+    }
+
+    if (maze) {
+        build_level_maze(wpos, (f1 & DF1_MAZE) != 0);
+    } else if (!final_level) {
+        int n = scratch.room_count;
+        for (int i = 0; i < n; i++) {
+            int a = rand_int(n), b = rand_int(n);
+            std::swap(scratch.room_centres[a], scratch.room_centres[b]);
+        }
+        scratch.door_count = 0;
+        for (int i = 0; i < n; i++) {
+            const gen_coord &from = scratch.room_centres[i];
+            const gen_coord &to = scratch.room_centres[i ? i - 1 : n - 1];
+            build_tunnel(wpos, from.y, from.x, to.y, to.x);
+        }
+        place_candidate_doors(wpos);
+    }
+
+    for (int i = 0; i < 3; i++)
+        lay_wall_vein(wpos, FEAT_GEN_MAGMA, 90);
+    for (int i = 0; i < 2; i++)
+        lay_wall_vein(wpos, FEAT_GEN_QUARTZ, 40);
+    if (((f1 & DF1_SAND_VEIN) && rand_int(4) == 0) || rand_int(100) < 10)
+        lay_wall_vein(wpos, FEAT_GEN_SAND, 10);
+
+    if ((f1 & DF1_WATER_RIVER) && rand_int(4) == 0)
+        lay_river(wpos, FEAT_GEN_DEEP_WATER, FEAT_GEN_SHAL_WATER);
+    if ((f1 & DF1_LAVA_RIVER) && rand_int(4) == 0)
+        lay_river(wpos, FEAT_GEN_SHAL_LAVA, FEAT_GEN_DEEP_LAVA);
+    if ((f1 & DF1_WATER_RIVERS) || watery)
+        for (int n = rand_int(2) + 3; n > 0; n--)
+            if (rand_int(3) == 0)
+                lay_river(wpos, FEAT_GEN_DEEP_WATER, FEAT_GEN_SHAL_WATER);
+    if (f1 & DF1_LAVA_RIVERS)
+        for (int n = rand_int(2) + 2; n > 0; n--)
+            if (rand_int(3) == 0)
+                lay_river(wpos, FEAT_GEN_SHAL_LAVA, FEAT_GEN_DEEP_LAVA);
+
+    if (destroyed)
+        destroy_areas(wpos, cave);
+
+    mark_main_area(cave, main_area);
+    scratch.main_area = main_area;
+
+    bool flat = (f1 & DF1_FLAT) != 0;
+    int down = flat ? FEAT_GEN_WAY_MORE : FEAT_GEN_MORE;
+    int up = flat ? FEAT_GEN_WAY_LESS : FEAT_GEN_LESS;
+    scatter_staircases(wpos, down, (rand_int(2) + 3) * scratch.size_percent / 100 + 1, 3);
+    scatter_staircases(wpos, up, rand_int(2) + 1, 3);
+    if (depth <= 5) {
+        scatter_staircases(wpos, down, rand_int(3) + 2, 3);
+        scatter_staircases(wpos, up, rand_int(2) + 3, 3);
+    }
+    choose_arrival_spot(wpos, cave);
+
+    lay_streamers(wpos, depth, f1);
+
+    int k = std::min(depth / 3, 10) * scratch.size_percent / 100;
+    k = k < 1 ? 2 : k + 1;
+    bool crowd = empty || maze;
+    if (crowd)
+        k *= 2;
+    int monsters = (rand_int(8) + 15) * scratch.size_percent / 100 + k + 1;
+    for (int i = 0; i < monsters; i++)
+        spawn_monster_far(wpos, 0, true);
+    if (!final_level) {
+        int sp = scratch.size_percent;
+        scatter_level_things(wpos, 3, ALLOC_TRAP, rand_int(crowd ? 3 * k : k) + 1, Ind);
+        scatter_level_things(wpos, 1, ALLOC_RUBBLE, rand_int(k) + 1, Ind);
+        scatter_level_things(wpos, 2, ALLOC_OBJECT, rand_normal(9, 3) * sp / 100 + 1, Ind);
+        scatter_level_things(wpos, 3, ALLOC_OBJECT, rand_normal(3, 3) * sp / 100 + 1, Ind);
+        scatter_level_things(wpos, 3, ALLOC_GOLD, rand_normal(3, 3) * sp / 100 + 1, Ind);
+        scatter_level_things(wpos, 2, ALLOC_GATE, rand_normal(2, 3) * sp / 100 + 1, Ind);
+        scatter_level_things(wpos, 2, ALLOC_FOUNTAIN, rand_normal(1, 3) * sp / 100 + 1, Ind);
+    }
+
+    generating_level = false;
+    mark_final_boss_jail(wpos, cave);
+    place_dungeon_store(cave, depth, stack->flags2);
+    scratch.main_area = nullptr;
+}
+
+// A town sector is laid out by the town builder, every other sector by the
+// wilderness builder. False when the sector's town is missing from the list.
+static bool generate_surface(const worldpos *wpos)
+{
+    const wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+    if (w->terrain != TERRAIN_TOWN) {
+        generate_wild_level(wpos);
+        return true;
+    }
+    int t = town_list && town_count ? town_index_at(wpos->wx, wpos->wy) : -1;
+    if (t < 0) {
+        server_log("adddungeon failed in generate_cave!! %s\n", describe_worldpos(0, wpos));
+        return false;
+    }
+    // The town's own dungeons: the dungeon kind supplies every limit, and a
+    // stack that already stands keeps its floors.
+    int kind = town_list[t].type;
+    if (kind >= 0 && kind < TOWN_KINDS)
+        for (int16_t d : town_kind_table[kind].dungeons)
+            if (d)
+                adddungeon(wpos, 0, 0, 0, 0, nullptr, nullptr, false, d);
+    build_town_level(wpos);
+    rehang_level_objects();
+    relink_monster_grids();
+    return true;
+}
+
+void generate_cave(const worldpos *wpos, int Ind)
+{
+    if (!wpos || !worldpos_in_world(wpos)) {
+        server_log("generate_cave: no such level.\n");
+        return;
+    }
+    generation_idle = 0;
+    for (int attempt = 1;; attempt++) {
+        level_cave cave = find_level_cave(wpos);
+        if (cave)
+            clear_level_grids(cave);
+        int depth = worldpos_depth(wpos);
+        spawn_level = (int16_t)depth;
+        object_generation_level = (int16_t)depth;
+
+        if (wpos->wz == 0) {
+            if (!generate_surface(wpos))
+                return;
+        } else {
+            invoke_hooks(HOOK_GEN_LEVEL, "d", depth);
+            level_stack_type *stack = find_level_stack(wpos);
+            stack_floor_type *floor = find_stack_floor(wpos);
+            if (stack && floor && cave)
+                build_dungeon_floor(wpos, Ind, cave, stack, floor);
+            gen_scratch = nullptr;
+            generating_level = false;
+        }
+
+        const char *why = nullptr;
+        if (o_max > LIST_FULL)
+            why = "too many objects";
+        if (m_max > LIST_FULL)
+            why = "too many monsters";
+        if (!why) {
+            generation_idle = 1;
+            return;
+        }
+        server_log("Generation restarted (%s)\n", why);
+        purge_level_objects(wpos);
+        clear_level_monsters(wpos);
+        if (o_max > LIST_CROWDED)
+            compact_object_list(32, 0);
+        if (m_max > LIST_CROWDED)
+            compress_monster_list(32, 0);
+        if (attempt >= GEN_MAX_ATTEMPTS) {
+            // The grids of the last attempt stand; the floor only lacks the
+            // things the full lists could not take.
+            server_log("Generation of level (%d,%d,%d) gave up after %d attempts: it keeps no "
+                       "monsters or objects.\n",
+                       wpos->wx, wpos->wy, wpos->wz, attempt);
+            generation_idle = 1;
+            return;
+        }
+    }
+}

@@ -1,0 +1,108 @@
+// Levels generated per second for each dungeon kind, and the slowest of
+// 1,000 levels: a level change must fit well inside one 16.7 ms tick.
+#include "core/log.h"
+#include "core/rand.h"
+#include "data/info_terrain.h"
+#include "world/cave.h"
+#include "world/level_gen.h"
+#include "world/world_tables.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+bool load_info(void (*alloc)(), int (*parse)(FILE *, char *), const char *name)
+{
+    alloc();
+    std::string path = std::string(QUORVEX_SOURCE_DIR) + "/lib/game/" + name;
+    FILE *fp = std::fopen(path.c_str(), "r");
+    if (!fp)
+        return false;
+    static char buf[PARSE_LINE_SIZE];
+    int err = parse(fp, buf);
+    std::fclose(fp);
+    return err == 0;
+}
+
+// The shipped terrain and dungeon kinds, and one 127-floor dungeon per kind.
+bool prepare()
+{
+    static bool ready = false, ok = false;
+    if (ready)
+        return ok;
+    ready = true;
+    // Generation notes (caverns not carved and the like) go to a scratch log.
+    std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
+    log_open_at(log.c_str());
+    ok = load_info(alloc_f_info, parse_f_info, "f_info.txt") &&
+         load_info(alloc_d_info, parse_d_info, "d_info.txt");
+    if (!ok)
+        return false;
+    for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
+        world_feature_flags[i] = f_info[i].flags;
+    for (int k = 1; k < max_d_idx && k < MAX_WILD_X; k++) {
+        worldpos w = {(int16_t)k, 2, 0};
+        adddungeon(&w, 1, 127, d_info[k].flags1, d_info[k].flags2, nullptr, nullptr, false, 0);
+        if (wild_grid[2][k].dungeon)
+            wild_grid[2][k].dungeon->kind = (uint16_t)k;
+    }
+    return true;
+}
+
+void generate_one(int kind, int depth)
+{
+    worldpos w = {(int16_t)kind, 2, (int16_t)-depth};
+    free_level_cave(&w);
+    alloc_level_cave(&w);
+    generate_cave(&w, 0);
+    free_level_cave(&w);
+}
+
+void BM_LevelsPerSecond(benchmark::State &state)
+{
+    int kind = (int)state.range(0);
+    if (!prepare() || kind >= max_d_idx || !d_info[kind].name) {
+        state.SkipWithError("no such dungeon kind");
+        return;
+    }
+    Rand_quick = 0;
+    rand_seed_table(1234);
+    int depth = 0;
+    for (auto _ : state)
+        generate_one(kind, depth++ % 127 + 1);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 28)->Unit(benchmark::kMillisecond);
+
+// 1,000 levels over every kind and depth; the counter is the slowest one.
+void BM_SlowestOfAThousand(benchmark::State &state)
+{
+    if (!prepare()) {
+        state.SkipWithError("no game data");
+        return;
+    }
+    for (auto _ : state) {
+        Rand_quick = 0;
+        rand_seed_table(99);
+        double slowest = 0;
+        for (int i = 0, kind = 0; i < 1000; i++) {
+            do
+                kind = kind % (max_d_idx - 1) + 1;
+            while (!d_info[kind].name);
+            auto t0 = std::chrono::steady_clock::now();
+            generate_one(kind, i % 127 + 1);
+            auto t1 = std::chrono::steady_clock::now();
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        state.counters["slowest_ms"] = slowest;
+    }
+}
+BENCHMARK(BM_SlowestOfAThousand)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

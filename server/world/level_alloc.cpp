@@ -1,0 +1,400 @@
+#include "world/level_alloc.h"
+
+#include "core/log.h"
+#include "core/rand.h"
+#include "data/info_terrain.h"
+#include "object/object_kind.h"
+#include "object/object_make.h"
+#include "world/cave.h"
+#include "world/grid_special.h"
+#include "world/level_gen.h"
+#include "world/traps.h"
+#include "world/view.h"
+
+#include <algorithm>
+#include <iterator>
+
+static const int orth_dy[4] = {1, -1, 0, 0};
+static const int orth_dx[4] = {0, 0, 1, -1};
+
+// Tries of one draw before a placement gives up (and says so in the log).
+static constexpr int GATE_TRIES = 999;
+static constexpr int STAIR_TRIES = 3001;
+
+static constexpr uint32_t TR4_FOUNTAIN = 1u << 16;
+
+static grid_cell_type *cell_at(level_cave cave, int y, int x)
+{
+    if (!cave || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+        return nullptr;
+    return &cave[y][x];
+}
+
+static int level_depth(const worldpos *wpos)
+{
+    return gen_scratch ? gen_scratch->depth : worldpos_depth(wpos);
+}
+
+void apply_trap_chance(const worldpos *wpos, int y, int x)
+{
+    int depth = level_depth(wpos);
+    if (depth > 5 && rand_int(400) <= depth + 30 && gen_in_array(y, x))
+        place_random_trap(wpos, y, x);
+}
+
+void make_secret_door(const worldpos *wpos, int y, int x)
+{
+    level_cave cave = find_level_cave(wpos);
+    grid_cell_type *c = cell_at(cave, y, x);
+    if (!c)
+        return;
+    if (grid_special_type *sp = add_grid_special(c, SPECIAL_SECRET_DOOR)) {
+        int shown;
+        if (c->info & CELL_VAULT) {
+            shown = FEAT_GEN_WALL_INNER;
+        } else if (!(c->info & CELL_ROOM)) {
+            shown = fill_feature_mix[rand_int(100)];
+        } else {
+            bool inner = true;
+            for (int i = 0; i < 4; i++) {
+                const grid_cell_type *n = cell_at(cave, y + orth_dy[i], x + orth_dx[i]);
+                inner = inner && n && (n->info & CELL_ROOM);
+            }
+            shown = inner ? inner_wall_feature : outer_wall_feature;
+        }
+        sp->data.value = shown;
+    }
+    c->feature = FEAT_GEN_SECRET;
+    apply_trap_chance(wpos, y, x);
+}
+
+void make_random_door(const worldpos *wpos, int y, int x)
+{
+    grid_cell_type *c = cell_at(find_level_cave(wpos), y, x);
+    if (!c)
+        return;
+    int r = rand_int(1000), feat;
+    if (r < 300)
+        feat = FEAT_GEN_OPEN_DOOR;
+    else if (r < 400)
+        feat = FEAT_GEN_BROKEN_DOOR;
+    else if (r < 600)
+        feat = FEAT_GEN_SECRET;
+    else if (r < 900)
+        feat = FEAT_GEN_DOOR_HEAD;
+    else if (r < 999)
+        feat = 33 + rand_int(7);
+    else
+        feat = 40 + rand_int(8);
+    c->feature = (uint8_t)feat;
+    apply_trap_chance(wpos, y, x);
+}
+
+static bool kind_floor_feature(int feat)
+{
+    const dungeon_kind_type *d = nullptr;
+    if (gen_scratch && gen_scratch->kind > 0 && d_info && gen_scratch->kind < max_d_idx &&
+        gen_scratch->kind < MAX_D_IDX && d_info[gen_scratch->kind].name)
+        d = &d_info[gen_scratch->kind];
+    if (!d)
+        return feat == FEAT_GEN_FLOOR;
+    for (const dungeon_feature_mix_type &m : d->floor_feat)
+        if (m.feature == feat)
+            return true;
+    return false;
+}
+
+// Outside the grid array counts as wall.
+static bool door_wall(level_cave cave, int y, int x)
+{
+    const grid_cell_type *c = cell_at(cave, y, x);
+    return !c || c->feature > 49;
+}
+
+// Whether n is a door place, and the grid that gets the same door (n itself
+// for a single door).
+static bool doorway(level_cave cave, int ny, int nx, int *py, int *px)
+{
+    int open = 0;
+    for (int i = 0; i < 4; i++) {
+        const grid_cell_type *c = cell_at(cave, ny + orth_dy[i], nx + orth_dx[i]);
+        if (!c)
+            continue;
+        if (gen_feat_is(c->feature, GEN_DOOR))
+            return false;
+        if (gen_feat_is(c->feature, GEN_FLOOR) && kind_floor_feature(c->feature) &&
+            !(c->info & CELL_ROOM))
+            open++;
+    }
+    if (open < 2)
+        return false;
+    *py = ny;
+    *px = nx;
+    if (door_wall(cave, ny - 1, nx) && door_wall(cave, ny + 1, nx))
+        return true;
+    if (ny - 2 >= 1 && door_wall(cave, ny - 2, nx) && door_wall(cave, ny + 1, nx)) {
+        *py = ny - 1;
+        return true;
+    }
+    if (ny + 2 <= 64 && door_wall(cave, ny - 1, nx) && door_wall(cave, ny + 2, nx)) {
+        *py = ny + 1;
+        return true;
+    }
+    if (door_wall(cave, ny, nx - 1) && door_wall(cave, ny, nx + 1))
+        return true;
+    if (nx - 2 >= 1 && door_wall(cave, ny, nx - 2) && door_wall(cave, ny, nx + 1)) {
+        *px = nx - 1;
+        return true;
+    }
+    if (nx + 2 <= 196 && door_wall(cave, ny, nx - 1) && door_wall(cave, ny, nx + 2)) {
+        *px = nx + 1;
+        return true;
+    }
+    return false;
+}
+
+void place_candidate_doors(const worldpos *wpos)
+{
+    generation_scratch_type *s = gen_scratch;
+    level_cave cave = find_level_cave(wpos);
+    if (!s || !cave || (s->flags1 & DF1_NO_DOORS))
+        return;
+    for (int i = 0; i < s->door_count; i++) {
+        int y = s->door_grids[i].y, x = s->door_grids[i].x;
+        int ny[4], nx[4], py[4], px[4], m = 0;
+        for (int d = 0; d < 4; d++) {
+            int gy = y + orth_dy[d], gx = x + orth_dx[d];
+            if (!gen_in_array(gy, gx) || cave[y][x].feature > 49 || (cave[y][x].info & CELL_ROOM))
+                continue;
+            if (!doorway(cave, gy, gx, &py[m], &px[m]))
+                continue;
+            ny[m] = gy;
+            nx[m] = gx;
+            m++;
+        }
+        if (!m)
+            continue;
+        bool keep[4] = {true, true, true, true};
+        bool secret = rand_int(100) > 74;
+        if (secret) {
+            if (m == 4) {
+                std::fill(std::begin(keep), std::end(keep), false);
+                keep[rand_int(4)] = true;
+                keep[rand_int(4)] = true;
+            } else if (m >= 2) {
+                int k = rand_int(m);
+                for (int j = 0; j < m; j++)
+                    keep[j] = j == k;
+            }
+        }
+        for (int j = 0; j < m; j++) {
+            if (!keep[j])
+                continue;
+            if (secret)
+                make_secret_door(wpos, ny[j], nx[j]);
+            else if (rand_int(100) <= 89)
+                make_random_door(wpos, ny[j], nx[j]);
+            else
+                continue;
+            cave[py[j]][px[j]].feature = cave[ny[j]][nx[j]].feature;
+            apply_trap_chance(wpos, py[j], px[j]);
+        }
+    }
+}
+
+// A grid that may take a staircase or a thing: plain floor, nothing on it.
+static bool empty_floor(const grid_cell_type *c)
+{
+    return gen_feat_is(c->feature, GEN_FLOOR) && !gen_feat_is_fixed(c->feature) &&
+           !c->first_object && !c->occupant;
+}
+
+static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x, int feature)
+{
+    bool want_up = feature == FEAT_GEN_LESS || feature == FEAT_GEN_WAY_LESS;
+    bool has_up = level_has_up(wpos), has_down = level_has_down(wpos);
+    if (has_up && !has_down) {
+        if (can_go_up_from(wpos, 1))
+            cave_set_feat(wpos, y, x, FEAT_GEN_LESS);
+        set_level_up_y(wpos, (uint8_t)y);
+        set_level_up_x(wpos, (uint8_t)x);
+    } else if (has_up) {
+        if (want_up ? can_go_up_from(wpos, 1) : can_go_down_from(wpos, 1))
+            cave_set_feat(wpos, y, x, feature);
+        if (want_up) {
+            set_level_up_y(wpos, (uint8_t)y);
+            set_level_up_x(wpos, (uint8_t)x);
+        } else {
+            set_level_down_y(wpos, (uint8_t)y);
+            set_level_down_x(wpos, (uint8_t)x);
+        }
+    } else {
+        if (can_go_down_from(wpos, 1))
+            cave_set_feat(wpos, y, x, FEAT_GEN_MORE);
+        set_level_down_y(wpos, (uint8_t)y);
+        set_level_down_x(wpos, (uint8_t)x);
+    }
+    (void)cave;
+}
+
+void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
+{
+    level_cave cave = find_level_cave(wpos);
+    if (!gen_scratch || !cave)
+        return;
+    int h = gen_scratch->height, w = gen_scratch->width;
+    for (int n = 0; n < count; n++) {
+        int need = walls;
+        bool placed = false;
+        while (!placed) {
+            for (int t = 0; t < STAIR_TRIES && !placed; t++) {
+                int y = rand_int(h - 1), x = rand_int(w - 1);
+                if (!gen_in_array(y, x) || !empty_floor(&cave[y][x]) || !gen_grid_in_main_area(y, x))
+                    continue;
+                int around = 0;
+                for (int i = 0; i < 4; i++)
+                    around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, GEN_WALL);
+                if (around < need)
+                    continue;
+                place_staircase(wpos, cave, y, x, feature);
+                placed = true;
+            }
+            if (placed)
+                break;
+            if (need == 0) {
+                server_log("Level (%d,%d,%d): no floor takes a staircase; %d left unplaced.\n",
+                           wpos->wx, wpos->wy, wpos->wz, count - n);
+                return;
+            }
+            need--;
+        }
+    }
+}
+
+static int fountain_draughts(int potion)
+{
+    switch (potion) {
+    case 12: case 81: case 83: case 84:
+        return damroll(1, 2);
+    case 37: case 39: case 40: case 48: case 49: case 50: case 51: case 52: case 53: case 55:
+    case 57: case 58: case 59: case 62:
+        return damroll(1, 3);
+    case 63:
+        return 1;
+    default:
+        return damroll(1, 5);
+    }
+}
+
+static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x)
+{
+    if (rand_int(100) + 1 < 20) {
+        cave_set_feat(wpos, y, x, FEAT_GEN_DRY_FOUNTAIN);
+        return;
+    }
+    int depth = level_depth(wpos);
+    int list[MAX_K_IDX];
+    int n = 0;
+    for (int i = 1; k_info && i < max_k_idx && i < MAX_K_IDX; i++) {
+        const object_kind_type *k = &k_info[i];
+        if ((k->tval != 71 && k->tval != 72) || k->level > depth || !(k->flags4 & TR4_FOUNTAIN))
+            continue;
+        if (k->tval == 72) {
+            list[n++] = k->sval + 64;
+            continue;
+        }
+        if (depth <= 7 && k->sval >= 16 && k->sval <= 20)
+            continue;
+        if (depth < 20) {
+            if (k->sval == 13)
+                continue;
+            if (k->cost == 0 && rand_int(100) < 50)
+                continue;
+        }
+        list[n++] = k->sval;
+    }
+    if (!n)
+        return;
+    grid_special_type *sp = add_grid_special(c, SPECIAL_FOUNTAIN);
+    if (!sp)
+        return;
+    int potion = rand_int(100) >= 20 ? list[rand_int(n)] : 0;
+    sp->data.bytes[0] = (uint8_t)potion;
+    sp->data.bytes[1] = (uint8_t)fountain_draughts(potion);
+    sp->data.bytes[2] = 0;
+    cave_set_feat(wpos, y, x, FEAT_GEN_FOUNTAIN);
+}
+
+static void place_gate_pair(const worldpos *wpos, level_cave cave, int y, int x)
+{
+    int h = gen_scratch->height, w = gen_scratch->width;
+    for (int t = 0; t < GATE_TRIES; t++) {
+        int y2 = rand_int(h), x2 = rand_int(w);
+        grid_cell_type *c2 = &cave[y2][x2];
+        if ((y2 == y && x2 == x) || !empty_floor(c2) || c2->specials)
+            continue;
+        grid_cell_type *c = &cave[y][x];
+        grid_special_type *a = add_grid_special(c, SPECIAL_GATE);
+        if (!a)
+            return;
+        a->data.bytes[0] = (uint8_t)y2;
+        a->data.bytes[1] = (uint8_t)x2;
+        c->feature = FEAT_GEN_GATE;
+        if (grid_special_type *b = add_grid_special(c2, SPECIAL_GATE)) {
+            b->data.bytes[0] = (uint8_t)y;
+            b->data.bytes[1] = (uint8_t)x;
+            c2->feature = FEAT_GEN_GATE;
+        }
+        return;
+    }
+    server_log("Level (%d,%d,%d): no grid for the far end of a gate; none is made.\n", wpos->wx,
+               wpos->wy, wpos->wz);
+}
+
+void scatter_level_things(const worldpos *wpos, int set, int kind, int count, int Ind)
+{
+    level_cave cave = find_level_cave(wpos);
+    if (!gen_scratch || !cave || count <= 0)
+        return;
+    int h = gen_scratch->height, w = gen_scratch->width;
+    int placed = 0;
+    for (int tries = 0; tries < 999 && placed < count; tries++) {
+        int y = rand_int(h), x = rand_int(w);
+        grid_cell_type *c = &cave[y][x];
+        if (!empty_floor(c) || (kind != ALLOC_TRAP && gen_feat_is(c->feature, GEN_DOOR)))
+            continue;
+        bool room = (c->info & CELL_ROOM) != 0;
+        if ((set == ALLOC_SET_CORRIDOR && room) || (set == ALLOC_SET_ROOM && !room))
+            continue;
+        placed++;
+        switch (kind) {
+        case ALLOC_RUBBLE:
+            c->feature = FEAT_GEN_RUBBLE;
+            break;
+        case ALLOC_TRAP:
+            place_random_trap(wpos, y, x);
+            break;
+        case ALLOC_GOLD:
+            place_random_gold(wpos, y, x);
+            if (rand_int(100) <= 2)
+                place_random_trap(wpos, y, x);
+            break;
+        case ALLOC_OBJECT:
+            place_random_object(wpos, y, x, false, false, false, !gen_player_is_winner(Ind),
+                                default_item_theme, 0, 0);
+            if (rand_int(100) <= 1)
+                place_random_trap(wpos, y, x);
+            break;
+        case ALLOC_GATE:
+            if (!c->specials)
+                place_gate_pair(wpos, cave, y, x);
+            break;
+        case ALLOC_FOUNTAIN:
+            if (!c->specials)
+                place_fountain(wpos, c, y, x);
+            break;
+        default:
+            break;
+        }
+    }
+}

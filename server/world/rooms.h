@@ -1,0 +1,31 @@
+// Rooms of a dungeon or tower floor: the block map that keeps rooms apart,
+// the choice of a room's kind, and the builders of the rooms of fixed shape
+// with the routines they share with the cave rooms and vaults.
+#pragma once
+
+#include "world/worldpos.h"
+
+constexpr int ROOM_KINDS = 13;
+
+// The least depth of each room kind, indexed by kind.
+extern const int room_kind_table[ROOM_KINDS];
+
+// One try of the room phase at block (by, bx): the kinds in the order the
+// depth and chance give, until one is accepted.
+void try_room(const worldpos *wpos, int by, int bx, int Ind);
+// False when the depth, the crowding or the kind forbids it (and, while a
+// kind's builder is not part of this server, for that kind); otherwise the
+// builder runs and the try is used, whether or not it found room.
+bool build_room_of_kind(const worldpos *wpos, int by, int bx, int kind, int Ind);
+// Reserves the blocks for a room of xsize by ysize grids about block
+// (by, bx), records its centre for the tunnels and gives it in (*y, *x).
+bool reserve_room_blocks(const worldpos *wpos, int xsize, int ysize, bool crowd, int by, int bx,
+                         int *x, int *y);
+
+void place_guard_monsters(const worldpos *wpos, int y, int x, int batches);
+void place_nearby_traps(const worldpos *wpos, int y, int x, int dy, int dx, int n);
+void scatter_room_treasure(const worldpos *wpos, int y, int x, int n, int Ind);
+// Object placement as the rooms ask for it: neither good nor great.
+void place_room_object(const worldpos *wpos, int y, int x, int Ind);
+int shape_distance(int dy, int dx, int s1, int s2, int s3, int s4);
+void mark_room_flood(const worldpos *wpos, int x, int y, bool lit, int x1, int y1, int x2, int y2);

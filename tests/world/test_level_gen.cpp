@@ -1,0 +1,266 @@
+// The level generator on the shipped terrain and dungeon kinds: every floor
+// is walled in by permanent rock and its arrival spot reaches its stairs.
+
+#include "core/log.h"
+#include "core/rand.h"
+#include "data/config.h"
+#include "data/info_terrain.h"
+#include "monster/monster.h"
+#include "object/object.h"
+#include "support/fixtures.h"
+#include "world/cave.h"
+#include "world/grid_special.h"
+#include "world/level_gen.h"
+#include "world/towns.h"
+#include "world/world_tables.h"
+#include "world/worldpos.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool load_info(void (*alloc)(), int (*parse)(FILE *, char *), const std::string &name)
+{
+    alloc();
+    FILE *fp = std::fopen((source_dir() + "/lib/game/" + name).c_str(), "r");
+    if (!fp)
+        return false;
+    static char buf[PARSE_LINE_SIZE];
+    int err = parse(fp, buf);
+    std::fclose(fp);
+    return err == 0;
+}
+
+class LevelGenTest : public ::testing::Test {
+protected:
+    temp_dir dir;
+
+    void SetUp() override
+    {
+        log_open_at(dir.file("quorvex.log").c_str());
+        ASSERT_TRUE(load_info(alloc_f_info, parse_f_info, "f_info.txt"));
+        ASSERT_TRUE(load_info(alloc_d_info, parse_d_info, "d_info.txt"));
+        for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
+            world_feature_flags[i] = f_info[i].flags;
+        std::memset(wild_grid, 0, sizeof wild_grid);
+        reset_server_opts();
+        town_list = nullptr;
+        town_count = 0;
+        o_max = 1;
+        m_max = 1;
+        dungeon_store_timer = 0;
+        dungeon_store2_timer = 0;
+    }
+
+    void TearDown() override
+    {
+        for (int y = 0; y < MAX_WILD_Y; y++)
+            for (int x = 0; x < MAX_WILD_X; x++) {
+                level_stack_type *s = wild_grid[y][x].dungeon;
+                if (!s)
+                    continue;
+                worldpos w = {(int16_t)x, (int16_t)y, 0};
+                for (int n = 1; n <= s->floor_count; n++) {
+                    worldpos f = {(int16_t)x, (int16_t)y, (int16_t)-n};
+                    free_level_cave(&f);
+                    s->floors[n - 1].players = 0;
+                }
+                remove_level_stack(&w, false);
+            }
+        log_close_all();
+    }
+
+    std::string log_text() { return read_file(dir.file("quorvex.log")); }
+
+    // A dungeon of the kind whose floor n lies at depth base + n - 1.
+    void make_dungeon(int sx, int kind, int base, int floors)
+    {
+        worldpos w = {(int16_t)sx, 1, 0};
+        adddungeon(&w, base, floors, d_info[kind].flags1, d_info[kind].flags2, nullptr, nullptr,
+                   false, 0);
+        ASSERT_NE(wild_grid[1][sx].dungeon, nullptr);
+        wild_grid[1][sx].dungeon->kind = (uint16_t)kind;
+    }
+
+    level_cave generate(const worldpos &w, uint32_t seed)
+    {
+        Rand_quick = 0;
+        Rand_index = 0;
+        rand_seed_table(seed);
+        dungeon_store_timer = 0;
+        dungeon_store2_timer = 0;
+        free_level_cave(&w);
+        alloc_level_cave(&w);
+        generate_cave(&w, 0);
+        return find_level_cave(&w);
+    }
+};
+
+bool walkable(int feat)
+{
+    uint32_t f = f_info[feat].flags;
+    return !(f & GEN_NO_WALK) || (f & GEN_DOOR) || ((f & GEN_TUNNELABLE) && !(f & GEN_WALL));
+}
+
+// The reason a level fails, empty when it is sound.
+std::string check_level(const worldpos &w, level_cave cave)
+{
+    stack_floor_type *fl = find_stack_floor(&w);
+    int h = fl->height, wd = fl->width;
+    char buf[200];
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < wd; x++)
+            if ((y == 0 || x == 0 || y == h - 1 || x == wd - 1) &&
+                cave[y][x].feature != FEAT_GEN_PERM_SOLID) {
+                std::snprintf(buf, sizeof buf, "border grid (%d,%d) is feature %d", y, x,
+                              cave[y][x].feature);
+                return buf;
+            }
+    int ay = level_arrive_y(&w), ax = level_arrive_x(&w);
+    // A streamer laid afterwards may run over the spot; it stays ground.
+    if (!walkable(cave[ay][ax].feature))
+        return "arrival spot is in rock";
+    std::vector<uint8_t> seen(MAX_HGT * MAX_WID, 0);
+    std::vector<int> queue{ay * MAX_WID + ax};
+    seen[ay * MAX_WID + ax] = 1;
+    for (size_t i = 0; i < queue.size(); i++) {
+        int gy = queue[i] / MAX_WID, gx = queue[i] % MAX_WID;
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) {
+                int ny = gy + dy, nx = gx + dx;
+                if (ny < 0 || nx < 0 || ny >= h || nx >= wd || seen[ny * MAX_WID + nx] ||
+                    !walkable(cave[ny][nx].feature))
+                    continue;
+                seen[ny * MAX_WID + nx] = 1;
+                queue.push_back(ny * MAX_WID + nx);
+            }
+    }
+    if (level_has_up(&w) && !seen[level_up_y(&w) * MAX_WID + level_up_x(&w)])
+        return "up staircase out of reach";
+    if (level_has_down(&w) && !seen[level_down_y(&w) * MAX_WID + level_down_x(&w)])
+        return "down staircase out of reach";
+    return "";
+}
+
+uint64_t level_hash(level_cave cave)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            h = (h ^ cave[y][x].feature) * 1099511628211ull;
+            h = (h ^ cave[y][x].info) * 1099511628211ull;
+        }
+    return h;
+}
+
+} // namespace
+
+// Each kind is its own test so that the kinds run side by side.
+class EveryKind : public LevelGenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
+{
+    int kind = GetParam();
+    if (kind >= max_d_idx || !d_info[kind].name)
+        GTEST_SKIP() << "no dungeon kind " << kind;
+    make_dungeon(kind, kind, 1, 127);
+    for (uint32_t seed : {11u, 4242u})
+        for (int depth = 1; depth <= 127; depth++) {
+            worldpos w = {(int16_t)kind, 1, (int16_t)-depth};
+            level_cave cave = generate(w, seed * 131 + (uint32_t)depth);
+            ASSERT_NE(cave, nullptr);
+            std::string why = check_level(w, cave);
+            ASSERT_EQ(why, "") << "kind " << kind << " depth " << depth << " seed " << seed;
+            free_level_cave(&w);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range(1, 29));
+
+TEST_F(LevelGenTest, TheSameSeedBuildsTheSameFloor)
+{
+    make_dungeon(3, 1, 1, 60);
+    for (int depth : {1, 20, 45}) {
+        worldpos w = {3, 1, (int16_t)-depth};
+        uint64_t a = level_hash(generate(w, 77));
+        uint64_t b = level_hash(generate(w, 77));
+        uint64_t c = level_hash(generate(w, 78));
+        EXPECT_EQ(a, b) << depth;
+        EXPECT_NE(a, c) << depth;
+    }
+}
+
+TEST_F(LevelGenTest, TheLastFloorOfADungeonHasOnlyWaysUp)
+{
+    worldpos top = {4, 1, 0};
+    adddungeon(&top, 1, 10, 0, 0, nullptr, nullptr, false, 0);
+    // A new dungeon is iron-bound (no stairs up); this one lets its divers climb.
+    wild_grid[1][4].dungeon->flags2 = 0;
+    worldpos w = {4, 1, -10};
+    for (uint32_t seed = 1; seed <= 5; seed++) {
+        level_cave cave = generate(w, seed);
+        int up = 0;
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++) {
+                EXPECT_NE(cave[y][x].feature, FEAT_GEN_MORE);
+                up += cave[y][x].feature == FEAT_GEN_LESS;
+            }
+        EXPECT_GT(up, 0);
+        EXPECT_EQ(check_level(w, cave), "");
+    }
+}
+
+TEST_F(LevelGenTest, TheDeepestFloorIsABareDarkArena)
+{
+    // Depth 196 is floor 127 of a dungeon that starts at 70.
+    make_dungeon(5, 1, 70, 127);
+    worldpos w = {5, 1, -127};
+    level_cave cave = generate(w, 9);
+    stack_floor_type *fl = find_stack_floor(&w);
+    for (int y = 1; y < fl->height - 1; y++)
+        for (int x = 1; x < fl->width - 1; x++) {
+            EXPECT_FALSE(cave[y][x].info & (CELL_ROOM | CELL_GLOW)) << y << "," << x;
+            EXPECT_EQ(cave[y][x].specials, nullptr) << y << "," << x;
+            EXPECT_NE(cave[y][x].feature, FEAT_GEN_RUBBLE);
+        }
+    EXPECT_EQ(check_level(w, cave), "");
+}
+
+TEST_F(LevelGenTest, SizeFollowsTheKindFlags)
+{
+    struct {
+        uint32_t flags1;
+        int height, width;
+    } cases[] = {{DF1_SMALLEST, 22, 66}, {DF1_BIG | DF1_SMALLEST, 66, 198}, {DF1_BIG, 66, 198}};
+    int sx = 6;
+    for (const auto &c : cases) {
+        worldpos top = {(int16_t)sx, 1, 0};
+        adddungeon(&top, 1, 5, c.flags1, 0, nullptr, nullptr, false, 0);
+        for (uint32_t seed = 1; seed <= 4; seed++) {
+            worldpos w = {(int16_t)sx, 1, -3};
+            level_cave cave = generate(w, seed);
+            stack_floor_type *fl = find_stack_floor(&w);
+            EXPECT_EQ(fl->height, c.height);
+            EXPECT_EQ(fl->width, c.width);
+            EXPECT_EQ(check_level(w, cave), "");
+        }
+        sx++;
+    }
+}
+
+TEST_F(LevelGenTest, AFullObjectListThrowsTheAttemptAwayAndSaysSo)
+{
+    make_dungeon(9, 1, 1, 5);
+    worldpos w = {9, 1, -2};
+    o_max = MAX_O_IDX;
+    level_cave cave = generate(w, 3);
+    o_max = 1;
+    std::string log = log_text();
+    EXPECT_NE(log.find("Generation restarted (too many objects)"), std::string::npos) << log;
+    EXPECT_EQ(generation_idle, 1);
+    EXPECT_EQ(check_level(w, cave), "");
+}
