@@ -1,12 +1,15 @@
 #include "core/player_turn.h"
 
+#include "cmd/missile.h"
 #include "cmd/player_commands.h"
+#include "cmd/use_item.h"
 #include "core/format.h"
 #include "core/intern.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/rand.h"
 #include "magic/effects.h"
+#include "magic/powers.h"
 #include "object/drop.h"
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"
@@ -67,7 +70,7 @@ static bool retaliate_with_book(int Ind, int item, char letter)
     format_to_buffer(script, sizeof script, "return is_ok_spell(%d, %d)", Ind, spell);
     if (!exec_lua(Ind, script))
         return false;
-    cast_spell_from_book(Ind, item, spell, 5);
+    cast_spell_from_book(Ind, item, spell, 5, -1, 0);
     return true;
 }
 

@@ -132,13 +132,4 @@ bool set_water_destroy(const object_type *o_ptr)
     return false;
 }
 
-// Innate powers and spells come with the magic modules; until then nothing is cast.
-void use_mimic_ability(int Ind, int power, int target_mode)
-{
-    (void)Ind; (void)power; (void)target_mode;
-}
 
-void cast_spell_from_book(int Ind, int book, int spell, int target_mode)
-{
-    (void)Ind; (void)book; (void)spell; (void)target_mode;
-}

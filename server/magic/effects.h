@@ -41,6 +41,3 @@ int inven_damage(int Ind, bool (*hates)(const struct object_type *o_ptr), int pe
 void equip_damage(int Ind, int typ);
 bool set_water_destroy(const struct object_type *o_ptr);
 
-// Target mode 5 is the current target.
-void use_mimic_ability(int Ind, int power, int target_mode);
-void cast_spell_from_book(int Ind, int book, int spell, int target_mode);

@@ -4,6 +4,7 @@
 #include "cmd/walk.h"
 #include "core/level_change.h"
 #include "data/config.h"
+#include "world/level_util.h"
 #include "world/view_fixture.h"
 
 #include <functional>
@@ -18,10 +19,26 @@ constexpr uint32_t NO_WALK = 0x1;
 constexpr int SURFACE_TURN = 375;
 
 class StepTest : public ViewTest {
+public:
+    // The table's set-up steps reach these from outside the test body.
+    using ViewTest::cave;
+    using ViewTest::here;
+    using ViewTest::place;
+    using WorldTest::add_monster;
+
 protected:
     void SetUp() override
     {
         ViewTest::SetUp();
+        // The display draws the player and the monster from the race table.
+        static monster_race_type races[4];
+        if (!r_info)
+            r_info = races;
+        for (int i = 0; i < 4; i++) {
+            r_info[i] = monster_race_type();
+            r_info[i].d_attr = 1;
+            r_info[i].d_char = i ? 'k' : '@';
+        }
         cfg = default_server_opts;
         cfg.runlevel = 6;
         world_feature_flags[FEAT_GRANITE] = NO_WALK;
