@@ -82,31 +82,6 @@ constexpr uint32_t UPDATE_BONUS = 0x1;
 
 constexpr int SURFACE_ACTION = 375;
 
-void tell(int Ind, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void tell(int Ind, const char *fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    msg_print(Ind, buf);
-}
-
-void tell_near(int Ind, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void tell_near(int Ind, const char *fmt, ...)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || p->admin_dm)
-        return;
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    msg_print_near(Ind, buf);
-}
-
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
 // The race of the player's monster form, null when he has none (or the race
@@ -157,8 +132,8 @@ void swap_players(int Ind, int other, level_cave cave)
     p->py = (int16_t)ny;
     p->px = (int16_t)nx;
     if (!q->admin_dm) {
-        tell(Ind, "You switch places with %s.", seen_name(p, other));
-        tell(other, "You switch places with %s.", seen_name(q, Ind));
+        msg_print_formatted(Ind, "You switch places with %s.", seen_name(p, other));
+        msg_print_formatted(other, "You switch places with %s.", seen_name(q, Ind));
         pass_black_breath(Ind, other);
     }
     interrupt_player(Ind, true);
@@ -181,19 +156,19 @@ bool try_tackle(int Ind, int other)
         return false;
     int r = rand_int(20) + 1;
     if (r <= 10) {
-        tell(other, "\xffr%s tries to tackle you", p->name);
-        tell(Ind, "\xffrYou fail to tackle %s", q->name);
+        msg_print_formatted(other, "\xffr%s tries to tackle you", p->name);
+        msg_print_formatted(Ind, "\xffrYou fail to tackle %s", q->name);
         return true;
     }
     object_type ball = q->inventory[slot];
     ball.number = 1;
     if (r <= 17) {
-        tell_near(other, "\xffv%s is tackled by %s", q->name, p->name);
-        tell(other, "\xffr%s tackles you", p->name);
+        msg_print_formatted_near(other, "\xffv%s is tackled by %s", q->name, p->name);
+        msg_print_formatted(other, "\xffr%s tackles you", p->name);
         drop_object_near(&ball, 0, &q->wpos, q->py, q->px);
     } else {
-        tell_near(other, "\xffv%s gets the ball from %s", p->name, q->name);
-        tell(other, "\xffv%s gets the ball from you", p->name);
+        msg_print_formatted_near(other, "\xffv%s gets the ball from %s", p->name, q->name);
+        msg_print_formatted(other, "\xffv%s gets the ball from you", p->name);
         carry_into_pack(Ind, &ball);
     }
     change_inventory_count(other, slot, -1);
@@ -231,11 +206,11 @@ bool meet_player(int Ind, int other, int dir, level_cave cave)
     if (!try_tackle(Ind, other)) {
         const char *them = seen_name(p, other);
         const char *me = seen_name(q, Ind);
-        tell(Ind, "You bump into %s.", them);
+        msg_print_formatted(Ind, "You bump into %s.", them);
         if (q->play_vis[Ind])
-            tell(other, "%s bumps into you.", me);
+            msg_print_formatted(other, "%s bumps into you.", me);
         else
-            tell(other, "It bumps into you.");
+            msg_print_formatted(other, "It bumps into you.");
     }
     pass_black_breath(Ind, other);
     interrupt_player(Ind, true);
@@ -416,7 +391,7 @@ void temple_revival(int Ind, const grid_cell_type *c)
     int64_t gold = lev <= 4 ? 100 : lev * lev * lev / 5 + 100;
     int64_t au = (int64_t)p->au + gold;
     p->au = au > INT32_MAX ? INT32_MAX : (int32_t)au;
-    tell(Ind, "The temple priest gives you %ld gold pieces for your revival!", (long)gold);
+    msg_print_formatted(Ind, "The temple priest gives you %ld gold pieces for your revival!", (long)gold);
 }
 
 void step_on_trap(int Ind, level_cave cave)
@@ -457,7 +432,7 @@ void step_on_trap(int Ind, level_cave cave)
         const char *name = (tr_info && tr_name && tr_head && (uint32_t)kind < tr_head->max_records)
                                ? tr_name + tr_info[kind].name
                                : "a trap";
-        tell(Ind, "You identified the trap as %s.", name);
+        msg_print_formatted(Ind, "You identified the trap as %s.", name);
     }
 }
 

@@ -52,17 +52,6 @@ constexpr uint32_t DF2_NO_ENTRY_FLOAT = 1u << 19;
 constexpr int BUMP_OPENS_DOORS = 0x1;
 constexpr int BUMP_DISARMS_TRAPS = 0x4;
 
-void tell(int Ind, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void tell(int Ind, const char *fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    msg_print(Ind, buf);
-}
-
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
 // One action on the player's level; the surface always counts as depth 0.
@@ -424,9 +413,9 @@ void cmd_go_up(int Ind)
         if (feat == FEAT_PASSAGE_UP)
             msg_print(Ind, "You enter the previous area.");
         else if (wz == 0)
-            tell(Ind, "\xffuYou enter %s..", kind_name(tower->kind));
+            msg_print_formatted(Ind, "\xffuYou enter %s..", kind_name(tower->kind));
         else if (wz == -1)
-            tell(Ind, "\xffuYou leave %s..", kind_name(dungeon->kind));
+            msg_print_formatted(Ind, "\xffuYou leave %s..", kind_name(dungeon->kind));
         else
             msg_print(Ind, "You enter a maze of up staircases.");
         if (wz == 0)
@@ -439,9 +428,9 @@ void cmd_go_up(int Ind)
     } else {
         msg_print(Ind, "This harsh world knows not what you're trying to do.");
         if (wz == 0)
-            tell(Ind, "\xffuYou float into %s..", kind_name(tower->kind));
+            msg_print_formatted(Ind, "\xffuYou float into %s..", kind_name(tower->kind));
         else if (wz == -1)
-            tell(Ind, "\xffuYou float out of %s..", kind_name(dungeon->kind));
+            msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(dungeon->kind));
         else
             msg_print(Ind, "You float upwards.");
         p->new_level_method = 3;
@@ -566,9 +555,9 @@ void cmd_go_down(int Ind)
         if (feat == FEAT_PASSAGE_DOWN)
             msg_print(Ind, "You enter the next area.");
         else if (wz == 0)
-            tell(Ind, "\xffuYou enter %s..", kind_name(dungeon->kind));
+            msg_print_formatted(Ind, "\xffuYou enter %s..", kind_name(dungeon->kind));
         else if (wz == 1)
-            tell(Ind, "\xffuYou leave %s..", kind_name(tower->kind));
+            msg_print_formatted(Ind, "\xffuYou leave %s..", kind_name(tower->kind));
         else
             msg_print(Ind, "You enter a maze of down staircases.");
         if (wz == 0)
@@ -582,9 +571,9 @@ void cmd_go_down(int Ind)
     } else {
         msg_print(Ind, "This harsh world knows not what you're trying to do.");
         if (wz == 0)
-            tell(Ind, "\xffuYou float into %s..", kind_name(dungeon->kind));
+            msg_print_formatted(Ind, "\xffuYou float into %s..", kind_name(dungeon->kind));
         else if (wz == 1)
-            tell(Ind, "\xffuYou float out of %s..", kind_name(tower->kind));
+            msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(tower->kind));
         else
             msg_print(Ind, "You float downwards.");
         p->new_level_method = 3;

@@ -44,17 +44,6 @@ bool daytime()
     return hour >= 6 && hour <= 17;
 }
 
-void tell(int Ind, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void tell(int Ind, const char *fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    msg_print(Ind, buf);
-}
-
 bool admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
 // Winners who may no longer carry true artifacts see them go at each change
@@ -81,7 +70,7 @@ void artifact_etiquette(int Ind, player_type *p)
             continue;
         char desc[160];
         describe_object(Ind, desc, o, 1, 0);
-        tell(Ind, "\xffy%s bids farewell to you...", desc);
+        msg_print_formatted(Ind, "\xffy%s bids farewell to you...", desc);
         release_artifact(a);
         change_inventory_count(Ind, slot, -o->number);
         if (slot < INVEN_WIELD && remove_empty_inventory_item(Ind, slot))
@@ -360,7 +349,7 @@ void player_change_level(int Ind)
         const wild_sector_type &s = wild_grid[w->wy][w->wx];
         if (s.terrain != TERRAIN_TOWN && s.owner_id) {
             const char *owner = player_id_name(s.owner_id);
-            tell(Ind, "You enter the land of %s.", owner ? owner : "Someone");
+            msg_print_formatted(Ind, "You enter the land of %s.", owner ? owner : "Someone");
         }
     } else {
         show_level_feeling(Ind);

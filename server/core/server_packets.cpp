@@ -486,16 +486,3 @@ int32_t take_raw_input(int32_t ind, uint16_t count, uint8_t *dest)
     rb->ptr += count;
     return count;
 }
-
-int send_floor_item(int Ind, uint8_t tval)
-{
-    (void)Ind;
-    (void)tval;
-    return 0;
-}
-
-int send_store_kick(int Ind)
-{
-    (void)Ind;
-    return 0;
-}

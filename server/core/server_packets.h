@@ -104,12 +104,6 @@ int send_encumberment(int Ind, const uint8_t flags[11]);
 int send_skill_init(int Ind, int skill);
 void send_skill_mod(int Ind, int skill);
 
-#include <cstdint>
-// The tval of the object on the player's grid (packet 49), 0 for none. Until
-// the packet is built nothing is sent and 0 is returned.
-int send_floor_item(int Ind, uint8_t tval);
-// Tells the client to leave the store screen; nothing sent until built.
-int send_store_kick(int Ind);
 int send_skill_points(int Ind);
 
 // Copies the next count bytes of the connection's read buffer into dest and
