@@ -103,6 +103,7 @@ int send_encumberment(int Ind, const uint8_t flags[11]);
 // The skill entries.
 int send_skill_init(int Ind, int skill);
 void send_skill_mod(int Ind, int skill);
+
 int send_skill_points(int Ind);
 
 // Copies the next count bytes of the connection's read buffer into dest and
