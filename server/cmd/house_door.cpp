@@ -32,3 +32,16 @@ void house_owner_name(const house_owner_type *owner, char *buf, size_t n)
 {
     std::snprintf(buf, n, "owner %u", owner ? owner->owner : 0u);
 }
+
+void cmd_buy_house(int Ind, int value)
+{
+    (void)Ind;
+    (void)value;
+}
+
+void cmd_house_door(int Ind, int value, const char *text)
+{
+    (void)Ind;
+    (void)value;
+    (void)text;
+}

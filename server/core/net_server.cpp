@@ -1,5 +1,7 @@
 #include "core/net_server.h"
 
+#include "core/client_packets.h"
+
 #include "core/connection.h"
 #include "core/console.h"
 #include "core/files.h"
@@ -151,6 +153,7 @@ void setup_playing_handlers()
     playing_handlers[3] = receive_play;
     playing_handlers[4] = receive_quit;
     playing_handlers[8] = receive_ack;
+    install_client_packet_handlers(playing_handlers);
 }
 
 void build_setup_info()

@@ -16,3 +16,10 @@ void world_input(int fd, int32_t data)
     if (world_socket == fd)
         world_socket = -1;
 }
+
+// No message is spoken to the world server yet: without the protocol there is
+// no linked server to reach.
+void world_send_message(const char *text)
+{
+    (void)text;
+}

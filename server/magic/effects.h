@@ -3,7 +3,41 @@
 
 #include <cstdint>
 
+struct worldpos;
+struct object_type;
+
 void take_hit(int Ind, int damage, const char *killer, int Ind_attacker);
 void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bool may_kill);
 void teleport_player(int Ind, int distance);
 void teleport_player_force(int Ind, int distance);
+
+// While 1, take_hit and hp_player ignore invulnerability and martyrdom.
+extern uint8_t bypass_invuln;
+
+// Heals up to amount, never above mhp, without a message; true when the hit
+// points rose.
+bool hp_player_quiet(int Ind, int amount);
+
+// Stat changes (permanent: mode 2 or 3 also lowers the maximum).
+bool dec_stat(int Ind, int stat, int amount, int permanent);
+bool do_dec_stat(int Ind, int stat, int mode);
+bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent);
+void undo_timed_stat_drain(int Ind, int stat);
+bool res_stat(int Ind, int stat);
+bool do_inc_stat(int Ind, int stat);
+
+// The archery focus and the stat-boost timers.
+void do_focus_shot(int Ind, int v, int power);
+void do_xtra_stats(int Ind, int v, int power);
+
+// Into the form of a monster race, 0 the normal form.
+void polymorph_into_form(int Ind, int r_idx, bool forced);
+
+// True when a player holding a space-time anchor is on that level within 13 grids.
+bool check_st_anchor(const struct worldpos *wpos, int y, int x);
+
+// Water damage to the pack and the armour.
+int inven_damage(int Ind, bool (*hates)(const struct object_type *o_ptr), int percent);
+void equip_damage(int Ind, int typ);
+bool set_water_destroy(const struct object_type *o_ptr);
+

@@ -5,3 +5,10 @@
 
 // The colour in which a projection type is drawn.
 uint8_t spell_color(int typ);
+
+struct worldpos;
+
+// Carries a projection of the type to the grid; true when anything was
+// affected. who: minus a player index, a monster index or a projector code.
+bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int typ, int flg,
+             const char *attacker);

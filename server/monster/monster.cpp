@@ -388,3 +388,20 @@ bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool g
     (void)wpos; (void)y; (void)x; (void)asleep; (void)group;
     return false;
 }
+
+// Monster names come with the naming module; until then every monster is
+// "it".
+void describe_monster(int Ind, char *buf, int m_idx, int mode)
+{
+    (void)Ind; (void)m_idx; (void)mode;
+    std::strcpy(buf, "it");
+}
+
+// Summoning comes with the creation module; until then nothing comes.
+bool summon_monster_kind(const worldpos *wpos, int y, int x, int level, int clone, int kind,
+                         int groups, int clone_summon)
+{
+    (void)wpos; (void)y; (void)x; (void)level; (void)clone; (void)kind; (void)groups;
+    (void)clone_summon;
+    return false;
+}

@@ -116,3 +116,9 @@ int roll_monster_ego(int r_idx, int dlev);
 int find_race_by_name(const char *name);
 void reveal_race_flags(int m_idx);
 void note_monster_drops(int m_idx, int items, int gold);
+
+// The monster as that player sees it, into 80 bytes.
+void describe_monster(int Ind, char *buf, int m_idx, int mode);
+// A monster of the summon kind near the grid; true when one came.
+bool summon_monster_kind(const worldpos *wpos, int y, int x, int level, int clone, int kind,
+                         int groups, int clone_summon);

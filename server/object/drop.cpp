@@ -11,3 +11,12 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
     (void)x;
     return 0;
 }
+
+// Dropping comes with the drop module; until then nothing is placed, so the
+// caller keeps the object.
+int drop_player_object(int Ind, const object_type *o_ptr, int unused, const worldpos *wpos, int y,
+                       int x)
+{
+    (void)Ind; (void)o_ptr; (void)unused; (void)wpos; (void)y; (void)x;
+    return 0;
+}

@@ -2,6 +2,7 @@
 
 #include "core/memory.h"
 #include "object/object.h"
+#include "player/player.h"
 #include "world/towns.h"
 
 #include <cstring>
@@ -51,4 +52,14 @@ void init_store(store_type *st_ptr)
 void maintain_store(store_type *st_ptr)
 {
     (void)st_ptr;
+}
+
+// The store visit comes with the store module; until then leaving is only
+// being in no store.
+void leave_store(int Ind, bool with_message)
+{
+    (void)with_message;
+    player_type *p = player_at_index(Ind);
+    if (p)
+        p->store_num = -1;
 }

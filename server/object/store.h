@@ -78,3 +78,6 @@ void alloc_town_stores(int town_index);
 void init_store(store_type *st_ptr);
 // One turnover of the stock.
 void maintain_store(store_type *st_ptr);
+
+// Takes the player out of his store, with the shopkeeper's message when asked.
+void leave_store(int Ind, bool with_message);

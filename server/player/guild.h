@@ -1,4 +1,7 @@
-// Guilds (only the record the server state keeps so far).
+// Guilds: the records the server state keeps, and the guild commands of the
+// client. Until the commands are built no guild is founded, joined or left,
+// and nobody but an administrator may build: charge_guild_hall_build charges
+// nothing and says no.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +18,9 @@ struct guild_record_type {
 };
 
 extern guild_record_type guild_table[MAX_GUILDS];
+
+void found_guild(int Ind, const char *name);
+void enlist_guild_member(int Ind, const char *name);
+void expel_guild_member(int Ind, const char *name);
+void leave_guild(int Ind);
+bool charge_guild_hall_build(int Ind);

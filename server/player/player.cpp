@@ -10,8 +10,6 @@ int NumPlayers;
 // What follows comes with the player modules; until then no character is in
 // play, so each routine has nothing to act on.
 void kill_player(int Ind) { (void)Ind; }
-void set_afraid(int Ind, int v) { (void)Ind; (void)v; }
-void set_image(int Ind, int v) { Players_real[Ind]->image = (int16_t)(v < 0 ? 0 : v); }
 void process_global_events() {}
 void write_liveness_stamp() {}
 void expire_inactive_characters() {}

@@ -11,6 +11,7 @@
 #include "player/skills.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
+#include "player/timed.h"
 
 #include <cstdint>
 
@@ -404,6 +405,17 @@ struct player_type {
     int32_t global_event_started[MAX_GLOBAL_EVENTS];
     int32_t global_event_progress[MAX_GLOBAL_EVENTS][4];
     int32_t event_flags;
+
+    // The further words of the timed effects and of the per-turn routines.
+    int16_t tim_thunder_arg1, tim_thunder_arg2;   // the lightning dice
+    int16_t tim_regen_arg;                         // the regeneration power
+    int16_t shield_opt3;         // the shield's second argument (shield_opt2 is the first)
+    int16_t store_timeout;       // turns left in a store before a crowded level takes him out
+    uint8_t auto_retaliating;    // he struck back on his own this turn
+    int8_t attack_all, no_invuln_retaliation, no_fallback_melee;   // options
+    int16_t recall_sector_x, recall_sector_y;      // the sector a sideways recall aims at
+    // Called at each of his steps while he builds a house; null otherwise.
+    int (*move_hook)(int Ind, const char *args);
 };
 
 
@@ -428,8 +440,6 @@ void process_player_updates(int Ind);
 void send_player_redraws(int Ind);
 void process_player_windows(int Ind);
 void recompute_player_bonuses(int Ind);
-void set_afraid(int Ind, int v);
-void set_image(int Ind, int v);
 void process_global_events();
 void write_liveness_stamp();
 void expire_inactive_characters();

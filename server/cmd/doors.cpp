@@ -1,0 +1,25 @@
+#include "cmd/doors.h"
+
+void cmd_open(int Ind, int dir)
+{
+    (void)Ind;
+    (void)dir;
+}
+
+void cmd_close(int Ind, int dir)
+{
+    (void)Ind;
+    (void)dir;
+}
+
+void cmd_bash(int Ind, int dir)
+{
+    (void)Ind;
+    (void)dir;
+}
+
+void cmd_spike(int Ind, int dir)
+{
+    (void)Ind;
+    (void)dir;
+}

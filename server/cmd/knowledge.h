@@ -1,0 +1,16 @@
+// The knowledge screens. Until built, no screen is sent.
+#pragma once
+
+#include <cstdint>
+
+void show_unique_kills(int Ind, int line);
+void show_artifacts_seen(int Ind, int line);
+void show_player_list(int Ind, int line);
+void show_info_file(int Ind, int line);
+void show_player_equipment(int Ind, int line);
+void show_server_settings(int Ind);
+void show_kill_counts(int Ind, const char *symbol);
+void show_objects_known(int Ind, const char *symbol);
+void show_house_list(int Ind);
+void show_traps_known(int Ind);
+void show_dungeons_towns(int Ind);

@@ -1,0 +1,7 @@
+#include "cmd/light.h"
+
+void cmd_refill(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}

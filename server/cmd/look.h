@@ -1,0 +1,9 @@
+// Looking and targeting. Until built, nothing is looked at and no target is chosen.
+#pragma once
+
+#include <cstdint>
+
+void cmd_look(int Ind, int dir);
+void cmd_locate(int Ind, int dir);
+void cmd_target(int Ind, int mode);
+void cmd_target_friendly(int Ind, int mode);

@@ -1,0 +1,7 @@
+// Firing and throwing. Until built, nothing flies.
+#pragma once
+
+#include <cstdint>
+
+void cmd_fire(int Ind, int dir);
+void cmd_throw(int Ind, int dir, int item);

@@ -1,0 +1,7 @@
+#include "cmd/tunnel.h"
+
+void cmd_tunnel(int Ind, int dir)
+{
+    (void)Ind;
+    (void)dir;
+}

@@ -1,0 +1,66 @@
+#include "cmd/use_item.h"
+
+void cmd_quaff(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}
+
+void cmd_read_scroll(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}
+
+void cmd_eat(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}
+
+void cmd_use_staff(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}
+
+void cmd_aim_wand(int Ind, int item, int dir)
+{
+    (void)Ind;
+    (void)item;
+    (void)dir;
+}
+
+void cmd_zap_rod(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}
+
+void cmd_zap_rod_aimed(int Ind, int dir)
+{
+    (void)Ind;
+    (void)dir;
+}
+
+void cmd_activate(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}
+
+void cmd_activate_aimed(int Ind, int dir)
+{
+    (void)Ind;
+    (void)dir;
+}
+
+void cmd_drink_fountain(int Ind)
+{
+    (void)Ind;
+}
+
+void cmd_make_ammo(int Ind)
+{
+    (void)Ind;
+}

@@ -1,0 +1,3 @@
+#include "core/bulletin_board.h"
+
+char bbs_lines[BBS_LINES][BBS_LINE_LEN];

@@ -1,0 +1,7 @@
+// Showing a file of the data directory to an administrator. Until built, nothing
+// is shown.
+#pragma once
+
+#include <cstdint>
+
+int show_data_file(int Ind, const char *name, int line);

@@ -1,0 +1,37 @@
+#include "player/dm_commands.h"
+
+void dm_level_command(int Ind, const char *text)
+{
+    (void)Ind;
+    (void)text;
+}
+
+void build_feature_here(int Ind, const char *text)
+{
+    (void)Ind;
+    (void)text;
+}
+
+void dm_summon_command(int Ind, const char *text)
+{
+    (void)Ind;
+    (void)text;
+}
+
+void dm_place_vault(int Ind, const char *text)
+{
+    (void)Ind;
+    (void)text;
+}
+
+void dm_player_command(int Ind, const char *text)
+{
+    (void)Ind;
+    (void)text;
+}
+
+void telekinesis_aux(int Ind, int item)
+{
+    (void)Ind;
+    (void)item;
+}

@@ -1,0 +1,12 @@
+// The dungeon master's building operations. Until built, nothing is built,
+// summoned or changed.
+#pragma once
+
+#include <cstdint>
+
+void dm_level_command(int Ind, const char *text);
+void build_feature_here(int Ind, const char *text);
+void dm_summon_command(int Ind, const char *text);
+void dm_place_vault(int Ind, const char *text);
+void dm_player_command(int Ind, const char *text);
+void telekinesis_aux(int Ind, int item);

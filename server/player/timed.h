@@ -1,0 +1,66 @@
+// The timed effects of a character: one setter per effect counter. Every
+// change of a counter goes through its setter, which clamps the value, tells
+// the character (and for visible effects the onlookers) when the effect
+// starts or ends, marks what has to be recomputed, and answers 1 when the
+// effect started or ended, else 0. Scripts call the setters by these names.
+#pragma once
+
+#include <cstdint>
+
+// Weapon and ammunition brand kinds.
+enum {
+    BRAND_ELEC = 0, BRAND_COLD = 1, BRAND_FIRE = 2, BRAND_ACID = 3, BRAND_POIS = 4,
+    BRAND_MANA = 5, BRAND_CONF = 6, BRAND_SHARP = 7, BRAND_BALL_FIRE = 8, BRAND_BALL_COLD = 9,
+    BRAND_BALL_ELEC = 10, BRAND_BALL_ACID = 11, BRAND_BALL_SOUND = 12,
+};
+
+// The highest food value; hunger is not bounded by the spell stack limit.
+constexpr int FOOD_MAX = 20000;
+
+int set_tim_thunder(int Ind, int v, int arg1, int arg2);
+int set_tim_regen(int Ind, int v, int arg);
+int set_tim_ffall(int Ind, int v);
+int set_tim_fly(int Ind, int v);
+int set_adrenaline(int Ind, int v);
+int set_biofeedback(int Ind, int v);
+int set_tim_esp(int Ind, int v);
+int set_st_anchor(int Ind, int v);
+int set_prob_travel(int Ind, int v);
+int set_brand(int Ind, int v, int kind, int power);
+int set_bow_brand(int Ind, int v, int kind, int power);
+int set_mimic(int Ind, int v, int what);
+int set_tim_manashield(int Ind, int v);
+int set_tim_traps(int Ind, int v);
+int set_slow(int Ind, int v);
+int set_paralyzed(int Ind, int v);
+int set_invis(int Ind, int v, int power);
+int set_fury(int Ind, int v);
+int set_tim_meditation(int Ind, int v);
+int set_tim_wraith(int Ind, int v);
+int set_stun(int Ind, int v);
+int set_blind(int Ind, int v);
+int set_confused(int Ind, int v);
+int set_poisoned(int Ind, int v);
+int set_afraid(int Ind, int v);
+int set_image(int Ind, int v);
+int set_fast(int Ind, int v, int amount);
+int set_shield(int Ind, int v, int strength, int kind, int arg1, int arg2);
+int set_blessed(int Ind, int v);
+int set_hero(int Ind, int v);
+int set_shero(int Ind, int v);
+int set_protevil(int Ind, int v);
+// The power comes before the value.
+int set_zeal(int Ind, int power, int v);
+int set_martyr(int Ind, int v);
+int set_invuln(int Ind, int v);
+// Only ever raises the counter, silently; always 0.
+int set_invuln_short(int Ind, int v);
+int set_tim_invis(int Ind, int v);
+int set_tim_infra(int Ind, int v);
+int set_oppose_acid(int Ind, int v);
+int set_oppose_elec(int Ind, int v);
+int set_oppose_fire(int Ind, int v);
+int set_oppose_cold(int Ind, int v);
+int set_oppose_pois(int Ind, int v);
+int set_cut(int Ind, int v);
+int set_food(int Ind, int v);

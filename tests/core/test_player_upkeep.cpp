@@ -1,0 +1,207 @@
+// The player upkeep over many turns: hunger, regeneration, the countdown of
+// timed effects, light, resting, running and word of recall.
+#include "core/player_upkeep.h"
+
+#include "../player/player_fixture.h"
+#include "core/connection.h"
+#include "core/player_turn.h"
+#include "core/tick.h"
+#include "player/timed.h"
+#include "script/script_globals.h"
+
+namespace {
+
+// The world step period on the surface: 75 x 5 / 12.
+constexpr int32_t SURFACE_STEP = 31;
+
+class Upkeep : public PlayerWorld {
+protected:
+    player_type *p = nullptr;
+    void SetUp() override
+    {
+        PlayerWorld::SetUp();
+        ASSERT_TRUE(alloc_connections());
+        p = add_standing("Marrow", 10, 10);
+        p->conn = 0;
+        p->lev = 10;
+        p->pspeed = 110;
+        p->mhp = p->chp = 100;
+        p->food = 5000;
+        p->store_num = -1;
+        p->recall_sector_x = 32;
+        p->recall_sector_y = 32;
+    }
+    // Runs the upkeep on the turns of n world steps, food turns included.
+    void world_steps(int n, int32_t period = SURFACE_STEP)
+    {
+        for (int i = 1; i <= n; i++) {
+            turn = period * i;
+            player_upkeep(1);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Upkeep, TimedEffectsCountDownOncePerWorldStep)
+{
+    set_blind(1, 10);
+    set_hero(1, 3);
+    p->invuln = -1;      // a dungeon master's lasting shield
+    world_steps(1);
+    EXPECT_EQ(p->blind, 9);
+    EXPECT_EQ(p->hero, 2);
+    turn = SURFACE_STEP + 1;   // not a world-step turn
+    player_upkeep(1);
+    EXPECT_EQ(p->blind, 9);
+    world_steps(20);
+    EXPECT_EQ(p->blind, 0);
+    EXPECT_EQ(p->hero, 0);
+    EXPECT_EQ(p->invuln, -1);
+}
+
+TEST_F(Upkeep, TownDwellerHungerAndGorging)
+{
+    p->food = 9999;
+    world_steps(40);
+    EXPECT_EQ(p->food, 9999);
+    p->food = 15299;
+    world_steps(3);   // 100 a world step
+    EXPECT_EQ(p->food, 14999);
+}
+
+TEST_F(Upkeep, HungerOutsideTownOverManyTurns)
+{
+    wild_grid[32][32].terrain = 0;
+    p->food = 3000;
+    int last = p->food;
+    for (int i = 1; i <= 20; i++) {
+        world_steps(10);   // a food turn among every ten world steps
+        EXPECT_LT(p->food, last);
+        last = p->food;
+    }
+    // (speed 10 x 3 + 10) / 2 = 20 a food turn.
+    EXPECT_EQ(p->food, 3000 - 20 * 20);
+}
+
+TEST_F(Upkeep, RegenerationReachesTheMaximumAndStopsThere)
+{
+    p->chp = 10;
+    p->msp = 50;
+    p->csp = 0;
+    int last_hp = p->chp;
+    for (int i = 0; i < 40; i++) {
+        world_steps(25);
+        EXPECT_GE(p->chp, last_hp);
+        EXPECT_LE(p->chp, p->mhp);
+        EXPECT_LE(p->csp, p->msp);
+        last_hp = p->chp;
+    }
+    EXPECT_EQ(p->chp, 100);
+    EXPECT_EQ(p->csp, 50);
+    EXPECT_EQ(p->csp_frac, 0);
+
+    p->chp = 10;
+    p->poisoned = 200;      // no healing while poisoned
+    world_steps(1);
+    EXPECT_EQ(p->chp, 10);
+}
+
+TEST_F(Upkeep, RestingAtFullEndsAtTheNextWorldStep)
+{
+    p->msp = p->csp = 20;
+    p->resting = 5;
+    world_steps(1);
+    EXPECT_EQ(p->resting, 0);
+}
+
+TEST_F(Upkeep, BlindPlayersLightNeverGoesOut)
+{
+    object_type *lite = &p->inventory[INVEN_LITE];
+    lite->k_idx = 1;
+    lite->tval = 39;
+    lite->timeout = 3;
+    p->blind = 100;
+    // Without the fuel flag the light is no fuelled light: untouched.
+    world_steps(5);
+    EXPECT_EQ(lite->timeout, 3);
+}
+
+TEST_F(Upkeep, RunningFactorNeverFallsToZero)
+{
+    cfg.running_speed = 1;
+    world_feature_flags[TEST_FLOOR] |= (1u << 18) | (1u << 19);
+    p->running = 1;
+    p->energy = 1000;
+    turn = 1;
+    player_upkeep(1);   // the running cost divides by the factor
+    EXPECT_EQ(p->running, 0);
+}
+
+TEST_F(Upkeep, RecallWaitsInStoresButNotInTheGeneralStore)
+{
+    p->recall_pos = {20, 30, 0};
+    p->wild_map[(30 * 64 + 20) / 8] |= 1u << ((30 * 64 + 20) % 8);
+    p->store_num = 3;
+    p->word_recall = 1;
+    world_steps(3);
+    EXPECT_EQ(p->word_recall, 1);
+    EXPECT_EQ(p->new_level_flag, 0);
+
+    p->store_num = 0;
+    world_steps(1);
+    EXPECT_EQ(p->word_recall, 0);
+    EXPECT_EQ(p->new_level_flag, 1);
+    // Sideways to the known sector, within reach.
+    EXPECT_EQ(p->wpos, (worldpos{20, 30, 0}));
+    EXPECT_EQ(p->new_level_method, 5);
+    EXPECT_EQ(p->invuln, 3);
+    log_close_all();
+    std::string log = read_file(dir.file("quorvex.log"));
+    EXPECT_NE(log.find("Recalled: Marrow from 32,32,0 to 20,30,0."), std::string::npos);
+}
+
+TEST_F(Upkeep, DistantSidewaysRecallGoesPartWay)
+{
+    p->recall_pos = {10, 12, 0};
+    p->wild_map[(12 * 64 + 10) / 8] |= 1u << ((12 * 64 + 10) % 8);
+    p->word_recall = 1;
+    world_steps(1);
+    // 32 sectors away: 24 of them toward it.
+    EXPECT_EQ(p->wpos, (worldpos{16, 17, 0}));
+}
+
+TEST_F(Upkeep, RecallOffTheWorldIsRefused)
+{
+    p->recall_pos = {200, -4, 0};
+    recall_player(1, "");
+    EXPECT_EQ(p->new_level_flag, 0);
+    EXPECT_EQ(p->wpos, town);
+}
+
+TEST_F(Upkeep, SectorZeroSeparationRefusesOnceWithoutTheMark)
+{
+    sector00separation = 1;
+    p->recall_pos = {0, 0, 0};
+    p->word_recall = 1;
+    world_steps(1);
+    EXPECT_EQ(p->word_recall, 0);
+    EXPECT_EQ(p->new_level_flag, 0);
+    p->event_flags = 0x01;
+    p->word_recall = 1;
+    world_steps(1);
+    EXPECT_EQ(p->event_flags, 0);
+    EXPECT_EQ(p->new_level_flag, 1);
+    sector00separation = 0;
+}
+
+TEST_F(Upkeep, OverflowingPackKeepsWhatCannotBeDropped)
+{
+    object_type *o = &p->inventory[INVEN_PACK];
+    o->k_idx = 1;
+    o->tval = 70;
+    o->number = 2;
+    pack_overflow(1);
+    // Nothing was placed on the floor, so nothing left the pack.
+    EXPECT_EQ(p->inventory[INVEN_PACK].number, 2);
+}
