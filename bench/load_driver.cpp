@@ -8,7 +8,8 @@
 // scheduler; only the game tick is wrapped so that its time can be taken. The
 // parent logs the bots in one after the other, then lets them walk in random
 // directions for the given time and prints one line per client count:
-// the tick's p50, p99 and maximum time, the dropped ticks per minute, the
+// the tick's p50, p99 and maximum time, the longest gap between the starts of
+// two ticks (60 ticks a second leave 16.7 ms), the dropped ticks per minute, the
 // server's resident memory and the bytes the server sent per client and
 // second. Every loop here is bounded in count and time.
 #include "support/proto_client.h"
@@ -75,9 +76,16 @@ bool measuring = false;
 int32_t handled_at_start = 0, ticks_run = 0;
 int result_fd = -1;
 
+double longest_gap_ms = 0;   // between the starts of two measured ticks
+steady::time_point last_tick_start;
+
 void timed_tick()
 {
     auto t0 = steady::now();
+    if (measuring && ticks_run > 0)
+        longest_gap_ms = std::max(longest_gap_ms,
+                                  std::chrono::duration<double, std::milli>(t0 - last_tick_start).count());
+    last_tick_start = t0;
     game_tick();
     if (measuring) {
         tick_ms.push_back(std::chrono::duration<double, std::milli>(steady::now() - t0).count());
@@ -110,6 +118,7 @@ void control_input(int fd, int32_t)
         tick_ms.clear();
         tick_ms.reserve(1 << 16);
         ticks_run = 0;
+        longest_gap_ms = 0;
         handled_at_start = timer_ticks_handled;
         measuring = true;
         return;
@@ -120,9 +129,9 @@ void control_input(int fd, int32_t)
         auto at = [&](double q) { return t.empty() ? 0.0 : t[(size_t)(q * (double)(t.size() - 1))]; };
         long dropped = (long)(timer_ticks_handled - handled_at_start) - ticks_run;
         char out[512];
-        int len = std::snprintf(out, sizeof out, "%zu %.3f %.3f %.3f %ld %ld %ld %d\n", t.size(),
+        int len = std::snprintf(out, sizeof out, "%zu %.3f %.3f %.3f %ld %ld %ld %d %.3f\n", t.size(),
                                 at(0.50), at(0.99), t.empty() ? 0.0 : t.back(), dropped,
-                                status_kb("VmRSS:"), status_kb("VmHWM:"), (int)NumPlayers);
+                                status_kb("VmRSS:"), status_kb("VmHWM:"), (int)NumPlayers, longest_gap_ms);
         if (write(result_fd, out, (size_t)len) != len)
             _exit(3);
     }
@@ -223,16 +232,24 @@ void service(std::vector<bot_type> &bots, std::mt19937 &rng, bool count, int *lo
     }
 }
 
+// Names of letters only, distinct for every bot: Walker, Walkerb, ...
+std::string bot_letters(int i)
+{
+    std::string s;
+    for (int k = i; k > 0; k /= 26)
+        s.push_back((char)('a' + k % 26));
+    return s;
+}
+
 bool enter(bot_type &b, int port, int i)
 {
-    std::string user = "bot" + std::to_string(i);
-    std::string name = "Walker";
-    for (int k = i; k > 0 || name.size() == 6; k /= 26)
-        name.push_back((char)('a' + k % 26));
+    std::string user = "walker" + bot_letters(i);
+    std::string nick = "Walker" + bot_letters(i);
+    std::string name = nick;
     uint8_t choice;
     std::string reply;
     b.c.timeout_ms = 20000;
-    return b.c.connect_to(port) && b.c.open_account(user, user, "walk-pw") &&
+    return b.c.connect_to(port) && b.c.open_account(user, nick, "walk-pw") &&
            b.c.send(login_packet(name)) && b.c.read_choice(&choice) && b.c.send(play_packet()) &&
            b.c.take(3, &reply) && reply == std::string("\x02\x03\x7a", 3);
 }
@@ -247,6 +264,7 @@ struct run_result {
     int players = 0;
     double bytes_per_client_s = 0;
     double login_s = 0;
+    double gap = 0;
 };
 
 run_result run_once(const std::string &lib, int clients, int seconds)
@@ -293,6 +311,12 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     auto stop = [&]() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        if (!r.ok) {
+            // The end of the server's log tells why a run failed.
+            std::string tail = "tail -n 8 '" + dir + "/stdout.txt' >&2";
+            if (std::system(tail.c_str()) != 0)
+                std::fprintf(stderr, "no server log\n");
+        }
         std::string rm = "rm -rf '" + dir + "'";
         if (std::system(rm.c_str()) != 0)
             std::fprintf(stderr, "could not remove %s\n", dir.c_str());
@@ -371,8 +395,8 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     }
     close(control[1]);
     close(result[0]);
-    if (std::sscanf(line.c_str(), "%zu %lf %lf %lf %ld %ld %ld %d", &r.ticks, &r.p50, &r.p99,
-                    &r.max, &r.dropped, &r.rss_kb, &r.hwm_kb, &r.players) != 8) {
+    if (std::sscanf(line.c_str(), "%zu %lf %lf %lf %ld %ld %ld %d %lf", &r.ticks, &r.p50, &r.p99,
+                    &r.max, &r.dropped, &r.rss_kb, &r.hwm_kb, &r.players, &r.gap) != 9) {
         r.why = "the server sent no figures";
         stop();
         return r;
@@ -427,8 +451,8 @@ int main(int argc, char **argv)
     }
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::printf("%7s %7s %9s %9s %9s %12s %9s %9s %14s\n", "clients", "ticks", "p50 ms", "p99 ms",
-                "max ms", "dropped/min", "RSS MiB", "peak MiB", "B/client/s");
+    std::printf("%7s %7s %9s %9s %9s %9s %12s %9s %9s %14s\n", "clients", "ticks", "p50 ms", "p99 ms",
+                "max ms", "gap ms", "dropped/min", "RSS MiB", "peak MiB", "B/client/s");
     int failures = 0;
     for (int n : counts) {
         run_result r = run_once(lib, n, seconds);
@@ -437,8 +461,8 @@ int main(int argc, char **argv)
             failures++;
             continue;
         }
-        std::printf("%7d %7zu %9.3f %9.3f %9.3f %12ld %9.1f %9.1f %14.0f\n", n, r.ticks, r.p50,
-                    r.p99, r.max, r.dropped, r.rss_kb / 1024.0, r.hwm_kb / 1024.0,
+        std::printf("%7d %7zu %9.3f %9.3f %9.3f %9.1f %12ld %9.1f %9.1f %14.0f\n", n, r.ticks,
+                    r.p50, r.p99, r.max, r.gap, r.dropped, r.rss_kb / 1024.0, r.hwm_kb / 1024.0,
                     r.bytes_per_client_s);
         if (r.lost || r.players != n)
             std::printf("        %d of %d bots lost their connection; %d players at the end\n",
