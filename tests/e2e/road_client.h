@@ -85,6 +85,8 @@ inline std::vector<pack_entry> pack_of(const std::string &s)
         if (!replaced)
             pack.push_back({s[i + 1], name});
     }
+    // An empty slot is shown as "(nothing)".
+    std::erase_if(pack, [](const pack_entry &e) { return e.name == "(nothing)"; });
     return pack;
 }
 

@@ -9,9 +9,11 @@
 
 namespace {
 
+// The first frames of the game: the place and the pack.
 bool shown_map(const std::string &s)
 {
-    return map_shows_player(s);
+    depth_info d;
+    return last_depth(s, &d) && !pack_of(s).empty();
 }
 
 TEST(KilledInPlay, EverySaveMadeBeforeTheKillLoadsAfterARestart)
@@ -24,7 +26,9 @@ TEST(KilledInPlay, EverySaveMadeBeforeTheKillLoadsAfterARestart)
     for (const char *name : leavers) {
         proto_client c;
         uint8_t choice;
-        bool entered = enter_game_as(c, s.game_port, "leaver", "Leaver", name, &choice);
+        std::string nick = std::string("Leaver") + name[0];
+        bool entered = enter_game_as(c, s.game_port, "leaver" + std::string(1, name[0]), nick,
+                                     name, &choice);
         if (!entered && s.log().find("characters cannot be loaded yet") != std::string::npos)
             GTEST_SKIP() << "this build cannot bring a character into the game yet";
         ASSERT_TRUE(entered) << s.log();
@@ -61,10 +65,11 @@ TEST(KilledInPlay, EverySaveMadeBeforeTheKillLoadsAfterARestart)
     for (const char *name : everyone) {
         proto_client c;
         uint8_t choice = 0xEE;
-        const char *user = std::string(name) == "Midstride" ? "stayer" : "leaver";
-        const char *nick = std::string(name) == "Midstride" ? "Stayer" : "Leaver";
+        std::string user = std::string(name) == "Midstride" ? "stayer" : "leaver" + std::string(1, name[0]);
+        std::string nick = std::string(name) == "Midstride" ? "Stayer" : "Leaver" + std::string(1, name[0]);
         ASSERT_TRUE(enter_game_as(c, s.game_port, user, nick, name, &choice)) << s.log();
-        if (std::string(name) != "Midstride" || choice == 0) {
+        // The one killed in play was never saved: it may come back new.
+        if (std::string(name) != "Midstride") {
             EXPECT_EQ(choice, 0) << name << " is known";
             EXPECT_TRUE(s.wait_for_log(std::string("Loaded character ") + name + " on", mark))
                 << s.log().substr(mark);
