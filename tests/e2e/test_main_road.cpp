@@ -49,9 +49,10 @@ TEST(MainRoad, CharacterSurvivesAnOrderlyRestartWhereItWasWithItsPack)
         // The kit of a new character: food, light, weapons and scrolls.
         EXPECT_GE(pack_before.size(), 4u);
 
-        // A few steps around; each is one walk packet (70, direction). The
-        // second of each pair leads back, so the walk ends near its start.
-        const int dirs[] = {6, 4, 2, 8, 3, 7, 1, 9};
+        // A few steps east and west along the row the character arrived on;
+        // each is one walk packet (70, direction). A new character arrives
+        // near the sector's top edge, and the steps stay inside the town.
+        const int dirs[] = {6, 4, 4, 6, 6, 4};
         std::string after;
         for (int d : dirs) {
             packet_builder walk;
