@@ -9,6 +9,10 @@
 #include "data/player_file.h"
 #include "data/text_files.h"
 #include "magic/teleport.h"
+#include "object/flavour.h"
+#include "object/object.h"
+#include "object/object_kind.h"
+#include "object/pack.h"
 #include "player/account.h"
 #include "player/hitpoints.h"
 #include "player/hostility.h"
@@ -368,20 +372,115 @@ int32_t roll_starting_gold(const player_type *p_ptr, const int16_t *adjusted)
     return g;
 }
 
-// The kit is made of object kinds and goes into the pack; both come with the
-// object list. Until then a new character starts with an empty pack.
+// One kit object of kind (tval, sval): made known, owned by the new
+// character and carried into the pack. False when the kind does not exist.
+static bool carry_kit_object(int Ind, int tval, int sval, int number, int32_t pval,
+                             bool set_pval, uint8_t discount, int32_t timeout)
+{
+    player_type *p_ptr = login_slot(Ind);
+    int k_idx = find_kind_index(tval, sval);
+    if (!p_ptr || k_idx <= 1)
+        return false;
+    object_type o;
+    prepare_object(&o, k_idx);
+    if (number > 0)
+        o.number = (uint8_t)number;
+    if (set_pval)
+        o.pval = pval;
+    o.discount = discount;
+    if (timeout)
+        o.timeout = timeout;
+    mark_kind_aware(Ind, &o);
+    mark_object_known(&o);
+    o.ident |= 0x20;
+    o.owner = p_ptr->id;
+    o.owner_mode = p_ptr->mode;
+    o.level = 0;
+    if (carry_into_pack(Ind, &o) < 0)
+        server_log("The starting kit of %s does not fit into the pack\n", p_ptr->name);
+    return true;
+}
+
+struct kit_entry_type {
+    uint8_t tval, sval;
+    int16_t pval;
+};
+
+static const kit_entry_type class_kit[12][3] = {
+    {{23, 10, 0}, {36, 6, 0}, {70, 25, 0}},    {{23, 16, 0}, {37, 4, 0}, {71, 33, 0}},
+    {{23, 4, 0}, {36, 2, 0}, {111, 50, 0}},    {{21, 5, 0}, {71, 38, 0}, {111, 255, 60}},
+    {{23, 5, 0}, {36, 4, 0}, {255, 255, 0}},   {{23, 15, 0}, {37, 4, 0}, {71, 35, 0}},
+    {{17, 3, 0}, {16, 3, 0}, {18, 3, 0}},      {{21, 10, 0}, {36, 11, 0}, {70, 37, 0}},
+    {{23, 17, 0}, {36, 11, 0}, {111, 50, 0}},  {{71, 36, 0}, {71, 8, 0}, {40, 3, 0}},
+    {{111, 50, 0}, {36, 2, 0}, {40, 26, 3}},   {{104, 1, 0}, {105, 1, 0}, {105, 2, 0}},
+};
+
+static const uint8_t kit_substitutes[15][2] = {
+    {45, 22}, {111, 50}, {19, 13}, {46, 1}, {71, 33}, {37, 4}, {70, 11}, {21, 5},
+    {71, 38}, {70, 37}, {23, 17}, {17, 3},  {21, 2},  {39, 1}, {12, 6},
+};
+
+// What every new character carries into the game: food by race, light, the
+// class's weapons and tools, and the common scrolls and potions.
 void give_starting_kit(int Ind)
 {
     player_type *p_ptr = login_slot(Ind);
     if (!p_ptr)
         return;
+    int race = p_ptr->prace, pclass = p_ptr->pclass;
+
+    if (race == 12)
+        carry_kit_object(Ind, 70, 32, rand_int(5) + 3, 0, false, 0, 0);
+    else if (race == 1 || race == 2 || race == 9)
+        carry_kit_object(Ind, 80, 37, rand_int(2) + 2, 0, false, 0, 0);
+    else if (race == 15)
+        carry_kit_object(Ind, 12, 7, 1, 0, false, 0, 0);
+    else
+        carry_kit_object(Ind, 80, 35, rand_int(5) + 3, 0, false, 0, 0);
+
     if (p_ptr->admin_wiz || p_ptr->admin_dm) {
         grant_admin_kit(Ind);
         return;
     }
+    if (race != 15)
+        carry_kit_object(Ind, 39, 0, rand_int(5) + 3, 0, false, 0, rand_int(5) * 500 + 1500);
     if (cfg.gift_character_name && cfg.gift_character_name[0] &&
         std::strcmp(p_ptr->name, cfg.gift_character_name) == 0)
-        server_log("Starting gift for %s waits for the object list.\n", p_ptr->name);
+        server_log("Starting gift for %s waits for the object magic.\n", p_ptr->name);
+
+    if (pclass >= 0 && pclass < 12) {
+        for (int e = 0; e < 3; e++) {
+            kit_entry_type k = class_kit[pclass][e];
+            if (pclass == 1 && e == 0) {
+                if (race == 5)
+                    k = {24, 11, 0};
+                else if (race == 7 || race == 12)
+                    k = {21, 5, 0};
+                else if (race == 13)
+                    k = {22, 5, 0};
+            }
+            if (k.tval == 255 && k.sval == 255)
+                continue;
+            if (find_kind_index(k.tval, k.sval) <= 1) {
+                const uint8_t *sub = kit_substitutes[rand_int(15)];
+                k = {sub[0], sub[1], k.pval};
+            }
+            carry_kit_object(Ind, k.tval, k.sval, 0, k.pval, true, 0, 0);
+        }
+    }
+    if (pclass == 8)
+        carry_kit_object(Ind, 46, 1, 1, 0, false, 0, 0);
+    if (pclass == 4)
+        carry_kit_object(Ind, 46, rand_int(2) == 1 ? 1 : 4, 1, 0, false, 0, 0);
+    if (race == 13)
+        carry_kit_object(Ind, 3, 6, rand_int(3) + 3, 0, false, 0, 0);
+    if (pclass == 5)
+        carry_kit_object(Ind, 71, 58, rand_int(1) + 1, 0, false, 100, 0);
+    if (pclass == 6)
+        server_log("The enchanted light of %s waits for the object magic.\n", p_ptr->name);
+    carry_kit_object(Ind, 71, 35, 5, 0, false, 100, 0);
+    carry_kit_object(Ind, 70, 8, pclass == 6 ? 10 : 5, 0, false, 100, 0);
+    carry_kit_object(Ind, 8, 50, 0, 0, false, 0, 0);
 }
 
 void grant_admin_kit(int Ind)

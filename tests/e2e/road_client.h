@@ -1,0 +1,171 @@
+// A player's side of the end-to-end road: log in, enter the game and read
+// what the server shows, by looking for the packets a client draws from.
+#pragma once
+
+#include "support/proto_client.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The play reply that opens the game.
+inline const std::string PLAY_REPLY("\x02\x03\x7a", 3);
+
+// Account, character choice and play packet, up to the play reply. choice
+// is 3 for a new character and 0 for a known one.
+inline bool enter_game_as(proto_client &c, int port, const std::string &user,
+                          const std::string &nick, const std::string &name, uint8_t *choice)
+{
+    std::string reply;
+    return c.connect_to(port) && c.open_account(user, nick, "road-pw") &&
+           c.send(login_packet(name)) && c.read_choice(choice) && c.send(play_packet()) &&
+           c.take(3, &reply) && reply == PLAY_REPLY;
+}
+
+// Reads until seen() holds for all that has come, or the time is up.
+inline bool read_until(proto_client &c, std::string *all,
+                       const std::function<bool(const std::string &)> &seen, int timeout_ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int saved = c.timeout_ms;
+    c.timeout_ms = 50;
+    bool ok = seen(*all);
+    while (!ok && std::chrono::steady_clock::now() < end) {
+        std::string more;
+        if (c.take(1, &more))
+            *all += more + c.pending;
+        c.pending.clear();
+        ok = seen(*all);
+    }
+    c.timeout_ms = saved;
+    return ok;
+}
+
+inline int be16(const std::string &s, size_t at)
+{
+    return ((uint8_t)s[at] << 8) | (uint8_t)s[at + 1];
+}
+
+// A NUL-terminated printable text of at least min bytes starting at at.
+inline bool text_at(const std::string &s, size_t at, size_t min, std::string *out)
+{
+    size_t z = s.find('\0', at);
+    if (z == std::string::npos || z - at < min || z - at > 79)
+        return false;
+    for (size_t i = at; i < z; i++)
+        if ((uint8_t)s[i] < 32 || (uint8_t)s[i] > 126)
+            return false;
+    *out = s.substr(at, z - at);
+    return true;
+}
+
+struct pack_entry {
+    char label;
+    std::string name;
+    bool operator==(const pack_entry &) const = default;
+};
+
+// The pack packets (30: label, colour, weight, number, tval, sval, pval,
+// name), in the order they came; a later packet for a label replaces it.
+inline std::vector<pack_entry> pack_of(const std::string &s)
+{
+    std::vector<pack_entry> pack;
+    for (size_t i = 0; i + 11 < s.size(); i++) {
+        std::string name;
+        if ((uint8_t)s[i] != 30 || s[i + 1] < 'a' || s[i + 1] > 'w' ||
+            !text_at(s, i + 11, 3, &name))
+            continue;
+        bool replaced = false;
+        for (pack_entry &e : pack)
+            if (e.label == s[i + 1]) {
+                e.name = name;
+                replaced = true;
+            }
+        if (!replaced)
+            pack.push_back({s[i + 1], name});
+    }
+    // An empty slot is shown as "(nothing)".
+    std::erase_if(pack, [](const pack_entry &e) { return e.name == "(nothing)"; });
+    return pack;
+}
+
+struct depth_info {
+    int wx = -1, wy = -1, wz = -99, town = -1;
+    std::string name;
+};
+
+// The last depth packet (34: wx, wy, wz, town, recall, place name) that has
+// a believable world position.
+inline bool last_depth(const std::string &s, depth_info *d)
+{
+    bool found = false;
+    for (size_t i = 0; i + 10 < s.size(); i++) {
+        if ((uint8_t)s[i] != 34)
+            continue;
+        int wx = be16(s, i + 1), wy = be16(s, i + 3), wz = (int16_t)be16(s, i + 5);
+        int town = (uint8_t)s[i + 7];
+        std::string name;
+        if (wx > 63 || wy > 63 || wz < -127 || wz > 127 || town > 1 ||
+            !text_at(s, i + 10, 0, &name))
+            continue;
+        *d = {wx, wy, wz, town, name};
+        found = true;
+    }
+    return found;
+}
+
+// The column of the player's symbol in a map row packet (41: row, then 80
+// cells, a run coded as symbol, colour | 0x40, length); -1 when the bytes at
+// at are no whole row or hold no '@'.
+inline int at_sign_in_row(const std::string &s, size_t at, int *row)
+{
+    if (at + 3 > s.size() || (uint8_t)s[at] != 41)
+        return -1;
+    *row = be16(s, at + 1);
+    if (*row > 66)
+        return -1;
+    int col = 0, found = -1;
+    size_t i = at + 3;
+    while (col < 80) {
+        if (i + 2 > s.size())
+            return -1;
+        char c = s[i];
+        uint8_t a = (uint8_t)s[i + 1];
+        int run = 1;
+        if (a & 0x40) {
+            if (i + 3 > s.size())
+                return -1;
+            run = (uint8_t)s[i + 2];
+            if (run < 2)
+                return -1;
+            i += 3;
+        } else {
+            i += 2;
+        }
+        if (c == '@')
+            found = col;
+        col += run;
+    }
+    return col == 80 ? found : -1;
+}
+
+// True when some map row packet shows the player.
+inline bool map_shows_player(const std::string &s)
+{
+    for (size_t i = 0; i < s.size(); i++) {
+        int row;
+        if ((uint8_t)s[i] == 41 && at_sign_in_row(s, i, &row) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// A single-grid update (47: x, y, colour, symbol) that draws the player.
+inline bool grid_update_shows_player(const std::string &s)
+{
+    for (size_t i = 0; i + 4 < s.size(); i++)
+        if ((uint8_t)s[i] == 47 && s[i + 4] == '@')
+            return true;
+    return false;
+}

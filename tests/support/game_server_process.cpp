@@ -1,0 +1,144 @@
+#include "support/game_server_process.h"
+
+#include "support/proto_client.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int free_loopback_port()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (struct sockaddr *)&sa, sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, (struct sockaddr *)&sa, &len);
+    close(fd);
+    return ntohs(sa.sin_port);
+}
+
+}  // namespace
+
+std::string game_server_process::log() const
+{
+    std::string all;
+    for (size_t i = 1; i <= run_count; i++)
+        all += read_file(dir.file("stdout-" + std::to_string(i) + ".txt"));
+    return all;
+}
+
+bool game_server_process::wait_for_log(const std::string &text, size_t from, int timeout_ms) const
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        std::string l = log();
+        if (l.size() > from && l.find(text, from) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool game_server_process::start()
+{
+    if (pid > 0)
+        return false;
+    if (!copied) {
+        std::string copy = "cp -r '" + source_dir() + "/lib' '" + dir.file("lib") + "'";
+        if (std::system(copy.c_str()) != 0)
+            return false;
+        if (symlink((binary_dir() + "/vantlet").c_str(), dir.file("vantlet.rpg").c_str()) != 0)
+            return false;
+        copied = true;
+    }
+    // Fresh ports for every run: the old ones may linger after a kill.
+    game_port = free_loopback_port();
+    console_port = free_loopback_port();
+    gw_port = free_loopback_port();
+    write_file(dir.file("quorvex.cfg"),
+               "GAME_PORT = " + std::to_string(game_port) +
+                   "\nCONSOLE_PORT = " + std::to_string(console_port) +
+                   "\nGW_PORT = " + std::to_string(gw_port) +
+                   "\nCONSOLE_PASSWORD = \"sesame\"\nREPORT_TO_METASERVER = false\n");
+    run_count++;
+    std::string out = "stdout-" + std::to_string(run_count) + ".txt";
+    std::string lib = dir.file("lib");
+    std::string binary = binary_dir() + "/quorvex.server";
+    pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path.c_str()) != 0)
+            _exit(120);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(o, 2);
+        setenv("QUORVEX_PATH", lib.c_str(), 1);
+        execl(binary.c_str(), binary.c_str(), (char *)nullptr);
+        _exit(121);
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        proto_client probe;
+        if (probe.connect_to(gw_port))
+            return true;
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int game_server_process::wait_exit(int timeout_ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (pid > 0 && std::chrono::steady_clock::now() < end) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+void game_server_process::kill_now()
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+int game_server_process::console_command(int command)
+{
+    proto_client c;
+    c.timeout_ms = 5000;
+    if (!c.connect_to(console_port))
+        return -1;
+    packet_builder b;
+    b.text("sesame").u8(command);
+    uint8_t reply;
+    if (!c.send(b.bytes) || !c.take_u8(&reply))
+        return -1;
+    return reply;
+}
+
+game_server_process::~game_server_process()
+{
+    kill_now();
+}
