@@ -322,6 +322,28 @@ void player_change_level(int Ind)
             placed = find_arrival_grid(p, cave, method, &y, &x);
         }
     }
+    if (!placed && !(w->wx == cfg.town_x && w->wy == cfg.town_y && w->wz == 0)) {
+        // A surface with no room either: the start town always has ground,
+        // so he goes there rather than stand on no grid at all.
+        server_log("No room for %s on %d %d %d; sent to the start town.\n", p->name, w->wx,
+                   w->wy, w->wz);
+        adjust_level_players(w, -1, true);
+        w->wx = cfg.town_x;
+        w->wy = cfg.town_y;
+        w->wz = 0;
+        adjust_level_players(w, 1, true);
+        if (!find_level_cave(w)) {
+            alloc_level_cave(w);
+            if (find_level_cave(w))
+                generate_cave(w, Ind);
+        }
+        cave = find_level_cave(w);
+        method = 2;
+        if (cave) {
+            set_level_memory(p, cave);
+            placed = find_arrival_grid(p, cave, method, &y, &x);
+        }
+    }
     if (!placed) {
         // Left pending: the next tick tries again, and the player stays off
         // every grid until there is room.

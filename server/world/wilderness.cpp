@@ -9,12 +9,19 @@ void spawn_wild_monster(const worldpos *wpos)
     (void)wpos;
 }
 
-// The wilderness builder comes with its own module; until then a sector
-// keeps the grids it has, and the log says so.
+// Open grass: what a sector is laid out as until the wilderness builder
+// exists, so that a player who walks off a town's edge has ground to stand on
+// and can walk on or back.
+static const uint8_t FEAT_GRASS = 89;
+
 void generate_wild_level(const worldpos *wpos)
 {
-    if (!find_level_cave(wpos))
+    level_cave cave = find_level_cave(wpos);
+    if (!cave)
         return;
-    server_log("The wilderness of (%d,%d) cannot be laid out by this server yet\n", wpos->wx,
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            cave[y][x].feature = FEAT_GRASS;
+    server_log("The wilderness of (%d,%d) is laid out as open grass for now\n", wpos->wx,
                wpos->wy);
 }

@@ -310,3 +310,27 @@ TEST_F(StepTest, ArrivalFindsAFreeGridOrWaits)
 }
 
 } // namespace
+
+namespace {
+
+// A surface with no ground to stand on (a sector not laid out) sends the
+// arriving player to the start town instead of leaving him on no grid.
+TEST_F(StepTest, NoRoomOnTheSurfaceSendsHimToTheStartTown)
+{
+    worldpos town = {(int16_t)cfg.town_x, (int16_t)cfg.town_y, 0};
+    ASSERT_FALSE(town == here);
+    level_cave town_cave = make_level(town, FEAT_FLOOR_GRID);
+    make_level(here, FEAT_GRANITE);
+    player_type *p = add_player("Lost", here);
+    p->new_level_flag = 1;
+    p->new_level_method = 2;
+    player_change_level(1);
+    EXPECT_EQ(p->new_level_flag, 0);
+    EXPECT_TRUE(p->wpos == town);
+    EXPECT_EQ(town_cave[p->py][p->px].occupant, -1);
+    EXPECT_EQ(level_player_count(&town), 1);
+    EXPECT_EQ(level_player_count(&here), 0);
+    EXPECT_NE(log_text().find("sent to the start town"), std::string::npos);
+}
+
+} // namespace
