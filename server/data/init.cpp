@@ -1,5 +1,7 @@
 #include "data/init.h"
 
+#include "world/world_tables.h"
+
 #include "core/format.h"
 #include "core/intern.h"
 #include "core/log.h"
@@ -98,6 +100,10 @@ void init_game_data()
 
     // Read from the working directory, not from the library tree.
     read_swear_words("swearing.txt");
+
+    // The world's rules read the terrain, trap and dungeon tables through
+    // their own copies.
+    fill_world_tables();
 
     server_log("[Initializing arrays... done]\n");
 }

@@ -58,3 +58,7 @@ struct world_options_type {
     int8_t door_bump_open;   // walking into a locked door may open it with its key
 };
 extern world_options_type world_options;
+
+// Fills every table above from the loaded terrain, trap and dungeon-kind files
+// and from the configuration; start-up calls it once the data files are read.
+void fill_world_tables();

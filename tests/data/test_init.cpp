@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include "world/world_tables.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
@@ -179,6 +181,9 @@ child_result load_in_child(const std::string &dir, const std::string &lib)
         init_game_data();
         std::printf("loaded %d kinds, %d stores, ring end %d, swear word '%s'\n", max_k_idx - 1,
                     store_type_count, dist_count[DIST_MAX], swear_words[0].word);
+        // The world's rules see the terrain flags the feature file gives.
+        std::printf("world flags: floor %d, granite wall %d\n", feature_has_flag(1, FEAT_FLOOR),
+                    feature_has_flag(56, FEAT_WALL));
         std::fflush(stdout);
     });
 }
@@ -262,6 +267,7 @@ TEST(GameData, TheShippedLibraryLoads)
     EXPECT_EQ(c.status, 0) << c.out << c.err;
     EXPECT_NE(c.out.find("[Initializing arrays... done]"), std::string::npos) << c.out;
     EXPECT_EQ(c.out.find("Warning"), std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("world flags: floor 1, granite wall 1"), std::string::npos) << c.out;
 }
 
 } // namespace
