@@ -668,7 +668,10 @@ void place_player_in_world(int Ind, bool is_new)
         p_ptr->py = 65;
 
     if (cave) {
-        if (cave[p_ptr->py][p_ptr->px].occupant != 0) {
+        // The spot must be free floor: a level without an arrival spot
+        // gives the corner, which is wall, and another player may stand
+        // on it.
+        if (!free_floor(cave, p_ptr->py, p_ptr->px)) {
             int y = p_ptr->py, x = p_ptr->px;
             int tries = 0;
             for (; tries < MAX_PLACEMENT_TRIES; tries++) {
@@ -676,8 +679,22 @@ void place_player_in_world(int Ind, bool is_new)
                 if (free_floor(cave, y, x))
                     break;
             }
-            if (tries == MAX_PLACEMENT_TRIES)
-                server_log("No free grid near %d %d for %s.\n", p_ptr->py, p_ptr->px, p_ptr->name);
+            if (tries == MAX_PLACEMENT_TRIES) {
+                server_log("No free grid near %d %d for %s; searching the whole level.\n",
+                           p_ptr->py, p_ptr->px, p_ptr->name);
+                bool found = false;
+                for (int yy = 1; yy <= 64 && !found; yy++)
+                    for (int xx = 1; xx <= 196 && !found; xx++)
+                        if (free_floor(cave, yy, xx)) {
+                            y = yy;
+                            x = xx;
+                            found = true;
+                        }
+                if (!found) {
+                    y = p_ptr->py;
+                    x = p_ptr->px;
+                }
+            }
             p_ptr->py = (int16_t)y;
             p_ptr->px = (int16_t)x;
         }
@@ -708,7 +725,8 @@ void place_player_in_world(int Ind, bool is_new)
         std::memset(p_ptr->global_event_progress[e], 0, sizeof p_ptr->global_event_progress[e]);
 
     set_panels(p_ptr);
-    set_panel_bounds(Ind);
+    // The character is not counted in play yet, so the record is passed.
+    set_player_panel_bounds(p_ptr);
 
     if (p_ptr->party != 0 && !party_has_members(p_ptr->party))
         p_ptr->party = 0;

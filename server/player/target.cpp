@@ -33,8 +33,12 @@ static const int key_dx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
 void set_panel_bounds(int Ind)
 {
     player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
+    if (p)
+        set_player_panel_bounds(p);
+}
+
+void set_player_panel_bounds(player_type *p)
+{
     p->panel_row_min = (int16_t)(p->panel_row * 11);
     p->panel_row_max = (int16_t)(p->panel_row_min + 21);
     p->panel_row_prt = (int16_t)(p->panel_row_min - 1);

@@ -23,6 +23,9 @@ bool compare_target_distance(int Ind, void *first, void *second, int a, int b);
 void swap_target_grids(int Ind, void *first, void *second, int a, int b);
 
 void set_panel_bounds(int Ind);
+struct player_type;
+// The same for a record not yet in play (a character being logged in).
+void set_player_panel_bounds(player_type *p);
 void recenter_panel(int Ind);
 
 const char *monster_health_word(int m_idx);

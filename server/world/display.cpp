@@ -504,8 +504,15 @@ int cache_index(const player_type *p, int y, int x)
 // How the player sees himself.
 void own_grid(int Ind, player_type *p, uint8_t *ap, char *cp)
 {
+    // Before the race file is read (a bare test world) a player is a white '@'.
+    static const monster_race_type plain = [] {
+        monster_race_type r{};
+        r.d_attr = 1;
+        r.d_char = '@';
+        return r;
+    }();
     const monster_race_type *form = form_race(p);
-    const monster_race_type *r = form ? form : &r_info[0];
+    const monster_race_type *r = form ? form : r_info ? &r_info[0] : &plain;
     int a = r->d_attr;
     char c = r->d_char;
     if (p->martyr)

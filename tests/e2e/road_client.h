@@ -151,14 +151,20 @@ inline int at_sign_in_row(const std::string &s, size_t at, int *row)
 }
 
 // True when some map row packet shows the player.
+inline bool grid_update_shows_player(const std::string &s);
+
+// The panel drawn: map rows (41), then the player's own grid, which the full
+// redraw always sends last as a single-grid update.
 inline bool map_shows_player(const std::string &s)
 {
-    for (size_t i = 0; i < s.size(); i++) {
+    bool rows = false;
+    for (size_t i = 0; i < s.size() && !rows; i++) {
         int row;
         if ((uint8_t)s[i] == 41 && at_sign_in_row(s, i, &row) >= 0)
             return true;
+        rows = (uint8_t)s[i] == 41;
     }
-    return false;
+    return rows && grid_update_shows_player(s);
 }
 
 // A single-grid update (47: x, y, colour, symbol) that draws the player.

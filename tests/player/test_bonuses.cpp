@@ -409,12 +409,27 @@ TEST_F(Bonuses, FreshCharacterLoginSendsTheStatusPacketsInOrder)
         packet_encode(&want, "%c%hu%d%d%d", 22, p->lev, p->max_exp, p->exp, player_exp[p->lev - 1]);
     };
     packet_encode(&want, "%c%ld", 160, p->skill_points);          // skill mods, then points
-    // The map panel's rows, coded by their own sender.
+    // His own grid: always resent, by the view and the light updates, and
+    // last by the full redraw of the panel.
+    int own_row = p->py - p->panel_row_prt, own_col = p->px - p->panel_col_prt;
+    ASSERT_TRUE(own_row >= 0 && own_row < SCREEN_CACHE_HGT && own_col >= 0 && own_col < 80);
+    screen_cell_type &own = p->screen_cache[own_row * SCREEN_CACHE_WID + own_col];
+    const screen_cell_type drawn = own;
+    auto own_grid = [&]() {
+        packet_encode(&want, "%c%c%c%c%c", 47, own_col, own_row, drawn.a, drawn.c);
+    };
+    own_grid();
+    own_grid();
+    // The map panel's rows, coded by their own sender, as they stood before
+    // his own grid was drawn over them.
+    own = screen_cell_type{};
     packet_capture_queue = &want;
     for (int y = p->panel_row_min; y <= p->panel_row_max; y++)
         if (y - p->panel_row_prt >= 0 && y - p->panel_row_prt < SCREEN_CACHE_HGT)
             send_line_info(1, y - p->panel_row_prt);
     packet_capture_queue = &got.sb;
+    own = drawn;
+    own_grid();
     packet_encode(&want, "%c%hd%hd%hd%hd", 26, 0, 1, 1, p->mode); // basic group
     packet_encode(&want, "%c%s", 32, "Warrior");
     exp();
