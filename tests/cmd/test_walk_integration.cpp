@@ -351,7 +351,10 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
                 dir = d;
                 break;
             }
-        ASSERT_NE(dir, 0) << "no floor next to the player away from the panel's edges";
+        std::string screen;
+        for (int r = 0; r < 24; r++)
+            screen += std::string(w.m.c[r], 80) + "\n";
+        ASSERT_NE(dir, 0) << "no floor next to the player away from the panel's edges\n" << screen << s.log();
         int y0 = w.py, x0 = w.px;
         ASSERT_TRUE(w.step(dir)) << "the walk did not move the player";
         int ny, nx;

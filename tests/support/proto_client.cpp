@@ -75,8 +75,10 @@ std::string play_packet(int sex, int race, int pclass)
         b.u16(i);
     for (int i = 0; i < 96; i++)
         b.u8(0);
+    // No visuals of its own: zeros leave the server's colours and symbols in
+    // place, so the map the tests read is the game's own.
     for (int i = 0; i < 127 + 256 + 1024 + 1152; i++)
-        b.u8(1).u8('#');
+        b.u8(0).u8(0);
     return b.bytes;
 }
 
