@@ -1,31 +1,582 @@
 #include "cmd/walk.h"
 
+#include "cmd/doors.h"
+#include "cmd/house_door.h"
+#include "cmd/move.h"
+#include "cmd/pickup.h"
+#include "cmd/run.h"
+#include "cmd/search.h"
+#include "core/log.h"
+#include "core/message.h"
+#include "core/player_texts.h"
+#include "core/rand.h"
+#include "core/speed_tables.h"
+#include "data/config.h"
+#include "data/info_terrain.h"
+#include "magic/directed.h"
+#include "magic/effects.h"
+#include "monster/monster_race.h"
+#include "object/store.h"
+#include "player/player.h"
+#include "player/timed.h"
+#include "script/hooks.h"
+#include "world/cave.h"
+#include "world/display.h"
+#include "world/grid_special.h"
+#include "world/house_shape.h"
+#include "world/level_util.h"
+#include "world/view.h"
+#include "world/worldpos.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+constexpr int FEAT_UP_STAIRS = 6;
+constexpr int FEAT_DOWN_STAIRS = 7;
+constexpr int FEAT_PASSAGE_DOWN = 179;
+constexpr int FEAT_PASSAGE_UP = 180;
+constexpr int FEAT_STORE_ENTRANCE = 74;
+constexpr int FEAT_GATE = 160;
+constexpr int FEAT_DOOR_FIRST = 32;
+constexpr int FEAT_DOOR_LAST = 47;
+
+constexpr int DUNGEON_KIND_WINNERS = 6;
+constexpr int RACE_DRIDER = 13;
+constexpr uint32_t EVENT_BARS_LEAVING_UP = 0x2;
+constexpr uint32_t DF2_NO_ENTRY_PROB = 1u << 18;
+constexpr uint32_t DF2_NO_ENTRY_FLOAT = 1u << 19;
+
+// Bits of door_bump_open.
+constexpr int BUMP_OPENS_DOORS = 0x1;
+constexpr int BUMP_DISARMS_TRAPS = 0x4;
+
+bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
+
+// One action on the player's level; the surface always counts as depth 0.
+int one_turn(const player_type *p)
+{
+    return 5 * level_speed(p->wpos.wz == 0 ? 0 : worldpos_depth(&p->wpos));
+}
+
+void spend_turn(player_type *p, int amount)
+{
+    int e = p->energy - amount;
+    p->energy = (int16_t)(e < INT16_MIN ? INT16_MIN : e);
+}
+
+level_cave player_cave(const player_type *p)
+{
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || p->py < 0 || p->py >= MAX_HGT || p->px < 0 || p->px >= MAX_WID)
+        return nullptr;
+    return cave;
+}
+
+bool never_moves(const player_type *p)
+{
+    return p->body_monster > 0 && r_info && r_head &&
+           (uint32_t)p->body_monster < r_head->max_records &&
+           (r_info[p->body_monster].flags1 & RF1_NEVER_MOVE);
+}
+
+bool is_door(int feat)
+{
+    return feat == FEAT_CLOSED_DOOR || (feat >= FEAT_DOOR_FIRST && feat <= FEAT_DOOR_LAST);
+}
+
+const char *kind_name(int kind)
+{
+    if (!d_info || !d_name || kind <= 0 || kind >= max_d_idx)
+        return "";
+    return d_name + d_info[kind].name;
+}
+
+// The tower or the dungeon of the player's sector.
+level_stack_type *sector_stack(const player_type *p, bool tower)
+{
+    if (!worldpos_in_world(&p->wpos))
+        return nullptr;
+    const wild_sector_type &w = wild_grid[p->wpos.wy][p->wpos.wx];
+    return tower ? w.tower : w.dungeon;
+}
+
+bool stack_is_ruined(const player_type *p, const level_stack_type *s, bool tower)
+{
+    const wild_sector_type &w = wild_grid[p->wpos.wy][p->wpos.wx];
+    return (s->flags2 & DF2_DELETED) ||
+           (w.flags & (tower ? WILD_TOWER_REMOVING : WILD_DUNGEON_REMOVING));
+}
+
+// Tells the other connected members of the player's party.
+void tell_party(int Ind, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void tell_party(int Ind, const char *fmt, ...)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->party == 0)
+        return;
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *q = player_at_index(i);
+        if (i != Ind && q && q->conn != -1 && q->party == p->party)
+            msg_print(i, buf);
+    }
+}
+
+// Entering a tower or dungeon from the surface may fill the player with fear;
+// true when he stays where he is.
+bool gripped_by_fear(int Ind, const level_stack_type *s, const char *text)
+{
+    player_type *p = player_at_index(Ind);
+    bool fear;
+    if (s->kind == 0)
+        fear = s->base_level > p->max_dlv + 2;
+    else
+        fear = d_info && s->kind < max_d_idx && d_info[s->kind].min_player_level > p->lev;
+    if (s->kind == DUNGEON_KIND_WINNERS && !p->total_winner)
+        fear = true;
+    if (!fear)
+        return false;
+    msg_print(Ind, text);
+    if (is_admin(p))
+        return false;
+    set_afraid(Ind, s->base_level - p->max_dlv + 10);
+    return true;
+}
+
+// The player leaves his grid for the level change: AFK off, grid freed and
+// redrawn, light and view cleared.
+void leave_grid(int Ind, player_type *p, level_cave cave)
+{
+    if (p->afk)
+        toggle_afk(Ind, "");
+    if (cave[p->py][p->px].occupant == -Ind)
+        cave[p->py][p->px].occupant = 0;
+    redraw_grid_for_level(&p->wpos, p->py, p->px);
+    clear_player_light(Ind);
+    clear_player_view(Ind);
+}
+
+// The request that the tick carries out: the depth moves by one floor.
+void request_level_change(int Ind, player_type *p, int dz)
+{
+    adjust_level_players(&p->wpos, -1, true);
+    p->wpos.wz = (int16_t)(p->wpos.wz + dz);
+    adjust_level_players(&p->wpos, 1, true);
+    p->new_level_flag = 1;
+    clear_player_view(Ind);
+    set_invuln_short(Ind, 3);
+    enforce_final_boss_rule();
+}
+
+// A refusal that administrators pass: the message, and true when the
+// command stops.
+bool refused(int Ind, const player_type *p, const char *text)
+{
+    msg_print(Ind, text);
+    return !is_admin(p);
+}
+
+void travel_through_gate(int Ind, player_type *p, level_cave cave, const grid_special_type *g)
+{
+    int ty = g->data.bytes[0], tx = g->data.bytes[1];
+    int hgt = MAX_HGT, wid = MAX_WID;
+    if (p->wpos.wz != 0) {
+        const stack_floor_type *floor = find_stack_floor(&p->wpos);
+        if (floor) {
+            hgt = floor->height;
+            wid = floor->width;
+        }
+    }
+    if (ty == 0 || tx == 0 || tx >= wid - 1 || ty >= hgt - 1) {
+        msg_print(Ind, "The gate seems broken.");
+        return;
+    }
+    (void)cave;
+    msg_print(Ind, "You fall into the void.");
+    msg_print(Ind, "Brrrr! It's deadly cold.");
+    if (p->prace == RACE_DRIDER) {
+        int divisor = 10 * ((p->ac + p->to_a) / 50 + 1);
+        if (divisor < 10)
+            divisor = 10;
+        take_hit(Ind, approx_distance(ty, tx, p->py, p->px) / divisor, "going Between", 0);
+    }
+    swap_position(Ind, ty, tx);
+    spend_turn(p, one_turn(p));
+}
+
+} // namespace
+
 void cmd_walk(int Ind, int dir, int pickup)
 {
-    (void)Ind;
-    (void)dir;
-    (void)pickup;
+    player_type *p = player_at_index(Ind);
+    if (!p || p->new_level_flag)
+        return;
+    level_cave cave = player_cave(p);
+    if (!cave)
+        return;
+    if (dir == 0) {
+        interrupt_player(Ind, false);
+        return;
+    }
+    // The direction indexes the offset table: only 1 to 9 may come in.
+    if (!valid_direction(dir)) {
+        server_log("$INTRUSION$ Bad direction %d for a walk of %s.\n", dir, p->name);
+        return;
+    }
+    if (p->confused)
+        dir = random_direction();
+
+    int y = p->py + ddy[dir], x = p->px + ddx[dir];
+    if (cfg.door_bump_open && y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID) {
+        grid_cell_type *c = &cave[y][x];
+        const grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
+        if ((cfg.door_bump_open & BUMP_DISARMS_TRAPS) && p->easy_disarm && trap &&
+            trap->data.bytes[1] && !c->first_object && !p->stun && !p->confused && !p->image &&
+            !p->blind && !p->paralyzed && !no_lite(Ind)) {
+            cmd_disarm(Ind, dir);
+            return;
+        }
+        if ((cfg.door_bump_open & BUMP_OPENS_DOORS) && p->easy_open && !p->ghost &&
+            !p->tim_wraith) {
+            if (c->feature >= FEAT_DOOR_FIRST && c->feature <= FEAT_DOOR_LAST) {
+                cmd_open(Ind, dir);
+                return;
+            }
+            const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
+            if (c->feature == FEAT_CLOSED_DOOR && door && door->data.ptr && !is_admin(p) &&
+                !access_house(Ind, (const house_owner_type *)door->data.ptr)) {
+                cmd_open(Ind, dir);
+                return;
+            }
+        }
+    }
+
+    step_player(Ind, dir, pickup);
+    spend_turn(p, one_turn(p));
 }
 
 int cmd_run(int Ind, int dir)
 {
-    (void)Ind;
-    (void)dir;
-    return 1;
-}
-
-void cmd_go_up(int Ind)
-{
-    (void)Ind;
-}
-
-void cmd_go_down(int Ind)
-{
-    (void)Ind;
+    player_type *p = player_at_index(Ind);
+    if (!p || !player_cave(p))
+        return 0;
+    int s = effective_running_speed(Ind);
+    if (dir == 0)
+        return 2;
+    if (!valid_direction(dir)) {
+        server_log("$INTRUSION$ Bad direction %d for a run of %s.\n", dir, p->name);
+        return 2;
+    }
+    int turn_cost = one_turn(p);
+    if (wall_in_direction(Ind, dir, p->py, p->px)) {
+        level_cave cave = player_cave(p);
+        int feat = cave[p->py + ddy[dir]][p->px + ddx[dir]].feature;
+        if (cfg.door_bump_open && p->easy_open && !p->ghost && !p->tim_wraith && is_door(feat)) {
+            if (p->energy >= turn_cost)
+                cmd_open(Ind, dir);
+        } else {
+            msg_print(Ind, "You cannot run in that direction.");
+            interrupt_player(Ind, false);
+        }
+        return 2;
+    }
+    if (p->energy < turn_cost * (s + 1) / s)
+        return 0;
+    p->running = 1000;
+    advance_run(Ind, dir);
+    p->energy = (int16_t)turn_cost;
+    return 2;
 }
 
 void cmd_pickup(int Ind, int pickup)
 {
-    (void)Ind;
-    (void)pickup;
+    player_type *p = player_at_index(Ind);
+    if (!p || p->new_level_flag)
+        return;
+    level_cave cave = player_cave(p);
+    if (!cave)
+        return;
+    if (cave[p->py][p->px].feature == FEAT_STORE_ENTRANCE)
+        interrupt_player(Ind, false);
+    pick_up_here(Ind, pickup);
+}
+
+void cmd_go_up(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->new_level_flag)
+        return;
+    level_cave cave = player_cave(p);
+    if (!cave)
+        return;
+    if (never_moves(p)) {
+        msg_print(Ind, "You cannot move by nature.");
+        return;
+    }
+    if (p->confused && rand_int(100) < 50) {
+        cmd_walk(Ind, random_direction(), 0);
+        return;
+    }
+    const int wz = p->wpos.wz;
+    if (wz == 0 && cfg.runlevel <= 4) {
+        msg_print(Ind, "The dungeon is closed");
+        return;
+    }
+    if (wz == -1 && (p->event_flags & EVENT_BARS_LEAVING_UP) &&
+        refused(Ind, p, "The staircase is blocked."))
+        return;
+
+    int feat = cave[p->py][p->px].feature;
+    bool on_stairs = feat == FEAT_UP_STAIRS || feat == FEAT_PASSAGE_UP;
+    bool admin = is_admin(p);
+    if (!admin && !on_stairs && !p->prob_travel) {
+        if (!p->ghost) {
+            msg_print(Ind, "I see no up staircase here.");
+            return;
+        }
+        worldpos to = p->wpos;
+        if (to.wz < 0)
+            to.wz++;
+        if (to.wz != 0 && worldpos_depth(&to) >= p->max_dlv + 5) {
+            msg_print(Ind, "A mysterious force prevents you from going up.");
+            return;
+        }
+    }
+
+    // The tower this climb enters or stays in, the dungeon it leaves.
+    level_stack_type *tower = nullptr, *dungeon = nullptr;
+    if (wz == 0) {
+        tower = (wild_grid[p->wpos.wy][p->wpos.wx].flags & WILD_HAS_TOWER) ? sector_stack(p, true)
+                                                                          : nullptr;
+        if (!tower) {
+            msg_print(Ind, "There is nothing above you.");
+            return;
+        }
+        if (!on_stairs) {
+            bool allowed = (p->prob_travel && !(tower->flags2 & DF2_NO_ENTRY_PROB)) ||
+                           (p->ghost && !(tower->flags2 & DF2_NO_ENTRY_FLOAT));
+            if (!allowed && refused(Ind, p, "There is nothing above you."))
+                return;
+        }
+        if (stack_is_ruined(p, tower, true) &&
+            refused(Ind, p, "\xffsOnly ruins of a former tower remain at this place.."))
+            return;
+    } else if (wz > 0) {
+        tower = sector_stack(p, true);
+        if (!tower)
+            return;
+        if (wz >= tower->floor_count) {
+            msg_print(Ind, "You are at the top of the tower!");
+            return;
+        }
+    } else {
+        dungeon = sector_stack(p, false);
+        if (!dungeon)
+            return;
+        if (((dungeon->flags2 & DF2_IRON) || (dungeon->flags1 & (DF1_NO_UP | DF1_FORCE_DOWN))) &&
+            on_stairs &&
+            refused(Ind, p, "\xffrThe stairways leading upwards are magically sealed in this dungeon."))
+            return;
+    }
+    if (!on_stairs && !p->ghost) {
+        bool sealed = tower ? (tower->flags1 & DF1_NO_RECALL) || (tower->flags2 & DF2_NO_RECALL_DOWN)
+                            : (dungeon->flags1 & (DF1_NO_RECALL | DF1_FORCE_DOWN | DF1_NO_UP));
+        if (sealed && refused(Ind, p, "\xffrA magical force prevents you from floating upwards."))
+            return;
+    }
+    if (wz == 0 &&
+        gripped_by_fear(Ind, tower,
+                        "\xffrAs you attempt to ascend, you are gripped by an uncontrollable fear."))
+        return;
+    if (p->inval && wz > 9) {
+        msg_print(Ind, "You may go no higher without a valid account.");
+        return;
+    }
+    if (!on_stairs && !admin) {
+        if (p->afk)
+            toggle_afk(Ind, "");
+        spend_turn(p, one_turn(p));
+        msg_print(Ind, "This harsh world knows not what you're trying to do.");
+        return;
+    }
+
+    leave_grid(Ind, p, cave);
+    spend_turn(p, one_turn(p));
+    if (on_stairs) {
+        invoke_hooks(HOOK_STAIR, "d", Ind);
+        if (feat == FEAT_PASSAGE_UP)
+            msg_print(Ind, "You enter the previous area.");
+        else if (wz == 0)
+            msg_print_formatted(Ind, "\xffuYou enter %s..", kind_name(tower->kind));
+        else if (wz == -1)
+            msg_print_formatted(Ind, "\xffuYou leave %s..", kind_name(dungeon->kind));
+        else
+            msg_print(Ind, "You enter a maze of up staircases.");
+        if (wz == 0)
+            tell_party(Ind, "\xffG[%s has entered %s..]", p->name, kind_name(tower->kind));
+        else if (wz == -1)
+            tell_party(Ind, "\xffG[%s has left %s..]", p->name, kind_name(dungeon->kind));
+        else
+            tell_party(Ind, "\xffG[%s took a staircase upwards to %dft..]", p->name, (wz + 1) * 50);
+        p->new_level_method = 0;
+    } else {
+        msg_print(Ind, "This harsh world knows not what you're trying to do.");
+        if (wz == 0)
+            msg_print_formatted(Ind, "\xffuYou float into %s..", kind_name(tower->kind));
+        else if (wz == -1)
+            msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(dungeon->kind));
+        else
+            msg_print(Ind, "You float upwards.");
+        p->new_level_method = 3;
+    }
+    request_level_change(Ind, p, 1);
+}
+
+void cmd_go_down(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->new_level_flag)
+        return;
+    level_cave cave = player_cave(p);
+    if (!cave)
+        return;
+    if (never_moves(p)) {
+        msg_print(Ind, "You cannot move by nature.");
+        return;
+    }
+    const int wz = p->wpos.wz;
+    if (wz == 0 && cfg.runlevel <= 4) {
+        msg_print(Ind, "The dungeon is closed");
+        return;
+    }
+    if (p->confused && rand_int(100) < 50) {
+        cmd_walk(Ind, random_direction(), 0);
+        return;
+    }
+    grid_cell_type *here = &cave[p->py][p->px];
+    bool admin = is_admin(p);
+    if ((!p->ghost || admin) && here->feature == FEAT_STORE_ENTRANCE) {
+        interrupt_player(Ind, false);
+        const grid_special_type *s = find_grid_special(here, SPECIAL_STORE);
+        enter_store(Ind, s ? s->data.value : -1);
+        return;
+    }
+    spend_turn(p, one_turn(p));
+
+    if (here->feature == FEAT_GATE) {
+        const grid_special_type *g = find_grid_special(here, SPECIAL_GATE);
+        if (g) {
+            travel_through_gate(Ind, p, cave, g);
+            return;
+        }
+    }
+
+    int feat = here->feature;
+    bool on_stairs = feat == FEAT_DOWN_STAIRS || feat == FEAT_PASSAGE_DOWN;
+    if (!admin && !on_stairs && !p->prob_travel) {
+        if (!p->ghost) {
+            msg_print(Ind, "I see no down staircase here.");
+            return;
+        }
+        worldpos to = p->wpos;
+        if (to.wz > 0)
+            to.wz--;
+        if (to.wz != 0 && worldpos_depth(&to) >= p->max_dlv + 5) {
+            msg_print(Ind, "A mysterious force prevents you from going down.");
+            return;
+        }
+    }
+
+    level_stack_type *tower = nullptr, *dungeon = nullptr;
+    if (wz == 0) {
+        dungeon = (wild_grid[p->wpos.wy][p->wpos.wx].flags & WILD_HAS_DUNGEON)
+                      ? sector_stack(p, false)
+                      : nullptr;
+        if (!dungeon) {
+            msg_print(Ind, "There is nothing below you.");
+            return;
+        }
+        if (!on_stairs) {
+            bool allowed = (p->prob_travel && !(dungeon->flags2 & DF2_NO_ENTRY_PROB)) ||
+                           (p->ghost && !(dungeon->flags2 & DF2_NO_ENTRY_FLOAT));
+            if (!allowed && refused(Ind, p, "There is nothing below you."))
+                return;
+        }
+        if (stack_is_ruined(p, dungeon, false) &&
+            refused(Ind, p, "\xffsOnly mud-filled ruins of a former cave remain at this place.."))
+            return;
+    } else if (wz < 0) {
+        dungeon = sector_stack(p, false);
+        if (!dungeon)
+            return;
+        if (-wz >= dungeon->floor_count) {
+            msg_print(Ind, "You are at the bottom of the dungeon.");
+            return;
+        }
+    } else {
+        tower = sector_stack(p, true);
+        if (!tower)
+            return;
+        if (((tower->flags2 & DF2_IRON) || (tower->flags1 & (DF1_NO_UP | DF1_FORCE_DOWN))) &&
+            on_stairs &&
+            refused(Ind, p, "\xffrThe stairways leading downwards are magically sealed in this tower."))
+            return;
+    }
+    if (!on_stairs && !p->ghost) {
+        bool sealed = tower ? (tower->flags1 & (DF1_NO_RECALL | DF1_NO_UP))
+                            : (dungeon->flags1 & DF1_NO_RECALL) || (dungeon->flags2 & DF2_NO_RECALL_DOWN);
+        if (sealed && refused(Ind, p, "\xffrA magical force prevents you from floating downwards."))
+            return;
+    }
+    if (wz == 0 &&
+        gripped_by_fear(Ind, dungeon,
+                        "\xffrAs you attempt to descend, you are gripped by an uncontrollable fear."))
+        return;
+    if (p->inval && wz < -9) {
+        msg_print(Ind, "You may go no lower without a valid account.");
+        return;
+    }
+    if (!on_stairs && !admin) {
+        if (p->afk)
+            toggle_afk(Ind, "");
+        msg_print(Ind, "This harsh world knows not what you're trying to do.");
+        return;
+    }
+
+    leave_grid(Ind, p, cave);
+    if (on_stairs) {
+        invoke_hooks(HOOK_STAIR, "d", Ind);
+        if (feat == FEAT_PASSAGE_DOWN)
+            msg_print(Ind, "You enter the next area.");
+        else if (wz == 0)
+            msg_print_formatted(Ind, "\xffuYou enter %s..", kind_name(dungeon->kind));
+        else if (wz == 1)
+            msg_print_formatted(Ind, "\xffuYou leave %s..", kind_name(tower->kind));
+        else
+            msg_print(Ind, "You enter a maze of down staircases.");
+        if (wz == 0)
+            tell_party(Ind, "\xffG[%s has entered %s..]", p->name, kind_name(dungeon->kind));
+        else if (wz == 1)
+            tell_party(Ind, "\xffG[%s has left %s..]", p->name, kind_name(tower->kind));
+        else
+            tell_party(Ind, "\xffG[%s took a staircase downwards to %dft..]", p->name,
+                       (wz - 1) * 50);
+        p->new_level_method = 1;
+    } else {
+        msg_print(Ind, "This harsh world knows not what you're trying to do.");
+        if (wz == 0)
+            msg_print_formatted(Ind, "\xffuYou float into %s..", kind_name(dungeon->kind));
+        else if (wz == 1)
+            msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(tower->kind));
+        else
+            msg_print(Ind, "You float downwards.");
+        p->new_level_method = 3;
+    }
+    request_level_change(Ind, p, -1);
 }

@@ -61,7 +61,6 @@ constexpr uint16_t LINK_TELEKINESIS = 0x40;
 constexpr uint16_t LINK_SILENT = 0x80;
 
 constexpr uint8_t PKT_WALK = 70;
-constexpr int OPTION_BYTES = 96;
 // Option byte 28: the client asks to be marked away after a while idle.
 constexpr int OPTION_AUTO_AWAY = 28;
 constexpr int AUTO_AWAY_IDLE = 30;
@@ -1198,9 +1197,7 @@ int32_t receive_rest(int32_t ind)
     return 2;
 }
 
-// Where each option byte of the client is kept; -1 for bytes the server does
-// not use.
-static int8_t *option_field(player_type *p, int index)
+int8_t *client_option_field(player_type *p, int index)
 {
     switch (index) {
     case 3: return &p->carry_query_flag;
@@ -1255,16 +1252,16 @@ int32_t receive_options(int32_t ind)
     connection_type *c = &connections[ind];
     sockbuf_type *rb = &c->read_buf;
     // All 96 bytes or nothing: a packet cut short stores nothing and waits.
-    if (rb->buf + rb->len - rb->ptr < 1 + OPTION_BYTES)
+    if (rb->buf + rb->len - rb->ptr < 1 + CLIENT_OPTION_BYTES)
         return 0;
     const uint8_t *bytes = rb->ptr + 1;
     player_type *p = Players_real[Ind];
-    for (int i = 0; i < OPTION_BYTES; i++) {
+    for (int i = 0; i < CLIENT_OPTION_BYTES; i++) {
         c->options[i] = bytes[i];
-        if (int8_t *field = option_field(p, i))
+        if (int8_t *field = client_option_field(p, i))
             *field = (int8_t)bytes[i];
     }
-    rb->ptr += 1 + OPTION_BYTES;
+    rb->ptr += 1 + CLIENT_OPTION_BYTES;
     return 1;
 }
 

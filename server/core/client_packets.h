@@ -16,6 +16,13 @@
 // Fills the playing-state entries of every packet type handled here.
 void install_client_packet_handlers(packet_handler_type table[256]);
 
+// The client's option bytes, and where each is kept in the player record (null
+// for bytes the server does not use). Both the login and the options packet
+// store them through this one table.
+constexpr int CLIENT_OPTION_BYTES = 96;
+struct player_type;
+int8_t *client_option_field(player_type *p, int index);
+
 // Empties the command queue of the player's connection and drops his pending
 // spell.
 void clear_queued_commands(int Ind);

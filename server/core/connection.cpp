@@ -38,17 +38,6 @@ int16_t max_simultaneous_players = 0;
 // The terrain of a town sector.
 static const int16_t TERRAIN_TOWN = 10;
 
-static void plain_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static void plain_log(const char *fmt, ...)
-{
-    char line[512];
-    va_list ap;
-    va_start(ap, fmt);
-    format_args(line, sizeof line, fmt, ap);
-    va_end(ap);
-    write_plain_log(line);
-}
-
 void alloc_player_table()
 {
     max_connections = MAX_CONNECTIONS;
@@ -109,23 +98,23 @@ int32_t setup_connection(const char *real_name, const char *nick, const char *ad
 
     int32_t port = socket_port(fd);
     if (port == 0) {
-        plain_log("Cannot get port from socket");
+        write_plain_logf("Cannot get port from socket");
         remove_input_handler(fd);
         close_socket(fd);
         return -1;
     }
     if (set_non_blocking(fd, 1) == -1) {
-        plain_log("Cannot make client socket non-blocking");
+        write_plain_logf("Cannot make client socket non-blocking");
         remove_input_handler(fd);
         close_socket(fd);
         return -1;
     }
     if (set_socket_linger(fd) == -1)
-        plain_log("Couldn't set SO_LINGER on the socket");
+        write_plain_logf("Couldn't set SO_LINGER on the socket");
     if (set_receive_buffer(fd, READ_BUF_SIZE + 256) == -1)
-        plain_log("Cannot set receive buffer size to %d", READ_BUF_SIZE + 256);
+        write_plain_logf("Cannot set receive buffer size to %d", READ_BUF_SIZE + 256);
     if (set_send_buffer(fd, WRITE_BUF_SIZE + 256) == -1)
-        plain_log("Cannot set send buffer size to %d", WRITE_BUF_SIZE + 256);
+        write_plain_logf("Cannot set send buffer size to %d", WRITE_BUF_SIZE + 256);
 
     connection_type *c = &connections[ind];
     std::memset(c, 0, sizeof *c);
@@ -150,7 +139,7 @@ int32_t setup_connection(const char *real_name, const char *nick, const char *ad
     set_connection_state(ind, CS_VERIFY, TIMEOUT_VERIFY);
 
     if (!ok) {
-        plain_log("Not enough memory for connection");
+        write_plain_logf("Not enough memory for connection");
         destroy_connection(ind, "no memory");
         return -1;
     }
@@ -304,7 +293,7 @@ int destroy_connection(int32_t ind, const char *reason)
     connection_type *c = &connections[ind];
     drop_connection_transfers(ind);
     if (c->state == CS_FREE) {
-        plain_log("Cannot destroy empty connection (\"%s\")", reason);
+        write_plain_logf("Cannot destroy empty connection (\"%s\")", reason);
         return 0;
     }
 

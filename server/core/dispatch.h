@@ -12,10 +12,20 @@ void playing_input(int32_t ind);
 // Runs the queued packets through the playing handlers.
 int32_t process_packets(int32_t ind);
 // Moves the reliable queue into the write buffer and sends it: the bytes sent,
-// 0 when the socket is closed, -1 after a failure (connection destroyed).
+// 0 when the socket is closed, -1 after a failure (connection destroyed). What
+// the socket cannot take now waits in the write buffer; a client whose write
+// buffer cannot take the batch is disconnected with "write error".
 int32_t flush_reliable(int32_t ind);
 
-// The end-of-frame packet and a flush for every character with output.
+// The end-of-frame packet that closes every batch of output.
+constexpr uint8_t PKT_END = 11;
+
+// The output of one character now (at his death): 0 no connection, 1 done or
+// nothing to send, 2 changing level (nothing sent), 3 the end of frame could
+// not be queued (connection destroyed).
+int32_t flush_player_packets(int32_t Ind);
+// The end-of-frame packet and a flush for every character with output; the
+// last step of every game tick.
 void flush_all_players();
 
 int32_t receive_unknown(int32_t ind);

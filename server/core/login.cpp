@@ -36,17 +36,6 @@ static const int MAX_LOGIN_PACKETS_PER_EVENT = 16;
 // The run level of a server that is shutting down: no take-overs then.
 static const int16_t RUNLEVEL_SHUTDOWN = 1024;
 
-static void plain_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static void plain_log(const char *fmt, ...)
-{
-    char line[512];
-    va_list ap;
-    va_start(ap, fmt);
-    format_args(line, sizeof line, fmt, ap);
-    va_end(ap);
-    write_plain_log(line);
-}
-
 // ---- Sockets waiting for their contact packet ----
 
 struct pending_contact_type {
@@ -227,16 +216,16 @@ static void handle_contact(int fd)
     uint16_t port, version;
     uint8_t request;
     if (packet_decode(sb, "%u", &magic) <= 0) {
-        plain_log("Incompatible packet from %s", addr);
+        write_plain_logf("Incompatible packet from %s", addr);
         return;
     }
     if (packet_decode(sb, "%s%hu%c", real_name, &port, &request) <= 0) {
-        plain_log("Incomplete packet from %s", addr);
+        write_plain_logf("Incomplete packet from %s", addr);
         return;
     }
     port = (uint16_t)peer_port_number;
     if (packet_decode(sb, "%s%s%hu", nick, host, &version) <= 0) {
-        plain_log("Incomplete login from %s", addr);
+        write_plain_logf("Incomplete login from %s", addr);
         return;
     }
     nick[79] = 0;
@@ -396,7 +385,7 @@ void receive_verify(int32_t ind)
     server_log("%s\n", line);
 
     if (std::strcmp(real_name, c->real_name) != 0) {
-        plain_log("Client verified incorrectly (%s, %s)(%s, %s)", real_name, nick, c->real_name,
+        write_plain_logf("Client verified incorrectly (%s, %s)(%s, %s)", real_name, nick, c->real_name,
                   c->nick);
         std::memset(pass, 0, sizeof pass);
         refuse_verify(ind, "verify incorrect");
@@ -509,7 +498,7 @@ static int32_t receive_play_once(int32_t ind)
     uint8_t *start = c->read_buf.ptr;
     uint8_t type;
     if (packet_decode(&c->read_buf, "%c", &type) <= 0) {
-        plain_log("Cannot receive play packet");
+        write_plain_logf("Cannot receive play packet");
         destroy_connection(ind, "receive error in play");
         return -1;
     }
@@ -526,7 +515,7 @@ static int32_t receive_play_once(int32_t ind)
         return 1;
     }
     if (n < 0) {
-        plain_log("Play packet is broken");
+        write_plain_logf("Play packet is broken");
         destroy_connection(ind, "receive error 2 in play");
         return -1;
     }
@@ -563,7 +552,7 @@ static int32_t receive_play_once(int32_t ind)
     }
     if (c->state == CS_PLAY)
         return flush_reliable(ind) == -1 ? -1 : 0;
-    plain_log("Connection not in login state (%02x)", (unsigned)c->state);
+    write_plain_logf("Connection not in login state (%02x)", (unsigned)c->state);
     destroy_connection(ind, "not login");
     return -1;
 }
@@ -701,7 +690,7 @@ int32_t receive_login(int32_t ind)
     int32_t n = packet_decode(&c->read_buf, "%s", name);
     if (n != 1) {
         std::printf("%d\n", (int)n);
-        plain_log("Failed reading login packet");
+        write_plain_logf("Failed reading login packet");
         destroy_connection(ind, "receive error in login");
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,16 @@ void write_plain_log(const char *text)
 {
     std::fprintf(stderr, "%s: %s\n", program_name ? program_name : "???", text);
     std::fflush(stderr);
+}
+
+void write_plain_logf(const char *fmt, ...)
+{
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    format_args(line, sizeof line, fmt, ap);
+    va_end(ap);
+    write_plain_log(line);
 }
 
 void quit_program(const char *message)

@@ -29,5 +29,8 @@ bool string_has_prefix(const char *text, const char *prefix);
 bool string_has_suffix(const char *text, const char *suffix);
 
 void write_plain_log(const char *text);
+// write_plain_log of a formatted line (the server's own formatter, cut at 511
+// characters). Outside text goes in through "%s", never as the format.
+void write_plain_logf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void quit_program(const char *message);
 [[noreturn]] void core(const char *message);

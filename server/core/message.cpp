@@ -1,28 +1,239 @@
 #include "core/message.h"
 
-// The message packets come with the connection layer; until then nothing is sent.
-uint8_t suppress_messages;
+#include "core/format.h"
+#include "core/server_packets.h"
+#include "monster/monster.h"
+#include "monster/monster_race.h"
+#include "player/player.h"
+#include "world/cave.h"
+#include "world/view.h"
+#include "world/worldpos.h"
+
+#include <cstdarg>
+#include <string>
+
+uint8_t suppress_messages = 0;
+
+constexpr int FORMATTED_MESSAGE_SIZE = 1024;
+
+static bool is_word_byte(uint8_t b)
+{
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
+}
+
+static player_type *receiver(int Ind)
+{
+    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
+        return nullptr;
+    player_type *p = Players_real[Ind];
+    return (p && p->conn != -1) ? p : nullptr;
+}
 
 void msg_print(int Ind, const char *msg)
 {
-    (void)Ind;
-    (void)msg;
+    if (!msg || !*msg || suppress_messages)
+        return;
+    const uint8_t *text = (const uint8_t *)msg;
+    // Chat lines begin with a colour code and "[": their continuation lines
+    // are marked with '~' so the reader sees they belong together.
+    char indent_char = (text[0] && text[1] && text[2] == '[') ? '~' : ' ';
+    int indent_count = 0;
+    uint8_t carry = 0;
+    size_t pos = 0;
+    std::string line;
+
+    while (text[pos]) {
+        line.clear();
+        int cols = 0;
+        line.append((size_t)indent_count, indent_char);
+        cols += indent_count;
+        if (carry) {
+            line.push_back((char)0xFF);
+            line.push_back((char)carry);
+            carry = 0;
+        }
+        size_t prefix = line.size();
+        size_t line_start = pos;
+        int next_indent = indent_count;
+        bool first_text = true;
+
+        while (cols < MESSAGE_COLUMNS) {
+            uint8_t b = text[pos];
+            if (b == 0xFF) {
+                if (!text[pos + 1]) {
+                    pos++;   // a colour code without its letter is dropped
+                    break;
+                }
+                line.push_back((char)0xFF);
+                line.push_back((char)text[pos + 1]);
+                pos += 2;
+                continue;
+            }
+            if (!b)
+                break;
+            line.push_back((char)b);
+            cols++;
+            pos++;
+            if (first_text) {
+                next_indent = (b == '*') ? 2 : 1;
+                first_text = false;
+            }
+        }
+
+        // A word that would be split at the width moves whole to the next
+        // line, unless it began on this one's first byte (it could never fit).
+        if (cols == MESSAGE_COLUMNS && text[pos] && pos > 0 && is_word_byte(text[pos - 1]) &&
+            is_word_byte(text[pos])) {
+            size_t w = pos - 1;
+            while (w > 0 && (is_word_byte(text[w - 1]) || text[w - 1] == 0xFF))
+                w--;
+            if (w != 0 && w > line_start) {
+                line.resize(line.size() - (pos - w));
+                pos = w;
+            }
+        }
+
+        // The last colour of what was sent opens the next line.
+        for (size_t i = prefix; i + 1 < line.size(); i++)
+            if ((uint8_t)line[i] == 0xFF) {
+                carry = (uint8_t)line[i + 1];
+                i++;
+            }
+
+        send_message(Ind, line.c_str());
+        indent_count = next_indent;
+    }
 }
 
-void msg_about_monster(int m_idx, const char *text)
+void msg_print_formatted(int Ind, const char *fmt, ...)
 {
-    (void)m_idx;
-    (void)text;
+    char buf[FORMATTED_MESSAGE_SIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    format_args(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    msg_print(Ind, buf);
 }
 
 void msg_broadcast(int skip_ind, const char *msg)
 {
-    (void)skip_ind;
-    (void)msg;
+    for (int i = 1; i <= NumPlayers; i++) {
+        if (i == skip_ind || !receiver(i))
+            continue;
+        msg_print(i, msg);
+    }
+}
+
+void msg_broadcast_format(int skip_ind, const char *fmt, ...)
+{
+    char buf[FORMATTED_MESSAGE_SIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    format_args(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    msg_broadcast(skip_ind, buf);
+}
+
+void msg_admin(const char *fmt, ...)
+{
+    char buf[FORMATTED_MESSAGE_SIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    format_args(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = receiver(i);
+        if (p && (p->admin_wiz || p->admin_dm))
+            msg_print(i, buf);
+    }
+}
+
+static bool holds_in_view(const player_type *p, int y, int x)
+{
+    if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+        return false;
+    return (p->cave_flag[y][x] & GRID_IN_VIEW) != 0;
+}
+
+void msg_print_grid_viewers(int y, int x, const worldpos *wpos, const char *msg)
+{
+    if (!wpos)
+        return;
+    worldpos where = *wpos;   // the caller's position may move as messages go out
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = receiver(i);
+        if (!p || !(p->wpos == where) || !holds_in_view(p, y, x))
+            continue;
+        msg_print(i, msg);
+    }
+}
+
+void msg_format_grid_viewers(int y, int x, const worldpos *wpos, const char *fmt, ...)
+{
+    char buf[FORMATTED_MESSAGE_SIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    format_args(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    msg_print_grid_viewers(y, x, wpos, buf);
 }
 
 void msg_print_near(int Ind, const char *msg)
 {
-    (void)Ind;
-    (void)msg;
+    if (Ind < 1 || Ind > NumPlayers || !Players_real[Ind])
+        return;
+    player_type *p = Players_real[Ind];
+    // What a dungeon master does is not reported to onlookers.
+    if (p->admin_dm)
+        return;
+    worldpos where = p->wpos;
+    int y = p->py, x = p->px;
+    int32_t id = p->id;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *q = receiver(i);
+        if (!q || q->id == id || !(q->wpos == where) || !holds_in_view(q, y, x))
+            continue;
+        msg_print(i, msg);
+    }
+}
+
+void msg_print_formatted_near(int Ind, const char *fmt, ...)
+{
+    char buf[FORMATTED_MESSAGE_SIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    format_args(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    msg_print_near(Ind, buf);
+}
+
+// How a player names a monster he sees: the race's name after "the". The
+// monster code's own description (pets, egos, uniques) replaces this once it
+// exists.
+static void describe_monster(char *out, size_t max, const monster_type *m)
+{
+    const char *name = "monster";
+    if (r_info && r_name && m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info[m->r_idx].name)
+        name = r_name + r_info[m->r_idx].name;
+    format_to_buffer(out, max, "the %s", name);
+}
+
+void msg_about_monster(int m_idx, const char *text)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !text)
+        return;
+    const monster_type *m = &monster_list[m_idx];
+    if (!m->r_idx || !find_level_cave(&m->wpos))
+        return;
+    worldpos where = m->wpos;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = receiver(i);
+        if (!p || !(p->wpos == where) || !p->mon_vis[m_idx])
+            continue;
+        char desc[160];
+        describe_monster(desc, sizeof desc, m);
+        char buf[FORMATTED_MESSAGE_SIZE];
+        format_to_buffer(buf, sizeof buf, "%^s %s", desc, text);
+        msg_print(i, buf);
+    }
 }

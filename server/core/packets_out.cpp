@@ -1,10 +1,22 @@
 #include "core/packets_out.h"
 
+#include "core/sockbuf.h"
+
 #include <cstdio>
+#include <cstring>
 
 bool record_map_packets;
 int recorded_map_packet_count;
 sent_map_packet_type recorded_map_packets[RECORDED_MAP_PACKETS_MAX];
+
+bool record_special_lines;
+int recorded_special_line_count;
+sent_special_line_type recorded_special_lines[RECORDED_SPECIAL_LINES_MAX];
+
+static player_type *player_or_null(int Ind)
+{
+    return (Ind >= 1 && Ind < MAX_PLAYERS) ? Players_real[Ind] : nullptr;
+}
 
 static void record(int Ind, int type, int x, int y, uint8_t a, char c)
 {
@@ -12,69 +24,144 @@ static void record(int Ind, int type, int x, int y, uint8_t a, char c)
         return;
     sent_map_packet_type *r = &recorded_map_packets[recorded_map_packet_count++];
     *r = {Ind, type, x, y, a, c, {}};
-    player_type *p = (Ind >= 1 && Ind < MAX_PLAYERS) ? Players_real[Ind] : nullptr;
+    player_type *p = player_or_null(Ind);
     if (type != 47 && p && y >= 0 && y < SCREEN_CACHE_HGT)
         for (int i = 0; i < 80; i++)
             r->row[i] = p->screen_cache[y * SCREEN_CACHE_WID + i];
 }
 
-// The connection layer sends these; until it exists nothing leaves, so every
-// sender reports that nothing was queued.
+// Longest row packet: the type, the row number and 80 cells of two bytes.
+constexpr int ROW_PACKET_MAX = 3 + 80 * 2;
+
+// Codes the first 80 cells of row y of the screen cache: a run of two or
+// more equal cells is symbol, colour | 0x40, length; any other cell is
+// symbol, colour. The length of the packet.
+static int encode_row(uint8_t *out, int type, int y, const screen_cell_type *row)
+{
+    int n = 0;
+    out[n++] = (uint8_t)type;
+    out[n++] = (uint8_t)(((uint16_t)y) >> 8);
+    out[n++] = (uint8_t)y;
+    for (int i = 0; i < 80;) {
+        int run = 1;
+        while (i + run < 80 && row[i + run].a == row[i].a && row[i + run].c == row[i].c)
+            run++;
+        out[n++] = (uint8_t)row[i].c;
+        if (run >= 2) {
+            out[n++] = (uint8_t)(row[i].a | 0x40);
+            out[n++] = (uint8_t)run;
+        } else {
+            out[n++] = row[i].a;
+        }
+        i += run;
+    }
+    return n;
+}
+
+// Either the whole packet goes into the queue or nothing does.
+static int queue_bytes(sockbuf_type *q, const uint8_t *bytes, int n)
+{
+    if (q->size - q->len < n)
+        return -1;
+    return sockbuf_write(q, bytes, n);
+}
+
+static int send_row(int Ind, int type, int y, const char *what)
+{
+    record(Ind, type, 0, y, 0, 0);
+    player_type *p = player_or_null(Ind);
+    if (!p || y < 0 || y >= SCREEN_CACHE_HGT)
+        return 0;
+    sockbuf_type *q = sender_queue(Ind, what);
+    if (!q)
+        return 0;
+    uint8_t packet[ROW_PACKET_MAX];
+    int n = encode_row(packet, type, y, &p->screen_cache[y * SCREEN_CACHE_WID]);
+    if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_VIEW))
+        queue_bytes(pq, packet, n);
+    return queue_bytes(q, packet, n);
+}
+
 int send_line_info(int Ind, int y)
 {
-    record(Ind, 41, 0, y, 0, 0);
-    return 0;
+    return send_row(Ind, 41, y, "line info");
+}
+
+int send_minimap_line(int Ind, int y)
+{
+    return send_row(Ind, 55, y, "minimap");
 }
 
 int send_map_grid(int Ind, int x, int y, uint8_t a, char c)
 {
     record(Ind, 47, x, y, a, c);
-    return 0;
-}
-
-int send_minimap_line(int Ind, int y)
-{
-    record(Ind, 55, 0, y, 0, 0);
-    return 0;
+    sockbuf_type *q = player_packet_queue(Ind);
+    if (!q)
+        return 0;
+    if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_VIEW))
+        packet_encode(pq, "%c%c%c%c%c", 47, x, y, a, c);
+    return packet_encode(q, "%c%c%c%c%c", 47, x, y, a, c);
 }
 
 int send_beep(int Ind)
 {
-    (void)Ind;
-    return 0;
+    sockbuf_type *q = sender_queue(Ind, "beep (page)");
+    if (!q)
+        return 0;
+    return packet_encode(q, "%c", 161);
 }
 
-// The connection layer queues these; until it exists nothing is sent.
+static int send_item(int Ind, int type, const char *what, char label, uint8_t colour,
+                     uint16_t weight, int16_t number, uint8_t tval, uint8_t sval, int16_t pval,
+                     const char *name)
+{
+    sockbuf_type *q = sender_queue(Ind, what);
+    if (!q)
+        return 0;
+    const char *n = name ? name : "";
+    int16_t v = tval == 111 ? pval : 0;
+    if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_MISC))
+        packet_encode(pq, "%c%c%c%hu%hd%c%c%hd%s", type, label, colour, weight, number, tval,
+                      sval, v, n);
+    return packet_encode(q, "%c%c%c%hu%hd%c%c%hd%s", type, label, colour, weight, number, tval,
+                         sval, v, n);
+}
+
 int send_inven(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number, uint8_t tval,
                uint8_t sval, int16_t pval, const char *name)
 {
-    (void)Ind, (void)label, (void)colour, (void)weight, (void)number, (void)tval, (void)sval;
-    (void)pval, (void)name;
-    return 0;
+    return send_item(Ind, 30, "inven", label, colour, weight, number, tval, sval, pval, name);
 }
 
 int send_equip(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number, uint8_t tval,
                uint8_t sval, int16_t pval, const char *name)
 {
-    (void)Ind, (void)label, (void)colour, (void)weight, (void)number, (void)tval, (void)sval;
-    (void)pval, (void)name;
-    return 0;
+    return send_item(Ind, 31, "equip", label, colour, weight, number, tval, sval, pval, name);
 }
 
-bool record_special_lines;
-int recorded_special_line_count;
-sent_special_line_type recorded_special_lines[RECORDED_SPECIAL_LINES_MAX];
-
-// The connection layer queues these; until it exists nothing is sent.
 int send_special_line(int Ind, int total, int line, uint8_t colour, const char *text)
 {
+    const char *t = text ? text : "";
     if (record_special_lines && recorded_special_line_count < RECORDED_SPECIAL_LINES_MAX) {
         sent_special_line_type &r = recorded_special_lines[recorded_special_line_count++];
         r.Ind = Ind;
         r.total = total;
         r.line = line;
         r.colour = colour;
-        std::snprintf(r.text, sizeof r.text, "%s", text);
+        std::snprintf(r.text, sizeof r.text, "%s", t);
     }
-    return 0;
+    sockbuf_type *q = sender_queue(Ind, "special line");
+    if (!q)
+        return 0;
+    // The line begins with the colour code of its colour; the client has no
+    // letters of its own for the last three colours.
+    char buf[2 + 79 + 1];
+    buf[0] = (char)0xFF;
+    buf[1] = (colour >= 22 && colour <= 24) ? 'w' : color_index_to_letter(colour);
+    size_t n = std::strlen(t);
+    if (n > 79)
+        n = 79;
+    std::memcpy(buf + 2, t, n);
+    buf[2 + n] = '\0';
+    return packet_encode(q, "%c%hd%hd%c%s", 64, total, line, colour, buf);
 }

@@ -1060,7 +1060,7 @@ void player_upkeep(int Ind)
         step_cost = 1;
     int64_t run_need = (int64_t)(r + 1) * action / r;
     for (int steps = 0; p->running && p->energy >= run_need && steps < 100; steps++) {
-        advance_run(Ind);
+        advance_run(Ind, 0);
         p->energy = (int16_t)(p->energy - step_cost);
     }
 

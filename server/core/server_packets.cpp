@@ -1,280 +1,488 @@
 #include "core/server_packets.h"
 
 #include "core/connection.h"
+#include "core/format.h"
+#include "core/maintenance.h"
 #include "core/memory.h"
+#include "core/message.h"
+#include "core/mind_link.h"
+#include "player/party.h"
+#include "player/pending.h"
 #include "player/player.h"
+#include "player/skills.h"
 #include "world/towns.h"
 
-#include <cstdio>
 #include <cstring>
 
 sockbuf_type *packet_capture_queue = nullptr;
 int packet_capture_player = 0;
 
-// The reliable queue of a playing connection; for any other the not-ready
-// line names the packet.
-static sockbuf_type *queue_for(int Ind, const char *word)
+static player_type *player_or_null(int Ind)
 {
-    if (Ind < 1 || Ind >= MAX_PLAYERS || !Players_real[Ind])
+    if (Ind < 1 || Ind >= MAX_PLAYERS)
         return nullptr;
-    if (packet_capture_queue && (packet_capture_player == 0 || packet_capture_player == Ind))
-        return packet_capture_queue;
-    int c = Players_real[Ind]->conn;
-    if (!connections || c < 0 || c >= max_connections)
+    return Players_real[Ind];
+}
+
+static connection_type *player_connection(const player_type *p)
+{
+    if (!p || !connections || p->conn < 0 || p->conn >= max_connections)
         return nullptr;
-    connection_type *ct = &connections[c];
-    if (ct->state != CS_PLAY) {
-        if (word) {
-            char line[128];
-            std::snprintf(line, sizeof line, "Connection not ready for %s (%d.%d.%d)", word, Ind,
-                          (int)ct->state, (int)ct->conn_id);
-            write_plain_log(line);
-        }
-        return nullptr;
-    }
-    return &ct->reliable_queue;
+    return &connections[p->conn];
 }
 
 sockbuf_type *player_packet_queue(int Ind)
 {
-    return queue_for(Ind, nullptr);
+    player_type *p = player_or_null(Ind);
+    if (!p)
+        return nullptr;
+    if (packet_capture_queue && (packet_capture_player == 0 || packet_capture_player == Ind))
+        return packet_capture_queue;
+    connection_type *c = player_connection(p);
+    if (!c || c->state != CS_PLAY)
+        return nullptr;
+    return &c->reliable_queue;
 }
 
-// Every sender starts here: no queue means nothing is sent and 0 returned.
-#define QUEUE_OR_ZERO(Ind, word)                   \
-    sockbuf_type *q = queue_for(Ind, word);        \
-    if (!q)                                        \
-        return 0
+static void log_not_ready(const char *what, int Ind, const connection_type *c)
+{
+    char line[160];
+    format_to_buffer(line, sizeof line, "Connection not ready for %s (%d.%d.%d)", what, Ind,
+                     (int)c->state, (int)c->conn_id);
+    write_plain_log(line);
+}
+
+sockbuf_type *sender_queue(int Ind, const char *what)
+{
+    sockbuf_type *q = player_packet_queue(Ind);
+    if (q)
+        return q;
+    // A character kept in the world after his client left has no slot: there
+    // is nobody to tell and nothing to log.
+    connection_type *c = player_connection(player_or_null(Ind));
+    if (c)
+        log_not_ready(what, Ind, c);
+    return nullptr;
+}
+
+int mind_link_partner(int Ind)
+{
+    player_type *p = player_or_null(Ind);
+    if (!p || !p->esp_link_type || !p->esp_link)
+        return 0;
+    return find_player_by_id(p->esp_link);
+}
+
+sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit)
+{
+    player_type *p = player_or_null(Ind);
+    if (!p || !p->esp_link_type || !p->esp_link || !(p->esp_link_flags & copy_bit))
+        return nullptr;
+    int partner = find_player_by_id(p->esp_link);
+    if (!partner) {
+        break_mind_link(Ind, true);
+        return nullptr;
+    }
+    if (partner == Ind)
+        return nullptr;
+    return player_packet_queue(partner);
+}
+
+// The common shape of a sender: the not-ready check, the partner's copy for
+// a packet with a copy bit, then the player's own queue.
+template <typename... Args>
+static int send_packet(int Ind, const char *what, uint16_t copy_bit, const char *fmt, Args... args)
+{
+    sockbuf_type *q = sender_queue(Ind, what);
+    if (!q)
+        return 0;
+    if (copy_bit)
+        if (sockbuf_type *pq = mind_link_queue(Ind, copy_bit))
+            packet_encode(pq, fmt, args...);
+    return packet_encode(q, fmt, args...);
+}
+
+static const char *text_or_empty(const char *text)
+{
+    return text ? text : "";
+}
+
+// A copy of text cut to max bytes.
+static void cut_text(char *out, size_t max, const char *text)
+{
+    size_t n = std::strlen(text_or_empty(text));
+    if (n > max)
+        n = max;
+    std::memcpy(out, text_or_empty(text), n);
+    out[n] = '\0';
+}
 
 int send_plusses(int Ind, int16_t a, int16_t b, int16_t shoot_h, int16_t shoot_d,
                  int16_t melee_h, int16_t melee_d)
 {
-    QUEUE_OR_ZERO(Ind, "plusses");
-    return packet_encode(q, "%c%hd%hd%hd%hd%hd%hd", 20, a, b, shoot_h, shoot_d, melee_h, melee_d);
+    return send_packet(Ind, "plusses", LINKF_MISC, "%c%hd%hd%hd%hd%hd%hd", 20, a, b, shoot_h,
+                       shoot_d, melee_h, melee_d);
 }
 
 int send_ac(int Ind, int16_t dis_ac, int16_t dis_to_a)
 {
-    QUEUE_OR_ZERO(Ind, "ac");
-    return packet_encode(q, "%c%hd%hd", 21, dis_ac, dis_to_a);
+    return send_packet(Ind, "ac", LINKF_MISC, "%c%hd%hd", 21, dis_ac, dis_to_a);
 }
 
 int send_experience(int Ind, uint16_t lev, int32_t max_exp, int32_t exp, int32_t next)
 {
-    QUEUE_OR_ZERO(Ind, "experience");
-    return packet_encode(q, "%c%hu%d%d%d", 22, lev, max_exp, exp, next);
+    return send_packet(Ind, "experience", 0, "%c%hu%d%d%d", 22, lev, max_exp, exp, next);
 }
 
 int send_gold(int Ind, int32_t au, int32_t balance)
 {
-    QUEUE_OR_ZERO(Ind, "gold");
-    return packet_encode(q, "%c%d%d", 23, au, balance);
+    return send_packet(Ind, "gold", LINKF_MISC, "%c%d%d", 23, au, balance);
 }
 
 int send_hp(int Ind, int16_t mhp, int16_t chp)
 {
-    QUEUE_OR_ZERO(Ind, "hp");
-    return packet_encode(q, "%c%hd%hd", 24, mhp, chp);
+    return send_packet(Ind, "hp", LINKF_MISC, "%c%hd%hd", 24, mhp, chp);
 }
 
 int send_sp(int Ind, int16_t msp, int16_t csp)
 {
-    QUEUE_OR_ZERO(Ind, "sp");
-    return packet_encode(q, "%c%hd%hd", 25, msp, csp);
+    return send_packet(Ind, "sp", LINKF_MISC, "%c%hd%hd", 25, msp, csp);
 }
 
 int send_char_info(int Ind, int16_t race, int16_t pclass, int16_t male, int16_t mode)
 {
-    QUEUE_OR_ZERO(Ind, "char info");
-    return packet_encode(q, "%c%hd%hd%hd%hd", 26, race, pclass, male, mode);
+    return send_packet(Ind, "char info", 0, "%c%hd%hd%hd%hd", 26, race, pclass, male, mode);
 }
 
 int send_various(int Ind, uint16_t ht, uint16_t wt, uint16_t age, uint16_t sc,
                  const char *form_name)
 {
-    QUEUE_OR_ZERO(Ind, "various");
-    return packet_encode(q, "%c%hu%hu%hu%hu%s", 27, ht, wt, age, sc, form_name ? form_name : "");
+    return send_packet(Ind, "various", 0, "%c%hu%hu%hu%hu%s", 27, ht, wt, age, sc,
+                       text_or_empty(form_name));
 }
 
 int send_stat(int Ind, int stat, int16_t top, int16_t use, int16_t ind, int16_t cur)
 {
-    QUEUE_OR_ZERO(Ind, "stat");
-    return packet_encode(q, "%c%c%hd%hd%hd%hd", 28, stat, top, use, ind, cur);
+    return send_packet(Ind, "stat", LINKF_MISC, "%c%c%hd%hd%hd%hd", 28, stat, top, use, ind, cur);
 }
 
 int send_history(int Ind, uint16_t line, const char *text)
 {
-    QUEUE_OR_ZERO(Ind, "history");
-    return packet_encode(q, "%c%hu%s", 29, line, text ? text : "");
+    return send_packet(Ind, "history", 0, "%c%hu%s", 29, line, text_or_empty(text));
 }
 
 int send_title(int Ind, const char *title)
 {
-    QUEUE_OR_ZERO(Ind, "title");
-    return packet_encode(q, "%c%s", 32, title ? title : "");
+    return send_packet(Ind, "title", 0, "%c%s", 32, text_or_empty(title));
 }
 
 int send_depth(int Ind, const worldpos *wpos)
 {
-    QUEUE_OR_ZERO(Ind, "depth");
-    player_type *p = Players_real[Ind];
+    sockbuf_type *q = sender_queue(Ind, "depth");
+    if (!q || !wpos)
+        return 0;
     int town = 0;
     const char *name = "";
     if (wpos->wz == 0 && worldpos_in_world(wpos) &&
         wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN) {
         town = 1;
-        name = town_name_at(wpos);
+        name = text_or_empty(town_name_at(wpos));
     } else if (wpos->wz == 1 && worldpos_depth(wpos) == 200) {
         town = 1;
         name = "Valinor";
     }
+    // The partner's copy shows the place with his own recall counter.
+    if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_MISC)) {
+        player_type *partner = Players_real[mind_link_partner(Ind)];
+        packet_encode(pq, "%c%hu%hu%hu%c%hu%s", 34, wpos->wx, wpos->wy, wpos->wz, town,
+                      partner ? partner->word_recall : 0, name);
+    }
     return packet_encode(q, "%c%hu%hu%hu%c%hu%s", 34, wpos->wx, wpos->wy, wpos->wz, town,
-                         p->word_recall, name ? name : "");
+                         Players_real[Ind]->word_recall, name);
 }
 
 int send_food(int Ind, uint16_t food)
 {
-    QUEUE_OR_ZERO(Ind, "food");
-    return packet_encode(q, "%c%hu", 35, food);
+    return send_packet(Ind, "food", LINKF_MISC, "%c%hu", 35, food);
 }
 
 int send_blind(int Ind, bool on)
 {
-    QUEUE_OR_ZERO(Ind, "blind");
-    return packet_encode(q, "%c%c", 36, on ? 1 : 0);
+    return send_packet(Ind, "blind", LINKF_MISC, "%c%c", 36, on ? 1 : 0);
 }
 
 int send_confused(int Ind, bool on)
 {
-    QUEUE_OR_ZERO(Ind, "confusion");
-    return packet_encode(q, "%c%c", 37, on ? 1 : 0);
+    return send_packet(Ind, "confusion", LINKF_MISC, "%c%c", 37, on ? 1 : 0);
 }
 
 int send_fear(int Ind, bool on)
 {
-    QUEUE_OR_ZERO(Ind, "fear");
-    return packet_encode(q, "%c%c", 38, on ? 1 : 0);
+    return send_packet(Ind, "fear", LINKF_MISC, "%c%c", 38, on ? 1 : 0);
 }
 
 int send_poison(int Ind, bool on)
 {
-    QUEUE_OR_ZERO(Ind, "poison");
-    return packet_encode(q, "%c%c", 39, on ? 1 : 0);
+    return send_packet(Ind, "poison", LINKF_MISC, "%c%c", 39, on ? 1 : 0);
 }
 
 int send_state(int Ind, bool paralyzed, bool searching, bool resting)
 {
-    QUEUE_OR_ZERO(Ind, "state");
-    return packet_encode(q, "%c%hu%hu%hu", 40, paralyzed ? 1 : 0, searching ? 1 : 0,
-                         resting ? 1 : 0);
+    return send_packet(Ind, "state", LINKF_MISC, "%c%hu%hu%hu", 40, paralyzed ? 1 : 0,
+                       searching ? 1 : 0, resting ? 1 : 0);
 }
 
 int send_speed(int Ind, int16_t speed)
 {
-    QUEUE_OR_ZERO(Ind, "speed");
-    return packet_encode(q, "%c%hd", 42, speed);
+    return send_packet(Ind, "speed", LINKF_MISC, "%c%hd", 42, speed);
 }
 
 int send_study(int Ind, bool can_learn)
 {
-    QUEUE_OR_ZERO(Ind, "study");
-    return packet_encode(q, "%c%c", 43, can_learn ? 1 : 0);
+    return send_packet(Ind, "study", 0, "%c%c", 43, can_learn ? 1 : 0);
 }
 
 int send_cut(int Ind, uint16_t cut)
 {
-    QUEUE_OR_ZERO(Ind, "cut");
-    return packet_encode(q, "%c%hu", 44, cut);
+    return send_packet(Ind, "cut", LINKF_MISC, "%c%hu", 44, cut);
 }
 
 int send_stun(int Ind, uint16_t stun)
 {
-    QUEUE_OR_ZERO(Ind, "stun");
-    return packet_encode(q, "%c%hu", 45, stun);
+    return send_packet(Ind, "stun", LINKF_MISC, "%c%hu", 45, stun);
+}
+
+int send_message(int Ind, const char *msg)
+{
+    if (!msg)
+        return 1;
+    sockbuf_type *q = sender_queue(Ind, "message");
+    if (!q)
+        return 0;
+    char line[MESSAGE_LINE_MAX + 1];
+    cut_text(line, MESSAGE_LINE_MAX, msg);
+    player_type *p = Players_real[Ind];
+    if (p->esp_link_type && p->esp_link && (p->esp_link_flags & LINKF_MISC)) {
+        int partner = find_player_by_id(p->esp_link);
+        if (!partner) {
+            break_mind_link(Ind, true);
+        } else if (partner != Ind) {
+            if (sockbuf_type *pq = player_packet_queue(partner))
+                packet_encode(pq, "%c%S", 46, line);
+            else if (connection_type *pc = player_connection(Players_real[partner]))
+                log_not_ready("message", partner, pc);
+        }
+    }
+    return packet_encode(q, "%c%S", 46, line);
+}
+
+int send_spell_info(int Ind, uint16_t book, uint16_t line, uint16_t spare, const char *text)
+{
+    player_type *p = player_or_null(Ind);
+    if (!p)
+        return 0;
+    const char *t = (text && *text) ? text : "nothing";
+    return send_packet(Ind, "spell info", 0, "%c%ld%ld%ld%hu%hu%hu%s", 48, p->innate_spells[0],
+                       p->innate_spells[1], p->innate_spells[2], book, line, spare, t);
+}
+
+int send_floor_item(int Ind, uint8_t tval)
+{
+    return send_packet(Ind, "floor item", 0, "%c%c", 49, tval);
+}
+
+int send_special_other(int Ind)
+{
+    return send_packet(Ind, "special other", 0, "%c", 50);
+}
+
+int send_store_item(int Ind, int pos, uint8_t attr, int16_t wgt, int16_t number, int32_t price,
+                    const char *name, uint8_t tval, uint8_t sval, int16_t pval)
+{
+    return send_packet(Ind, "store item", 0, "%c%c%c%hd%hd%d%s%c%c%hd", 51, pos, attr, wgt, number,
+                       price, text_or_empty(name), tval, sval, tval == 111 ? pval : 0);
+}
+
+int send_store_info(int Ind, int16_t num, const char *store, const char *owner, int16_t items,
+                    int32_t max_cost)
+{
+    return send_packet(Ind, "store info", 0, "%c%hd%s%s%hd%d", 52, num, text_or_empty(store),
+                       text_or_empty(owner), items, max_cost);
 }
 
 int send_target_info(int Ind, int x, int y, const char *text)
 {
-    QUEUE_OR_ZERO(Ind, "target info");
     char buf[80];
-    std::strncpy(buf, text ? text : "", sizeof buf - 1);
-    buf[sizeof buf - 1] = '\0';
-    return packet_encode(q, "%c%c%c%s", 53, x, y, buf);
+    cut_text(buf, 79, text);
+    return send_packet(Ind, "target info", LINKF_MISC, "%c%c%c%s", 53, x, y, buf);
 }
 
 int play_sound(int Ind, int sound)
 {
-    QUEUE_OR_ZERO(Ind, "sound");
-    return packet_encode(q, "%c%c", 54, sound);
+    return send_packet(Ind, "sound", 0, "%c%c", 54, sound);
 }
 
 int send_skills(int Ind)
 {
-    QUEUE_OR_ZERO(Ind, "skills");
-    player_type *p = Players_real[Ind];
+    player_type *p = player_or_null(Ind);
+    if (!p)
+        return 0;
     const object_type *w = &p->inventory[INVEN_WIELD];
     const object_type *b = &p->inventory[INVEN_BOW];
     int melee = 3 * (p->to_h + (w->k_idx ? w->to_h : 0) + p->to_h_melee) + p->skill_thn;
     int shoot = 3 * ((b->k_idx ? b->to_h : 0) + p->to_h + p->to_h_ranged) + p->skill_thb;
-    return packet_encode(q, "%c%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd", 57, melee, shoot,
-                         p->skill_sav, p->skill_stl, p->skill_fos, p->skill_srh, p->skill_dis,
-                         p->skill_dev, p->num_blow, p->num_fire, p->num_spell, p->see_infra);
+    return send_packet(Ind, "skills", 0, "%c%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd", 57, melee, shoot,
+                       p->skill_sav, p->skill_stl, p->skill_fos, p->skill_srh, p->skill_dis,
+                       p->skill_dev, p->num_blow, p->num_fire, p->num_spell, p->see_infra);
+}
+
+int send_skills_redraw(int Ind)
+{
+    return send_packet(Ind, "skills", 0, "%c", 58);
 }
 
 int send_monster_health(int Ind, int length, int colour)
 {
-    QUEUE_OR_ZERO(Ind, "monster health bar");
-    return packet_encode(q, "%c%c%c", 59, length, colour);
+    return send_packet(Ind, "monster health bar", LINKF_MISC, "%c%c%c", 59, length, colour);
 }
 
 int send_direction_request(int Ind)
 {
-    QUEUE_OR_ZERO(Ind, "direction");
-    return packet_encode(q, "%c", 60);
+    return send_packet(Ind, "direction", LINKF_MISC, "%c", 60);
+}
+
+int send_item_request(int Ind)
+{
+    return send_packet(Ind, "item request", LINKF_MISC, "%c", 61);
+}
+
+int send_sell_price(int Ind, int32_t price)
+{
+    return send_packet(Ind, "sell price", 0, "%c%d", 62, price);
+}
+
+int send_party_info(int Ind)
+{
+    player_type *p = player_or_null(Ind);
+    if (!p)
+        return 0;
+    int party = p->party;
+    const party_record_type *rec = (party >= 0 && party < MAX_PARTIES) ? &party_table[party] : nullptr;
+    char name[90];
+    cut_text(name, 89, rec ? rec->name : "");
+    char line1[160], line2[160] = "", line3[160] = "";
+    if (rec && rec->mode == 1)
+        format_to_buffer(line1, sizeof line1, "Party (Iron Team): %s", name);
+    else
+        format_to_buffer(line1, sizeof line1, "Party  : %s", name);
+    if (party != 0 && rec) {
+        format_to_buffer(line2, sizeof line2, "Members: %d", (int)rec->members);
+        format_to_buffer(line3, sizeof line3, "Owner  : %s", rec->owner);
+    }
+    int result = 0;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *q = Players_real[i];
+        if (!q || q->party != p->party)
+            continue;
+        sockbuf_type *queue = player_packet_queue(i);
+        if (!queue) {
+            if (connection_type *c = player_connection(q)) {
+                char line[160];
+                format_to_buffer(line, sizeof line, "Connection nor ready for party info (%d.%d.%d)",
+                                 i, (int)c->state, (int)c->conn_id);
+                write_plain_log(line);
+            }
+            return 0;
+        }
+        int r = packet_encode(queue, "%c%s%s%s", 63, line1, line2, line3);
+        if (i == Ind)
+            result = r;
+    }
+    return result;
+}
+
+int send_store_kick(int Ind)
+{
+    return send_packet(Ind, "store_kick", 0, "%c", 108);
 }
 
 int send_sanity(int Ind, uint8_t colour, const char *text)
 {
-    QUEUE_OR_ZERO(Ind, "hp");
-    return packet_encode(q, "%c%c%s", 130, colour, text ? text : "");
+    return send_packet(Ind, "hp", LINKF_MISC, "%c%c%s", 130, colour, text_or_empty(text));
+}
+
+int send_flush(int Ind)
+{
+    return send_packet(Ind, "flush", 0, "%c", 150);
+}
+
+int send_chardump(int Ind)
+{
+    return send_packet(Ind, "chardump", 0, "%c", 157);
+}
+
+int send_store_action(int Ind, char pos, uint16_t bact, uint16_t action, const char *name,
+                      uint8_t attr, char letter, uint16_t cost, uint8_t flag)
+{
+    return send_packet(Ind, "store info", 0, "%c%c%hd%hd%s%c%c%hd%c", 158, pos, bact, action,
+                       text_or_empty(name), attr, letter, cost, flag);
 }
 
 int send_afk(int Ind, bool afk)
 {
-    QUEUE_OR_ZERO(Ind, "AFK");
-    return packet_encode(q, "%c%c", 163, afk ? 1 : 0);
+    return send_packet(Ind, "AFK", LINKF_MISC, "%c%c", 163, afk ? 1 : 0);
 }
 
 int send_encumberment(int Ind, const uint8_t f[11])
 {
-    QUEUE_OR_ZERO(Ind, "encumberment");
-    return packet_encode(q, "%c%c%c%c%c%c%c%c%c%c%c%c", 164, f[0], f[1], f[2], f[3], f[4], f[5],
-                         f[6], f[7], f[8], f[9], f[10]);
+    return send_packet(Ind, "encumberment", LINKF_MISC, "%c%c%c%c%c%c%c%c%c%c%c%c", 164, f[0], f[1],
+                       f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10]);
 }
 
-// Which fields of the skill definition the client reads here is settled with
-// the skill screen's packets; until then the entry is not sent.
 int send_skill_init(int Ind, int skill)
 {
-    (void)Ind;
-    (void)skill;
-    return 0;
+    if (skill < 0 || skill >= MAX_SKILLS || !s_info)
+        return 0;
+    const skill_definition_type *s = &s_info[skill];
+    const char *name = (s_name && s->name) ? s_name + s->name : "";
+    const char *desc = (s_text && s->text) ? s_text + s->text : "";
+    const char *act = (s_text && s->action_text) ? s_text + s->action_text : "";
+    return send_packet(Ind, "skill init", 0, "%c%hd%hd%hd%hd%ld%c%S%S%S", 154, skill, s->father,
+                       s->tree_order, s->action_mkey, s->i_param_1, (int32_t)s->flags,
+                       s->i_param_2, name, desc, act);
 }
 
 void send_skill_mod(int Ind, int skill)
 {
-    if (skill < 0 || skill >= MAX_SKILLS)
+    player_type *p = player_or_null(Ind);
+    if (!p || skill < 0 || skill >= MAX_SKILLS)
         return;
-    sockbuf_type *q = queue_for(Ind, "skill mod");
-    if (!q)
-        return;
-    const skill_player *s = &Players_real[Ind]->s_info[skill];
-    packet_encode(q, "%c%ld%ld%ld%ld%ld", 65, skill, s->value, (int)s->mod, (int)s->dev,
-                  (int)s->hidden);
+    const skill_player *s = &p->s_info[skill];
+    send_packet(Ind, "skill mod", 0, "%c%ld%ld%ld%ld%ld", 65, skill, s->value, (int)s->mod,
+                (int)s->dev, (int)s->hidden);
 }
 
 int send_skill_points(int Ind)
 {
-    QUEUE_OR_ZERO(Ind, "skill mod");
-    return packet_encode(q, "%c%ld", 160, (int)Players_real[Ind]->skill_points);
+    player_type *p = player_or_null(Ind);
+    if (!p)
+        return 0;
+    return send_packet(Ind, "skill mod", 0, "%c%ld", 160, (int)p->skill_points);
+}
+
+int32_t take_raw_input(int32_t ind, uint16_t count, uint8_t *dest)
+{
+    if (!connections || ind < 0 || ind >= max_connections || connections[ind].state == CS_FREE ||
+        !dest)
+        return -1;
+    sockbuf_type *rb = &connections[ind].read_buf;
+    if (!rb->buf || !rb->ptr)
+        return -1;
+    // The count comes from the client: never read past what has arrived.
+    int32_t unread = (int32_t)(rb->buf + rb->len - rb->ptr);
+    if ((int32_t)count > unread)
+        return 0;
+    std::memcpy(dest, rb->ptr, count);
+    rb->ptr += count;
+    return count;
 }

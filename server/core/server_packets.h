@@ -1,8 +1,10 @@
-// Server-to-client status packets: one sender per packet type, each coding
-// its fields after the type byte exactly as the client reads them. A sender
-// takes the player index first, then its field values, and returns the
-// encoder's result (bytes queued, -1 when the queue is full), or 0 when the
-// player has nowhere to send to.
+// Server-to-client packets of a playing character: one sender per packet
+// type, each coding its fields after the type byte exactly as the client
+// reads them. A sender takes the player index first, then its field values,
+// and returns the encoder's result (bytes queued, -1 when the reliable queue
+// is full), or 0 when the player's connection is not playing ("Connection
+// not ready for ..." is logged). Packets wait in the connection's reliable
+// queue until the next flush. A sender never destroys a connection.
 #pragma once
 
 #include "core/sockbuf.h"
@@ -10,14 +12,33 @@
 
 #include <cstdint>
 
-// The queue a player's packets go to: the capture below when set, else the
-// reliable queue of his playing connection; null when there is none (a
-// sender then logs "Connection not ready for ..." and sends nothing).
+// Copy bits of esp_link_flags: the partner of a mind link also receives the
+// map packets (41, 47, 55), or the status packets; 0x80 ends the link
+// without a message.
+constexpr uint16_t LINKF_VIEW = 0x01;
+constexpr uint16_t LINKF_MISC = 0x10;
+constexpr uint16_t LINKF_HIDDEN = 0x80;
+
+// Longest message line the client takes.
+constexpr int MESSAGE_LINE_MAX = 158;
+
+// The reliable queue of the player's playing connection, or null (nothing is
+// logged). While packet_capture_queue is set, the packets of
+// packet_capture_player (0: of every player) go there instead, so that what
+// a character is sent can be looked at without a network.
 sockbuf_type *player_packet_queue(int Ind);
-// A memory queue that receives the packets of one player (0: of every player),
-// used to look at what a character is sent without a network.
 extern sockbuf_type *packet_capture_queue;
 extern int packet_capture_player;
+
+// The queue a sender writes to: as player_packet_queue, but a connection that
+// does not play logs "Connection not ready for <what> (ind.state.id)".
+sockbuf_type *sender_queue(int Ind, const char *what);
+// The queue of Ind's mind-link partner when the link carries the copy bit and
+// the partner's connection plays; an offline partner ends the link. Null when
+// no copy goes out.
+sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit);
+// The partner's index of Ind's mind link, 0 when none or offline.
+int mind_link_partner(int Ind);
 
 int send_plusses(int Ind, int16_t a, int16_t b, int16_t shoot_h, int16_t shoot_d,
                  int16_t melee_h, int16_t melee_d);
@@ -44,18 +65,49 @@ int send_speed(int Ind, int16_t speed);
 int send_study(int Ind, bool can_learn);
 int send_cut(int Ind, uint16_t cut);
 int send_stun(int Ind, uint16_t stun);
+// One message line (packet 46), cut to MESSAGE_LINE_MAX bytes; a null text
+// sends nothing and gives 1.
+int send_message(int Ind, const char *msg);
+// The three innate spell masks of the character, three values and a spell
+// line ("nothing" for none).
+int send_spell_info(int Ind, uint16_t book, uint16_t line, uint16_t spare, const char *text);
+// The item class of what lies under the character, 0 for nothing.
+int send_floor_item(int Ind, uint8_t tval);
+int send_special_other(int Ind);
+// A store's stock slot; the pval goes out only for tval 111.
+int send_store_item(int Ind, int pos, uint8_t attr, int16_t wgt, int16_t number, int32_t price,
+                    const char *name, uint8_t tval, uint8_t sval, int16_t pval);
+int send_store_info(int Ind, int16_t num, const char *store, const char *owner, int16_t items,
+                    int32_t max_cost);
 // The text is cut to 79 characters.
 int send_target_info(int Ind, int x, int y, const char *text);
 int play_sound(int Ind, int sound);
 // The twelve values of the character sheet, from the player record.
 int send_skills(int Ind);
+int send_skills_redraw(int Ind);
 int send_monster_health(int Ind, int length, int colour);
 int send_direction_request(int Ind);
+int send_item_request(int Ind);
+int send_sell_price(int Ind, int32_t price);
+int send_party_info(int Ind);
+int send_store_kick(int Ind);
 int send_sanity(int Ind, uint8_t colour, const char *text);
+int send_flush(int Ind);
+int send_chardump(int Ind);
+// One action a store or building offers.
+int send_store_action(int Ind, char pos, uint16_t bact, uint16_t action, const char *name,
+                      uint8_t attr, char letter, uint16_t cost, uint8_t flag);
 int send_afk(int Ind, bool afk);
 int send_encumberment(int Ind, const uint8_t flags[11]);
 
 // The skill entries.
 int send_skill_init(int Ind, int skill);
 void send_skill_mod(int Ind, int skill);
+
 int send_skill_points(int Ind);
+
+// Copies the next count bytes of the connection's read buffer into dest and
+// moves past them: the raw bytes of a file piece. count when done; 0 when
+// fewer bytes have arrived (nothing is taken, the piece waits); -1 for a slot
+// that is not in use.
+int32_t take_raw_input(int32_t ind, uint16_t count, uint8_t *dest);

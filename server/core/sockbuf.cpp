@@ -18,17 +18,6 @@ static const int MAX_INTERRUPTS = 100;
 // Tries of a datagram send or receive that fails for another reason.
 static const int MAX_DATAGRAM_TRIES = 3;
 
-static void sockbuf_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static void sockbuf_log(const char *fmt, ...)
-{
-    char line[512];
-    va_list ap;
-    va_start(ap, fmt);
-    format_args(line, sizeof line, fmt, ap);
-    va_end(ap);
-    write_plain_log(line);
-}
-
 // The read position as an offset into the block (compared as numbers, so a
 // broken pointer is seen without undefined pointer comparisons).
 static int64_t read_offset(const sockbuf_type *sb)
@@ -98,28 +87,28 @@ static void repair(sockbuf_type *sb)
         return;
     }
     if (read_offset(sb) > sb->len) {
-        sockbuf_log("Sockbuf pointer too far");
+        write_plain_logf("Sockbuf pointer too far");
         sb->ptr = sb->buf + (sb->len > 0 ? sb->len : 0);
     }
     if (read_offset(sb) < 0) {
-        sockbuf_log("Sockbuf pointer bad");
+        write_plain_logf("Sockbuf pointer bad");
         sb->ptr = sb->buf;
     }
     if (sb->len > sb->size) {
-        sockbuf_log("Sockbuf len too far");
+        write_plain_logf("Sockbuf len too far");
         sb->len = sb->size;
         if (sb->len < 0) {
-            sockbuf_log("Sockbuf len bad");
+            write_plain_logf("Sockbuf len bad");
             sb->len = 0;
         }
     }
     if (sb->len < 0) {
-        sockbuf_log("Sockbuf len bad");
+        write_plain_logf("Sockbuf len bad");
         sb->len = 0;
     }
     // A shortened length can leave the read position past the data again.
     if (read_offset(sb) > sb->len) {
-        sockbuf_log("Sockbuf pointer too far");
+        write_plain_logf("Sockbuf pointer too far");
         sb->ptr = sb->buf + sb->len;
     }
 }
@@ -128,7 +117,7 @@ int32_t sockbuf_advance(sockbuf_type *sb, int32_t count)
 {
     repair(sb);
     if (count < 0) {
-        sockbuf_log("Sockbuf advance negative (%d)", count);
+        write_plain_logf("Sockbuf advance negative (%d)", count);
         return 0;
     }
     if (count == 0 || !sb->buf)
@@ -143,7 +132,7 @@ int32_t sockbuf_advance(sockbuf_type *sb, int32_t count)
         return 0;
     }
     if (count > sb->len)
-        sockbuf_log("Sockbuf advancing too far");
+        write_plain_logf("Sockbuf advancing too far");
     sb->len = 0;
     sb->ptr = sb->buf;
     return 0;
@@ -152,16 +141,16 @@ int32_t sockbuf_advance(sockbuf_type *sb, int32_t count)
 int32_t sockbuf_write(sockbuf_type *sb, const void *bytes, int32_t count)
 {
     if (!(sb->state & SOCKBUF_WRITABLE)) {
-        sockbuf_log("No write to non-writable socket buffer");
+        write_plain_logf("No write to non-writable socket buffer");
         return -1;
     }
     if (count < 0) {
-        sockbuf_log("Sockbuf write negative (%d)", count);
+        write_plain_logf("Sockbuf write negative (%d)", count);
         return -1;
     }
     if (sb->size - sb->len < count) {
         if (sb->state & (SOCKBUF_LOCKED | SOCKBUF_DATAGRAM)) {
-            sockbuf_log("No write to locked socket buffer (%d,%d,%d,%d)", sb->state, sb->size,
+            write_plain_logf("No write to locked socket buffer (%d,%d,%d,%d)", sb->state, sb->size,
                         sb->len, count);
             return -1;
         }
@@ -180,18 +169,18 @@ int32_t sockbuf_write(sockbuf_type *sb, const void *bytes, int32_t count)
 int32_t sockbuf_flush(sockbuf_type *sb)
 {
     if (!(sb->state & SOCKBUF_WRITABLE)) {
-        sockbuf_log("No flush on non-writable socket buffer");
-        sockbuf_log("(state=%02x,buf=%08x,ptr=%08x,size=%d,len=%d,sock=%d)", (unsigned)sb->state,
+        write_plain_logf("No flush on non-writable socket buffer");
+        write_plain_logf("(state=%02x,buf=%08x,ptr=%08x,size=%d,len=%d,sock=%d)", (unsigned)sb->state,
                     (unsigned)(uintptr_t)sb->buf, (unsigned)(uintptr_t)sb->ptr, sb->size, sb->len,
                     sb->sock);
         return -1;
     }
     if (sb->state & SOCKBUF_LOCKED) {
-        sockbuf_log("No flush on locked socket buffer (0x%02x)", (unsigned)sb->state);
+        write_plain_logf("No flush on locked socket buffer (0x%02x)", (unsigned)sb->state);
         return -1;
     }
     if (sb->len < 0) {
-        sockbuf_log("Write socket buffer length negative");
+        write_plain_logf("Write socket buffer length negative");
         sockbuf_clear(sb);
         return 0;
     }
@@ -213,7 +202,7 @@ int32_t sockbuf_flush(sockbuf_type *sb)
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 return 0;
-            sockbuf_log("Can't write on socket");
+            write_plain_logf("Can't write on socket");
             return -1;
         }
     }
@@ -224,7 +213,7 @@ int32_t sockbuf_flush(sockbuf_type *sb)
         int32_t n = sb_send(sb, sb->buf, sb->len);
         if (n > 0) {
             if (n < sb->len)
-                sockbuf_log("Can't write complete datagram (%d,%d)", n, sb->len);
+                write_plain_logf("Can't write complete datagram (%d,%d)", n, sb->len);
             sockbuf_clear(sb);
             return n;
         }
@@ -235,12 +224,12 @@ int32_t sockbuf_flush(sockbuf_type *sb)
         if (errno == EINTR && interrupts < MAX_INTERRUPTS)
             continue;
         if (++tries >= MAX_DATAGRAM_TRIES) {
-            sockbuf_log("Can't send on socket (%d,%d)", sb->sock, sb->len);
+            write_plain_logf("Can't send on socket (%d,%d)", sb->sock, sb->len);
             sockbuf_clear(sb);
             return -1;
         }
         if (take_socket_error(sb->sock) == -1) {
-            sockbuf_log("GetSocketError send");
+            write_plain_logf("GetSocketError send");
             return -1;
         }
     }
@@ -249,7 +238,7 @@ int32_t sockbuf_flush(sockbuf_type *sb)
 int32_t sockbuf_read(sockbuf_type *sb)
 {
     if (!(sb->state & SOCKBUF_READABLE)) {
-        sockbuf_log("No read from non-readable socket buffer (%d)", sb->state);
+        write_plain_logf("No read from non-readable socket buffer (%d)", sb->state);
         return -1;
     }
     if (sb->state & SOCKBUF_LOCKED)
@@ -259,7 +248,7 @@ int32_t sockbuf_read(sockbuf_type *sb)
         sockbuf_advance(sb, (int32_t)read_offset(sb));
     if (!sb->buf || sb->size - sb->len <= 0) {
         if (read_full_count++ == 0)
-            sockbuf_log("Read socket buffer not big enough (%d,%d)", sb->size, sb->len);
+            write_plain_logf("Read socket buffer not big enough (%d,%d)", sb->size, sb->len);
         return -1;
     }
 
@@ -281,15 +270,15 @@ int32_t sockbuf_read(sockbuf_type *sb)
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return 0;
         if (!datagram) {
-            sockbuf_log("Can't read on socket");
+            write_plain_logf("Can't read on socket");
             return -1;
         }
         if (++tries >= MAX_DATAGRAM_TRIES) {
-            sockbuf_log("Can't recv on socket");
+            write_plain_logf("Can't recv on socket");
             return -1;
         }
         if (take_socket_error(sb->sock) == -1) {
-            sockbuf_log("GetSocketError recv");
+            write_plain_logf("GetSocketError recv");
             return -1;
         }
     }
@@ -298,15 +287,15 @@ int32_t sockbuf_read(sockbuf_type *sb)
 int32_t sockbuf_copy(sockbuf_type *dest, const sockbuf_type *src, int32_t count)
 {
     if (count < 0) {
-        sockbuf_log("Sockbuf copy negative (%d)", count);
+        write_plain_logf("Sockbuf copy negative (%d)", count);
         return -1;
     }
     if (dest->size - dest->len < count || (count > 0 && !dest->buf)) {
-        sockbuf_log("Not enough room in destination copy socket buffer");
+        write_plain_logf("Not enough room in destination copy socket buffer");
         return -1;
     }
     if (src->len < count || (count > 0 && !src->buf)) {
-        sockbuf_log("Not enough data in source copy socket buffer");
+        write_plain_logf("Not enough data in source copy socket buffer");
         return -1;
     }
     if (count > 0) {
@@ -416,7 +405,7 @@ int32_t packet_encode(sockbuf_type *sb, const char *fmt, ...)
     va_end(ap);
 
     if (bad) {
-        sockbuf_log("Error in format string (\"%s\")", fmt ? fmt : "");
+        write_plain_logf("Error in format string (\"%s\")", fmt ? fmt : "");
         return -1;
     }
     if (full)
@@ -510,7 +499,7 @@ int32_t packet_decode(sockbuf_type *sb, const char *fmt, ...)
     va_end(ap);
 
     if (bad) {
-        sockbuf_log("Error in format string (%s)", fmt ? fmt : "");
+        write_plain_logf("Error in format string (%s)", fmt ? fmt : "");
         return -1;
     }
     if (result != 1)
@@ -518,11 +507,11 @@ int32_t packet_decode(sockbuf_type *sb, const char *fmt, ...)
     if (!sb->buf) {
         if (taken == 0)
             return conversions;
-        sockbuf_log("Input buffer exceeded (%s)", fmt ? fmt : "");
+        write_plain_logf("Input buffer exceeded (%s)", fmt ? fmt : "");
         return -1;
     }
     if (read_offset(sb) + taken > sb->len) {
-        sockbuf_log("Input buffer exceeded (%s)", fmt ? fmt : "");
+        write_plain_logf("Input buffer exceeded (%s)", fmt ? fmt : "");
         return -1;
     }
     sb->ptr += taken;

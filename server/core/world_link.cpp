@@ -17,6 +17,14 @@ void world_input(int fd, int32_t data)
         world_socket = -1;
 }
 
+// Nothing reaches the world server until its protocol is spoken: the news
+// is not sent, and the callers learn so.
+bool world_announce_player(int Ind, int joined, int quiet)
+{
+    (void)Ind, (void)joined, (void)quiet;
+    return false;
+}
+
 // No message is spoken to the world server yet: without the protocol there is
 // no linked server to reach.
 void world_send_message(const char *text)

@@ -30,3 +30,6 @@ extern char *a_name;
 extern char *a_text;
 // One past the last artifact row read.
 extern uint16_t max_a_idx;
+
+// Makes sure the artifact counts as existing in the world.
+void ensure_artifact_counted(int a_idx);

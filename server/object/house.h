@@ -50,3 +50,7 @@ extern house_type *houses;
 extern int32_t num_houses;
 // Slots allocated in houses.
 extern int32_t house_alloc;
+
+// The player enters the house of the door he stands on, when he may. Until
+// the house trade is built nobody enters.
+void enter_house(int Ind);

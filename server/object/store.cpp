@@ -54,6 +54,12 @@ void maintain_store(store_type *st_ptr)
     (void)st_ptr;
 }
 
+void enter_store(int Ind, int store)
+{
+    (void)Ind;
+    (void)store;
+}
+
 // The store visit comes with the store module; until then leaving is only
 // being in no store.
 void leave_store(int Ind, bool with_message)

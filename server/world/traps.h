@@ -5,3 +5,12 @@
 
 // A random trap suited to the level on the grid.
 void place_random_trap(const worldpos *wpos, int y, int x);
+
+struct object_type;
+// Marks the trap of the grid found, remembers the grid for every player on
+// the level and redraws it.
+void reveal_trap(const worldpos *wpos, int y, int x);
+// Applies the trap of the grid (o_ptr null, item -1) or of a trapped chest;
+// true when the effect showed the player what the trap was. Until the trap
+// effects are built no trap does anything and nothing is learnt.
+bool trigger_trap_effect(int Ind, int y, int x, object_type *o_ptr, int item);

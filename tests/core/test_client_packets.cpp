@@ -127,7 +127,8 @@ const packet_case all_packets[] = {
     {"store examine", {68, 0, 1}, false, 1},
     {"ignored", {69, 1}, false, 2},
     {"walk", {70, 6}, true, 2},
-    {"run", {71, 6}, false, 1},
+    // A run with no level in memory waits for one, like a run without energy.
+    {"run", {71, 6}, true, 0},
     {"tunnel", {72, 6}, true, 2},
     {"aim wand", {73, 0, 2, 6}, true, 2},
     {"drop", {74, 0, 2, 0, 1}, true, 2},

@@ -287,12 +287,11 @@ TEST_F(login_test, character_choice_mends_the_name_and_the_play_packet_waits_for
     // The first half alone is not handled: the connection keeps waiting,
     // and a later login step still works on it.
     ASSERT_TRUE(c.send(play.substr(2600)));
-    std::string reason;
-    ASSERT_TRUE(c.take_quit(&reason));
-    // Characters cannot be loaded yet: the play packet is refused, once.
-    EXPECT_EQ(reason, "not login");
-    EXPECT_TRUE(server.wait_for_log("Goodbye Hero___(Alice)=alice@testhost (\"not login\")"));
-    EXPECT_EQ(count("Goodbye"), 1);
+    // The whole packet brings the character in, once.
+    std::string reply;
+    ASSERT_TRUE(c.take(3, &reply));
+    EXPECT_EQ(reply, std::string("\x02\x03\x7a"));
+    EXPECT_EQ(count("Goodbye"), 0);
 }
 
 TEST_F(login_test, unsafe_or_forbidden_character_names_are_refused)

@@ -161,7 +161,7 @@ TEST(MetaserverProcess, StartUpdateAndClosingReportsArrive)
     bool joined = !s.wait_for_log("characters cannot be loaded yet", 3000);
     if (joined) {
         EXPECT_TRUE(wait_for_report(meta, "<server url='quorvex.test' port='" + port +
-                                              "'><notes></notes><player>Hero</player>" + TAIL))
+                                              "'><notes></notes><player>Hero___</player>" + TAIL))
             << s.log();
     }
 

@@ -1,9 +1,11 @@
 #include "player_fixture.h"
 
+#include "core/packets_out.h"
 #include "core/rand.h"
 #include "core/server_packets.h"
 #include "core/sockbuf.h"
 #include "object/object_kind.h"
+#include "object/pack.h"
 #include "player/birth.h"
 #include "player/bonuses.h"
 #include "player/combat.h"
@@ -407,6 +409,12 @@ TEST_F(Bonuses, FreshCharacterLoginSendsTheStatusPacketsInOrder)
         packet_encode(&want, "%c%hu%d%d%d", 22, p->lev, p->max_exp, p->exp, player_exp[p->lev - 1]);
     };
     packet_encode(&want, "%c%ld", 160, p->skill_points);          // skill mods, then points
+    // The map panel's rows, coded by their own sender.
+    packet_capture_queue = &want;
+    for (int y = p->panel_row_min; y <= p->panel_row_max; y++)
+        if (y - p->panel_row_prt >= 0 && y - p->panel_row_prt < SCREEN_CACHE_HGT)
+            send_line_info(1, y - p->panel_row_prt);
+    packet_capture_queue = &got.sb;
     packet_encode(&want, "%c%hd%hd%hd%hd", 26, 0, 1, 1, p->mode); // basic group
     packet_encode(&want, "%c%s", 32, "Warrior");
     exp();
@@ -449,6 +457,11 @@ TEST_F(Bonuses, FreshCharacterLoginSendsTheStatusPacketsInOrder)
     packet_encode(&want, "%c%hu%hu%hu", 40, 0, 0, 0);
     packet_encode(&want, "%c%hd", 42, p->pspeed - 110);
     packet_encode(&want, "%c%c", 43, p->skill_points != 0);
+    // Then the pack and the equipment, coded by their own senders.
+    packet_capture_queue = &want;
+    send_all_inventory(1);
+    send_all_equipment(1);
+    packet_capture_queue = &got.sb;
 
     std::string expected((const char *)want.buf, (size_t)want.len);
     sockbuf_cleanup(&want);

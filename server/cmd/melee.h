@@ -1,0 +1,8 @@
+// Melee (only the entries a step calls so far). Until built, walking into a
+// monster or a hostile player strikes no blow.
+#pragma once
+
+void attack_monster(int Ind, int y, int x, int old);
+void attack_player(int Ind, int y, int x, int old);
+// Black breath may pass from one player to the other when they touch.
+void pass_black_breath(int Ind, int other);

@@ -1,0 +1,8 @@
+#include "magic/detection.h"
+
+bool search_hidden_features(int Ind, int radius)
+{
+    (void)Ind;
+    (void)radius;
+    return false;
+}

@@ -1,0 +1,41 @@
+#include "magic/directed.h"
+
+#include "monster/monster.h"
+#include "player/player.h"
+#include "player/target.h"
+#include "world/cave.h"
+#include "world/display.h"
+#include "world/view.h"
+
+void swap_position(int Ind, int y, int x)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID || p->py < 0 ||
+        p->py >= MAX_HGT || p->px < 0 || p->px >= MAX_WID)
+        return;
+    int oy = p->py, ox = p->px;
+    p->py = (int16_t)y;
+    p->px = (int16_t)x;
+    int who = cave[y][x].occupant;
+    if (who > 0 && who < MAX_M_IDX) {
+        monster_list[who].my = (uint8_t)oy;
+        monster_list[who].mx = (uint8_t)ox;
+        cave[oy][ox].occupant = (int16_t)who;
+    } else if (who < 0 && player_at_index(-who)) {
+        player_type *q = player_at_index(-who);
+        q->py = (int16_t)oy;
+        q->px = (int16_t)ox;
+        cave[oy][ox].occupant = (int16_t)who;
+        recenter_panel(-who);
+        q->update |= PU_VIEW | PU_LITE | PU_MONSTERS;
+    } else {
+        cave[oy][ox].occupant = 0;
+    }
+    cave[y][x].occupant = (int16_t)-Ind;
+    p->update |= PU_VIEW | PU_LITE | PU_MONSTERS;
+    redraw_grid_for_level(&p->wpos, oy, ox);
+    redraw_grid_for_level(&p->wpos, y, x);
+}

@@ -1,0 +1,7 @@
+#include "player/death.h"
+
+void resurrect_player(int Ind, int power)
+{
+    (void)Ind;
+    (void)power;
+}

@@ -1,0 +1,312 @@
+// One step of a player on hand-drawn levels, the walk and stair commands
+// around it, and the level change that the tick carries out.
+#include "cmd/move.h"
+#include "cmd/walk.h"
+#include "core/level_change.h"
+#include "data/config.h"
+#include "world/level_util.h"
+#include "world/view_fixture.h"
+
+#include <functional>
+
+namespace {
+
+constexpr int FEAT_DOWN = 7;
+constexpr int FEAT_STORE = 74;
+constexpr int FEAT_WATER_DEEP = 187;
+constexpr int FEAT_TREE = 96;
+constexpr uint32_t NO_WALK = 0x1;
+constexpr int SURFACE_TURN = 375;
+
+class StepTest : public ViewTest {
+public:
+    // The table's set-up steps reach these from outside the test body.
+    using ViewTest::cave;
+    using ViewTest::here;
+    using ViewTest::place;
+    using WorldTest::add_monster;
+
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        // The display draws the player and the monster from the race table.
+        static monster_race_type races[4];
+        if (!r_info)
+            r_info = races;
+        for (int i = 0; i < 4; i++) {
+            r_info[i] = monster_race_type();
+            r_info[i].d_attr = 1;
+            r_info[i].d_char = i ? 'k' : '@';
+        }
+        cfg = default_server_opts;
+        cfg.runlevel = 6;
+        world_feature_flags[FEAT_GRANITE] = NO_WALK;
+        world_feature_flags[FEAT_DOOR] = NO_WALK;
+        world_feature_flags[FEAT_TREE] = NO_WALK;
+        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
+        world_feature_flags[FEAT_DOWN] = FEAT_FLOOR;
+        world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
+    }
+
+    // A corridor with something to walk into east of the player at (5, 5).
+    player_type *corridor(int east_feature)
+    {
+        draw({"#########",
+              "#.......#",
+              "#########"},
+             4, 1);
+        cave[5][6].feature = (uint8_t)east_feature;
+        player_type *p = place("Walker", 5, 5);
+        p->energy = 1000;
+        return p;
+    }
+
+    int occupant(int y, int x) { return cave[y][x].occupant; }
+};
+
+struct step_case {
+    const char *what;
+    int east;                                   // feature east of the walker
+    std::function<void(StepTest &, player_type *)> setup;
+    int want_x;                                 // the walker's column afterwards
+};
+
+TEST_F(StepTest, TableOfStepsEast)
+{
+    const int floor = FEAT_FLOOR_GRID;
+    const std::vector<step_case> cases = {
+        {"open floor", floor, nullptr, 6},
+        {"granite", FEAT_GRANITE, nullptr, 5},
+        {"closed door", FEAT_DOOR, nullptr, 5},
+        {"deep water is always enterable", FEAT_WATER_DEEP, nullptr, 6},
+        {"a tree stops a walker", FEAT_TREE, nullptr, 5},
+        {"a tree lets one who passes trees through", FEAT_TREE,
+         [](StepTest &, player_type *p) { p->pass_trees = 1; }, 6},
+        {"store entrance", FEAT_STORE, nullptr, 6},
+        {"a standing player is bumped", floor,
+         [](StepTest &t, player_type *) { t.place("Stander", 5, 6); }, 5},
+        {"a player walking the other way swaps", floor,
+         [](StepTest &t, player_type *) { t.place("Comer", 5, 6)->last_dir = 4; }, 6},
+        {"an away player refuses the swap", floor,
+         [](StepTest &t, player_type *) {
+             player_type *q = t.place("Comer", 5, 6);
+             q->last_dir = 4;
+             q->afk = 1;
+         },
+         5},
+        {"a dungeon master is always swapped with", floor,
+         [](StepTest &t, player_type *) { t.place("Master", 5, 6)->admin_dm = 1; }, 6},
+        {"a monster is attacked, not entered", floor,
+         [](StepTest &t, player_type *) {
+             t.cave[5][6].occupant = (int16_t)t.add_monster(t.here, 5, 6);
+         },
+         5},
+        {"a dungeon master changes places with a monster", floor,
+         [](StepTest &t, player_type *p) {
+             p->admin_dm = 1;
+             t.cave[5][6].occupant = (int16_t)t.add_monster(t.here, 5, 6);
+         },
+         6},
+        {"a dungeon master walks through granite", FEAT_GRANITE,
+         [](StepTest &, player_type *p) { p->admin_dm = 1; }, 6},
+        {"nothing passes permanent rock", FEAT_PERM_ROCK,
+         [](StepTest &, player_type *p) { p->admin_dm = 1; }, 5},
+    };
+    for (const step_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        world_feature_flags[FEAT_GRANITE] = NO_WALK;
+        world_feature_flags[FEAT_DOOR] = NO_WALK;
+        world_feature_flags[FEAT_TREE] = NO_WALK;
+        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
+        world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
+        player_type *p = corridor(c.east);
+        if (c.setup)
+            c.setup(*this, p);
+        int other = occupant(5, 6);
+        step_player(1, 6, 0);
+        EXPECT_EQ(p->px, c.want_x);
+        EXPECT_EQ(p->py, 5);
+        EXPECT_EQ(occupant(5, p->px), -1);
+        if (c.want_x == 6)
+            EXPECT_EQ(occupant(5, 5), other);   // empty, or the one swapped with
+        else
+            EXPECT_EQ(occupant(5, 6), other);   // whoever stood there still does
+        if (other < 0) {
+            player_type *q = Players_real[-other];
+            EXPECT_EQ(q->px, c.want_x == 6 ? 5 : 6);
+        } else if (other > 0) {
+            EXPECT_EQ(monster_list[other].mx, c.want_x == 6 ? 5 : 6);
+        }
+    }
+}
+
+TEST_F(StepTest, AnUnseenWallIsRememberedOnTheFirstBump)
+{
+    player_type *p = corridor(FEAT_GRANITE);
+    ASSERT_FALSE(remembered(p, 5, 6));
+    step_player(1, 6, 0);
+    EXPECT_TRUE(remembered(p, 5, 6));
+    EXPECT_EQ(p->px, 5);
+}
+
+TEST_F(StepTest, DirectionsOutsideOneToNineAreRefused)
+{
+    player_type *p = corridor(FEAT_FLOOR_GRID);
+    for (int dir : {0, 10, -1, 255, 1 << 20}) {
+        step_player(1, dir, 0);
+        cmd_walk(1, dir, 0);
+        EXPECT_EQ(cmd_run(1, dir), 2);
+        EXPECT_EQ(p->px, 5) << dir;
+        EXPECT_EQ(p->py, 5) << dir;
+    }
+    EXPECT_EQ(p->energy, 1000);
+}
+
+TEST_F(StepTest, WalkingCostsAFullTurnEvenIntoAWall)
+{
+    player_type *p = corridor(FEAT_GRANITE);
+    cmd_walk(1, 6, 0);
+    EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
+    EXPECT_EQ(p->px, 5);
+    cmd_walk(1, 4, 0);
+    EXPECT_EQ(p->energy, 1000 - 2 * SURFACE_TURN);
+    EXPECT_EQ(p->px, 4);
+
+    p->new_level_flag = 1;   // a pending level change holds every step
+    cmd_walk(1, 4, 0);
+    EXPECT_EQ(p->px, 4);
+}
+
+TEST_F(StepTest, ARunBegunWithTooLittleEnergyIsQueued)
+{
+    player_type *p = corridor(FEAT_FLOOR_GRID);
+    p->energy = SURFACE_TURN;   // a run needs 6/5 of a turn at speed 5
+    EXPECT_EQ(cmd_run(1, 4), 0);
+    EXPECT_EQ(p->px, 5);
+    p->energy = 1000;
+    EXPECT_EQ(cmd_run(1, 4), 2);
+    EXPECT_EQ(p->px, 4);
+    EXPECT_EQ(p->energy, SURFACE_TURN);
+}
+
+TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
+{
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    player_type *p = place("Edge", 10, 1);
+    p->energy = 1000;
+    step_player(1, 4, 0);
+    EXPECT_EQ(p->wpos, (worldpos{9, 10, 0}));
+    EXPECT_EQ(p->px, 196);
+    EXPECT_EQ(p->py, 10);
+    EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
+    EXPECT_EQ(p->new_level_flag, 1);
+    EXPECT_EQ(p->new_level_method, 4);
+    EXPECT_EQ(cave[10][1].occupant, 0);
+
+    // The world's own edge: no crossing, no cost.
+    fresh();
+    here = {0, 10, 0};
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    player_type *q = place("World", 10, 1);
+    q->energy = 1000;
+    step_player(1, 4, 0);
+    EXPECT_EQ(q->wpos, here);
+    EXPECT_EQ(q->px, 1);
+    EXPECT_EQ(q->energy, 1000);
+    EXPECT_EQ(q->new_level_flag, 0);
+}
+
+TEST_F(StepTest, WhatEachFormMayEnter)
+{
+    player_type *p = corridor(FEAT_FLOOR_GRID);
+    world_feature_flags[100] = 0x8 | NO_WALK;   // passable by ghosts
+    world_feature_flags[101] = 0x80 | NO_WALK;  // by fliers
+    world_feature_flags[102] = 0x10000;          // a web
+    EXPECT_FALSE(player_can_pass_feature(1, 100));
+    p->ghost = 1;
+    EXPECT_TRUE(player_can_pass_feature(1, 100));
+    p->ghost = 0;
+    EXPECT_FALSE(player_can_pass_feature(1, 101));
+    p->fly = 1;
+    EXPECT_TRUE(player_can_pass_feature(1, 101));
+    EXPECT_FALSE(player_can_pass_feature(1, 102));
+    EXPECT_TRUE(player_can_pass_feature(1, 85));   // lava
+    EXPECT_FALSE(player_can_pass_feature(99, FEAT_FLOOR_GRID));
+}
+
+TEST_F(StepTest, TheStairsDownRequestTheLevelBelow)
+{
+    adddungeon(&here, 1, 3, 0, 0, "", "", false, 0);
+    player_type *p = corridor(FEAT_FLOOR_GRID);
+    adjust_level_players(&here, 1, true);
+
+    // Not on a staircase: refused, and the refusal still costs the turn.
+    cmd_go_down(1);
+    EXPECT_EQ(p->wpos.wz, 0);
+    EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
+    EXPECT_EQ(p->new_level_flag, 0);
+    cmd_go_up(1);   // nothing above: refused for free
+    EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
+
+    cave[5][5].feature = FEAT_DOWN;
+    cmd_go_down(1);
+    EXPECT_EQ(p->wpos.wz, -1);
+    EXPECT_EQ(p->new_level_flag, 1);
+    EXPECT_EQ(p->new_level_method, 1);
+    EXPECT_EQ(cave[5][5].occupant, 0);
+    EXPECT_EQ(level_player_count(&p->wpos), 1);
+    EXPECT_EQ(level_player_count(&here), 0);
+}
+
+// The level change lands the player on a free floor grid near the spot his
+// arrival method names, or anywhere free when the spot's surroundings are
+// full, and waits when there is no room at all.
+TEST_F(StepTest, ArrivalFindsAFreeGridOrWaits)
+{
+    draw({"#####", "#...#", "#####"}, 19, 19);
+    set_level_up_y(&here, 20);
+    set_level_up_x(&here, 20);
+    player_type *blocker = place("Blocker", 20, 20);
+    player_type *p = add_player("Arriving", here);
+    p->new_level_flag = 1;
+    p->new_level_method = 1;
+    player_change_level(2);
+    EXPECT_EQ(p->new_level_flag, 0);
+    EXPECT_EQ(p->py, 20);
+    EXPECT_EQ(p->px, 21);
+    EXPECT_EQ(cave[20][21].occupant, -2);
+    (void)blocker;
+
+    // Far from the spot: found by the whole-level search.
+    fresh();
+    draw({"."}, 50, 150);
+    set_level_up_y(&here, 5);
+    set_level_up_x(&here, 5);
+    player_type *far = add_player("Far", here);
+    far->new_level_flag = 1;
+    far->new_level_method = 1;
+    player_change_level(1);
+    EXPECT_EQ(far->new_level_flag, 0);
+    EXPECT_EQ(far->py, 50);
+    EXPECT_EQ(far->px, 150);
+
+    // No floor at all, by every method: the move waits, nobody is placed.
+    for (int method : {0, 2, 5, 9}) {
+        SCOPED_TRACE(method);
+        fresh();
+        cave = make_level(here, FEAT_GRANITE);
+        player_type *none = add_player("Nowhere", here);
+        none->py = 7;
+        none->px = 7;
+        none->new_level_flag = 1;
+        none->new_level_method = (uint8_t)method;
+        player_change_level(1);
+        EXPECT_EQ(none->new_level_flag, 1);
+        EXPECT_EQ(cave[7][7].occupant, 0);
+        EXPECT_NE(log_text().find("the move waits"), std::string::npos);
+    }
+}
+
+} // namespace
