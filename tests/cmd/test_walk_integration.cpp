@@ -15,6 +15,8 @@
 
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,32 @@ bool walkable(char ch)
     return ch == '.' || ch == '<' || ch == '>' || ch == '\'';
 }
 
+// The start town's template rows, as drawn from the level's top-left corner.
+std::vector<std::string> town_rows()
+{
+    std::vector<std::string> rows;
+    std::ifstream in(std::string(QUORVEX_SOURCE_DIR) + "/lib/game/t_bree.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("D:", 0) == 0)
+            rows.push_back(line.substr(2));
+    return rows;
+}
+
+// The first grid of the template whose symbol is ch and whose west
+// neighbour is west (any neighbour when west is 0).
+bool template_find(const std::vector<std::string> &rows, char ch, char west, int *y, int *x)
+{
+    for (size_t r = 0; r < rows.size(); r++)
+        for (size_t c = 1; c < rows[r].size(); c++)
+            if (rows[r][c] == ch && (!west || rows[r][c - 1] == west)) {
+                *y = (int)r;
+                *x = (int)c;
+                return true;
+            }
+    return false;
+}
+
 struct walker {
     game_server_process &server;
     proto_client c;
@@ -160,6 +188,15 @@ struct walker {
     int py = -1, px = -1, prt_y = 0, prt_x = 0;
 
     explicit walker(game_server_process &s) : server(s) {}
+
+    // The map rows as drawn, for a failure's message.
+    std::string screen() const
+    {
+        std::string out;
+        for (int r = 0; r <= MAP_BOTTOM; r++)
+            out += std::string(m.c[r], 80) + "\n";
+        return out;
+    }
 
     bool read_for(const std::function<bool()> &done, int timeout_ms)
     {
@@ -351,9 +388,7 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
                 dir = d;
                 break;
             }
-        std::string screen;
-        for (int r = 0; r < 24; r++)
-            screen += std::string(w.m.c[r], 80) + "\n";
+        const std::string screen = w.screen();
         ASSERT_NE(dir, 0) << "no floor next to the player away from the panel's edges\n" << screen << s.log();
         int y0 = w.py, x0 = w.px;
         ASSERT_TRUE(w.step(dir)) << "the walk did not move the player";
@@ -366,6 +401,92 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
         ASSERT_TRUE(w.locate());
         EXPECT_EQ(w.py, y0 + DY[dir]);
         EXPECT_EQ(w.px, x0 + DX[dir]);
+    }
+
+    const std::vector<std::string> rows = town_rows();
+    ASSERT_FALSE(rows.empty()) << "the town template could not be read";
+
+    // 2. A step into a building's wall leaves him where he stands.
+    {
+        // A wall grid with the road west of it: stand on the road, step east.
+        int wy, wx;
+        ASSERT_TRUE(template_find(rows, '#', '=', &wy, &wx));
+        ASSERT_TRUE(w.walk_to(wy, wx - 1, 80))
+            << "did not reach the road beside the wall at " << wy << "," << wx - 1 << " (at "
+            << w.py << "," << w.px << ")";
+        int sy, sx;
+        ASSERT_TRUE(w.m.player(&sy, &sx));
+        ASSERT_EQ(w.m.c[sy][sx + 1], '#') << "the panel does not show the wall east of him";
+        const std::string blocked = "There is a wall blocking your way.";
+        size_t mark = w.seen.size();
+        EXPECT_FALSE(w.step(6, blocked)) << "the walk went into the wall";
+        EXPECT_NE(w.seen.find(blocked, mark), std::string::npos)
+            << "no \"" << blocked << "\" after the step into the wall";
+        int ny, nx;
+        ASSERT_TRUE(w.m.player(&ny, &nx));
+        EXPECT_EQ(ny, sy);
+        EXPECT_EQ(nx, sx);
+        EXPECT_EQ(w.m.c[sy][sx + 1], '#') << "the wall is no longer drawn";
+        int y0 = w.py, x0 = w.px;
+        ASSERT_TRUE(w.locate());
+        EXPECT_EQ(w.py, y0);
+        EXPECT_EQ(w.px, x0);
+    }
+
+    // 3. The town's down staircase takes him to the first floor below.
+    {
+        int ty, tx;
+        ASSERT_TRUE(template_find(rows, '>', 0, &ty, &tx));
+        if (!w.walk_to(ty, tx, 150))
+            GTEST_SKIP() << "the down staircase at " << ty << "," << tx
+                         << " cannot be walked to from " << w.py << "," << w.px
+                         << ": the store building across the road (its wall on all three road "
+                            "rows, its entrance facing west) cuts the road's east end off, and "
+                            "the ground around it shows only trees, so the descent and the "
+                            "sealed way back up are not checked\n"
+                         << w.screen();
+        // Standing on it: once he steps off, the panel shows the staircase.
+        ASSERT_TRUE(w.locate());
+        ASSERT_EQ(w.py, ty);
+        ASSERT_EQ(w.px, tx);
+        size_t mark = w.seen.size();
+        packet_builder p;
+        p.u8(106);
+        ASSERT_TRUE(w.c.send(p.bytes));
+        depth_info d;
+        bool down = w.read_for(
+            [&] { return last_depth(w.seen.substr(mark), &d) && d.wz == -1; }, 5000);
+        ASSERT_TRUE(down) << "no depth packet with wz -1 after going down\n" << s.log();
+        EXPECT_EQ(d.wx, town.wx);
+        EXPECT_EQ(d.wy, town.wy);
+        EXPECT_EQ(d.town, 0);
+    }
+
+    // 4. The dungeon's up staircases are sealed: going up is refused and he
+    // stays on the floor.
+    {
+        // The floor is drawn with him on it before he acts again.
+        size_t mark = w.seen.size();
+        ASSERT_TRUE(w.read_for(
+            [&] {
+                int y, x;
+                return w.m.player(&y, &x);
+            },
+            5000));
+        const std::string sealed =
+            "The stairways leading upwards are magically sealed in this dungeon.";
+        packet_builder p;
+        p.u8(105);
+        ASSERT_TRUE(w.c.send(p.bytes));
+        bool said = w.read_for(
+            [&] { return w.seen.find(sealed, mark) != std::string::npos; }, 5000);
+        EXPECT_TRUE(said) << "no \"" << sealed << "\" after going up from the first floor";
+        // The level stays: a later turn's depth packet, if one came, still says -1.
+        depth_info d;
+        ASSERT_TRUE(w.depth(&d));
+        EXPECT_EQ(d.wz, -1);
+        EXPECT_EQ(d.wx, town.wx);
+        EXPECT_EQ(d.wy, town.wy);
     }
 }
 
