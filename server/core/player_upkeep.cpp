@@ -1,5 +1,7 @@
 #include "core/player_upkeep.h"
 
+#include "cmd/run.h"
+
 #include "cmd/player_commands.h"
 #include "core/connection.h"
 #include "core/dispatch.h"
@@ -106,28 +108,6 @@ static int16_t add_clamped16(int16_t v, int64_t add)
 
 // The running factor of step 1; kept at least 1, since the running cost
 // divides by it.
-static int running_factor(const player_type *p, level_cave cave)
-{
-    int r = cfg.running_speed;
-    if (!p->admin_wiz && !p->admin_dm && !p->ghost && !p->tim_wraith &&
-        grid_inside(p->py, p->px)) {
-        int feat = cave[p->py][p->px].feature;
-        uint32_t slow1 = FF_SLOW_RUNNING_1, slow2 = FF_SLOW_RUNNING_2;
-        bool water = feat == 84 || feat == 103 || feat == 174 || feat == 187;
-        bool flies_over =
-            p->fly && (feature_has_flag(feat, FF_CAN_FLY) || feature_has_flag(feat, FF_CAN_RUN));
-        if (p->can_swim && water && !flies_over) {
-            slow1 = FF_SLOW_WALKING_1;
-            slow2 = FF_SLOW_WALKING_2;
-        }
-        if (feature_has_flag(feat, slow1))
-            r /= 2;
-        if (feature_has_flag(feat, slow2))
-            r /= 4;
-    }
-    return r < 1 ? 1 : r;
-}
-
 // Lower proportion of hit points left: a < b when a.hp / a.max < b.hp / b.max.
 static int compare_health(int64_t hp_a, int64_t max_a, int64_t hp_b, int64_t max_b)
 {
@@ -1039,7 +1019,7 @@ void player_upkeep(int Ind)
     int32_t id = p->id;
     int entry = level_speed(level_depth(&p->wpos));
     int action = 5 * entry;
-    int r = running_factor(p, find_level_cave(&p->wpos));
+    int r = effective_running_speed(Ind);
 
     // A slot outside the connection table has no queue to read.
     if (connections && p->conn >= 0 && p->conn < max_connections)
