@@ -22,6 +22,8 @@
 #include "monster/monster.h"
 #include "monster/monster_race.h"
 #include "object/object.h"
+#include "object/object_name.h"
+#include "object/object_value.h"
 #include "object/object_flag_bits.h"
 #include "object/pack.h"
 #include "object/store.h"
@@ -722,6 +724,137 @@ static void recharge_items(int Ind)
     }
 }
 
+// Plain grading of an object that is neither artifact nor ego item.
+static const char *plain_grade(const object_type *o, const object_kind_type *k)
+{
+    bool weapon_or_armour = (o->tval >= 15 && o->tval <= 24) || (o->tval >= 30 && o->tval <= 38);
+    if (weapon_or_armour) {
+        if (o->to_a > k->to_a && o->to_a >= 1)
+            return "good";
+        int beyond = o->to_h + o->to_d - k->to_h - k->to_d;
+        if (beyond < 1 || (o->to_h <= 0 && o->to_d <= 0))
+            return "average";
+        return "good";
+    }
+    return (o->to_a <= 0 && o->to_h + o->to_d <= 0) ? "average" : "good";
+}
+
+// The word for an object of the weapon, armour and magic-device groups.
+static const char *equipment_feeling(int Ind, const object_type *o, const object_kind_type *k,
+                                     bool strong)
+{
+    bool art = o->name1 != 0, ego = o->name2 || o->name2b;
+    bool cursed = o->ident & IDENT_CURSED, broken = o->ident & IDENT_BROKEN;
+    if (strong) {
+        if (art)
+            return (cursed || broken) ? "terrible" : "special";
+        if (ego) {
+            if (cursed || broken)
+                return "worthless";
+            if (o->tval >= 16 && o->tval <= 18 && o->pval)
+                return "excellent";
+            return get_object_value(Ind, o) < 4000 ? "good" : "excellent";
+        }
+        if (cursed)
+            return "cursed";
+        if (broken)
+            return "broken";
+        return plain_grade(o, k);
+    }
+    if (cursed)
+        return "cursed";
+    if (broken || (!art && k->cost == 0))
+        return "broken";
+    if (!art && !ego && !std::strcmp(plain_grade(o, k), "average"))
+        return nullptr;
+    return "good";
+}
+
+// The word for a potion, scroll, device or food whose kind he does not know.
+static const char *consumable_feeling(const object_type *o, const object_kind_type *k, bool strong)
+{
+    bool art = o->name1 != 0;
+    if (k->cost == 0)
+        return "bad";
+    if (art)
+        return strong ? "special" : "good";
+    if (o->tval == 80)
+        return k->cost <= 10 ? "average" : "good";
+    if (!strong)
+        return k->cost <= 99 ? "average" : "good";
+    if (k->cost < 3)
+        return "worthless";
+    if (k->cost < 100)
+        return "average";
+    return k->cost < 4000 ? "good" : "excellent";
+}
+
+void item_feelings(int Ind)
+{
+    player_type *p = Players_real[Ind];
+    if (p->confused || !k_info)
+        return;
+    auto chance = [&](int skill) { return rand_int(133 - player_skill_scaled(p, skill, 130)) == 0; };
+    bool combat = chance(SKILL_COMBAT), archery = chance(SKILL_ARCHERY), magic = chance(SKILL_MAGIC),
+         prayer = chance(SKILL_PRAY);
+    if (!combat && !archery && !magic)
+        return;
+    bool strong_combat = player_skill_level(p, SKILL_COMBAT) > 10;
+    bool strong_magic = player_skill_level(p, SKILL_MAGIC) > 10 || player_skill_level(p, SKILL_COMBAT) > 40;
+    bool strong_archery =
+        player_skill_level(p, SKILL_ARCHERY) > 10 || player_skill_level(p, SKILL_COMBAT) > 30;
+
+    for (int slot = 0; slot < INVEN_TOTAL; slot++) {
+        object_type *o = &p->inventory[slot];
+        if (!o->k_idx || o->k_idx >= max_k_idx || (o->ident & (IDENT_SENSED | IDENT_KNOWN)))
+            continue;
+        const object_kind_type *k = &k_info[o->k_idx];
+        bool art = o->name1 != 0, ego = o->name2 || o->name2b;
+        if (k->easy_known && p->obj_aware[o->k_idx] && !art && !ego)
+            continue;
+        bool in_pack = slot < 24;
+        if (in_pack && (rand_int(100) < 80 || p->paralyzed || p->stun || p->image || p->blind))
+            continue;
+
+        const char *word = nullptr;
+        if (prayer && (o->ident & IDENT_CURSED))
+            word = art ? "terrible" : ego ? "worthless" : "cursed";
+        int tv = o->tval;
+        if (tv == 6 && magic)
+            word = equipment_feeling(Ind, o, k, strong_magic);
+        else if (((tv >= 20 && tv <= 24) || (tv >= 30 && tv <= 38) || tv == 46) && combat)
+            word = equipment_feeling(Ind, o, k, strong_combat);
+        else if (tv >= 15 && tv <= 19 && (archery || (combat && rand_int(100) <= 32)))
+            word = equipment_feeling(Ind, o, k, archery ? strong_archery : strong_combat);
+        else if ((tv == 55 || tv == 65 || tv == 66 || (tv >= 70 && tv <= 72) || tv == 80) && magic &&
+                 !p->obj_aware[o->k_idx])
+            word = consumable_feeling(o, k, strong_magic);
+        if (!word)
+            continue;
+
+        if (p->disturb_minor)
+            interrupt_player(Ind, false);
+        char name[160];
+        describe_object(Ind, name, o, 0, 0);
+        uint8_t quiet = suppress_messages;
+        if (p->taciturn_messages)
+            suppress_messages = 1;
+        const char *verb = o->number == 1 ? "is" : "are";
+        if (in_pack)
+            msg_print_formatted(Ind, "You feel the %s (%c) in your pack %s %s...", name,
+                                index_to_label(slot), verb, word);
+        else
+            msg_print_formatted(Ind, "You feel the %s (%c) you are %s %s %s...", name,
+                                index_to_label(slot), describe_slot_use(Ind, slot), verb, word);
+        suppress_messages = quiet;
+        o->ident |= IDENT_SENSED;
+        if (!o->note)
+            o->note = (uint16_t)intern_string(word);
+        p->notice |= 0x3;
+        p->window |= 0x3;
+    }
+}
+
 static void end_mind_link(int Ind)
 {
     player_type *p = Players_real[Ind];
@@ -998,6 +1131,7 @@ static void world_step(int Ind, int period)
     dizziness(Ind);
     drains_and_curses(Ind);
     recharge_items(Ind);
+    item_feelings(Ind);
     end_mind_link(Ind);
     store_time(Ind);
     cool_downs(Ind);
