@@ -462,8 +462,9 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
         EXPECT_EQ(d.town, 0);
     }
 
-    // 4. The dungeon's up staircases are sealed: going up is refused and he
-    // stays on the floor.
+    // 4. The way back up is closed: the dungeon carries IRON, so its floors
+    // get no up staircase (going up where he stands is "no up staircase
+    // here"), and on an up staircase it would be sealed. Either way he stays.
     {
         // The floor is drawn with him on it before he acts again.
         size_t mark = w.seen.size();
@@ -478,9 +479,14 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
         packet_builder p;
         p.u8(105);
         ASSERT_TRUE(w.c.send(p.bytes));
+        const std::string none = "I see no up staircase here.";
         bool said = w.read_for(
-            [&] { return w.seen.find(sealed, mark) != std::string::npos; }, 5000);
-        EXPECT_TRUE(said) << "no \"" << sealed << "\" after going up from the first floor";
+            [&] {
+                return w.seen.find(sealed, mark) != std::string::npos ||
+                       w.seen.find(none, mark) != std::string::npos;
+            },
+            5000);
+        EXPECT_TRUE(said) << "no refusal after going up from the first floor";
         // The level stays: a later turn's depth packet, if one came, still says -1.
         depth_info d;
         ASSERT_TRUE(w.depth(&d));
