@@ -496,4 +496,46 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
     }
 }
 
+// The sector edge: from the start town a walk off the level's top row takes
+// him to the neighbouring sector of the wilderness.
+TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    walker w(s);
+    uint8_t choice = 0;
+    ASSERT_TRUE(enter_game_as(w.c, s.game_port, "edger", "Edger", "Roamer", &choice)) << s.log();
+    ASSERT_TRUE(w.read_for(
+        [&] {
+            depth_info d;
+            int y, x;
+            return w.depth(&d) && w.m.player(&y, &x);
+        },
+        5000));
+    depth_info town;
+    ASSERT_TRUE(w.depth(&town));
+    ASSERT_EQ(town.wz, 0);
+    ASSERT_TRUE(w.locate());
+    // The north road (level columns 94 to 96) runs up to the top row.
+    if (!w.walk_to(1, 95, 160))
+        GTEST_SKIP() << "the top row cannot be walked to from " << w.py << "," << w.px << "\n"
+                     << w.screen();
+    size_t mark = w.seen.size();
+    packet_builder p;
+    p.u8(70).u8(8);
+    ASSERT_TRUE(w.c.send(p.bytes));
+    depth_info d;
+    bool crossed = w.read_for(
+        [&] {
+            return last_depth(w.seen.substr(mark), &d) &&
+                   (d.wx != town.wx || d.wy != town.wy);
+        },
+        5000);
+    ASSERT_TRUE(crossed) << "no depth packet of another sector after stepping off the edge\n"
+                         << s.log();
+    EXPECT_EQ(d.wz, 0);
+    EXPECT_EQ(d.wx, town.wx);
+    EXPECT_EQ(std::abs(d.wy - town.wy), 1);
+}
+
 }  // namespace
