@@ -26,31 +26,13 @@
 #include "world/house_shape.h"
 #include "world/level_util.h"
 #include "world/view.h"
+#include "world/world_tables.h"
 #include "world/worldpos.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-
-constexpr int FEAT_UP_STAIRS = 6;
-constexpr int FEAT_DOWN_STAIRS = 7;
-constexpr int FEAT_PASSAGE_DOWN = 179;
-constexpr int FEAT_PASSAGE_UP = 180;
-constexpr int FEAT_STORE_ENTRANCE = 74;
-constexpr int FEAT_GATE = 160;
-constexpr int FEAT_DOOR_FIRST = 32;
-constexpr int FEAT_DOOR_LAST = 47;
-
-constexpr int DUNGEON_KIND_WINNERS = 6;
-constexpr int RACE_DRIDER = 13;
-constexpr uint32_t EVENT_BARS_LEAVING_UP = 0x2;
-constexpr uint32_t DF2_NO_ENTRY_PROB = 1u << 18;
-constexpr uint32_t DF2_NO_ENTRY_FLOAT = 1u << 19;
-
-// Bits of door_bump_open.
-constexpr int BUMP_OPENS_DOORS = 0x1;
-constexpr int BUMP_DISARMS_TRAPS = 0x4;
 
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
@@ -83,7 +65,7 @@ bool never_moves(const player_type *p)
 
 bool is_door(int feat)
 {
-    return feat == FEAT_CLOSED_DOOR || (feat >= FEAT_DOOR_FIRST && feat <= FEAT_DOOR_LAST);
+    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
 }
 
 const char *kind_name(int kind)
@@ -244,12 +226,12 @@ void cmd_walk(int Ind, int dir, int pickup)
         }
         if ((cfg.door_bump_open & BUMP_OPENS_DOORS) && p->easy_open && !p->ghost &&
             !p->tim_wraith) {
-            if (c->feature >= FEAT_DOOR_FIRST && c->feature <= FEAT_DOOR_LAST) {
+            if (c->feature >= FEAT_CLOSED_DOOR && c->feature <= FEAT_DOOR_LAST) {
                 cmd_open(Ind, dir);
                 return;
             }
             const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
-            if (c->feature == FEAT_CLOSED_DOOR && door && door->data.ptr && !is_admin(p) &&
+            if (c->feature == FEAT_HOUSE_DOOR && door && door->data.ptr && !is_admin(p) &&
                 !access_house(Ind, (const house_owner_type *)door->data.ptr)) {
                 cmd_open(Ind, dir);
                 return;
@@ -333,7 +315,7 @@ void cmd_go_up(int Ind)
         return;
 
     int feat = cave[p->py][p->px].feature;
-    bool on_stairs = feat == FEAT_UP_STAIRS || feat == FEAT_PASSAGE_UP;
+    bool on_stairs = feat == FEAT_UP_STAIR || feat == FEAT_PASSAGE_UP;
     bool admin = is_admin(p);
     if (!admin && !on_stairs && !p->prob_travel) {
         if (!p->ghost) {
@@ -478,7 +460,7 @@ void cmd_go_down(int Ind)
     }
 
     int feat = here->feature;
-    bool on_stairs = feat == FEAT_DOWN_STAIRS || feat == FEAT_PASSAGE_DOWN;
+    bool on_stairs = feat == FEAT_DOWN_STAIR || feat == FEAT_PASSAGE_DOWN;
     if (!admin && !on_stairs && !p->prob_travel) {
         if (!p->ghost) {
             msg_print(Ind, "I see no down staircase here.");

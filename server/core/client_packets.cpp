@@ -21,6 +21,7 @@
 #include "core/log_viewer.h"
 #include "core/maintenance.h"
 #include "core/message.h"
+#include "core/mind_link.h"
 #include "core/player_texts.h"
 #include "core/rand.h"
 #include "core/speed_tables.h"
@@ -32,6 +33,7 @@
 #include "magic/teleport.h"
 #include "monster/monster.h"
 #include "object/pack.h"
+#include "object/tval.h"
 #include "object/store.h"
 #include "object/store_trade.h"
 #include "player/dm_commands.h"
@@ -42,6 +44,7 @@
 #include "script/script_host.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 #include "world/trap_kits.h"
@@ -51,22 +54,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Bits of esp_link_flags.
-constexpr uint16_t LINK_REDRAW = 0x01;
-constexpr uint16_t LINK_MOVE = 0x02;
-constexpr uint16_t LINK_ACTION = 0x08;
-constexpr uint16_t LINK_DIRECTION = 0x10;
-constexpr uint16_t LINK_TOGGLE = 0x20;
-constexpr uint16_t LINK_TELEKINESIS = 0x40;
-constexpr uint16_t LINK_SILENT = 0x80;
-
 constexpr uint8_t PKT_WALK = 70;
-// Option byte 28: the client asks to be marked away after a while idle.
-constexpr int OPTION_AUTO_AWAY = 28;
+// Seconds idle before a client that asked for it is marked away.
 constexpr int AUTO_AWAY_IDLE = 30;
-constexpr int FEAT_VOID_JUMPGATE = 160;
-constexpr uint8_t TV_SCROLL = 70;
-constexpr uint8_t SV_QUICK_READ_SCROLL = 8;
 // The temporary files the server makes for information screens at login.
 static const char INFO_FILE_PREFIX[] = "/tmp/quorxfer.";
 
@@ -609,7 +599,7 @@ int32_t receive_read_alt(int32_t ind)
     player_type *p = Players_real[Ind];
     for (int i = 0; i < INVEN_PACK; i++) {
         const object_type *o = &p->inventory[i];
-        if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_QUICK_READ_SCROLL) {
+        if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_SCROLL_SHORT_HOP) {
             cmd_read_scroll(Ind, i);
             return 1;
         }
@@ -1180,7 +1170,7 @@ int32_t receive_rest(int32_t ind)
     if (!cave)
         return 2;
     if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
-        cave[p->py][p->px].feature == FEAT_VOID_JUMPGATE) {
+        cave[p->py][p->px].feature == FEAT_GATE) {
         msg_print(actor, "Resting on a Void Jumpgate is too dangerous!");
         return 2;
     }
@@ -1267,10 +1257,9 @@ int32_t receive_options(int32_t ind)
 
 /* The administrators' building packet */
 
-// Operation 2 (building a feature) is the one a guild master may use, and
-// only inside his own hall, paying for it; every other operation is for
+// Building a feature is the one operation a guild master may use, and only
+// inside his own hall, paying for it; every other operation is for
 // administrators alone.
-constexpr int16_t OP_BUILD_FEATURE = 2;
 
 static void refuse_building(int32_t ind, int Ind, int16_t op)
 {
@@ -1299,7 +1288,7 @@ int32_t receive_admin_build(int32_t ind)
     }
     switch (op) {
     case 1: dm_level_command(Ind, text); break;
-    case 2: build_feature_here(Ind, text); break;
+    case OP_BUILD_FEATURE: build_feature_here(Ind, text); break;
     case 3: dm_summon_command(Ind, text); break;
     case 4: dm_place_vault(Ind, text); break;
     case 5: dm_player_command(Ind, text); break;

@@ -12,8 +12,6 @@
 
 #include <strings.h>
 
-static constexpr int TV_GOLD = 100;
-
 static bool player_in_play(int i)
 {
     return i >= 1 && i <= NumPlayers && Players_real[i] && Players_real[i]->conn != -1;

@@ -39,10 +39,6 @@
 int32_t turn = 1;
 bool night_surface = false;
 
-// Grid bits the day and night change, beside those of the level storage.
-static constexpr uint16_t CELL_NIGHT = 0x400;
-// The lit feature whose surroundings keep glowing at night.
-static constexpr int FEAT_GLOWING_NIGHT = 74;
 static constexpr int MAX_NIGHT_LIGHTS = 256;
 
 static constexpr int32_t MAX_LIVE_OBJECTS = 32768;
@@ -139,13 +135,13 @@ void player_sunset(int Ind)
         for (int y = 0; y < MAX_HGT; y++) {
             for (int x = 0; x < MAX_WID; x++) {
                 grid_cell_type *c = &cave[y][x];
-                if (feature_has_flag(c->feature, FEAT_FLOOR) &&
-                    !feature_has_flag(c->feature, FEAT_REMEMBER) && !(c->info & CELL_ROOM))
+                if (feature_has_flag(c->feature, FF_FLOOR) &&
+                    !feature_has_flag(c->feature, FF_REMEMBER) && !(c->info & CELL_ROOM))
                     p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
                 c->info &= (uint16_t)~CELL_GLOW;
                 remember_grid(Ind, y, x);
                 c->info |= CELL_NIGHT;
-                if (c->feature == FEAT_GLOWING_NIGHT && lights < MAX_NIGHT_LIGHTS) {
+                if (c->feature == FEAT_STORE_ENTRANCE && lights < MAX_NIGHT_LIGHTS) {
                     lights_y[lights] = y;
                     lights_x[lights] = x;
                     lights++;

@@ -22,6 +22,3 @@ constexpr uint32_t TR4_LITE2 = 1u << 26, TR4_LITE3 = 1u << 27, TR4_FUEL_LITE = 1
 constexpr uint32_t TR5_TEMPORARY = 1u << 0, TR5_CRIT = 1u << 5, TR5_LUCK = 1u << 9,
                    TR5_REGEN_MANA = 1u << 24, TR5_DISARM = 1u << 25, TR5_CHAOTIC = 1u << 27,
                    TR5_INVIS = 1u << 28, TR5_SENS_FIRE = 1u << 29, TR5_REFLECT = 1u << 30;
-
-// The monster race flag of the Nazgul (seventh race flag word).
-constexpr uint32_t RF7_NAZGUL = 1u << 7;

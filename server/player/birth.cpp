@@ -530,7 +530,7 @@ static void remember_town_grids(player_type *p_ptr, level_cave cave)
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
             const grid_cell_type &c = cave[y][x];
-            if (day || !feature_has_flag(c.feature, FEAT_FLOOR) ||
+            if (day || !feature_has_flag(c.feature, FF_FLOOR) ||
                 feature_has_flag(c.feature, FEAT_NIGHT_REMEMBERED) || (c.info & CELL_ROOM))
                 p_ptr->cave_flag[y][x] |= CELL_MARK;
         }
@@ -542,7 +542,7 @@ static void remember_town_grids(player_type *p_ptr, level_cave cave)
 
 static bool free_floor(level_cave cave, int y, int x)
 {
-    return y > 0 && y <= 64 && x > 0 && x <= 196 && feature_has_flag(cave[y][x].feature, FEAT_FLOOR) &&
+    return y > 0 && y <= 64 && x > 0 && x <= 196 && feature_has_flag(cave[y][x].feature, FF_FLOOR) &&
            cave[y][x].occupant == 0;
 }
 

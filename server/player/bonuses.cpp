@@ -107,8 +107,6 @@ constexpr uint32_t F5_DRAIN_MANA = 1u << 1, F5_DRAIN_HP = 1u << 2, F5_IMPACT = 1
                    F5_PASS_WATER = 1u << 31;
 constexpr uint32_t F5_KIND_BITS = F5_DISARM | F5_LUCK | F5_CRIT;
 
-// Grid info bit and level flag under which a wraith form cannot hold.
-constexpr uint16_t CELL_NO_WRAITH = 0x0200;
 constexpr int EGO_HOSTILE_TO_ALL = 187;
 constexpr int ARTIFACT_ANTI_TELE = 14;
 constexpr int RANDOM_ARTIFACT = 255;
@@ -146,7 +144,7 @@ static bool level_forbids_wraith(const player_type *p)
 {
     level_cave cave = find_level_cave(&p->wpos);
     if (cave && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
-        (cave[p->py][p->px].info & CELL_NO_WRAITH))
+        (cave[p->py][p->px].info & CELL_JAIL))
         return true;
     if (p->wpos.wz != 0) {
         stack_floor_type *f = find_stack_floor(&p->wpos);

@@ -44,8 +44,8 @@ protected:
         world_feature_flags[FEAT_GRANITE] = NO_WALK;
         world_feature_flags[FEAT_DOOR] = NO_WALK;
         world_feature_flags[FEAT_TREE] = NO_WALK;
-        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
-        world_feature_flags[FEAT_DOWN] = FEAT_FLOOR;
+        world_feature_flags[FEAT_STORE] = FF_FLOOR;
+        world_feature_flags[FEAT_DOWN] = FF_FLOOR;
         world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
     }
 
@@ -74,7 +74,7 @@ struct step_case {
 
 TEST_F(StepTest, TableOfStepsEast)
 {
-    const int floor = FEAT_FLOOR_GRID;
+    const int floor = FEAT_FLOOR;
     const std::vector<step_case> cases = {
         {"open floor", floor, nullptr, 6},
         {"granite", FEAT_GRANITE, nullptr, 5},
@@ -110,7 +110,7 @@ TEST_F(StepTest, TableOfStepsEast)
          6},
         {"a dungeon master walks through granite", FEAT_GRANITE,
          [](StepTest &, player_type *p) { p->admin_dm = 1; }, 6},
-        {"nothing passes permanent rock", FEAT_PERM_ROCK,
+        {"nothing passes permanent rock", FEAT_PERM_SOLID,
          [](StepTest &, player_type *p) { p->admin_dm = 1; }, 5},
     };
     for (const step_case &c : cases) {
@@ -119,7 +119,7 @@ TEST_F(StepTest, TableOfStepsEast)
         world_feature_flags[FEAT_GRANITE] = NO_WALK;
         world_feature_flags[FEAT_DOOR] = NO_WALK;
         world_feature_flags[FEAT_TREE] = NO_WALK;
-        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
+        world_feature_flags[FEAT_STORE] = FF_FLOOR;
         world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
         player_type *p = corridor(c.east);
         if (c.setup)
@@ -153,7 +153,7 @@ TEST_F(StepTest, AnUnseenWallIsRememberedOnTheFirstBump)
 
 TEST_F(StepTest, DirectionsOutsideOneToNineAreRefused)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     for (int dir : {0, 10, -1, 255, 1 << 20}) {
         step_player(1, dir, 0);
         cmd_walk(1, dir, 0);
@@ -181,7 +181,7 @@ TEST_F(StepTest, WalkingCostsAFullTurnEvenIntoAWall)
 
 TEST_F(StepTest, ARunBegunWithTooLittleEnergyIsQueued)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     p->energy = SURFACE_TURN;   // a run needs 6/5 of a turn at speed 5
     EXPECT_EQ(cmd_run(1, 4), 0);
     EXPECT_EQ(p->px, 5);
@@ -193,7 +193,7 @@ TEST_F(StepTest, ARunBegunWithTooLittleEnergyIsQueued)
 
 TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
 {
-    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR);
     player_type *p = place("Edge", 10, 1);
     p->energy = 1000;
     step_player(1, 4, 0);
@@ -208,7 +208,7 @@ TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
     // The world's own edge: no crossing, no cost.
     fresh();
     here = {0, 10, 0};
-    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR);
     player_type *q = place("World", 10, 1);
     q->energy = 1000;
     step_player(1, 4, 0);
@@ -220,7 +220,7 @@ TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
 
 TEST_F(StepTest, WhatEachFormMayEnter)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     world_feature_flags[100] = 0x8 | NO_WALK;   // passable by ghosts
     world_feature_flags[101] = 0x80 | NO_WALK;  // by fliers
     world_feature_flags[102] = 0x10000;          // a web
@@ -233,13 +233,13 @@ TEST_F(StepTest, WhatEachFormMayEnter)
     EXPECT_TRUE(player_can_pass_feature(1, 101));
     EXPECT_FALSE(player_can_pass_feature(1, 102));
     EXPECT_TRUE(player_can_pass_feature(1, 85));   // lava
-    EXPECT_FALSE(player_can_pass_feature(99, FEAT_FLOOR_GRID));
+    EXPECT_FALSE(player_can_pass_feature(99, FEAT_FLOOR));
 }
 
 TEST_F(StepTest, TheStairsDownRequestTheLevelBelow)
 {
     adddungeon(&here, 1, 3, 0, 0, "", "", false, 0);
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     adjust_level_players(&here, 1, true);
 
     // Not on a staircase: refused, and the refusal still costs the turn.
@@ -319,7 +319,7 @@ TEST_F(StepTest, NoRoomOnTheSurfaceSendsHimToTheStartTown)
 {
     worldpos town = {(int16_t)cfg.town_x, (int16_t)cfg.town_y, 0};
     ASSERT_FALSE(town == here);
-    level_cave town_cave = make_level(town, FEAT_FLOOR_GRID);
+    level_cave town_cave = make_level(town, FEAT_FLOOR);
     make_level(here, FEAT_GRANITE);
     player_type *p = add_player("Lost", here);
     p->new_level_flag = 1;
