@@ -35,9 +35,6 @@ namespace {
 
 constexpr int PLACEMENT_TRIES = 5000;
 constexpr int PET_PLACEMENT_TRIES = 1500;
-constexpr uint8_t IDENT_KNOWN = 0x08;
-constexpr uint32_t FEAT_ALWAYS_REMEMBERED = 0x100;
-constexpr uint32_t PR_PANEL_BITS = (1u << 9) | (1u << 26);
 
 bool daytime()
 {
@@ -101,7 +98,7 @@ void set_level_memory(player_type *p, level_cave cave)
                 for (int x = 0; x < MAX_WID; x++) {
                     const grid_cell_type &c = cave[y][x];
                     if (day || !feature_has_flag(c.feature, FF_FLOOR) ||
-                        feature_has_flag(c.feature, FEAT_ALWAYS_REMEMBERED) ||
+                        feature_has_flag(c.feature, FF_REMEMBER) ||
                         (c.info & CELL_ROOM))
                         p->cave_flag[y][x] |= GRID_REMEMBERED;
                 }
@@ -361,7 +358,7 @@ void player_change_level(int Ind)
 
     p->panel_row = (int16_t)clamp_panel((p->py - 5) / 11, p->max_panel_rows);
     p->panel_col = (int16_t)clamp_panel((p->px - 16) / 33, p->max_panel_cols);
-    p->redraw |= PR_PANEL_BITS;
+    p->redraw |= PR_DEPTH | PR_MAP;
     set_panel_bounds(Ind);
     recompute_player_view(Ind);
     recompute_player_light(Ind);

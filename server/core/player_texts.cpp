@@ -106,7 +106,7 @@ bool show_level_feeling(int Ind)
 {
     player_type *p = Players_real[Ind];
     int depth = worldpos_depth(&p->wpos);
-    if (p->wpos.wz == 1 && depth == 200) {
+    if (p->wpos.wz == 1 && depth == VALINOR_DEPTH) {
         msg_print(Ind, "\xffgYou have a wonderful feeling of peace...");
         return true;
     }

@@ -225,7 +225,8 @@ static void arrive_on_shores(int Ind)
         redraw_grid_for_level(&wpos, oy, ox);
     redraw_grid_for_level(&wpos, 15, 16);
 
-    static const int guards[3][3] = {{7, 10, 1100}, {7, 15, 1100}, {10, 25, 1098}};
+    static const int guards[3][3] = {
+        {7, 10, R_IDX_SENTINEL}, {7, 15, R_IDX_SENTINEL}, {10, 25, R_IDX_HERALD}};
     for (const auto &g : guards) {
         place_monster_with_company(&wpos, g[0], g[1], g[2], false, false, 0, 0);
         redraw_grid_for_level(&wpos, g[0], g[1]);

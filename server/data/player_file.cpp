@@ -232,7 +232,7 @@ void read_save_object(object_type *o_ptr)
         return;
     }
 
-    if (o_ptr->tval == 19 && (o_ptr->name1 == 0 || o_ptr->name1 == 255)) {
+    if (o_ptr->tval == 19 && (o_ptr->name1 == 0 || o_ptr->name1 == ART_RANDART)) {
         if (o_ptr->to_h > 30)
             o_ptr->to_h = 30;
         if (o_ptr->to_d > 30)
@@ -282,7 +282,7 @@ void read_save_object(object_type *o_ptr)
 
     // An artifact or ego index beyond the tables read at start-up names
     // nothing; it is forgotten rather than looked up.
-    if (o_ptr->name1 && o_ptr->name1 != 255 && (!a_info || o_ptr->name1 >= max_a_idx))
+    if (o_ptr->name1 && o_ptr->name1 != ART_RANDART && (!a_info || o_ptr->name1 >= max_a_idx))
         o_ptr->name1 = 0;
     if (o_ptr->name2 && (!e_info || o_ptr->name2 >= max_e_idx))
         o_ptr->name2 = 0;
@@ -308,7 +308,7 @@ void read_save_object(object_type *o_ptr)
     o_ptr->ds = k->ds;
     o_ptr->weight = k->weight;
     if (o_ptr->name1) {
-        const artifact_type *a = o_ptr->name1 == 255 ? build_random_artifact(o_ptr)
+        const artifact_type *a = o_ptr->name1 == ART_RANDART ? build_random_artifact(o_ptr)
                                                      : &a_info[o_ptr->name1];
         if (a) {
             o_ptr->ac = a->ac;

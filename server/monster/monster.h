@@ -14,8 +14,6 @@ struct object_type;
 
 constexpr int MAX_M_IDX = 32768;
 
-// The race that thinning a level always spares.
-constexpr int THIN_SPARED_RACE = 1101;
 
 // Bits of pet_mode.
 constexpr uint16_t PET_ATTACK_TARGET = 0x1;

@@ -99,6 +99,14 @@ extern char *re_name;
 extern const char *const blow_method_names[27];
 extern const char *const blow_effect_names[38];
 
+// Races of the race data file that the code places or tests by number (the
+// index of their N: line).
+constexpr int R_IDX_SAURON = 860;        // Sauron, Forger of Chains
+constexpr int R_IDX_MORGOTH = 862;       // Morgoth, Lord of Darkness
+constexpr int R_IDX_HERALD = 1098;       // Herald of the Undying Shore
+constexpr int R_IDX_SENTINEL = 1100;     // Sentinel of the western gate
+constexpr int THIN_SPARED_RACE = 1101;   // Warden of the sealed stair: thinning spares it
+
 // Bits of the race flag words that the code tests, as named in the race data
 // file (word n is flagsn).
 constexpr uint32_t RF1_UNIQUE = 1u << 0;

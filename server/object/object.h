@@ -10,7 +10,6 @@
 #include <cstdint>
 
 constexpr int MAX_O_IDX = 32768;
-constexpr uint32_t TR4_SPECIAL_GENE = 1u << 10;
 
 // Bits of object_type.ident.
 constexpr uint8_t IDENT_SENSED = 0x01;

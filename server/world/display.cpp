@@ -13,6 +13,7 @@
 #include "world/grid_special.h"
 #include "world/view.h"
 #include "world/world_tables.h"
+#include "world/towns.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int MONSTER_SYMBOL_COUNT = 53;
 constexpr int OBJECT_SYMBOL_COUNT = 18;
-constexpr int TERRAIN_TOWN = 10;
 constexpr int SCREEN_ROW_CELLS = 80;
 
 player_type *player_at(int Ind)

@@ -3,7 +3,9 @@
 #include "core/log.h"
 #include "core/rand.h"
 #include "data/info_terrain.h"
+#include "object/object_flag_bits.h"
 #include "object/object_kind.h"
+#include "object/tval.h"
 #include "object/object_make.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
@@ -21,7 +23,6 @@ static const int orth_dx[4] = {0, 0, 1, -1};
 static constexpr int GATE_TRIES = 999;
 static constexpr int STAIR_TRIES = 3001;
 
-static constexpr uint32_t TR4_FOUNTAIN = 1u << 16;
 
 static grid_cell_type *cell_at(level_cave cave, int y, int x)
 {
@@ -297,7 +298,7 @@ static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x
     int n = 0;
     for (int i = 1; k_info && i < max_k_idx && i < MAX_K_IDX; i++) {
         const object_kind_type *k = &k_info[i];
-        if ((k->tval != 71 && k->tval != 72) || k->level > depth || !(k->flags4 & TR4_FOUNTAIN))
+        if ((k->tval != TV_POTION && k->tval != TV_POTION2) || k->level > depth || !(k->flags4 & TR4_FOUNTAIN))
             continue;
         if (k->tval == 72) {
             list[n++] = k->sval + 64;

@@ -10,6 +10,7 @@
 #include "world/los.h"
 #include "world/world_tables.h"
 #include "player/pending.h"
+#include "world/towns.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +19,6 @@
 namespace {
 
 // Terrain of a town sector.
-constexpr int TERRAIN_TOWN = 10;
 
 player_type *player_at(int Ind)
 {
@@ -643,7 +643,7 @@ void cave_set_feat(const worldpos *wpos, int y, int x, int feat)
         // start town nor on the first floor above the world.
         if (wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)
             return;
-        if (wpos->wz == 1 && worldpos_depth(wpos) == 200)
+        if (wpos->wz == 1 && worldpos_depth(wpos) == VALINOR_DEPTH)
             return;
         static const int allowed[] = {0, 1, 88, 89, 90, 91, 93, 94, 199};
         if (std::find(std::begin(allowed), std::end(allowed), c->feature) == std::end(allowed))

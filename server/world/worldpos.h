@@ -79,6 +79,11 @@ constexpr uint32_t DF2_NO_TRAVEL_UP = 0x1000000;
 constexpr uint32_t DF2_NO_TRAVEL_DOWN = 0x2000000;
 constexpr uint32_t DF2_DELETED = 0x80000000u;
 
+// The depth of the last tower floor, Valinor; the depth below which the
+// dungeon masters may ask to be paged when players arrive.
+constexpr int VALINOR_DEPTH = 200;
+constexpr int WATCHED_DEPTH = 165;
+
 // Level flags of a floor, chosen by the generator.
 constexpr uint32_t LF_NO_WRAITH = 0x4;      // the wraith form ends here
 constexpr uint32_t LF_NO_GENO = 0x40;
