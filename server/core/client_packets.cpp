@@ -24,6 +24,7 @@
 #include "core/mind_link.h"
 #include "core/player_texts.h"
 #include "core/rand.h"
+#include "core/server_packets.h"
 #include "core/speed_tables.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -83,20 +84,6 @@ static int32_t no_player(int32_t ind)
     return -1;
 }
 
-static void end_mind_link(int Ind)
-{
-    player_type *p = Players_real[Ind];
-    if (!(p->esp_link_flags & LINK_SILENT)) {
-        msg_print(Ind, "\xffREnding mind link.");
-        p->window |= 0xb;
-        p->update |= 0x100031;
-        p->redraw |= 0x7000000;
-    }
-    p->esp_link = 0;
-    p->esp_link_type = 0;
-    p->esp_link_flags = 0;
-}
-
 // The player who carries the packet out: the mind-link partner when the link
 // passes this kind of packet on and the partner is online. A link whose
 // partner has gone ends here.
@@ -108,7 +95,7 @@ static int acting_player(int Ind, uint16_t link_bit)
     int partner = find_player_by_id(p->esp_link);
     if (partner > 0 && partner != Ind && player_at_index(partner))
         return partner;
-    end_mind_link(Ind);
+    break_mind_link(Ind, true);
     return Ind;
 }
 
@@ -324,7 +311,7 @@ static int32_t walk_step(int32_t ind, int actor, uint8_t type, int dir)
 int32_t receive_walk(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
     return walk_step(ind, actor, ch, dir);
@@ -347,7 +334,7 @@ static bool awake_monster_in_view(const player_type *p)
 int32_t receive_run(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
@@ -373,44 +360,44 @@ int32_t receive_run(int32_t ind)
     return queue_packet(ind, start);
 }
 
-int32_t receive_tunnel(int32_t ind) { return repeating_packet(ind, 72, LINK_MOVE, cmd_tunnel, nullptr); }
-int32_t receive_open(int32_t ind) { return repeating_packet(ind, 80, LINK_ACTION, cmd_open, nullptr); }
-int32_t receive_search(int32_t ind) { return repeating_packet(ind, 84, LINK_MOVE, nullptr, cmd_search); }
-int32_t receive_bash(int32_t ind) { return repeating_packet(ind, 94, LINK_MOVE, cmd_bash, nullptr); }
-int32_t receive_disarm(int32_t ind) { return repeating_packet(ind, 95, LINK_MOVE, cmd_disarm, nullptr); }
+int32_t receive_tunnel(int32_t ind) { return repeating_packet(ind, 72, LINKF_MOVE, cmd_tunnel, nullptr); }
+int32_t receive_open(int32_t ind) { return repeating_packet(ind, 80, LINKF_ACTION, cmd_open, nullptr); }
+int32_t receive_search(int32_t ind) { return repeating_packet(ind, 84, LINKF_MOVE, nullptr, cmd_search); }
+int32_t receive_bash(int32_t ind) { return repeating_packet(ind, 94, LINKF_MOVE, cmd_bash, nullptr); }
+int32_t receive_disarm(int32_t ind) { return repeating_packet(ind, 95, LINKF_MOVE, cmd_disarm, nullptr); }
 
 static void pickup_here(int Ind) { cmd_pickup(Ind, 1); }
 
 int32_t receive_stay(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     pickup_here(actor);
     return 2;
 }
 
-int32_t receive_close(int32_t ind) { return direction_packet(ind, LINK_ACTION, true, cmd_close); }
-int32_t receive_steal(int32_t ind) { return direction_packet(ind, LINK_ACTION, true, cmd_steal); }
-int32_t receive_spike(int32_t ind) { return direction_packet(ind, LINK_ACTION, true, cmd_spike); }
-int32_t receive_look(int32_t ind) { return direction_packet(ind, LINK_ACTION, false, cmd_look); }
-int32_t receive_locate(int32_t ind) { return direction_packet(ind, LINK_MOVE, false, cmd_locate); }
-int32_t receive_go_up(int32_t ind) { return plain_energy_packet(ind, LINK_ACTION, cmd_go_up); }
-int32_t receive_go_down(int32_t ind) { return plain_energy_packet(ind, LINK_ACTION, cmd_go_down); }
+int32_t receive_close(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_close); }
+int32_t receive_steal(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_steal); }
+int32_t receive_spike(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_spike); }
+int32_t receive_look(int32_t ind) { return direction_packet(ind, LINKF_ACTION, false, cmd_look); }
+int32_t receive_locate(int32_t ind) { return direction_packet(ind, LINKF_MOVE, false, cmd_locate); }
+int32_t receive_go_up(int32_t ind) { return plain_energy_packet(ind, LINKF_ACTION, cmd_go_up); }
+int32_t receive_go_down(int32_t ind) { return plain_energy_packet(ind, LINKF_ACTION, cmd_go_down); }
 
 /* Items */
 
-int32_t receive_quaff(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_quaff); }
-int32_t receive_read(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_read_scroll); }
-int32_t receive_take_off(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_take_off); }
-int32_t receive_use_staff(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_use_staff); }
-int32_t receive_wield(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_wield); }
-int32_t receive_zap(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_zap_rod); }
-int32_t receive_activate(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_activate); }
-int32_t receive_eat(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_eat); }
-int32_t receive_refill(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_refill); }
-int32_t receive_uninscribe(int32_t ind) { return item_packet(ind, LINK_ACTION, false, cmd_uninscribe); }
+int32_t receive_quaff(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_quaff); }
+int32_t receive_read(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_read_scroll); }
+int32_t receive_take_off(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_take_off); }
+int32_t receive_use_staff(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_use_staff); }
+int32_t receive_wield(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_wield); }
+int32_t receive_zap(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_zap_rod); }
+int32_t receive_activate(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_activate); }
+int32_t receive_eat(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_eat); }
+int32_t receive_refill(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_refill); }
+int32_t receive_uninscribe(int32_t ind) { return item_packet(ind, LINKF_ACTION, false, cmd_uninscribe); }
 
 int32_t receive_observe(int32_t ind)
 {
@@ -420,7 +407,7 @@ int32_t receive_observe(int32_t ind)
 int32_t receive_aim_wand(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     int16_t item;
@@ -440,7 +427,7 @@ typedef void (*amount_command)(int Ind, int item, int amount);
 static int32_t item_amount_energy_packet(int32_t ind, amount_command cmd)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch;
     int16_t item, amount;
@@ -459,7 +446,7 @@ int32_t receive_destroy(int32_t ind) { return item_amount_energy_packet(ind, cmd
 int32_t receive_throw(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     int16_t item;
@@ -477,7 +464,7 @@ int32_t receive_throw(int32_t ind)
 int32_t receive_fire(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
@@ -502,7 +489,7 @@ int32_t receive_fire(int32_t ind)
 int32_t receive_drop_gold(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch;
     int32_t amount;
@@ -516,7 +503,7 @@ int32_t receive_drop_gold(int32_t ind)
 int32_t receive_target(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t mode;
     DECODE(ind, "%c%hd", &ch, &mode);
@@ -527,7 +514,7 @@ int32_t receive_target(int32_t ind)
 int32_t receive_target_friendly(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t mode;
     DECODE(ind, "%c%hd", &ch, &mode);
@@ -538,7 +525,7 @@ int32_t receive_target_friendly(int32_t ind)
 int32_t receive_inscribe(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item;
     char text[PACKET_TEXT_SHORT];
@@ -565,7 +552,7 @@ static void remove_emptied_pack_slots(int Ind)
 int32_t receive_item_choice(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item;
     DECODE(ind, "%c%hd", &ch, &item);
@@ -623,7 +610,7 @@ void do_pending_direction_command(int Ind, int dir)
         p->current_item[0] = p->current_item[1] = p->current_item[2] = -1;
         return;
     }
-    int actor = acting_player(Ind, LINK_DIRECTION);
+    int actor = acting_player(Ind, LINKF_MISC);
     p = Players_real[actor];
     if (p->current_spell == -1) {
         if (p->current_item[0] >= 0 && p->current_item[1] >= 0)
@@ -645,7 +632,7 @@ void do_pending_direction_command(int Ind, int dir)
 int32_t receive_direction(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
     if (!valid_dir(dir))
@@ -661,7 +648,7 @@ static bool in_store(const player_type *p) { return p->store_num >= 0; }
 int32_t receive_store_sell(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item, amount;
     DECODE(ind, "%c%hd%hd", &ch, &item, &amount);
@@ -674,7 +661,7 @@ int32_t receive_store_sell(int32_t ind)
 int32_t receive_store_examine(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t slot;
     DECODE(ind, "%c%hd", &ch, &slot);
@@ -689,7 +676,7 @@ int32_t receive_store_examine(int32_t ind)
 int32_t receive_store_purchase(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item, amount;
     DECODE(ind, "%c%hd%hd", &ch, &item, &amount);
@@ -706,7 +693,7 @@ int32_t receive_store_purchase(int32_t ind)
 int32_t receive_store_confirm(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     confirm_store_sale(actor);
@@ -716,7 +703,7 @@ int32_t receive_store_confirm(int32_t ind)
 int32_t receive_building_command(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t v1, v2, v3, v4;
     int32_t v5;
@@ -729,7 +716,7 @@ int32_t receive_building_command(int32_t ind)
 int32_t receive_house(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t value;
     char text[PACKET_TEXT_SHORT];
@@ -762,7 +749,7 @@ static void show_bulletin_board(int Ind)
 int32_t receive_building_key(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, key;
     DECODE(ind, "%c%c", &ch, &key);
@@ -781,8 +768,8 @@ int32_t receive_building_key(int32_t ind)
         cmd_drink_fountain(actor);
         break;
     case 'p':
-        p->esp_link_flags ^= LINK_TELEKINESIS;
-        msg_print(actor, (p->esp_link_flags & LINK_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
+        p->esp_link_flags ^= LINKF_TELEKINESIS;
+        msg_print(actor, (p->esp_link_flags & LINKF_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
                                                                 : "\xffRYou stop concentrating on telekinesis.");
         break;
     default:
@@ -822,7 +809,7 @@ int32_t receive_ghost_power(int32_t ind)
 int32_t receive_activate_skill(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, kind, p3;
     int16_t p1, p2, p4, p5;
@@ -1016,7 +1003,7 @@ int32_t receive_chat(int32_t ind)
 int32_t receive_ignored_69(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    (void)acting_player(Ind, LINK_ACTION);
+    (void)acting_player(Ind, LINKF_ACTION);
     uint8_t ch, value;
     DECODE(ind, "%c%c", &ch, &value);
     return 2;
@@ -1025,7 +1012,7 @@ int32_t receive_ignored_69(int32_t ind)
 int32_t receive_map(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch, mode;
     DECODE(ind, "%c%c", &ch, &mode);
     send_overview_map(actor, mode != 0);
@@ -1035,7 +1022,7 @@ int32_t receive_map(int32_t ind)
 int32_t receive_search_mode(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     cmd_toggle_search_mode(actor);
@@ -1045,7 +1032,7 @@ int32_t receive_search_mode(int32_t ind)
 int32_t receive_clear_queue(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     clear_queued_commands(actor);
@@ -1079,13 +1066,13 @@ int32_t receive_mind_link(int32_t ind)
     DECODE(ind, "%c", &ch);
     player_type *p = Players_real[Ind];
     if (!p->esp_link_type || !p->esp_link) {
-        p->esp_link_flags ^= LINK_TOGGLE;
+        p->esp_link_flags ^= LINKF_TOGGLE;
         return 2;
     }
     int partner = find_player_by_id(p->esp_link);
     player_type *q = partner > 0 && partner != Ind ? player_at_index(partner) : nullptr;
     if (!q) {
-        end_mind_link(Ind);
+        break_mind_link(Ind, true);
         return 2;
     }
     bool breaking = false;
@@ -1093,7 +1080,7 @@ int32_t receive_mind_link(int32_t ind)
         breaking = toggle_link_end(p);
     if (q->esp_link_type == 2)
         breaking = toggle_link_end(q);
-    if (!(p->esp_link_flags & LINK_SILENT)) {
+    if (!(p->esp_link_flags & LINKF_HIDDEN)) {
         const char *fmt = breaking ? "\xffRThe mind link with %s begins to break."
                                    : "\xffRThe mind link with %s stabilizes.";
         msg_print(Ind, format_shared(fmt, q->name));
@@ -1138,7 +1125,7 @@ int32_t receive_redraw_flags(int32_t ind)
     if (p->esp_link_type && p->esp_link) {
         int partner = find_player_by_id(p->esp_link);
         player_type *q = partner > 0 ? player_at_index(partner) : nullptr;
-        if (q && (q->esp_link_flags & LINK_REDRAW))
+        if (q && (q->esp_link_flags & LINKF_VIEW))
             target = partner;
     }
     player_type *t = Players_real[target];
@@ -1155,7 +1142,7 @@ int32_t receive_redraw_flags(int32_t ind)
 int32_t receive_rest(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     const uint8_t *start = packet_start(ind);
     uint8_t ch;
     DECODE(ind, "%c", &ch);

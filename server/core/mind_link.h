@@ -1,17 +1,14 @@
-// The mind link between two characters (only its ending so far), and the
-// bits of esp_link_flags: what of the partner's actions and display it carries.
+// The end of a mind link between two characters. Every way a link ends goes
+// through here, so that both sides always clear the same fields and rebuild
+// the same displays.
 #pragma once
 
-#include <cstdint>
-
-constexpr uint16_t LINK_REDRAW = 0x01;
-constexpr uint16_t LINK_MOVE = 0x02;
-constexpr uint16_t LINK_ACTION = 0x08;
-constexpr uint16_t LINK_DIRECTION = 0x10;
-constexpr uint16_t LINK_TOGGLE = 0x20;
-constexpr uint16_t LINK_TELEKINESIS = 0x40;
-constexpr uint16_t LINK_SILENT = 0x80;       // ends without a message
-
-// Ends the player's mind link; with redraw his inventory, equipment and
-// character sheet are refreshed.
+// Ends the player's mind link: unless the link is silent he is told "Ending
+// mind link."; with redraw his inventory, equipment, character sheet, bonuses,
+// view and map are rebuilt from his own view.
 void break_mind_link(int Ind, bool redraw);
+
+// The player breaks the link he holds with partner (a player in play): unless
+// the player's link is silent each is told who broke it, and both links end
+// with the redraw of break_mind_link.
+void break_mind_link_with(int Ind, int partner);
