@@ -220,7 +220,8 @@ void cmd_walk(int Ind, int dir, int pickup)
     level_cave cave = player_cave(p);
     if (!cave)
         return;
-    if (dir == 0) {
+    // No direction, or his own grid: he holds still, which costs nothing.
+    if (holds_still(dir)) {
         interrupt_player(Ind, false);
         return;
     }
@@ -267,7 +268,7 @@ int cmd_run(int Ind, int dir)
     if (!p || !player_cave(p))
         return 0;
     int s = effective_running_speed(Ind);
-    if (dir == 0)
+    if (holds_still(dir))
         return 2;
     if (!valid_direction(dir)) {
         server_log("$INTRUSION$ Bad direction %d for a run of %s.\n", dir, p->name);

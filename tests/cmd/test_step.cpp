@@ -3,6 +3,8 @@
 #include "cmd/move.h"
 #include "cmd/walk.h"
 #include "core/level_change.h"
+#include "core/server_packets.h"
+#include "core/sockbuf.h"
 #include "data/config.h"
 #include "world/level_util.h"
 #include "world/view_fixture.h"
@@ -162,6 +164,56 @@ TEST_F(StepTest, DirectionsOutsideOneToNineAreRefused)
         EXPECT_EQ(p->py, 5) << dir;
     }
     EXPECT_EQ(p->energy, 1000);
+}
+
+// Direction 5, or 0 for none, points at the walker's own grid: he holds
+// still. He never meets himself there (no swap with himself), nothing is
+// charged, and the next walk east is an ordinary step.
+TEST_F(StepTest, TowardsHisOwnGridHeHoldsStill)
+{
+    struct own_grid_case {
+        const char *what;
+        std::function<void(player_type *)> act;
+    };
+    const std::vector<own_grid_case> cases = {
+        {"walk 5", [](player_type *) { cmd_walk(1, 5, 0); }},
+        {"walk 0", [](player_type *) { cmd_walk(1, 0, 0); }},
+        {"confused walk 5",
+         [](player_type *p) {
+             p->confused = 1;
+             cmd_walk(1, 5, 0);
+             p->confused = 0;
+         }},
+        {"step 5", [](player_type *) { step_player(1, 5, 0); }},
+        {"step 0", [](player_type *) { step_player(1, 0, 0); }},
+        {"run 5", [](player_type *) { EXPECT_EQ(cmd_run(1, 5), 2); }},
+        {"run 0", [](player_type *) { EXPECT_EQ(cmd_run(1, 0), 2); }},
+    };
+    sockbuf_type sent{};
+    sockbuf_init(&sent, -1, 65536, SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
+    packet_capture_queue = &sent;
+    packet_capture_player = 0;
+    for (const own_grid_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        player_type *p = corridor(FEAT_FLOOR_GRID);
+        p->last_dir = 4;
+        sockbuf_clear(&sent);
+        c.act(p);
+        std::string said((const char *)sent.buf, (size_t)sent.len);
+        EXPECT_EQ(said.find("switch places"), std::string::npos);
+        EXPECT_EQ(p->py, 5);
+        EXPECT_EQ(p->px, 5);
+        EXPECT_EQ(occupant(5, 5), -1);
+        EXPECT_EQ(p->energy, 1000);
+        EXPECT_EQ(p->last_dir, 4);
+        cmd_walk(1, 6, 0);
+        EXPECT_EQ(p->px, 6);
+        EXPECT_EQ(occupant(5, 6), -1);
+        EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
+    }
+    packet_capture_queue = nullptr;
+    sockbuf_cleanup(&sent);
 }
 
 TEST_F(StepTest, WalkingCostsAFullTurnEvenIntoAWall)
