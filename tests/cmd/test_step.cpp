@@ -67,6 +67,24 @@ protected:
     int occupant(int y, int x) { return cave[y][x].occupant; }
 };
 
+// Everything sent to the players while it lives, messages included.
+struct sent_packets {
+    sockbuf_type sb{};
+    sent_packets()
+    {
+        sockbuf_init(&sb, -1, 65536, SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
+        packet_capture_queue = &sb;
+        packet_capture_player = 0;
+    }
+    ~sent_packets()
+    {
+        packet_capture_queue = nullptr;
+        sockbuf_cleanup(&sb);
+    }
+    void clear() { sockbuf_clear(&sb); }
+    std::string text() const { return std::string((const char *)sb.buf, (size_t)sb.len); }
+};
+
 struct step_case {
     const char *what;
     int east;                                   // feature east of the walker
@@ -189,18 +207,15 @@ TEST_F(StepTest, TowardsHisOwnGridHeHoldsStill)
         {"run 5", [](player_type *) { EXPECT_EQ(cmd_run(1, 5), 2); }},
         {"run 0", [](player_type *) { EXPECT_EQ(cmd_run(1, 0), 2); }},
     };
-    sockbuf_type sent{};
-    sockbuf_init(&sent, -1, 65536, SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-    packet_capture_queue = &sent;
-    packet_capture_player = 0;
+    sent_packets sent;
     for (const own_grid_case &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
         player_type *p = corridor(FEAT_FLOOR_GRID);
         p->last_dir = 4;
-        sockbuf_clear(&sent);
+        sent.clear();
         c.act(p);
-        std::string said((const char *)sent.buf, (size_t)sent.len);
+        std::string said = sent.text();
         EXPECT_EQ(said.find("switch places"), std::string::npos);
         EXPECT_EQ(p->py, 5);
         EXPECT_EQ(p->px, 5);
@@ -212,8 +227,6 @@ TEST_F(StepTest, TowardsHisOwnGridHeHoldsStill)
         EXPECT_EQ(occupant(5, 6), -1);
         EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
     }
-    packet_capture_queue = nullptr;
-    sockbuf_cleanup(&sent);
 }
 
 TEST_F(StepTest, WalkingCostsAFullTurnEvenIntoAWall)
@@ -371,10 +384,7 @@ TEST_F(StepTest, StairsBothWays)
          [](player_type *p) { p->inval = 1; }, 10, -1, false,
          "You may go no higher without a valid account."},
     };
-    sockbuf_type sent{};
-    sockbuf_init(&sent, -1, 65536, SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-    packet_capture_queue = &sent;
-    packet_capture_player = 0;
+    sent_packets sent;
     for (const stair_case &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
@@ -390,12 +400,12 @@ TEST_F(StepTest, StairsBothWays)
         if (c.setup)
             c.setup(p);
         adjust_level_players(&here, 1, true);
-        sockbuf_clear(&sent);
+        sent.clear();
         if (c.way == UP)
             cmd_go_up(1);
         else
             cmd_go_down(1);
-        std::string said((const char *)sent.buf, (size_t)sent.len);
+        std::string said = sent.text();
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(p->wpos.wz, c.want_wz);
         EXPECT_EQ(p->new_level_flag, c.want_method >= 0 ? 1 : 0);
@@ -403,8 +413,6 @@ TEST_F(StepTest, StairsBothWays)
             EXPECT_EQ(p->new_level_method, c.want_method);
         EXPECT_EQ(p->energy < 1000, c.charged);
     }
-    packet_capture_queue = nullptr;
-    sockbuf_cleanup(&sent);
     here = {10, 10, 0};
 }
 

@@ -211,6 +211,22 @@ struct walker {
 
     bool depth(depth_info *d) const { return last_depth(seen, d); }
 
+    // Enters the game as a new character; true once a depth packet and the
+    // map with him on it have come.
+    bool enter(const std::string &user, const std::string &nick, const std::string &name)
+    {
+        uint8_t choice = 0;
+        if (!enter_game_as(c, server.game_port, user, nick, name, &choice))
+            return false;
+        return read_for(
+            [&] {
+                depth_info d;
+                int y, x;
+                return depth(&d) && m.player(&y, &x);
+            },
+            5000);
+    }
+
     // Asks for the overview and works out the level position from it.
     bool locate()
     {
@@ -504,15 +520,7 @@ TEST(WalkIntegration, AWalkTowardsHisOwnGridHoldsHimStill)
     game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
-    uint8_t choice = 0;
-    ASSERT_TRUE(enter_game_as(w.c, s.game_port, "stayer", "Stayer", "Sitter", &choice)) << s.log();
-    ASSERT_TRUE(w.read_for(
-        [&] {
-            depth_info d;
-            int y, x;
-            return w.depth(&d) && w.m.player(&y, &x);
-        },
-        5000));
+    ASSERT_TRUE(w.enter("stayer", "Stayer", "Sitter")) << s.log();
     ASSERT_TRUE(w.locate()) << "the overview did not place the player";
     int sy, sx;
     ASSERT_TRUE(w.m.player(&sy, &sx));
@@ -571,15 +579,7 @@ TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
     game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
-    uint8_t choice = 0;
-    ASSERT_TRUE(enter_game_as(w.c, s.game_port, "edger", "Edger", "Roamer", &choice)) << s.log();
-    ASSERT_TRUE(w.read_for(
-        [&] {
-            depth_info d;
-            int y, x;
-            return w.depth(&d) && w.m.player(&y, &x);
-        },
-        5000));
+    ASSERT_TRUE(w.enter("edger", "Edger", "Roamer")) << s.log();
     depth_info town;
     ASSERT_TRUE(w.depth(&town));
     ASSERT_EQ(town.wz, 0);
