@@ -21,6 +21,7 @@
 #include "object/store.h"
 #include "player/death.h"
 #include "player/hostility.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "player/target.h"

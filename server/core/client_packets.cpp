@@ -21,6 +21,7 @@
 #include "core/log_viewer.h"
 #include "core/maintenance.h"
 #include "core/message.h"
+#include "core/mind_link.h"
 #include "core/player_texts.h"
 #include "core/rand.h"
 #include "core/speed_tables.h"
@@ -93,20 +94,6 @@ static int32_t no_player(int32_t ind)
     return -1;
 }
 
-static void end_mind_link(int Ind)
-{
-    player_type *p = Players_real[Ind];
-    if (!(p->esp_link_flags & LINK_SILENT)) {
-        msg_print(Ind, "\xffREnding mind link.");
-        p->window |= 0xb;
-        p->update |= 0x100031;
-        p->redraw |= 0x7000000;
-    }
-    p->esp_link = 0;
-    p->esp_link_type = 0;
-    p->esp_link_flags = 0;
-}
-
 // The player who carries the packet out: the mind-link partner when the link
 // passes this kind of packet on and the partner is online. A link whose
 // partner has gone ends here.
@@ -118,7 +105,7 @@ static int acting_player(int Ind, uint16_t link_bit)
     int partner = find_player_by_id(p->esp_link);
     if (partner > 0 && partner != Ind && player_at_index(partner))
         return partner;
-    end_mind_link(Ind);
+    break_mind_link(Ind, true);
     return Ind;
 }
 
@@ -1095,7 +1082,7 @@ int32_t receive_mind_link(int32_t ind)
     int partner = find_player_by_id(p->esp_link);
     player_type *q = partner > 0 && partner != Ind ? player_at_index(partner) : nullptr;
     if (!q) {
-        end_mind_link(Ind);
+        break_mind_link(Ind, true);
         return 2;
     }
     bool breaking = false;

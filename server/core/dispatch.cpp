@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/net_server.h"
 #include "core/tick.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "core/login.h"
 #include "world/level_util.h"
