@@ -3,9 +3,8 @@
 #include "cmd/move.h"
 #include "cmd/walk.h"
 #include "core/level_change.h"
-#include "core/server_packets.h"
-#include "core/sockbuf.h"
 #include "data/config.h"
+#include "support/packet_capture.h"
 #include "world/level_util.h"
 #include "world/view_fixture.h"
 
@@ -65,24 +64,6 @@ protected:
     }
 
     int occupant(int y, int x) { return cave[y][x].occupant; }
-};
-
-// Everything sent to the players while it lives, messages included.
-struct sent_packets {
-    sockbuf_type sb{};
-    sent_packets()
-    {
-        sockbuf_init(&sb, -1, 65536, SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        packet_capture_queue = &sb;
-        packet_capture_player = 0;
-    }
-    ~sent_packets()
-    {
-        packet_capture_queue = nullptr;
-        sockbuf_cleanup(&sb);
-    }
-    void clear() { sockbuf_clear(&sb); }
-    std::string text() const { return std::string((const char *)sb.buf, (size_t)sb.len); }
 };
 
 struct step_case {
@@ -207,7 +188,7 @@ TEST_F(StepTest, TowardsHisOwnGridHeHoldsStill)
         {"run 5", [](player_type *) { EXPECT_EQ(cmd_run(1, 5), 2); }},
         {"run 0", [](player_type *) { EXPECT_EQ(cmd_run(1, 0), 2); }},
     };
-    sent_packets sent;
+    packet_capture sent;
     for (const own_grid_case &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
@@ -215,7 +196,7 @@ TEST_F(StepTest, TowardsHisOwnGridHeHoldsStill)
         p->last_dir = 4;
         sent.clear();
         c.act(p);
-        std::string said = sent.text();
+        std::string said = sent.bytes();
         EXPECT_EQ(said.find("switch places"), std::string::npos);
         EXPECT_EQ(p->py, 5);
         EXPECT_EQ(p->px, 5);
@@ -384,7 +365,7 @@ TEST_F(StepTest, StairsBothWays)
          [](player_type *p) { p->inval = 1; }, 10, -1, false,
          "You may go no higher without a valid account."},
     };
-    sent_packets sent;
+    packet_capture sent;
     for (const stair_case &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
@@ -405,7 +386,7 @@ TEST_F(StepTest, StairsBothWays)
             cmd_go_up(1);
         else
             cmd_go_down(1);
-        std::string said = sent.text();
+        std::string said = sent.bytes();
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(p->wpos.wz, c.want_wz);
         EXPECT_EQ(p->new_level_flag, c.want_method >= 0 ? 1 : 0);
