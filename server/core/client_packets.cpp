@@ -55,7 +55,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-constexpr uint8_t PKT_WALK = 70;
 // Seconds idle before a client that asked for it is marked away.
 constexpr int AUTO_AWAY_IDLE = 30;
 // The temporary files the server makes for information screens at login.
