@@ -559,16 +559,17 @@ TEST_F(ServerState, KilledInTheMiddleOfASaveLoopTheWorldStillLoads)
     save_world();
     for (int delay_ms : {1, 3, 7, 12, 20, 35}) {
         SCOPED_TRACE(delay_ms);
-        pid_t pid = fork();
-        if (pid == 0) {
-            build_world();
-            for (;;)
-                save_server_state();
-        }
-        usleep((useconds_t)delay_ms * 1000);
-        kill(pid, SIGKILL);
-        int status;
-        waitpid(pid, &status, 0);
+        // The sign comes after the first save of the loop, so every delay
+        // kills a loop that is writing.
+        ASSERT_TRUE(kill_child_after_its_sign(
+            [] {
+                build_world();
+                for (;;) {
+                    save_server_state();
+                    tell_parent();
+                }
+            },
+            delay_ms));
         child_result r = load_world();
         ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
         EXPECT_TRUE(read_file(dir.file("loaded")) == read_file(dir.file("saved")));
