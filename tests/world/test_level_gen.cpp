@@ -15,7 +15,9 @@
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -159,14 +161,36 @@ uint64_t level_hash(level_cave cave)
 
 } // namespace
 
+// The dungeon kinds d_info.txt ships: every "N:" record but the wilderness
+// (kind 0).
+std::vector<int> shipped_dungeon_kinds()
+{
+    std::vector<int> kinds;
+    std::string text = read_file(source_dir() + "/lib/game/d_info.txt");
+    size_t at = 0;
+    while ((at = text.find("\nN:", at)) != std::string::npos) {
+        at += 3;
+        int kind = std::atoi(text.c_str() + at);
+        if (kind > 0)
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+TEST(DungeonKinds, TheShippedListHoldsTheStartTownsDungeon)
+{
+    std::vector<int> kinds = shipped_dungeon_kinds();
+    EXPECT_GE(kinds.size(), 27u);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 30), kinds.end());
+}
+
 // Each kind is its own test so that the kinds run side by side.
 class EveryKind : public LevelGenTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
 {
     int kind = GetParam();
-    if (kind >= max_d_idx || !d_info[kind].name)
-        GTEST_SKIP() << "no dungeon kind " << kind;
+    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name) << "dungeon kind " << kind << " not loaded";
     make_dungeon(kind, kind, 1, 127);
     for (uint32_t seed : {11u, 4242u})
         for (int depth = 1; depth <= 127; depth++) {
@@ -179,7 +203,10 @@ TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range(1, 29));
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(shipped_dungeon_kinds()),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "kind" + std::to_string(info.param);
+                         });
 
 TEST_F(LevelGenTest, TheSameSeedBuildsTheSameFloor)
 {
