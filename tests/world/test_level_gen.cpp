@@ -7,6 +7,8 @@
 #include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "script/hooks.h"
+#include "script/script_host.h"
 #include "support/fixtures.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
@@ -21,7 +23,12 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+}
 
 namespace {
 
@@ -277,6 +284,37 @@ TEST_F(LevelGenTest, SizeFollowsTheKindFlags)
         }
         sx++;
     }
+}
+
+// A list that no compaction can empty (here a level hook fills it again at
+// the start of every attempt) ends the retries at the bound, and the level
+// keeps the grids of its last attempt. The child's alarm turns an endless
+// loop into a failure.
+TEST_F(LevelGenTest, AListThatStaysFullEndsTheRetriesAtTheBound)
+{
+    make_dungeon(9, 1, 1, 5);
+    child_result r = run_in_child([&] {
+        alarm(60);
+        script_state = luaL_newstate();
+        lua_register(script_state, "fill_object_list", [](lua_State *) -> int {
+            o_max = MAX_O_IDX;
+            return 0;
+        });
+        add_hook(HOOK_GEN_LEVEL, "fill_object_list", "test");
+        worldpos w = {9, 1, -2};
+        level_cave cave = generate(w, 3);
+        _exit(cave && generation_idle == 1 && check_level(w, cave).empty() ? 0 : 3);
+    });
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    size_t restarts = 0;
+    for (size_t at = 0; (at = r.out.find("Generation restarted (too many objects)", at)) !=
+                        std::string::npos;
+         at++)
+        restarts++;
+    EXPECT_EQ(restarts, (size_t)GEN_MAX_ATTEMPTS);
+    EXPECT_NE(r.out.find("Generation of level (9,1,-2) gave up after 50 attempts: it keeps no "
+                         "monsters or objects.\n"),
+              std::string::npos);
 }
 
 TEST_F(LevelGenTest, AFullObjectListThrowsTheAttemptAwayAndSaysSo)
