@@ -511,6 +511,9 @@ void step_player(int Ind, int dir, int pickup)
     player_type *p = player_at_index(Ind);
     if (!p)
         return;
+    // Holding still: he would meet himself on his own grid.
+    if (holds_still(dir))
+        return;
     // The offset table has ten rows; anything else from a client is refused here.
     if (!valid_direction(dir)) {
         server_log("$INTRUSION$ Bad direction %d for a step of %s.\n", dir, p->name);

@@ -61,7 +61,6 @@ constexpr uint16_t LINK_TOGGLE = 0x20;
 constexpr uint16_t LINK_TELEKINESIS = 0x40;
 constexpr uint16_t LINK_SILENT = 0x80;
 
-constexpr uint8_t PKT_WALK = 70;
 // Option byte 28: the client asks to be marked away after a while idle.
 constexpr int OPTION_AUTO_AWAY = 28;
 constexpr int AUTO_AWAY_IDLE = 30;
