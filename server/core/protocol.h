@@ -364,8 +364,9 @@ inline constexpr packet_layout_type server_packet_layouts[] = {
      "stock slot, colour, weight, number, price, name, tval, sval, pval of a book (else 0)", 0,
      "store item", false},
     {PKT_STORE_INFO, "send_store_info", "%c%hd%s%s%hd%d",
-     "store_num, store name, owner name, number of items, the owner's purse", 0, "store info",
-     false},
+     "store_num, store name (\"Your House\" for a house), owner name, number of items, the "
+     "owner's max_cost",
+     0, "store info", false},
     {PKT_TARGET_INFO, "send_target_info", "%c%c%c%s",
      "column and row on the panel, the text (at most 79 characters)", LINKF_MISC, "target info",
      false},
