@@ -308,7 +308,8 @@ struct packet_layout_type {
 
 inline constexpr packet_layout_type server_packet_layouts[] = {
     {PKT_PLUSSES, "send_plusses", "%c%hd%hd%hd%hd%hd%hd",
-     "0, 0, to-hit and to-dam of shooting, to-hit and to-dam of melee", LINKF_MISC, "plusses", false},
+     "0, 0, to-hit and to-dam of shooting, to-hit and to-dam of melee", LINKF_MISC, "plusses",
+     false},
     {PKT_AC, "send_ac", "%c%hd%hd", "dis_ac, dis_to_a", LINKF_MISC, "ac", false},
     {PKT_EXPERIENCE, "send_experience", "%c%hu%d%d%d",
      "lev, max_exp, exp, the experience of the next level (0 from level 100 on)", 0, "experience",
