@@ -359,11 +359,11 @@ int32_t receive_run(int32_t ind)
     return queue_packet(ind, start);
 }
 
-int32_t receive_tunnel(int32_t ind) { return repeating_packet(ind, 72, LINKF_MOVE, cmd_tunnel, nullptr); }
-int32_t receive_open(int32_t ind) { return repeating_packet(ind, 80, LINKF_ACTION, cmd_open, nullptr); }
-int32_t receive_search(int32_t ind) { return repeating_packet(ind, 84, LINKF_MOVE, nullptr, cmd_search); }
-int32_t receive_bash(int32_t ind) { return repeating_packet(ind, 94, LINKF_MOVE, cmd_bash, nullptr); }
-int32_t receive_disarm(int32_t ind) { return repeating_packet(ind, 95, LINKF_MOVE, cmd_disarm, nullptr); }
+int32_t receive_tunnel(int32_t ind) { return repeating_packet(ind, PKT_TUNNEL, LINKF_MOVE, cmd_tunnel, nullptr); }
+int32_t receive_open(int32_t ind) { return repeating_packet(ind, PKT_OPEN, LINKF_ACTION, cmd_open, nullptr); }
+int32_t receive_search(int32_t ind) { return repeating_packet(ind, PKT_SEARCH, LINKF_MOVE, nullptr, cmd_search); }
+int32_t receive_bash(int32_t ind) { return repeating_packet(ind, PKT_BASH, LINKF_MOVE, cmd_bash, nullptr); }
+int32_t receive_disarm(int32_t ind) { return repeating_packet(ind, PKT_DISARM, LINKF_MOVE, cmd_disarm, nullptr); }
 
 static void pickup_here(int Ind) { cmd_pickup(Ind, 1); }
 
