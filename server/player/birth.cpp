@@ -367,7 +367,7 @@ int32_t roll_starting_gold(const player_type *p_ptr, const int16_t *adjusted)
     case 0: case 1: case 4: case 5: g += 600; break;
     default: break;
     }
-    if (p_ptr->pclass == 6)
+    if (p_ptr->pclass == CLASS_ARCHER)
         g += 100;
     return g;
 }
@@ -451,7 +451,7 @@ void give_starting_kit(int Ind)
     if (pclass >= 0 && pclass < 12) {
         for (int e = 0; e < 3; e++) {
             kit_entry_type k = class_kit[pclass][e];
-            if (pclass == 1 && e == 0) {
+            if (pclass == CLASS_WARRIOR && e == 0) {
                 if (race == 5)
                     k = {24, 11, 0};
                 else if (race == 7 || race == 12)
@@ -468,18 +468,18 @@ void give_starting_kit(int Ind)
             carry_kit_object(Ind, k.tval, k.sval, 0, k.pval, true, 0, 0);
         }
     }
-    if (pclass == 8)
+    if (pclass == CLASS_RANGER)
         carry_kit_object(Ind, 46, 1, 1, 0, false, 0, 0);
-    if (pclass == 4)
+    if (pclass == CLASS_ROGUE)
         carry_kit_object(Ind, 46, rand_int(2) == 1 ? 1 : 4, 1, 0, false, 0, 0);
     if (race == 13)
         carry_kit_object(Ind, 3, 6, rand_int(3) + 3, 0, false, 0, 0);
-    if (pclass == 5)
+    if (pclass == CLASS_MIMIC)
         carry_kit_object(Ind, 71, 58, rand_int(1) + 1, 0, false, 100, 0);
-    if (pclass == 6)
+    if (pclass == CLASS_ARCHER)
         server_log("The enchanted light of %s waits for the object magic.\n", p_ptr->name);
     carry_kit_object(Ind, 71, 35, 5, 0, false, 100, 0);
-    carry_kit_object(Ind, 70, 8, pclass == 6 ? 10 : 5, 0, false, 100, 0);
+    carry_kit_object(Ind, 70, 8, pclass == CLASS_ARCHER ? 10 : 5, 0, false, 100, 0);
     carry_kit_object(Ind, 8, 50, 0, 0, false, 0, 0);
 }
 

@@ -454,12 +454,14 @@ static void mark_final_boss_jail(const worldpos *wpos, level_cave cave)
 
 static bool store_wall(int feat)
 {
-    return (feat >= 50 && feat <= 63) || feat == 92 || (feat >= 95 && feat <= 100);
+    return (feat >= FEAT_MAGMA && feat <= FEAT_PERM_SOLID) || feat == FEAT_BRAMBLE ||
+           (feat >= FEAT_DEAD_TREE && feat <= FEAT_SAND_TREASURE);
 }
 
 static bool store_cut_feature(int feat)
 {
-    return (feat >= 50 && feat <= 59) || feat == 92 || (feat >= 95 && feat <= 100);
+    return (feat >= FEAT_MAGMA && feat <= FEAT_WALL_SOLID) || feat == FEAT_BRAMBLE ||
+           (feat >= FEAT_DEAD_TREE && feat <= FEAT_SAND_TREASURE);
 }
 
 static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
