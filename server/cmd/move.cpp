@@ -69,7 +69,6 @@ constexpr int FEAT_DEEP_WATER = 187;
 
 constexpr uint32_t RF1_RAND_25 = 1u << 18;
 constexpr uint32_t RF1_RAND_50 = 1u << 19;
-constexpr uint32_t RF7_SPIDER = 1u << 6;
 
 constexpr int CLASS_ROGUE = 4;
 constexpr int CLASS_SHAMAN = 10;

@@ -43,7 +43,6 @@ constexpr int FEAT_DOOR_FIRST = 32;
 constexpr int FEAT_DOOR_LAST = 47;
 
 constexpr int DUNGEON_KIND_WINNERS = 6;
-constexpr int RACE_DRIDER = 13;
 constexpr uint32_t EVENT_BARS_LEAVING_UP = 0x2;
 constexpr uint32_t DF2_NO_ENTRY_PROB = 1u << 18;
 constexpr uint32_t DF2_NO_ENTRY_FLOAT = 1u << 19;

@@ -15,6 +15,7 @@
 #include "data/paths.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
+#include "monster/monster_select.h"
 #include "object/object.h"
 #include "object/object_kind.h"
 #include "script/script_host.h"
@@ -97,6 +98,8 @@ void init_game_data()
 
     server_log("[Initializing arrays... (alloc)]\n");
     init_alloc_tables();
+    // The races drawn at random start under the resting filter.
+    filter_monster_table();
 
     // Read from the working directory, not from the library tree.
     read_swear_words("swearing.txt");

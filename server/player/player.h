@@ -419,6 +419,7 @@ struct player_type {
 };
 
 
+constexpr int RACE_DRIDER = 13;
 constexpr int RACE_VAMPIRE = 15;
 
 // Index 1 to NumPlayers; index 0 stays empty.

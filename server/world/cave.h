@@ -21,6 +21,7 @@ constexpr uint16_t CELL_XTRA = 0x80;
 constexpr uint16_t CELL_NO_PK = 0x0100;
 constexpr uint16_t CELL_JAIL = 0x0200;
 constexpr uint16_t CELL_PERMANENT_VAULT = 0x0800;
+constexpr uint16_t CELL_NO_MONSTER = 0x1000;      // no monster is placed here
 
 struct grid_special_type;
 

@@ -42,6 +42,7 @@ constexpr uint32_t DF2_IRONRND4 = 0x8000;
 // Terrain features the generator uses by number.
 constexpr int FEAT_GEN_FLOOR = 1;
 constexpr int FEAT_GEN_FOUNTAIN = 2;
+constexpr int FEAT_GEN_GLYPH = 3;
 constexpr int FEAT_GEN_OPEN_DOOR = 4;
 constexpr int FEAT_GEN_BROKEN_DOOR = 5;
 constexpr int FEAT_GEN_LESS = 6;

@@ -14,6 +14,8 @@ constexpr uint32_t FEAT_WALL = 0x20;
 constexpr uint32_t FEAT_PERMANENT = 0x40;   // never overwritten
 constexpr uint32_t FEAT_REMEMBER = 0x100;   // remembered whenever seen
 constexpr uint32_t FEAT_ATTR_MULTI = 0x20000; // shimmers through its seven colours
+// Also read as "no monster is placed or teleported here".
+constexpr uint32_t FEAT_SLOW_SWIMMING_1 = 1u << 26;
 
 // Flag word of each terrain feature, indexed by feature number.
 extern uint32_t world_feature_flags[WORLD_FEATURE_COUNT];
