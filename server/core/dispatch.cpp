@@ -157,7 +157,7 @@ int32_t process_packets(int32_t ind)
     bool incomplete = false;
     while (c->state == CS_PLAY && c->read_buf.ptr < c->read_buf.buf + c->read_buf.len) {
         uint8_t type = *c->read_buf.ptr;
-        if (type != 13)
+        if (type != PKT_KEEPALIVE)
             c->idle_count = 0;
         uint8_t *before = c->read_buf.ptr;
         packet_handler_type handler = playing_handlers[type] ? playing_handlers[type] : receive_unknown;

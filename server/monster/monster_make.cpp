@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "script/script_globals.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/level_gen.h"
 #include "world/los.h"
 #include "world/towns.h"
@@ -187,8 +188,8 @@ static bool grid_takes_monster(const worldpos *wpos, level_cave cave, int y, int
     if (y < 1 || y > INNER_ROW_MAX || x < 1 || x > INNER_COL_MAX)
         return false;
     const grid_cell_type *g = &cave[y][x];
-    if (!feature_has_flag(g->feature, FEAT_FLOOR) || g->occupant || (g->info & CELL_NO_MONSTER) ||
-        feature_has_flag(g->feature, FEAT_SLOW_SWIMMING_1) || g->feature == FEAT_GEN_GLYPH)
+    if (!feature_has_flag(g->feature, FF_FLOOR) || g->occupant || (g->info & CELL_NO_MONSTER) ||
+        feature_has_flag(g->feature, FF_SLOW_SWIMMING_1) || g->feature == FEAT_GLYPH)
         return false;
     if (wpos->wz == 0 && worldpos_in_world(wpos)) {
         const wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
@@ -517,7 +518,7 @@ bool breed_monster(int m_idx)
         scatter(&wpos, &y, &x, m->my, m->mx, 1, 0);
         if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
             continue;
-        found = feature_has_flag(cave[y][x].feature, FEAT_FLOOR) && !cave[y][x].occupant;
+        found = feature_has_flag(cave[y][x].feature, FF_FLOOR) && !cave[y][x].occupant;
     }
     if (!found)
         return false;

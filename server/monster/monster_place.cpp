@@ -6,6 +6,7 @@
 #include "monster/monster_select.h"
 #include "player/player.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/level_gen.h"
 #include "world/level_util.h"
 #include "world/los.h"
@@ -45,19 +46,19 @@ static bool in_array(int y, int x)
 // Floor with nobody on it; grids off the grid array are never free.
 static bool free_floor(level_cave cave, int y, int x)
 {
-    return in_array(y, x) && feature_has_flag(cave[y][x].feature, FEAT_FLOOR) && !cave[y][x].occupant;
+    return in_array(y, x) && feature_has_flag(cave[y][x].feature, FF_FLOOR) && !cave[y][x].occupant;
 }
 
 // Free floor that a summons or a group may take: not a glyph of warding.
 static bool free_unwarded_floor(level_cave cave, int y, int x)
 {
-    return free_floor(cave, y, x) && cave[y][x].feature != FEAT_GEN_GLYPH;
+    return free_floor(cave, y, x) && cave[y][x].feature != FEAT_GLYPH;
 }
 
 // Free floor for a random placement: not permanent, no object lying there.
 static bool free_open_floor(level_cave cave, int y, int x)
 {
-    return free_floor(cave, y, x) && !feature_has_flag(cave[y][x].feature, FEAT_PERMANENT) &&
+    return free_floor(cave, y, x) && !feature_has_flag(cave[y][x].feature, FF_PERMANENT) &&
            !cave[y][x].first_object;
 }
 

@@ -6,6 +6,7 @@
 #include "data/init.h"
 #include "monster/monster.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/level_gen.h"
 
 #include <cstring>
@@ -209,13 +210,13 @@ bool race_can_enter_feature(int feat, const monster_race_type *r)
 {
     if (!r)
         return false;
-    if (feat == FEAT_GEN_DEEP_WATER)
+    if (feat == FEAT_DEEP_WATER)
         return (r->flags7 & (RF7_AQUATIC | RF7_CAN_FLY | RF7_CAN_SWIM)) || (r->flags9 & RF9_IM_WATER);
-    if (feat == FEAT_GEN_SHAL_WATER)
+    if (feat == FEAT_SHAL_WATER)
         return !(r->flags2 & RF2_AURA_FIRE);
     if ((r->flags7 & RF7_AQUATIC) && !(r->flags7 & RF7_CAN_FLY))
         return false;
-    if (feat == FEAT_GEN_SHAL_LAVA || feat == FEAT_GEN_DEEP_LAVA)
+    if (feat == FEAT_SHAL_LAVA || feat == FEAT_DEEP_LAVA)
         return (r->flags3 & (RF3_IM_FIRE | RF3_RES_PLAS)) || (r->flags9 & RF9_RES_FIRE) ||
                (r->flags7 & RF7_CAN_FLY);
     return true;
@@ -229,14 +230,14 @@ void set_terrain_race_hook(const worldpos *wpos, int y, int x)
     if (!cave)
         return;
     switch (cave[y][x].feature) {
-    case FEAT_GEN_SHAL_WATER:
+    case FEAT_SHAL_WATER:
         terrain_race_hook = race_fits_shallow_water;
         break;
-    case FEAT_GEN_SHAL_LAVA:
-    case FEAT_GEN_DEEP_LAVA:
+    case FEAT_SHAL_LAVA:
+    case FEAT_DEEP_LAVA:
         terrain_race_hook = race_fits_lava;
         break;
-    case FEAT_GEN_DEEP_WATER:
+    case FEAT_DEEP_WATER:
         terrain_race_hook = race_fits_deep_water;
         break;
     default:

@@ -13,7 +13,7 @@ constexpr int SWAMP_FEATURE = 2;   // a floor that no monster is placed on
 // Every refusal leaves the level, the list and the race counts as they were.
 TEST_F(MonsterMake, EachPlacementRuleRefuses)
 {
-    world_feature_flags[SWAMP_FEATURE] = FEAT_FLOOR | FEAT_SLOW_SWIMMING_1;
+    world_feature_flags[SWAMP_FEATURE] = FF_FLOOR | FF_SLOW_SWIMMING_1;
     worldpos deep = floor_at(20);
     struct refusal {
         const char *what;
@@ -29,8 +29,8 @@ TEST_F(MonsterMake, EachPlacementRuleRefuses)
         {"barred grid", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).info |= CELL_NO_MONSTER; }},
         {"swamp", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).feature = SWAMP_FEATURE; }},
         {"glyph", [&](worldpos &w, int &, int &, int &y, int &x) {
-             world_feature_flags[FEAT_GEN_GLYPH] = FEAT_FLOOR;
-             grid(w, y, x).feature = FEAT_GEN_GLYPH;
+             world_feature_flags[FEAT_GLYPH] = FF_FLOOR;
+             grid(w, y, x).feature = FEAT_GLYPH;
          }},
         {"house of a shallow sector", [&](worldpos &w, int &, int &, int &y, int &x) {
              w = here;

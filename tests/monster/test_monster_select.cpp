@@ -117,10 +117,10 @@ TEST_F(MonsterSelect, WhereARaceMayStand)
         const monster_race_type *r;
         bool ok;
     } cases[] = {
-        {FEAT_GEN_DEEP_WATER, &fish, true},  {FEAT_GEN_DEEP_WATER, &plain, false},
-        {FEAT_GEN_SHAL_WATER, &burning, false}, {FEAT_GEN_SHAL_WATER, &fish, true},
+        {FEAT_DEEP_WATER, &fish, true},  {FEAT_DEEP_WATER, &plain, false},
+        {FEAT_SHAL_WATER, &burning, false}, {FEAT_SHAL_WATER, &fish, true},
         {FLOOR_FEATURE, &fish, false},       {FLOOR_FEATURE, &flier, true},
-        {FEAT_GEN_DEEP_LAVA, &plain, false}, {FEAT_GEN_SHAL_LAVA, &burning, true},
+        {FEAT_DEEP_LAVA, &plain, false}, {FEAT_SHAL_LAVA, &burning, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(race_can_enter_feature(c.feat, c.r), c.ok) << c.feat;
