@@ -454,6 +454,21 @@ static bool seen_without_viewer(int mode)
     return !(mode & DESC_ASSUME_UNSEEN) || (mode & DESC_ASSUME_SEEN);
 }
 
+// The description for the viewer Ind (none for 0 or less): `marked` is the
+// viewer's seen mark for the thing, and a viewer always sees what is
+// `always_seen` (a race).
+static void describe_for(int Ind, char *buf, description_type d, bool marked, bool always_seen, int mode)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        d.seen = seen_without_viewer(mode);
+    else
+        d.seen = always_seen || (mode & DESC_ASSUME_SEEN) || (!(mode & DESC_ASSUME_UNSEEN) && marked);
+    if (p && p->image && !(mode & DESC_TRUE_NAME))
+        d.name = hallucinated_name(d.name);
+    write_description(buf, d, mode);
+}
+
 void describe_monster(int Ind, char *buf, int m_idx, int mode)
 {
     if (!buf)
@@ -465,16 +480,8 @@ void describe_monster(int Ind, char *buf, int m_idx, int mode)
     const monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);
     player_type *p = player_at(Ind);
-    description_type d;
-    d.name = monster_full_name(m);
-    d.seen = p ? ((mode & DESC_ASSUME_SEEN) || (!(mode & DESC_ASSUME_UNSEEN) && p->mon_vis[m_idx]))
-               : seen_without_viewer(mode);
-    if (p && p->image && !(mode & DESC_TRUE_NAME))
-        d.name = hallucinated_name(d.name);
-    d.gender = race_gender(r);
-    d.unique = (r->flags1 & RF1_UNIQUE) != 0;
-    d.articles = true;
-    write_description(buf, d, mode);
+    description_type d = {monster_full_name(m), false, race_gender(r), (r->flags1 & RF1_UNIQUE) != 0, true};
+    describe_for(Ind, buf, d, p && p->mon_vis[m_idx], false, mode);
 }
 
 void describe_race(int Ind, char *buf, int r_idx, int mode)
@@ -486,16 +493,8 @@ void describe_race(int Ind, char *buf, int r_idx, int mode)
         return;
     }
     const monster_race_type *r = &r_info[r_idx];
-    player_type *p = player_at(Ind);
-    description_type d;
-    d.name = r_name + r->name;
-    d.seen = p ? true : seen_without_viewer(mode);
-    if (p && p->image && !(mode & DESC_TRUE_NAME))
-        d.name = hallucinated_name(d.name);
-    d.gender = race_gender(r);
-    d.unique = (r->flags1 & RF1_UNIQUE) != 0;
-    d.articles = true;
-    write_description(buf, d, mode);
+    description_type d = {r_name + r->name, false, race_gender(r), (r->flags1 & RF1_UNIQUE) != 0, true};
+    describe_for(Ind, buf, d, true, true, mode);
 }
 
 void describe_player_for(int Ind, char *buf, int other, int mode)
@@ -508,16 +507,8 @@ void describe_player_for(int Ind, char *buf, int other, int mode)
         return;
     }
     player_type *p = player_at(Ind);
-    description_type d;
-    d.name = q->name;
-    d.seen = p ? ((mode & DESC_ASSUME_SEEN) || (!(mode & DESC_ASSUME_UNSEEN) && p->play_vis[other]))
-               : seen_without_viewer(mode);
-    if (p && p->image && !(mode & DESC_TRUE_NAME))
-        d.name = hallucinated_name(d.name);
-    d.gender = q->male ? GENDER_MALE : GENDER_FEMALE;
-    d.unique = true;
-    d.articles = false;
-    write_description(buf, d, mode);
+    description_type d = {q->name, false, q->male ? GENDER_MALE : GENDER_FEMALE, true, false};
+    describe_for(Ind, buf, d, p && p->play_vis[other], false, mode);
 }
 
 // Pain texts by the race's symbol and by the share of hit points left.

@@ -46,13 +46,6 @@ constexpr int BLOW_DAMAGE_CAP = 700;
 constexpr int BLOW_CUT_FROM = 126;
 constexpr int INSANITY_BLOW_CAP = 55;
 
-static player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 static bool is_admin(const player_type *p)
 {
     return p->admin_wiz || p->admin_dm;
@@ -116,7 +109,7 @@ static bool final_enemy_allowed(const worldpos *wpos)
     if (!generating_level)
         return false;
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (!p || !(p->wpos == *wpos) || is_admin(p))
             continue;
         if (p->total_winner || !p->r_killed[R_IDX_SAURON])
@@ -133,7 +126,7 @@ static bool unique_wanted_here(int r_idx, const worldpos *wpos)
 {
     int players = 0, players_killed = 0, masters = 0, masters_killed = 0;
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (!p || !(p->wpos == *wpos))
             continue;
         bool killed = p->r_killed[r_idx] != 0;
@@ -173,7 +166,7 @@ static void announce_final_enemy(const worldpos *wpos)
     if (!watch_morgoth)
         return;
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (!p || p->conn == -1 || !p->admin_dm)
             continue;
         if (!p->afk || std::strcmp(p->afk_msg, "watch") == 0)
@@ -227,7 +220,7 @@ static bool race_may_appear(int *r_idx_io, int e_idx, uint32_t reserved, const w
             return false;
         bool someone_to_kill = false;
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (p && p->wpos == *wpos && !p->r_killed[r_idx])
                 someone_to_kill = true;
         }
@@ -331,7 +324,7 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
     set_clone_values(m, r, clone, clone_summon);
 
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (p && p->conn != -1) {
             p->mon_vis[m_idx] = 0;
             p->mon_los[m_idx] = 0;

@@ -136,24 +136,6 @@ static bool dungeon_rule_accepts(int kind, const monster_race_type *r)
     return ok;
 }
 
-// One weighted draw over the first n entries' working chances.
-static int draw_entry(int n, int32_t total)
-{
-    int32_t v = rand_int(total);
-    for (int i = 0; i < n; i++) {
-        v -= monster_alloc_table[i].working_chance;
-        if (v < 0)
-            return i;
-    }
-    return n - 1;
-}
-
-static int abs_level(int i)
-{
-    int l = monster_alloc_table[i].level;
-    return l < 0 ? -l : l;
-}
-
 int pick_monster_race(int level, int dungeon_kind)
 {
     if (!monster_alloc_table || monster_alloc_count <= 0 || !r_info)
@@ -191,18 +173,7 @@ int pick_monster_race(int level, int dungeon_kind)
     if (total <= 0)
         return 0;
 
-    int i = draw_entry(n, total);
-    int p = rand_int(100);
-    if (p < 60) {
-        int j = draw_entry(n, total);
-        if (abs_level(j) >= abs_level(i))
-            i = j;
-    }
-    if (p < 10) {
-        int k = draw_entry(n, total);
-        if (abs_level(k) >= abs_level(i))
-            i = k;
-    }
+    int i = pick_alloc_entry(monster_alloc_table, n, total);
     return monster_alloc_table[i].index;
 }
 

@@ -66,13 +66,6 @@ static const char *const funny_comments[] = {
 
 template <typename T, int N> static constexpr int count_of(T (&)[N]) { return N; }
 
-static player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 static bool esp_reveals_race(int32_t telepathy, const monster_race_type *r)
 {
     if (telepathy & ESP_ALL)
@@ -90,7 +83,7 @@ static bool esp_reveals_race(int32_t telepathy, const monster_race_type *r)
 // The blast of a horror that comes into the player's direct sight.
 static void sanity_blast(int Ind, int m_idx)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     const monster_type *m = &monster_list[m_idx];
     monster_race_type *r = monster_race_of(m);
     if (!p || p->admin_dm)
@@ -182,7 +175,7 @@ void refresh_monster_visibility(int m_idx, bool full)
     bool on_grid = fy < MAX_HGT && fx < MAX_WID;
 
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (!p || p->conn == -1)
             continue;
         if (!(p->wpos == m->wpos)) {
@@ -296,7 +289,7 @@ static bool wears_unseeing_cloak(const player_type *p)
 
 void refresh_player_visibility(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -304,7 +297,7 @@ void refresh_player_visibility(int Ind)
     bool on_grid = py >= 0 && py < MAX_HGT && px >= 0 && px < MAX_WID;
 
     for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
-        player_type *q = player_at(q_idx);
+        player_type *q = player_at_index(q_idx);
         if (q_idx == Ind || !q || q->conn == -1)
             continue;
         if (!(q->wpos == p->wpos)) {
@@ -369,7 +362,7 @@ void refresh_player_visibility(int Ind)
 void refresh_all_player_visibility()
 {
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (p && p->conn != -1)
             refresh_player_visibility(i);
     }
