@@ -493,7 +493,6 @@ void grant_admin_kit(int Ind)
     // The books and the light of the kit come with the object list.
 }
 
-static constexpr int SURFACE_CENTRE = 32;
 static constexpr int MAX_PLACEMENT_TRIES = 3000;
 
 static bool is_daytime()
@@ -511,7 +510,7 @@ static void fix_player_position(player_type *p_ptr)
         w.wz > 255) {
         server_log("Ultra-hack executed for %s. wx %d wy %d wz %d\n", p_ptr->name, w.wx, w.wy,
                    w.wz);
-        w = {SURFACE_CENTRE, SURFACE_CENTRE, 0};
+        w = {WILD_CENTRE_X, WILD_CENTRE_Y, 0};
         return;
     }
     // A floor of a tower or dungeon that is gone, or that the stack no longer
@@ -519,7 +518,7 @@ static void fix_player_position(player_type *p_ptr)
     if (w.wz != 0 && !find_stack_floor(&w)) {
         server_log("Ultra-hack #2 executed for %s. wx %d wy %d wz %d\n", p_ptr->name, w.wx, w.wy,
                    w.wz);
-        w = {SURFACE_CENTRE, SURFACE_CENTRE, 0};
+        w = {WILD_CENTRE_X, WILD_CENTRE_Y, 0};
     }
 }
 

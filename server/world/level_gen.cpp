@@ -469,7 +469,7 @@ static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
 {
     bool deep = depth > 165;
     int which = 0;
-    if (deep && (depth - 166) % 5 == 0 && depth != 196) {
+    if (deep && (depth - 166) % 5 == 0 && depth != ARENA_DEPTH) {
         which = 4;
     } else if (deep) {
         return;
@@ -573,7 +573,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     bool perm_maze = maze && rand_int(100) < 20;
     bool empty = !cave_level && !maze && ((f1 & DF1_EMPTY) || rand_int(15) == 0);
     bool dark_empty = empty && rand_int(5) == 0 && rand_int(100) + 1 <= depth;
-    bool final_level = depth == 196;
+    bool final_level = depth == ARENA_DEPTH;
     if (final_level) {
         destroyed = false;
         empty = true;
