@@ -344,8 +344,8 @@ void reset_monster_list()
 const char *monster_full_name(const monster_type *m)
 {
     static char buf[100];
-    // A golem's name is made from its owner and material with the monster
-    // names; until then it has none.
+    // Placeholder: golem names are not built (made from the owner and the
+    // material with the monster names); a golem has none.
     if (m->own_race)
         return "";
     if (!r_info || !r_name || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
@@ -364,8 +364,7 @@ const char *monster_full_name(const monster_type *m)
 
 int16_t spawn_level;
 
-// Creation comes with the monster creation rules; until then no monster
-// comes, and the callers are told so.
+// Placeholder: monster creation is not built; no monster comes.
 void spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
 {
     (void)wpos;
@@ -373,6 +372,7 @@ void spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
     (void)asleep;
 }
 
+// Placeholder: monster creation is not built; no monster is placed, and the caller is told so.
 bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
                                 bool groups, int clone, int clone_summoning)
 {
@@ -381,23 +381,21 @@ bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, b
     return false;
 }
 
-// Monster making comes with the monster module; until then no monster is
-// placed, and the caller is told so.
+// Placeholder: monster creation is not built; no monster is placed, and the caller is told so.
 bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group)
 {
     (void)wpos; (void)y; (void)x; (void)asleep; (void)group;
     return false;
 }
 
-// Monster names come with the naming module; until then every monster is
-// "it".
+// Placeholder: monster names are not built; every monster is "it".
 void describe_monster(int Ind, char *buf, int m_idx, int mode)
 {
     (void)Ind; (void)m_idx; (void)mode;
     std::strcpy(buf, "it");
 }
 
-// Summoning comes with the creation module; until then nothing comes.
+// Placeholder: summoning is not built; nothing comes, and the caller is told so.
 bool summon_monster_kind(const worldpos *wpos, int y, int x, int level, int clone, int kind,
                          int groups, int clone_summon)
 {

@@ -489,7 +489,7 @@ void grant_admin_kit(int Ind)
     if (!p_ptr || !(p_ptr->admin_wiz || p_ptr->admin_dm))
         return;
     std::memset(p_ptr->wild_map, 0xFF, sizeof p_ptr->wild_map);
-    // The books and the light of the kit come with the object list.
+    // Placeholder: the books and the light of the administrator's kit are not built; none is given.
 }
 
 static constexpr int SURFACE_CENTRE = 32;
@@ -703,7 +703,7 @@ void place_player_in_world(int Ind, bool is_new)
                    p_ptr->name);
     }
 
-    // Knowing every kind that has no flavour comes with the object kinds.
+    // Placeholder: knowing every kind that has no flavour is not built; such kinds stay unknown.
 
     if (lookup_player(p_ptr->id))
         fix_player_id_mode(p_ptr->name, p_ptr->id, p_ptr->account, p_ptr->prace, p_ptr->pclass,
@@ -899,8 +899,9 @@ bool login_character(int Ind, const char *account_name, const char *character_na
 
 void init_fresh_server_state()
 {
-    // The first-start kill limit of the unique monsters comes with the
-    // monster races, and party 0 "Neutral" with the party table.
+    // Placeholder: the first-start kill limit of the unique monsters and
+    // party 0 "Neutral" are not built (they need the monster races and the
+    // party table); neither is set.
     next_account_id = 1;
     next_character_id = 1;
 }
