@@ -42,6 +42,14 @@ bool do_dec_stat(int Ind, int stat, int mode)
     return false;
 }
 
+// Placeholder: forgetting the pack's knowledge and the level map is not built;
+// nothing is forgotten and nothing claims it.
+bool lose_all_info(int Ind)
+{
+    (void)Ind;
+    return false;
+}
+
 // Placeholder: the stat routines are not built; no stat falls, and none claims to.
 bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent)
 {

@@ -9,6 +9,7 @@
 #include "data/player_file.h"
 #include "data/text_files.h"
 #include "magic/teleport.h"
+#include "monster/monster_race.h"
 #include "object/flavour.h"
 #include "object/object.h"
 #include "object/object_kind.h"
@@ -899,9 +900,14 @@ bool login_character(int Ind, const char *account_name, const char *character_na
 
 void init_fresh_server_state()
 {
-    // Placeholder: the first-start kill limit of the unique monsters and
-    // party 0 "Neutral" are not built (they need the monster races and the
-    // party table); neither is set.
+    // A unique lives once at a time, and has never been slain yet.
+    if (r_info)
+        for (int i = 0; i < MAX_R_IDX; i++)
+            if (r_info[i].flags1 & RF1_UNIQUE) {
+                r_info[i].max_num = 1;
+                r_info[i].respawn_value = -1;
+            }
+    // Placeholder: the party table is not built; party 0 "Neutral" is not set.
     next_account_id = 1;
     next_character_id = 1;
 }
