@@ -3,12 +3,12 @@
 // class tables that every character points into.
 #pragma once
 
-#include "player/race_class.h"
 #include "object/object_kind.h"
 
 #include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "player/race_class.h"
 #include "player/skills.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
