@@ -495,23 +495,34 @@ static int32_t receive_play_once(int32_t ind)
         if (nothing)
             return 0;
     }
-    uint8_t *start = c->read_buf.ptr;
-    uint8_t type;
-    if (packet_decode(&c->read_buf, "%c", &type) <= 0) {
+    // The type byte is looked at in place, and the play packet's head is
+    // decoded with it in one go: a decode that reads more drops the bytes
+    // before the read position, and the packet's start must stay in the
+    // buffer for the wait below. The start is kept as a stream position,
+    // since that read also moves the bytes to the buffer's front.
+    if (unread_bytes(&c->read_buf) < 1) {
         write_plain_logf("Cannot receive play packet");
         destroy_connection(ind, "receive error in play");
         return -1;
     }
-    if (type == 12)
-        return receive_login(ind);
-    if (type != 3)
-        return 0;
+    int64_t start = sockbuf_position(&c->read_buf);
+    uint8_t type = *c->read_buf.ptr;
+    if (type != 3) {
+        c->read_buf.ptr++;
+        return type == 12 ? receive_login(ind) : 0;
+    }
 
     int16_t sex, race, pclass;
-    int32_t n = packet_decode(&c->read_buf, "%hd%hd%hd", &sex, &race, &pclass);
+    int32_t n = packet_decode(&c->read_buf, "%c%hd%hd%hd", &type, &sex, &race, &pclass);
     if (n == 0 || (n > 0 && unread_bytes(&c->read_buf) < PLAY_REST_SIZE)) {
         // The rest of the packet has not come yet: it is handled whole later.
-        c->read_buf.ptr = start;
+        uint8_t *first = sockbuf_at(&c->read_buf, start);
+        if (!first) {
+            write_plain_logf("Play packet is broken");
+            destroy_connection(ind, "receive error 2 in play");
+            return -1;
+        }
+        c->read_buf.ptr = first;
         return 1;
     }
     if (n < 0) {
@@ -566,9 +577,9 @@ int32_t receive_play(int32_t ind)
     // its choice right behind the account step is not left waiting.
     int32_t result = 0;
     for (int i = 0; i < MAX_LOGIN_PACKETS_PER_EVENT; i++) {
-        uint8_t *before = c->read_buf.ptr;
+        int64_t before = sockbuf_position(&c->read_buf);
         result = receive_play_once(ind);
-        if (result == -1 || c->state != CS_LOGIN || c->read_buf.ptr == before ||
+        if (result == -1 || c->state != CS_LOGIN || sockbuf_position(&c->read_buf) == before ||
             unread_bytes(&c->read_buf) == 0)
             break;
     }

@@ -215,6 +215,92 @@ TEST_F(client_packets_test, every_packet_waits_when_cut_short_and_queues_without
     }
 }
 
+// The packets of every row that the list above leaves out, because carried
+// out whole they end the pass or the character: each still waits whole when
+// it comes in pieces. Packet 8, the acknowledgement, is the transport's own.
+const packet_case more_packets[] = {
+    {"acknowledgement", {8, 0, 0, 0, 0, 0, 0, 0, 1}, false, 1},
+    {"rest", {112}, true, 2},
+    {"suicide", {114}, false, 1},
+    {"admin build", {118, 0, 0, 0}, false, 2},
+    {"quick read", {119}, false, -1},
+};
+
+// The bytes a read of the socket brings, handled as the playing input does:
+// appended to the command queue, then the queue runs.
+static void arrive(int32_t slot, memory_stream_type *stream, const bytes &b)
+{
+    connection_type *c = &connections[slot];
+    memory_stream_feed(stream, b.data(), b.size());
+    sockbuf_clear(&c->read_buf);
+    ASSERT_GT(sockbuf_read(&c->read_buf), 0);
+    sockbuf_write(&c->command_queue, c->read_buf.buf, c->read_buf.len);
+    process_packets(slot);
+}
+
+TEST_F(client_packets_test, every_receiver_split_at_every_byte_keeps_the_stream_aligned)
+{
+    add_player(0, "Hero", 100);
+    player_type *p = Players_real[1];
+    p->admin_wiz = 1;   // the building packet is refused to others, input and all
+    std::vector<packet_case> cases(std::begin(all_packets), std::end(all_packets));
+    cases.insert(cases.end(), std::begin(more_packets), std::end(more_packets));
+    packet_case options = {"options", bytes(1 + CLIENT_OPTION_BYTES, 0), false, 1};
+    options.packet[0] = 116;
+    cases.push_back(options);
+    // Every row of the table has its case, so a new row cannot go untested.
+    for (int i = 0; i < client_receiver_count; i++) {
+        const receiver_type &row = client_receivers[i];
+        bool found = false;
+        for (const packet_case &k : cases)
+            found = found || k.packet[0] == row.type;
+        EXPECT_TRUE(found) << "no case for row " << (int)row.type << " (" << row.name << ")";
+        EXPECT_EQ(client_receiver(row.type), &row);
+    }
+    for (const packet_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const receiver_type *row = client_receiver(k.packet[0]);
+        if (row) {
+            EXPECT_EQ(row->energy != ENERGY_NONE, k.energy);
+        }
+        // Packet 67 behind it toggles its mark once when the stream is
+        // still aligned; the packet itself was carried out or waits whole.
+        for (size_t cut = 1; cut < k.packet.size(); cut++) {
+            SCOPED_TRACE(cut);
+            p->energy = ENOUGH;
+            p->command_rep = 0;
+            p->esp_link_flags = 0;
+            sockbuf_clear(&connections[0].command_queue);
+            arrive(0, &streams[0], bytes(k.packet.begin(), k.packet.begin() + cut));
+            ASSERT_EQ(connections[0].state, CS_PLAY);
+            EXPECT_EQ(queued(0), bytes(k.packet.begin(), k.packet.begin() + cut));
+            bytes rest(k.packet.begin() + cut, k.packet.end());
+            rest.push_back(67);
+            arrive(0, &streams[0], rest);
+            ASSERT_EQ(connections[0].state, CS_PLAY);
+            EXPECT_EQ(p->esp_link_flags, 0x20);
+            bytes left = queued(0);
+            EXPECT_TRUE(left.empty() || left == k.packet) << testing::PrintToString(left);
+        }
+    }
+    sockbuf_clear(&connections[0].command_queue);
+}
+
+TEST_F(client_packets_test, a_packet_completed_by_a_later_read_waits_whole_for_energy)
+{
+    add_player(0, "Hero", 100);
+    Players_real[1]->energy = 0;
+    connection_type *c = &connections[0];
+    // A stay, then a close whose direction is still in the socket: reading
+    // it moves the close to the buffer's front.
+    const uint8_t first[] = {76, 103};
+    sockbuf_write(&c->command_queue, first, 2);
+    memory_stream_feed(&streams[0], "\x06", 1);
+    process_packets(0);
+    EXPECT_EQ(c->state, CS_PLAY);
+    EXPECT_EQ(queued(0), (bytes{103, 6}));
+}
+
 TEST_F(client_packets_test, out_of_range_values_are_refused_before_use)
 {
     add_player(0, "Hero", 100);
