@@ -1026,12 +1026,11 @@ static int32_t receive_redraw(receipt_type *r)
         if (!p)
             return 1;
     }
-    if (p->wpos.wz == 0) {
-        int32_t hour = game_time_part(960, turn);
-        if (hour >= 6 && hour <= 17)
-            light_level(&p->wpos);
-        else
-            darken_level(&p->wpos);
+    // The pass covers the whole level: a burst of redraw requests runs it
+    // once a turn, the others only set the redraw bits above.
+    if (p->wpos.wz == 0 && p->redraw_light_turn != turn) {
+        p->redraw_light_turn = turn;
+        light_level_by_hour(&p->wpos);
     }
     return 1;
 }

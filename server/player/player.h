@@ -322,6 +322,9 @@ struct player_type {
         awkward_wield, easy_wield, cumber_weight, cumber_martial, awkward_shoot;
     int16_t cur_lite, cur_lite2;
     uint32_t notice, update, redraw, window;
+    // The game turn of the last surface light or darken pass that a redraw
+    // request (packet 108) ran: at most one such pass per turn.
+    int32_t redraw_light_turn;
     int16_t stat_use[STAT_COUNT], stat_top[STAT_COUNT], stat_add[STAT_COUNT],
         stat_ind[STAT_COUNT];
     int16_t stat_cnt[STAT_COUNT], stat_los[STAT_COUNT];

@@ -489,6 +489,36 @@ TEST_F(client_packets_test, rest_takes_its_energy_and_never_on_a_void_jumpgate)
     free_level_cave(&p->wpos);
 }
 
+// A burst of redraw requests lights or darkens the surface once a turn; the
+// later ones of that turn only set the redraw bits.
+TEST_F(client_packets_test, redraw_requests_run_the_light_pass_at_most_once_a_turn)
+{
+    wild_grid[0][0].terrain = 10;
+    player_type *p = Players_real[add_player(0, "Hero", 100)];
+    alloc_level_cave(&p->wpos);
+    level_cave cave = find_level_cave(&p->wpos);
+    ASSERT_NE(cave, nullptr);
+    auto flip = [&] { cave[20][20].info ^= CELL_GLOW; };
+    arrive(0, &streams[0], {108});
+    uint16_t passed = cave[20][20].info;
+    flip();
+
+    // A whole read of requests in the same turn: no further pass.
+    bytes burst(READ_BUF_SIZE, 108);
+    p->update = p->redraw = p->window = 0;
+    arrive(0, &streams[0], burst);
+    EXPECT_NE(cave[20][20].info, passed);
+    EXPECT_EQ(p->window & 0x80, 0x80u);
+    EXPECT_EQ(p->redraw & 0xb000000, 0xb000000u);
+    EXPECT_TRUE(queued(0).empty());
+
+    // The next turn's first request runs the pass again.
+    turn++;
+    arrive(0, &streams[0], burst);
+    EXPECT_EQ(cave[20][20].info, passed);
+    free_level_cave(&p->wpos);
+}
+
 // The administrators' building packet: a player who may not build here has
 // his input dropped, whatever operation he names.
 TEST_F(client_packets_test, building_operations_are_refused_to_players_who_may_not_build)
