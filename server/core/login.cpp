@@ -385,6 +385,10 @@ void receive_verify(int32_t ind)
     server_log("%s\n", line);
 
     if (std::strcmp(real_name, c->real_name) != 0) {
+        // The names come from the client: cut like the contact fields, so
+        // no line end or escape byte of theirs reaches the log.
+        cut_at_bad_byte(real_name);
+        cut_at_bad_byte(nick);
         write_plain_logf("Client verified incorrectly (%s, %s)(%s, %s)", real_name, nick, c->real_name,
                   c->nick);
         std::memset(pass, 0, sizeof pass);
@@ -700,7 +704,6 @@ int32_t receive_login(int32_t ind)
     char name[PACKET_TEXT_SHORT];
     int32_t n = packet_decode(&c->read_buf, "%s", name);
     if (n != 1) {
-        std::printf("%d\n", (int)n);
         write_plain_logf("Failed reading login packet");
         destroy_connection(ind, "receive error in login");
         return -1;
@@ -727,7 +730,6 @@ int check_login_names(const char *name, const char *real_name, const char *host,
             compare_nocase(other->addr ? other->addr : "", addr ? addr : "") != 0 ||
             cfg.runlevel == RUNLEVEL_SHUTDOWN)
             return CHECK_NAME_IN_USE;
-        std::printf("%s %s\n", other->real_name, real_name);
         destroy_connection(p->conn, "resume connection");
         i--;   // the table moved up behind the leaver
     }
