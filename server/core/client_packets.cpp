@@ -67,8 +67,6 @@ constexpr int AUTO_AWAY_IDLE = 30;
 constexpr int FEAT_VOID_JUMPGATE = 160;
 constexpr uint8_t TV_SCROLL = 70;
 constexpr uint8_t SV_QUICK_READ_SCROLL = 8;
-// The temporary files the server makes for information screens at login.
-static const char INFO_FILE_PREFIX[] = "/tmp/quorxfer.";
 
 /* Finding the player */
 
@@ -833,27 +831,6 @@ static int32_t receive_guild(receipt_type *r)
 
 /* Text screens */
 
-bool is_own_info_file(const char *path)
-{
-    size_t prefix = sizeof INFO_FILE_PREFIX - 1;
-    if (!path || std::strncmp(path, INFO_FILE_PREFIX, prefix) != 0)
-        return false;
-    const char *tail = path + prefix;
-    if (std::strlen(tail) != 6)
-        return false;
-    for (const char *s = tail; *s; s++) {
-        bool alnum = (*s >= 'a' && *s <= 'z') || (*s >= 'A' && *s <= 'Z') || (*s >= '0' && *s <= '9');
-        if (!alnum)
-            return false;
-    }
-    // Only a plain file of this server's own user: never a link placed there
-    // to make the server remove something else.
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    return true;
-}
-
 static void close_info_file(int Ind)
 {
     player_type *p = Players_real[Ind];
@@ -863,7 +840,7 @@ static void close_info_file(int Ind)
     path[sizeof path - 1] = '\0';
     if (!path[0])
         return;
-    if (!is_own_info_file(path)) {
+    if (!is_own_temp_file(path)) {
         server_log("Refused to remove the information file of %s: not a file the server made\n", p->name);
         return;
     }

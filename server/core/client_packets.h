@@ -29,9 +29,6 @@ void clear_queued_commands(int Ind);
 // The answer to a direction request: 0 cancels every pending choice.
 void do_pending_direction_command(int Ind, int dir);
 
-// The only information file packet 64 may remove: the temporary file the
-// server made for the player at login.
-bool is_own_info_file(const char *path);
 
 // What a packet's energy need is; without it the packet waits in the command
 // queue for the player's next turn.

@@ -278,7 +278,7 @@ static void character_leaves(connection_type *c)
         Players_real[NumPlayers] = p;
     }
 
-    mem_release(p, (int32_t)sizeof(player_type));
+    free_player_record(p);
     Players_real[NumPlayers] = nullptr;
     NumPlayers--;
 

@@ -456,6 +456,7 @@ player_type *player_at_index(int Ind);
 // A zero-filled record, inventory included; released with
 // free_player_record.
 player_type *alloc_player_record();
+// Releases the record and removes the information file made for it at login.
 void free_player_record(player_type *p_ptr);
 
 // Takes the character at Ind out of the table: frees its record with the

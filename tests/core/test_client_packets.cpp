@@ -583,6 +583,7 @@ TEST_F(client_packets_test, closing_the_information_file_removes_only_the_server
     add_player(0, "Hero", 100);
     player_type *p = Players_real[1];
     temp_dir dir;
+    ASSERT_TRUE(set_temp_directory(dir.file("tmp").c_str()));
     write_file(dir.file("precious"), "keep me");
 
     // A name that is no temporary file of the server.
@@ -609,6 +610,13 @@ TEST_F(client_packets_test, closing_the_information_file_removes_only_the_server
     std::snprintf(p->infofile, sizeof p->infofile, "%s", made);
     EXPECT_EQ(feed(0, {64, 0, 0, 0}), 1);
     EXPECT_NE(lstat(made, &st), 0);
+
+    // And it goes when the character leaves, whether he closed it or not.
+    ASSERT_EQ(make_temp_filename(made, sizeof made), 0);
+    std::snprintf(p->infofile, sizeof p->infofile, "%s", made);
+    destroy_connection(0, "test over");
+    EXPECT_NE(lstat(made, &st), 0);
+    set_temp_directory(nullptr);
 }
 
 }  // namespace
