@@ -21,6 +21,7 @@
 #include "object/store.h"
 #include "player/death.h"
 #include "player/hostility.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "player/target.h"
@@ -509,6 +510,9 @@ void step_player(int Ind, int dir, int pickup)
 {
     player_type *p = player_at_index(Ind);
     if (!p)
+        return;
+    // Holding still: he would meet himself on his own grid.
+    if (holds_still(dir))
         return;
     // The offset table has ten rows; anything else from a client is refused here.
     if (!valid_direction(dir)) {

@@ -21,6 +21,7 @@
 #include "core/log_viewer.h"
 #include "core/maintenance.h"
 #include "core/message.h"
+#include "core/mind_link.h"
 #include "core/player_texts.h"
 #include "core/rand.h"
 #include "core/speed_tables.h"
@@ -60,7 +61,6 @@ constexpr uint16_t LINK_TOGGLE = 0x20;
 constexpr uint16_t LINK_TELEKINESIS = 0x40;
 constexpr uint16_t LINK_SILENT = 0x80;
 
-constexpr uint8_t PKT_WALK = 70;
 // Option byte 28: the client asks to be marked away after a while idle.
 constexpr int OPTION_AUTO_AWAY = 28;
 constexpr int AUTO_AWAY_IDLE = 30;
@@ -91,20 +91,6 @@ static int32_t no_player(int32_t ind)
     return -1;
 }
 
-static void end_mind_link(int Ind)
-{
-    player_type *p = Players_real[Ind];
-    if (!(p->esp_link_flags & LINK_SILENT)) {
-        msg_print(Ind, "\xffREnding mind link.");
-        p->window |= 0xb;
-        p->update |= 0x100031;
-        p->redraw |= 0x7000000;
-    }
-    p->esp_link = 0;
-    p->esp_link_type = 0;
-    p->esp_link_flags = 0;
-}
-
 // The player who carries the packet out: the mind-link partner when the link
 // passes this kind of packet on and the partner is online. A link whose
 // partner has gone ends here.
@@ -116,7 +102,7 @@ static int acting_player(int Ind, uint16_t link_bit)
     int partner = find_player_by_id(p->esp_link);
     if (partner > 0 && partner != Ind && player_at_index(partner))
         return partner;
-    end_mind_link(Ind);
+    break_mind_link(Ind, true);
     return Ind;
 }
 
@@ -971,7 +957,7 @@ static int32_t receive_mind_link(receipt_type *r)
     int partner = find_player_by_id(p->esp_link);
     player_type *q = partner > 0 && partner != r->Ind ? player_at_index(partner) : nullptr;
     if (!q) {
-        end_mind_link(r->Ind);
+        break_mind_link(r->Ind, true);
         return 2;
     }
     bool breaking = false;
@@ -1194,71 +1180,71 @@ static int32_t receive_admin_build(receipt_type *r)
 // act, 0 for the connection's own player), what energy the packet needs, and
 // the receiver. The common shapes take their command in the row itself.
 const receiver_type client_receivers[] = {
-    {13, "afk", 0, ENERGY_NONE, receive_afk},
-    {46, "chat", 0, ENERGY_NONE, receive_chat},
-    {60, "direction", LINK_ACTION, ENERGY_NONE, receive_direction},
-    {61, "item choice", LINK_ACTION, ENERGY_NONE, receive_item_choice},
-    {62, "store sell", LINK_ACTION, ENERGY_NONE, receive_store_sell},
-    {63, "party", 0, ENERGY_NONE, receive_party},
-    {64, "special file", 0, ENERGY_NONE, receive_special_file},
-    {65, "skill increase", 0, ENERGY_NONE, receive_skill_increase},
-    {67, "mind link", 0, ENERGY_NONE, receive_mind_link},
-    {68, "store examine", LINK_ACTION, ENERGY_NONE, receive_store_examine},
-    {69, "ignored", LINK_ACTION, ENERGY_NONE, receive_ignored_69},
-    {70, "walk", LINK_MOVE, ENERGY_ACTION, receive_walk},
-    {71, "run", LINK_MOVE, ENERGY_COMMAND, receive_run},
-    {72, "tunnel", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_tunnel, nullptr); }},
-    {73, "aim wand", LINK_ACTION, ENERGY_ACTION, receive_aim_wand},
-    {74, "drop", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_drop); }},
-    {75, "fire", LINK_ACTION, ENERGY_SHOT, receive_fire},
-    {76, "stay", LINK_MOVE, ENERGY_NONE, receive_stay},
-    {77, "destroy", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_destroy); }},
-    {78, "look", LINK_ACTION, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_look); }},
-    {80, "open", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_open, nullptr); }},
-    {82, "quaff", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_quaff); }},
-    {83, "read", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_read_scroll); }},
-    {84, "search", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, nullptr, cmd_search); }},
-    {85, "take off", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_take_off); }},
-    {86, "use staff", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_use_staff); }},
-    {87, "throw", LINK_ACTION, ENERGY_ACTION, receive_throw},
-    {88, "wield", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_wield); }},
-    {89, "zap", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_zap_rod); }},
-    {90, "target", LINK_ACTION, ENERGY_NONE, receive_target},
-    {91, "inscribe", LINK_ACTION, ENERGY_NONE, receive_inscribe},
-    {92, "uninscribe", LINK_ACTION, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_uninscribe); }},
-    {93, "activate", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_activate); }},
-    {94, "bash", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_bash, nullptr); }},
-    {95, "disarm", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_disarm, nullptr); }},
-    {96, "eat", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_eat); }},
-    {97, "refill", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_refill); }},
-    {98, "locate", LINK_MOVE, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_locate); }},
-    {99, "map", LINK_ACTION, ENERGY_NONE, receive_map},
-    {100, "search mode", LINK_ACTION, ENERGY_NONE, receive_search_mode},
-    {103, "close", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_close); }},
-    {105, "go up", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_up); }},
-    {106, "go down", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_down); }},
-    {107, "store purchase", LINK_ACTION, ENERGY_NONE, receive_store_purchase},
-    {108, "redraw", 0, ENERGY_NONE, receive_redraw},
-    {109, "store confirm", LINK_ACTION, ENERGY_NONE, receive_store_confirm},
-    {110, "drop gold", LINK_ACTION, ENERGY_ACTION, receive_drop_gold},
+    {PKT_KEEPALIVE, "afk", 0, ENERGY_NONE, receive_afk},
+    {PKT_CHAT, "chat", 0, ENERGY_NONE, receive_chat},
+    {PKT_DIRECTION, "direction", LINK_ACTION, ENERGY_NONE, receive_direction},
+    {PKT_ITEM_CHOICE, "item choice", LINK_ACTION, ENERGY_NONE, receive_item_choice},
+    {PKT_STORE_SELL, "store sell", LINK_ACTION, ENERGY_NONE, receive_store_sell},
+    {PKT_PARTY, "party", 0, ENERGY_NONE, receive_party},
+    {PKT_SPECIAL_FILE, "special file", 0, ENERGY_NONE, receive_special_file},
+    {PKT_SKILL_INCREASE, "skill increase", 0, ENERGY_NONE, receive_skill_increase},
+    {PKT_MIND_LINK, "mind link", 0, ENERGY_NONE, receive_mind_link},
+    {PKT_STORE_EXAMINE, "store examine", LINK_ACTION, ENERGY_NONE, receive_store_examine},
+    {PKT_IGNORED_69, "ignored", LINK_ACTION, ENERGY_NONE, receive_ignored_69},
+    {PKT_WALK, "walk", LINK_MOVE, ENERGY_ACTION, receive_walk},
+    {PKT_RUN, "run", LINK_MOVE, ENERGY_COMMAND, receive_run},
+    {PKT_TUNNEL, "tunnel", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_tunnel, nullptr); }},
+    {PKT_AIM_WAND, "aim wand", LINK_ACTION, ENERGY_ACTION, receive_aim_wand},
+    {PKT_DROP, "drop", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_drop); }},
+    {PKT_FIRE, "fire", LINK_ACTION, ENERGY_SHOT, receive_fire},
+    {PKT_STAY, "stay", LINK_MOVE, ENERGY_NONE, receive_stay},
+    {PKT_DESTROY, "destroy", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_destroy); }},
+    {PKT_LOOK, "look", LINK_ACTION, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_look); }},
+    {PKT_OPEN, "open", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_open, nullptr); }},
+    {PKT_QUAFF, "quaff", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_quaff); }},
+    {PKT_READ, "read", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_read_scroll); }},
+    {PKT_SEARCH, "search", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, nullptr, cmd_search); }},
+    {PKT_TAKE_OFF, "take off", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_take_off); }},
+    {PKT_USE_STAFF, "use staff", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_use_staff); }},
+    {PKT_THROW, "throw", LINK_ACTION, ENERGY_ACTION, receive_throw},
+    {PKT_WIELD, "wield", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_wield); }},
+    {PKT_ZAP, "zap", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_zap_rod); }},
+    {PKT_TARGET, "target", LINK_ACTION, ENERGY_NONE, receive_target},
+    {PKT_INSCRIBE, "inscribe", LINK_ACTION, ENERGY_NONE, receive_inscribe},
+    {PKT_UNINSCRIBE, "uninscribe", LINK_ACTION, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_uninscribe); }},
+    {PKT_ACTIVATE, "activate", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_activate); }},
+    {PKT_BASH, "bash", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_bash, nullptr); }},
+    {PKT_DISARM, "disarm", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_disarm, nullptr); }},
+    {PKT_EAT, "eat", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_eat); }},
+    {PKT_REFILL, "refill", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_refill); }},
+    {PKT_LOCATE, "locate", LINK_MOVE, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_locate); }},
+    {PKT_MAP, "map", LINK_ACTION, ENERGY_NONE, receive_map},
+    {PKT_SEARCH_MODE, "search mode", LINK_ACTION, ENERGY_NONE, receive_search_mode},
+    {PKT_CLOSE, "close", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_close); }},
+    {PKT_GO_UP, "go up", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_up); }},
+    {PKT_GO_DOWN, "go down", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_down); }},
+    {PKT_STORE_PURCHASE, "store purchase", LINK_ACTION, ENERGY_NONE, receive_store_purchase},
+    {PKT_REDRAW, "redraw", 0, ENERGY_NONE, receive_redraw},
+    {PKT_STORE_CONFIRM, "store confirm", LINK_ACTION, ENERGY_NONE, receive_store_confirm},
+    {PKT_DROP_GOLD, "drop gold", LINK_ACTION, ENERGY_ACTION, receive_drop_gold},
     // The partner's own link flag decides where the redraw goes.
-    {111, "redraw flags", 0, ENERGY_NONE, receive_redraw_flags},
-    {112, "rest", LINK_MOVE, ENERGY_REST, receive_rest},
-    {113, "ghost power", 0, ENERGY_ACTION, receive_ghost_power},
-    {114, "suicide", 0, ENERGY_NONE, receive_suicide},
-    {115, "steal", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_steal); }},
-    {116, "options", 0, ENERGY_NONE, receive_options},
-    {117, "target friendly", LINK_ACTION, ENERGY_NONE, receive_target_friendly},
-    {118, "admin build", 0, ENERGY_NONE, receive_admin_build},
-    {119, "quick read", 0, ENERGY_NONE, receive_read_alt},
-    {120, "house", LINK_ACTION, ENERGY_NONE, receive_house},
-    {123, "clear queue", LINK_ACTION, ENERGY_NONE, receive_clear_queue},
-    {151, "observe", 0, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_observe); }},
-    {152, "spike", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_spike); }},
-    {153, "guild", 0, ENERGY_NONE, receive_guild},
-    {155, "activate skill", LINK_ACTION, ENERGY_ACTION, receive_activate_skill},
-    {156, "building key", LINK_ACTION, ENERGY_ACTION, receive_building_key},
-    {159, "building command", LINK_ACTION, ENERGY_NONE, receive_building_command},
+    {PKT_REDRAW_FLAGS, "redraw flags", 0, ENERGY_NONE, receive_redraw_flags},
+    {PKT_REST, "rest", LINK_MOVE, ENERGY_REST, receive_rest},
+    {PKT_GHOST_POWER, "ghost power", 0, ENERGY_ACTION, receive_ghost_power},
+    {PKT_SUICIDE, "suicide", 0, ENERGY_NONE, receive_suicide},
+    {PKT_STEAL, "steal", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_steal); }},
+    {PKT_OPTIONS, "options", 0, ENERGY_NONE, receive_options},
+    {PKT_TARGET_FRIENDLY, "target friendly", LINK_ACTION, ENERGY_NONE, receive_target_friendly},
+    {PKT_ADMIN_BUILD, "admin build", 0, ENERGY_NONE, receive_admin_build},
+    {PKT_READ_ALT, "quick read", 0, ENERGY_NONE, receive_read_alt},
+    {PKT_HOUSE, "house", LINK_ACTION, ENERGY_NONE, receive_house},
+    {PKT_CLEAR_QUEUE, "clear queue", LINK_ACTION, ENERGY_NONE, receive_clear_queue},
+    {PKT_OBSERVE, "observe", 0, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_observe); }},
+    {PKT_SPIKE, "spike", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_spike); }},
+    {PKT_GUILD, "guild", 0, ENERGY_NONE, receive_guild},
+    {PKT_ACTIVATE_SKILL, "activate skill", LINK_ACTION, ENERGY_ACTION, receive_activate_skill},
+    {PKT_BUILDING_KEY, "building key", LINK_ACTION, ENERGY_ACTION, receive_building_key},
+    {PKT_BUILDING_COMMAND, "building command", LINK_ACTION, ENERGY_NONE, receive_building_command},
 };
 const int client_receiver_count = (int)(sizeof client_receivers / sizeof client_receivers[0]);
 

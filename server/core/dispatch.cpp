@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/net_server.h"
 #include "core/tick.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "core/login.h"
 #include "world/level_util.h"
@@ -163,7 +164,7 @@ int32_t process_packets(int32_t ind)
     bool incomplete = false;
     while (c->state == CS_PLAY && c->read_buf.ptr < c->read_buf.buf + c->read_buf.len) {
         uint8_t type = *c->read_buf.ptr;
-        if (type != 13)
+        if (type != PKT_KEEPALIVE)
             c->idle_count = 0;
         // A stream position, not a pointer: a handler that reads more moves
         // the unread bytes to the buffer's front.

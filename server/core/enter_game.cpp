@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/metaserver.h"
+#include "core/protocol.h"
 #include "core/server_packets.h"
 #include "core/tick.h"
 #include "core/world_link.h"
@@ -222,7 +223,7 @@ int32_t enter_game(int32_t ind)
 
     set_connection_state(ind, CS_PLAY, TIMEOUT_PLAY);
 
-    int32_t r = packet_encode(&c->reliable_queue, "%c%c%c", 2, 3, 122);
+    int32_t r = packet_encode(&c->reliable_queue, "%c%c%c", PKT_REPLY, PKT_PLAY, REPLY_SUCCESS);
     if (r < 0) {
         destroy_connection(ind, "write error");
         return -1;

@@ -13,6 +13,7 @@
 #include "object/object.h"
 #include "object/object_name.h"
 #include "object/pack.h"
+#include "player/bonuses.h"
 #include "player/id_table.h"
 #include "player/player.h"
 #include "player/target.h"

@@ -6,6 +6,7 @@
 #include "data/info_terrain.h"
 #include "magic/effects.h"
 #include "object/object.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "world/level_util.h"
 #include "world/towns.h"

@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/rand.h"
 #include "magic/effects.h"
+#include "magic/teleport.h"
 #include "magic/powers.h"
 #include "object/drop.h"
 #include "object/object_flag_bits.h"

@@ -18,6 +18,7 @@
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "magic/effects.h"
+#include "magic/teleport.h"
 #include "magic/project.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
@@ -855,6 +856,7 @@ void item_feelings(int Ind)
     }
 }
 
+// A link held with a timer breaks when the timer runs out.
 static void end_mind_link(int Ind)
 {
     player_type *p = Players_real[Ind];
@@ -862,27 +864,7 @@ static void end_mind_link(int Ind)
         return;
     if (p->esp_link_end-- != 1 || !p->esp_link_type)
         return;
-    int partner = find_player_by_id(p->esp_link);
-    player_type *q = partner != Ind ? player_at_index(partner) : nullptr;
-    if (!q) {
-        break_mind_link(Ind, true);
-        return;
-    }
-    char text[120];
-    if (!(p->esp_link_flags & 0x80)) {
-        format_to_buffer(text, sizeof text, "\xffRYou break the mind link with %s.", q->name);
-        msg_print(Ind, text);
-        format_to_buffer(text, sizeof text, "\xffR%s breaks the mind link with you.", p->name);
-        msg_print(partner, text);
-    }
-    for (player_type *r : {p, q}) {
-        r->notice |= 0x0b;
-        r->update |= 0x00100031;
-        r->redraw |= 0x07000000;
-        r->esp_link = 0;
-        r->esp_link_type = 0;
-        r->esp_link_flags = 0;
-    }
+    break_mind_link_with(Ind, find_player_by_id(p->esp_link));
 }
 
 static void store_time(int Ind)

@@ -88,9 +88,6 @@ void monster_hold_object(monster_type *m_ptr, int m_idx, const object_type *o_pt
 // Forgets every monster (start-up and tests).
 void reset_monster_list();
 
-// The monster loop (monster_turns.h), for the game tick.
-void run_monster_turns();
-
 // The level used for random level monsters.
 extern int16_t spawn_level;
 void spawn_monster_far(const worldpos *wpos, int distance, bool asleep);

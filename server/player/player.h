@@ -438,11 +438,6 @@ const char *player_title(int pclass, int lev, int male);
 // pending-work steps are in player/pending.h, the bonus pass in
 // player/bonuses.h).
 void kill_player(int Ind);
-void process_player_notices(int Ind);
-void process_player_updates(int Ind);
-void send_player_redraws(int Ind);
-void process_player_windows(int Ind);
-void recompute_player_bonuses(int Ind);
 void process_global_events();
 void write_liveness_stamp();
 void expire_inactive_characters();

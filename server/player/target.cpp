@@ -1,7 +1,7 @@
 #include "player/target.h"
 
+#include "core/client_packets.h"
 #include "core/format.h"
-#include "core/pending_direction.h"
 #include "core/server_packets.h"
 #include "player/hostility.h"
 #include "player/party.h"
