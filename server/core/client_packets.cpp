@@ -24,6 +24,7 @@
 #include "core/mind_link.h"
 #include "core/player_texts.h"
 #include "core/rand.h"
+#include "core/server_packets.h"
 #include "core/speed_tables.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -33,6 +34,7 @@
 #include "magic/teleport.h"
 #include "monster/monster.h"
 #include "object/pack.h"
+#include "object/tval.h"
 #include "object/store.h"
 #include "object/store_trade.h"
 #include "player/dm_commands.h"
@@ -43,6 +45,7 @@
 #include "script/script_host.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 #include "world/trap_kits.h"
@@ -52,21 +55,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Bits of esp_link_flags.
-constexpr uint16_t LINK_REDRAW = 0x01;
-constexpr uint16_t LINK_MOVE = 0x02;
-constexpr uint16_t LINK_ACTION = 0x08;
-constexpr uint16_t LINK_DIRECTION = 0x10;
-constexpr uint16_t LINK_TOGGLE = 0x20;
-constexpr uint16_t LINK_TELEKINESIS = 0x40;
-constexpr uint16_t LINK_SILENT = 0x80;
-
-// Option byte 28: the client asks to be marked away after a while idle.
-constexpr int OPTION_AUTO_AWAY = 28;
+// Seconds idle before a client that asked for it is marked away.
 constexpr int AUTO_AWAY_IDLE = 30;
-constexpr int FEAT_VOID_JUMPGATE = 160;
-constexpr uint8_t TV_SCROLL = 70;
-constexpr uint8_t SV_QUICK_READ_SCROLL = 8;
 
 /* Finding the player */
 
@@ -530,7 +520,7 @@ static int32_t receive_read_alt(receipt_type *r)
     player_type *p = Players_real[r->Ind];
     for (int i = 0; i < INVEN_PACK; i++) {
         const object_type *o = &p->inventory[i];
-        if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_QUICK_READ_SCROLL) {
+        if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_SCROLL_SHORT_HOP) {
             cmd_read_scroll(r->Ind, i);
             return 1;
         }
@@ -554,7 +544,7 @@ void do_pending_direction_command(int Ind, int dir)
         p->current_item[0] = p->current_item[1] = p->current_item[2] = -1;
         return;
     }
-    int actor = acting_player(Ind, LINK_DIRECTION);
+    int actor = acting_player(Ind, LINKF_MISC);
     p = Players_real[actor];
     if (p->current_spell == -1) {
         if (p->current_item[0] >= 0 && p->current_item[1] >= 0)
@@ -695,8 +685,8 @@ static int32_t receive_building_key(receipt_type *r)
         cmd_drink_fountain(r->actor);
         break;
     case 'p':
-        p->esp_link_flags ^= LINK_TELEKINESIS;
-        msg_print(r->actor, (p->esp_link_flags & LINK_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
+        p->esp_link_flags ^= LINKF_TELEKINESIS;
+        msg_print(r->actor, (p->esp_link_flags & LINKF_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
                                                                 : "\xffRYou stop concentrating on telekinesis.");
         break;
     default:
@@ -951,7 +941,7 @@ static int32_t receive_mind_link(receipt_type *r)
     DECODE(r, "%c", &ch);
     player_type *p = Players_real[r->Ind];
     if (!p->esp_link_type || !p->esp_link) {
-        p->esp_link_flags ^= LINK_TOGGLE;
+        p->esp_link_flags ^= LINKF_TOGGLE;
         return 2;
     }
     int partner = find_player_by_id(p->esp_link);
@@ -965,7 +955,7 @@ static int32_t receive_mind_link(receipt_type *r)
         breaking = toggle_link_end(p);
     if (q->esp_link_type == 2)
         breaking = toggle_link_end(q);
-    if (!(p->esp_link_flags & LINK_SILENT)) {
+    if (!(p->esp_link_flags & LINKF_HIDDEN)) {
         const char *fmt = breaking ? "\xffRThe mind link with %s begins to break."
                                    : "\xffRThe mind link with %s stabilizes.";
         msg_print(r->Ind, format_shared(fmt, q->name));
@@ -1007,7 +997,7 @@ static int32_t receive_redraw_flags(receipt_type *r)
     if (p->esp_link_type && p->esp_link) {
         int partner = find_player_by_id(p->esp_link);
         player_type *q = partner > 0 ? player_at_index(partner) : nullptr;
-        if (q && (q->esp_link_flags & LINK_REDRAW))
+        if (q && (q->esp_link_flags & LINKF_VIEW))
             target = partner;
     }
     player_type *t = Players_real[target];
@@ -1036,7 +1026,7 @@ static int32_t receive_rest(receipt_type *r)
     if (!cave)
         return 2;
     if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
-        cave[p->py][p->px].feature == FEAT_VOID_JUMPGATE) {
+        cave[p->py][p->px].feature == FEAT_GATE) {
         msg_print(r->actor, "Resting on a Void Jumpgate is too dangerous!");
         return 2;
     }
@@ -1120,10 +1110,9 @@ static int32_t receive_options(receipt_type *r)
 
 /* The administrators' building packet */
 
-// Operation 2 (building a feature) is the one a guild master may use, and
-// only inside his own hall, paying for it; every other operation is for
+// Building a feature is the one operation a guild master may use, and only
+// inside his own hall, paying for it; every other operation is for
 // administrators alone.
-constexpr int16_t OP_BUILD_FEATURE = 2;
 
 static void refuse_building(int32_t ind, int Ind, int16_t op)
 {
@@ -1151,7 +1140,7 @@ static int32_t receive_admin_build(receipt_type *r)
     }
     switch (op) {
     case 1: dm_level_command(r->Ind, text); break;
-    case 2: build_feature_here(r->Ind, text); break;
+    case OP_BUILD_FEATURE: build_feature_here(r->Ind, text); break;
     case 3: dm_summon_command(r->Ind, text); break;
     case 4: dm_place_vault(r->Ind, text); break;
     case 5: dm_player_command(r->Ind, text); break;
@@ -1182,69 +1171,69 @@ static int32_t receive_admin_build(receipt_type *r)
 const receiver_type client_receivers[] = {
     {PKT_KEEPALIVE, "afk", 0, ENERGY_NONE, receive_afk},
     {PKT_CHAT, "chat", 0, ENERGY_NONE, receive_chat},
-    {PKT_DIRECTION, "direction", LINK_ACTION, ENERGY_NONE, receive_direction},
-    {PKT_ITEM_CHOICE, "item choice", LINK_ACTION, ENERGY_NONE, receive_item_choice},
-    {PKT_STORE_SELL, "store sell", LINK_ACTION, ENERGY_NONE, receive_store_sell},
+    {PKT_DIRECTION, "direction", LINKF_ACTION, ENERGY_NONE, receive_direction},
+    {PKT_ITEM_CHOICE, "item choice", LINKF_ACTION, ENERGY_NONE, receive_item_choice},
+    {PKT_STORE_SELL, "store sell", LINKF_ACTION, ENERGY_NONE, receive_store_sell},
     {PKT_PARTY, "party", 0, ENERGY_NONE, receive_party},
     {PKT_SPECIAL_FILE, "special file", 0, ENERGY_NONE, receive_special_file},
     {PKT_SKILL_INCREASE, "skill increase", 0, ENERGY_NONE, receive_skill_increase},
     {PKT_MIND_LINK, "mind link", 0, ENERGY_NONE, receive_mind_link},
-    {PKT_STORE_EXAMINE, "store examine", LINK_ACTION, ENERGY_NONE, receive_store_examine},
-    {PKT_IGNORED_69, "ignored", LINK_ACTION, ENERGY_NONE, receive_ignored_69},
-    {PKT_WALK, "walk", LINK_MOVE, ENERGY_ACTION, receive_walk},
-    {PKT_RUN, "run", LINK_MOVE, ENERGY_COMMAND, receive_run},
-    {PKT_TUNNEL, "tunnel", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_tunnel, nullptr); }},
-    {PKT_AIM_WAND, "aim wand", LINK_ACTION, ENERGY_ACTION, receive_aim_wand},
-    {PKT_DROP, "drop", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_drop); }},
-    {PKT_FIRE, "fire", LINK_ACTION, ENERGY_SHOT, receive_fire},
-    {PKT_STAY, "stay", LINK_MOVE, ENERGY_NONE, receive_stay},
-    {PKT_DESTROY, "destroy", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_destroy); }},
-    {PKT_LOOK, "look", LINK_ACTION, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_look); }},
-    {PKT_OPEN, "open", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_open, nullptr); }},
-    {PKT_QUAFF, "quaff", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_quaff); }},
-    {PKT_READ, "read", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_read_scroll); }},
-    {PKT_SEARCH, "search", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, nullptr, cmd_search); }},
-    {PKT_TAKE_OFF, "take off", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_take_off); }},
-    {PKT_USE_STAFF, "use staff", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_use_staff); }},
-    {PKT_THROW, "throw", LINK_ACTION, ENERGY_ACTION, receive_throw},
-    {PKT_WIELD, "wield", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_wield); }},
-    {PKT_ZAP, "zap", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_zap_rod); }},
-    {PKT_TARGET, "target", LINK_ACTION, ENERGY_NONE, receive_target},
-    {PKT_INSCRIBE, "inscribe", LINK_ACTION, ENERGY_NONE, receive_inscribe},
-    {PKT_UNINSCRIBE, "uninscribe", LINK_ACTION, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_uninscribe); }},
-    {PKT_ACTIVATE, "activate", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_activate); }},
-    {PKT_BASH, "bash", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_bash, nullptr); }},
-    {PKT_DISARM, "disarm", LINK_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_disarm, nullptr); }},
-    {PKT_EAT, "eat", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_eat); }},
-    {PKT_REFILL, "refill", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_refill); }},
-    {PKT_LOCATE, "locate", LINK_MOVE, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_locate); }},
-    {PKT_MAP, "map", LINK_ACTION, ENERGY_NONE, receive_map},
-    {PKT_SEARCH_MODE, "search mode", LINK_ACTION, ENERGY_NONE, receive_search_mode},
-    {PKT_CLOSE, "close", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_close); }},
-    {PKT_GO_UP, "go up", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_up); }},
-    {PKT_GO_DOWN, "go down", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_down); }},
-    {PKT_STORE_PURCHASE, "store purchase", LINK_ACTION, ENERGY_NONE, receive_store_purchase},
+    {PKT_STORE_EXAMINE, "store examine", LINKF_ACTION, ENERGY_NONE, receive_store_examine},
+    {PKT_IGNORED_69, "ignored", LINKF_ACTION, ENERGY_NONE, receive_ignored_69},
+    {PKT_WALK, "walk", LINKF_MOVE, ENERGY_ACTION, receive_walk},
+    {PKT_RUN, "run", LINKF_MOVE, ENERGY_COMMAND, receive_run},
+    {PKT_TUNNEL, "tunnel", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_tunnel, nullptr); }},
+    {PKT_AIM_WAND, "aim wand", LINKF_ACTION, ENERGY_ACTION, receive_aim_wand},
+    {PKT_DROP, "drop", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_drop); }},
+    {PKT_FIRE, "fire", LINKF_ACTION, ENERGY_SHOT, receive_fire},
+    {PKT_STAY, "stay", LINKF_MOVE, ENERGY_NONE, receive_stay},
+    {PKT_DESTROY, "destroy", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_destroy); }},
+    {PKT_LOOK, "look", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_look); }},
+    {PKT_OPEN, "open", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_open, nullptr); }},
+    {PKT_QUAFF, "quaff", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_quaff); }},
+    {PKT_READ, "read", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_read_scroll); }},
+    {PKT_SEARCH, "search", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, nullptr, cmd_search); }},
+    {PKT_TAKE_OFF, "take off", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_take_off); }},
+    {PKT_USE_STAFF, "use staff", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_use_staff); }},
+    {PKT_THROW, "throw", LINKF_ACTION, ENERGY_ACTION, receive_throw},
+    {PKT_WIELD, "wield", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_wield); }},
+    {PKT_ZAP, "zap", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_zap_rod); }},
+    {PKT_TARGET, "target", LINKF_ACTION, ENERGY_NONE, receive_target},
+    {PKT_INSCRIBE, "inscribe", LINKF_ACTION, ENERGY_NONE, receive_inscribe},
+    {PKT_UNINSCRIBE, "uninscribe", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_uninscribe); }},
+    {PKT_ACTIVATE, "activate", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_activate); }},
+    {PKT_BASH, "bash", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_bash, nullptr); }},
+    {PKT_DISARM, "disarm", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_disarm, nullptr); }},
+    {PKT_EAT, "eat", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_eat); }},
+    {PKT_REFILL, "refill", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_refill); }},
+    {PKT_LOCATE, "locate", LINKF_MOVE, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_locate); }},
+    {PKT_MAP, "map", LINKF_ACTION, ENERGY_NONE, receive_map},
+    {PKT_SEARCH_MODE, "search mode", LINKF_ACTION, ENERGY_NONE, receive_search_mode},
+    {PKT_CLOSE, "close", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_close); }},
+    {PKT_GO_UP, "go up", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_up); }},
+    {PKT_GO_DOWN, "go down", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_down); }},
+    {PKT_STORE_PURCHASE, "store purchase", LINKF_ACTION, ENERGY_NONE, receive_store_purchase},
     {PKT_REDRAW, "redraw", 0, ENERGY_NONE, receive_redraw},
-    {PKT_STORE_CONFIRM, "store confirm", LINK_ACTION, ENERGY_NONE, receive_store_confirm},
-    {PKT_DROP_GOLD, "drop gold", LINK_ACTION, ENERGY_ACTION, receive_drop_gold},
+    {PKT_STORE_CONFIRM, "store confirm", LINKF_ACTION, ENERGY_NONE, receive_store_confirm},
+    {PKT_DROP_GOLD, "drop gold", LINKF_ACTION, ENERGY_ACTION, receive_drop_gold},
     // The partner's own link flag decides where the redraw goes.
     {PKT_REDRAW_FLAGS, "redraw flags", 0, ENERGY_NONE, receive_redraw_flags},
-    {PKT_REST, "rest", LINK_MOVE, ENERGY_REST, receive_rest},
+    {PKT_REST, "rest", LINKF_MOVE, ENERGY_REST, receive_rest},
     {PKT_GHOST_POWER, "ghost power", 0, ENERGY_ACTION, receive_ghost_power},
     {PKT_SUICIDE, "suicide", 0, ENERGY_NONE, receive_suicide},
-    {PKT_STEAL, "steal", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_steal); }},
+    {PKT_STEAL, "steal", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_steal); }},
     {PKT_OPTIONS, "options", 0, ENERGY_NONE, receive_options},
-    {PKT_TARGET_FRIENDLY, "target friendly", LINK_ACTION, ENERGY_NONE, receive_target_friendly},
+    {PKT_TARGET_FRIENDLY, "target friendly", LINKF_ACTION, ENERGY_NONE, receive_target_friendly},
     {PKT_ADMIN_BUILD, "admin build", 0, ENERGY_NONE, receive_admin_build},
     {PKT_READ_ALT, "quick read", 0, ENERGY_NONE, receive_read_alt},
-    {PKT_HOUSE, "house", LINK_ACTION, ENERGY_NONE, receive_house},
-    {PKT_CLEAR_QUEUE, "clear queue", LINK_ACTION, ENERGY_NONE, receive_clear_queue},
+    {PKT_HOUSE, "house", LINKF_ACTION, ENERGY_NONE, receive_house},
+    {PKT_CLEAR_QUEUE, "clear queue", LINKF_ACTION, ENERGY_NONE, receive_clear_queue},
     {PKT_OBSERVE, "observe", 0, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_observe); }},
-    {PKT_SPIKE, "spike", LINK_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_spike); }},
+    {PKT_SPIKE, "spike", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_spike); }},
     {PKT_GUILD, "guild", 0, ENERGY_NONE, receive_guild},
-    {PKT_ACTIVATE_SKILL, "activate skill", LINK_ACTION, ENERGY_ACTION, receive_activate_skill},
-    {PKT_BUILDING_KEY, "building key", LINK_ACTION, ENERGY_ACTION, receive_building_key},
-    {PKT_BUILDING_COMMAND, "building command", LINK_ACTION, ENERGY_NONE, receive_building_command},
+    {PKT_ACTIVATE_SKILL, "activate skill", LINKF_ACTION, ENERGY_ACTION, receive_activate_skill},
+    {PKT_BUILDING_KEY, "building key", LINKF_ACTION, ENERGY_ACTION, receive_building_key},
+    {PKT_BUILDING_COMMAND, "building command", LINKF_ACTION, ENERGY_NONE, receive_building_command},
 };
 const int client_receiver_count = (int)(sizeof client_receivers / sizeof client_receivers[0]);
 

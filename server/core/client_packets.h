@@ -20,6 +20,8 @@ void install_client_packet_handlers(packet_handler_type table[256]);
 // for bytes the server does not use). Both the login and the options packet
 // store them through this one table.
 constexpr int CLIENT_OPTION_BYTES = 96;
+// Option byte 28: the client asks to be marked away after a while idle.
+constexpr int OPTION_AUTO_AWAY = 28;
 struct player_type;
 int8_t *client_option_field(player_type *p, int index);
 
@@ -29,6 +31,9 @@ void clear_queued_commands(int Ind);
 // The answer to a direction request: 0 cancels every pending choice.
 void do_pending_direction_command(int Ind, int dir);
 
+// The operations of the building packet; only OP_BUILD_FEATURE is open to a
+// guild master.
+constexpr int16_t OP_BUILD_FEATURE = 2;
 
 // What a packet's energy need is; without it the packet waits in the command
 // queue for the player's next turn.

@@ -20,6 +20,7 @@
 #include "world/display.h"
 #include "world/level_util.h"
 #include "world/worldpos.h"
+#include "world/towns.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -37,7 +38,6 @@ int32_t next_conn_id = 0;
 int16_t max_simultaneous_players = 0;
 
 // The terrain of a town sector.
-static const int16_t TERRAIN_TOWN = 10;
 
 void alloc_player_table()
 {

@@ -47,26 +47,6 @@
 
 #include <cstring>
 
-// Terrain flags of the running and walking slowdowns.
-static constexpr uint32_t FF_SLOW_RUNNING_1 = 1u << 18, FF_SLOW_RUNNING_2 = 1u << 19;
-static constexpr uint32_t FF_SLOW_WALKING_1 = 1u << 24, FF_SLOW_WALKING_2 = 1u << 25;
-static constexpr uint32_t FF_CAN_FLY = 1u << 26, FF_CAN_RUN = 1u << 27;
-static constexpr int FEAT_SHAL_WATER = 84, FEAT_DEEP_WATER = 187;
-// The grid a player may never be punished for standing in (a house door).
-static constexpr int FEAT_HOME_OPEN = 25;
-static constexpr uint16_t CELL_JAIL_BIT = 0x2000;
-static constexpr uint32_t LF_NO_WRAITH_FLOOR = 0x4;
-
-static constexpr int TV_TOOL = 12, SV_TOOL_FLINT = 6, SV_TOOL_GRAPPLE = 5;
-static constexpr int TV_LITE = 39, TV_AMULET = 40, TV_RING = 45, TV_ROD = 66;
-static constexpr int SV_AMULET_SUSTENANCE = 37, SV_RING_POLYMORPH = 60;
-
-static constexpr uint16_t PROJECT_JUMP_KILL_HIDE = 193;
-static constexpr uint16_t PROJECT_ITEM_KILL = 96;
-static constexpr int GF_ELEC = 1, GF_WATER_DAMAGE = 14, GF_LITE = 15, GF_SOUND = 21;
-static constexpr uint32_t DF2_NO_ENTRY_WOR = 1u << 17;
-// Races of the race table that digest or resist by their own rules.
-static constexpr int RACE_HOBBIT = 3, RACE_HALF_TROLL = 7;
 
 // The constitution's share of recovery from poison, stun and cuts.
 static const uint8_t con_recovery_table[38] = {
@@ -256,7 +236,7 @@ static void terrain_damage(int Ind, level_cave cave)
             if (sides == -1)
                 sides = p->lev;
             project(PROJECTOR_TERRAIN, 0, &p->wpos, p->py, p->px, damroll(dice, sides),
-                    f->effect_type[i], PROJECT_JUMP_KILL_HIDE, "");
+                    f->effect_type[i], PROJECT_JUMP | PROJECT_KILL | PROJECT_HIDE, "");
         }
     }
     if (p->death)
@@ -279,11 +259,11 @@ static void terrain_damage(int Ind, level_cave cave)
             else if (x)
                 msg_print(Ind, "\xffrYou're drowning!");
             const object_type *tool = &p->inventory[INVEN_TOOL];
-            if (!(tool->k_idx && tool->tval == TV_TOOL && tool->sval == SV_TOOL_GRAPPLE) &&
+            if (!(tool->k_idx && tool->tval == TV_TOOL && tool->sval == SV_TOOL_PACK_COVER) &&
                 rand_int(100) <= 2 && !p->fly && !p->immune_water &&
                 (!p->resist_water || rand_int(100) <= 49)) {
                 inven_damage(Ind, set_water_destroy, 1);
-                equip_damage(Ind, GF_WATER_DAMAGE);
+                equip_damage(Ind, GF_WATER);
             }
             int64_t span = 1000 - u;
             if (span >= 1 && rand_int((int32_t)(span > INT32_MAX ? INT32_MAX : span)) + 1 <= 9) {
@@ -296,8 +276,8 @@ static void terrain_damage(int Ind, level_cave cave)
     if (p->death)
         return;
 
-    if (!feature_has_flag(feat, FEAT_FLOOR) && !player_can_pass_feature(Ind, feat) &&
-        feat != FEAT_HOME_OPEN && !p->tim_wraith && !p->move_hook) {
+    if (!feature_has_flag(feat, FF_FLOOR) && !player_can_pass_feature(Ind, feat) &&
+        feat != FEAT_HOUSE_DOOR && !p->tim_wraith && !p->move_hook) {
         int dmg = p->lev / 10 + p->mhp / 100 + 1;
         if (dmg > p->chp - 1)
             dmg = p->chp - 1;
@@ -346,7 +326,7 @@ static void digest_food(int Ind, int period)
             take_hit(Ind, (200 - p->food) / 10, "starvation", 0);
     }
     const object_type *neck = &p->inventory[INVEN_NECK];
-    if (neck->k_idx && neck->tval == TV_AMULET && neck->sval == SV_AMULET_SUSTENANCE)
+    if (neck->k_idx && neck->tval == TV_AMULET && neck->sval == SV_AMULET_HERMIT)
         p->food = 14999;
 }
 
@@ -430,9 +410,9 @@ static void strike_lightning(int Ind)
         format_to_buffer(text, sizeof text, "Lightning strikes %s.", name);
         msg_print(Ind, text);
         int y = m->my, x = m->mx;
-        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_ELEC, PROJECT_ITEM_KILL, "");
-        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_LITE, PROJECT_ITEM_KILL, "");
-        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_SOUND, PROJECT_ITEM_KILL, "");
+        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_ELEC, PROJECT_ITEM | PROJECT_KILL, "");
+        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_LITE, PROJECT_ITEM | PROJECT_KILL, "");
+        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_SOUND, PROJECT_ITEM | PROJECT_KILL, "");
         break;
     }
 }
@@ -474,9 +454,9 @@ static void run_timed_effects(int Ind, int d, int b)
             level_cave cave = find_level_cave(&p->wpos);
             int y = p->py, x = p->px;
             if (cave && grid_inside(y, x)) {
-                cave[y][x].info &= (uint16_t)~CELL_JAIL_BIT;
+                cave[y][x].info &= (uint16_t)~CELL_JAIL;
                 teleport_player_force(Ind, 1);
-                cave[y][x].info |= CELL_JAIL_BIT;
+                cave[y][x].info |= CELL_JAIL;
             }
         }
         p->tim_jail--;
@@ -1021,7 +1001,7 @@ static void word_of_recall(int Ind, level_cave cave)
     if (p->word_recall-- != 1)
         return;
     bool admin = p->admin_wiz || p->admin_dm;
-    bool jailed = grid_inside(p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL_BIT);
+    bool jailed = grid_inside(p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL);
     if (p->store_num > 0 || p->anti_tele ||
         (check_st_anchor(&p->wpos, p->py, p->px) && !p->admin_dm) || jailed) {
         p->word_recall = 1;
@@ -1031,8 +1011,8 @@ static void word_of_recall(int Ind, level_cave cave)
     if (sector00separation && !admin &&
         ((p->recall_pos.wx == 0 && p->recall_pos.wy == 0) ||
          (p->wpos.wx == 0 && p->wpos.wy == 0))) {
-        if (p->event_flags & 0x01) {
-            p->event_flags &= ~0x01;
+        if (p->event_flags & EVENT_RECALL_PASS) {
+            p->event_flags &= ~EVENT_RECALL_PASS;
         } else {
             msg_print(Ind, "A tension leaves the air around you...");
             p->redraw |= PR_DEPTH;
@@ -1121,7 +1101,7 @@ static void world_step(int Ind, int period)
 
     if (p->tim_wraith) {
         stack_floor_type *f = p->wpos.wz ? find_stack_floor(&p->wpos) : nullptr;
-        if ((cave[p->py][p->px].info & CELL_JAIL_BIT) || (f && (f->flags & LF_NO_WRAITH_FLOOR)))
+        if ((cave[p->py][p->px].info & CELL_JAIL) || (f && (f->flags & LF_NO_WRAITH)))
             p->tim_wraith = 0;
     }
     bypass_invuln = 0;

@@ -283,11 +283,16 @@ constexpr uint8_t PKT_BEEP = 161;
 constexpr uint8_t PKT_AFK = 163;
 constexpr uint8_t PKT_ENCUMBERMENT = 164;
 
-// Copy bits of esp_link_flags: the partner of a mind link also receives the
-// map packets (41, 47, 55), or the status packets; 0x80 ends the link
-// without a message.
+// Bits of esp_link_flags. The partner of a mind link also receives the map
+// packets (41, 47, 55) with LINKF_VIEW, or the status packets with LINKF_MISC;
+// LINKF_HIDDEN ends the link without a message. The same bits say which of
+// the holder's commands the partner carries out instead (the receivers' rule).
 constexpr uint16_t LINKF_VIEW = 0x01;
+constexpr uint16_t LINKF_MOVE = 0x02;
+constexpr uint16_t LINKF_ACTION = 0x08;
 constexpr uint16_t LINKF_MISC = 0x10;
+constexpr uint16_t LINKF_TOGGLE = 0x20;
+constexpr uint16_t LINKF_TELEKINESIS = 0x40;
 constexpr uint16_t LINKF_HIDDEN = 0x80;
 
 // One server-to-client packet of the playing state.

@@ -171,7 +171,7 @@ int send_depth(int Ind, const worldpos *wpos)
         wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN) {
         town = 1;
         name = text_or_empty(town_name_at(wpos));
-    } else if (wpos->wz == 1 && worldpos_depth(wpos) == 200) {
+    } else if (wpos->wz == 1 && worldpos_depth(wpos) == VALINOR_DEPTH) {
         town = 1;
         name = "Valinor";
     }

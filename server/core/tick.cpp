@@ -43,10 +43,6 @@
 int32_t turn = 1;
 bool night_surface = false;
 
-// Grid bits the day and night change, beside those of the level storage.
-static constexpr uint16_t CELL_NIGHT = 0x400;
-// The lit feature whose surroundings keep glowing at night.
-static constexpr int FEAT_GLOWING_NIGHT = 74;
 static constexpr int MAX_NIGHT_LIGHTS = 256;
 
 static constexpr int32_t MAX_LIVE_OBJECTS = 32768;
@@ -143,13 +139,13 @@ void player_sunset(int Ind)
         for (int y = 0; y < MAX_HGT; y++) {
             for (int x = 0; x < MAX_WID; x++) {
                 grid_cell_type *c = &cave[y][x];
-                if (feature_has_flag(c->feature, FEAT_FLOOR) &&
-                    !feature_has_flag(c->feature, FEAT_REMEMBER) && !(c->info & CELL_ROOM))
+                if (feature_has_flag(c->feature, FF_FLOOR) &&
+                    !feature_has_flag(c->feature, FF_REMEMBER) && !(c->info & CELL_ROOM))
                     p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
                 c->info &= (uint16_t)~CELL_GLOW;
                 remember_grid(Ind, y, x);
                 c->info |= CELL_NIGHT;
-                if (c->feature == FEAT_GLOWING_NIGHT && lights < MAX_NIGHT_LIGHTS) {
+                if (c->feature == FEAT_STORE_ENTRANCE && lights < MAX_NIGHT_LIGHTS) {
                     lights_y[lights] = y;
                     lights_x[lights] = x;
                     lights++;
@@ -233,7 +229,8 @@ static void arrive_on_shores(int Ind)
         redraw_grid_for_level(&wpos, oy, ox);
     redraw_grid_for_level(&wpos, 15, 16);
 
-    static const int guards[3][3] = {{7, 10, 1100}, {7, 15, 1100}, {10, 25, 1098}};
+    static const int guards[3][3] = {
+        {7, 10, R_IDX_SENTINEL}, {7, 15, R_IDX_SENTINEL}, {10, 25, R_IDX_HERALD}};
     for (const auto &g : guards) {
         place_monster_with_company(&wpos, g[0], g[1], g[2], false, false, 0, 0);
         redraw_grid_for_level(&wpos, g[0], g[1]);

@@ -57,7 +57,7 @@ static void room_set_feat(const worldpos *wpos, int y, int x, int feat)
 static bool grid_is_floor(const worldpos *wpos, int y, int x)
 {
     grid_cell_type *c = cell_at(wpos, y, x);
-    return c && gen_feat_is(c->feature, GEN_FLOOR);
+    return c && gen_feat_is(c->feature, FF_FLOOR);
 }
 
 static uint16_t room_bits(bool lit) { return (uint16_t)(CELL_ROOM | (lit ? CELL_GLOW : 0)); }
@@ -121,7 +121,7 @@ bool reserve_room_blocks(const worldpos *wpos, int xsize, int ysize, bool crowd,
     int y1 = *y - ysize / 2 - 1, y2 = *y + ysize / 2 + 1;
     int x1 = *x - xsize / 2 - 1, x2 = *x + xsize / 2 + 1;
     auto open = [&](int gy, int gx) {
-        return gen_in_array(gy, gx) && gen_feat_is(cave[gy][gx].feature, GEN_FLOOR);
+        return gen_in_array(gy, gx) && gen_feat_is(cave[gy][gx].feature, FF_FLOOR);
     };
     bool state = open(y2, x1 - 1);
     int changes = 0;
@@ -155,7 +155,7 @@ void place_guard_monsters(const worldpos *wpos, int y, int x, int batches)
             int ny, nx;
             scatter(wpos, &ny, &nx, y, x, 1, 0);
             grid_cell_type *c = cell_at(wpos, ny, nx);
-            if (!c || !gen_feat_is(c->feature, GEN_FLOOR) || c->occupant)
+            if (!c || !gen_feat_is(c->feature, FF_FLOOR) || c->occupant)
                 continue;
             int16_t saved = spawn_level;
             spawn_level = (int16_t)(depth + 2);
@@ -186,8 +186,8 @@ void scatter_room_treasure(const worldpos *wpos, int y, int x, int n, int Ind)
                 continue;
             tries++;
             grid_cell_type *c = cell_at(wpos, ty, tx);
-            if (!c || !gen_feat_is(c->feature, GEN_FLOOR) || c->first_object ||
-                gen_feat_is(c->feature, GEN_PERMANENT))
+            if (!c || !gen_feat_is(c->feature, FF_FLOOR) || c->first_object ||
+                gen_feat_is(c->feature, FF_PERMANENT))
                 continue;
             if (rand_int(100) > 74)
                 place_random_gold(wpos, ty, tx);
@@ -228,11 +228,11 @@ void mark_room_flood(const worldpos *wpos, int x, int y, bool lit, int x1, int y
         if (c->info & CELL_ROOM)
             continue;
         c->info |= CELL_ROOM;
-        if (!gen_feat_is(c->feature, GEN_FLOOR)) {
-            bool granite = c->feature == FEAT_GEN_GRANITE;
+        if (!gen_feat_is(c->feature, FF_FLOOR)) {
+            bool granite = c->feature == FEAT_GRANITE;
             if (granite)
                 c->feature = outer_wall_feature;
-            if (lit && (granite || c->feature == FEAT_GEN_PERM_INNER))
+            if (lit && (granite || c->feature == FEAT_PERM_INNER))
                 c->info |= CELL_GLOW;
             continue;
         }
@@ -448,14 +448,14 @@ static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
         place_guard_monsters(wpos, yc, xc, rand_int(3) + 3);
         grid_cell_type *c = cell_at(wpos, yc, xc);
         bool stair = false;
-        if (rand_int(100) > 79 && c && gen_feat_is(c->feature, GEN_FLOOR) && !c->first_object &&
-            !gen_feat_is(c->feature, GEN_PERMANENT)) {
+        if (rand_int(100) > 79 && c && gen_feat_is(c->feature, FF_FLOOR) && !c->first_object &&
+            !gen_feat_is(c->feature, FF_PERMANENT)) {
             bool up = can_go_up_from(wpos, 1), down = can_go_down_from(wpos, 1);
             if (up || down) {
-                int feat = up && !down   ? FEAT_GEN_LESS
-                           : down && !up ? FEAT_GEN_MORE
-                           : rand_int(100) > 49 ? FEAT_GEN_LESS
-                                                : FEAT_GEN_MORE;
+                int feat = up && !down   ? FEAT_UP_STAIR
+                           : down && !up ? FEAT_DOWN_STAIR
+                           : rand_int(100) > 49 ? FEAT_UP_STAIR
+                                                : FEAT_DOWN_STAIR;
                 room_set_feat(wpos, yc, xc, feat);
                 stair = true;
             }

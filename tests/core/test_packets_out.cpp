@@ -6,6 +6,7 @@
 #include "packet_fixture.h"
 #include "player/party.h"
 #include "player/skills.h"
+#include "support/proto_client.h"
 
 #include <cstdio>
 
@@ -27,51 +28,19 @@ struct sender_case {
     std::string expected;
 };
 
-// Reads a packet by the layout of its type byte, as a client written from the
-// table alone would: "" when the bytes fill the layout exactly, else what is
-// wrong.
+// A packet read by the layout of its type byte alone: "" when the bytes fill
+// the layout exactly, else what is wrong.
 std::string layout_mismatch(const std::string &packet)
 {
-    if (packet.empty())
-        return "no packet";
-    const packet_layout_type *row = server_packet_layout((uint8_t)packet[0]);
-    if (!row)
-        return "type " + std::to_string((uint8_t)packet[0]) + " has no layout";
-    char codes[64] = {};
-    int n = packet_format_codes(row->format, codes, 64);
-    if (n < 1 || codes[0] != 'c')
-        return std::string("bad format ") + row->format;
-    size_t at = 0;
-    for (int i = 0; i < n; i++) {
-        size_t width = codes[i] == 'c' ? 1 : codes[i] == 'h' ? 2 : codes[i] == 'l' ? 4 : 0;
-        if (!width) {
-            // A text ends at its NUL or fills its limit.
-            size_t limit = codes[i] == 's' ? PACKET_TEXT_SHORT : PACKET_TEXT_LONG;
-            size_t nul = packet.find('\0', at);
-            width = (nul != std::string::npos && nul - at < limit) ? nul - at + 1 : limit;
-        }
-        if (at + width > packet.size())
-            return "field " + std::to_string(i) + " runs past the end (fields: " + row->fields +
-                   ")";
-        at += width;
-    }
-    if (row->cells_follow) {
-        // 80 cells: symbol, colour; a run has bit 0x40 in the colour and a length.
-        int cells = 0;
-        while (cells < 80 && at + 2 <= packet.size()) {
-            bool run = (uint8_t)packet[at + 1] & 0x40;
-            at += 2;
-            if (run && at < packet.size())
-                cells += (uint8_t)packet[at++];
-            else
-                cells += run ? 1000 : 1;
-        }
-        if (cells != 80)
-            return "the row holds " + std::to_string(cells) + " cells";
-    }
-    if (at != packet.size())
-        return std::to_string(packet.size() - at) + " bytes beyond the layout (fields: " +
-               row->fields + ")";
+    std::string why;
+    long n = server_packet_length(packet, 0, &why);
+    if (n < 0)
+        return why;
+    if (n == 0)
+        return "the packet ends inside its layout";
+    if ((size_t)n != packet.size())
+        return std::to_string(packet.size() - (size_t)n) + " bytes beyond the layout (fields: " +
+               server_packet_layout((uint8_t)packet[0])->fields + ")";
     return "";
 }
 

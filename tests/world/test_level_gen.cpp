@@ -103,7 +103,7 @@ protected:
 bool walkable(int feat)
 {
     uint32_t f = f_info[feat].flags;
-    return !(f & GEN_NO_WALK) || (f & GEN_DOOR) || ((f & GEN_TUNNELABLE) && !(f & GEN_WALL));
+    return !(f & FF_NO_WALK) || (f & FF_DOOR) || ((f & FF_TUNNELABLE) && !(f & FF_WALL));
 }
 
 // The reason a level fails, empty when it is sound.
@@ -115,7 +115,7 @@ std::string check_level(const worldpos &w, level_cave cave)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < wd; x++)
             if ((y == 0 || x == 0 || y == h - 1 || x == wd - 1) &&
-                cave[y][x].feature != FEAT_GEN_PERM_SOLID) {
+                cave[y][x].feature != FEAT_PERM_SOLID) {
                 std::snprintf(buf, sizeof buf, "border grid (%d,%d) is feature %d", y, x,
                               cave[y][x].feature);
                 return buf;
@@ -206,8 +206,8 @@ TEST_F(LevelGenTest, TheLastFloorOfADungeonHasOnlyWaysUp)
         int up = 0;
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++) {
-                EXPECT_NE(cave[y][x].feature, FEAT_GEN_MORE);
-                up += cave[y][x].feature == FEAT_GEN_LESS;
+                EXPECT_NE(cave[y][x].feature, FEAT_DOWN_STAIR);
+                up += cave[y][x].feature == FEAT_UP_STAIR;
             }
         EXPECT_GT(up, 0);
         EXPECT_EQ(check_level(w, cave), "");
@@ -225,7 +225,7 @@ TEST_F(LevelGenTest, TheDeepestFloorIsABareDarkArena)
         for (int x = 1; x < fl->width - 1; x++) {
             EXPECT_FALSE(cave[y][x].info & (CELL_ROOM | CELL_GLOW)) << y << "," << x;
             EXPECT_EQ(cave[y][x].specials, nullptr) << y << "," << x;
-            EXPECT_NE(cave[y][x].feature, FEAT_GEN_RUBBLE);
+            EXPECT_NE(cave[y][x].feature, FEAT_RUBBLE);
         }
     EXPECT_EQ(check_level(w, cave), "");
 }
