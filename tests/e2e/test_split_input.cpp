@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -107,7 +108,12 @@ TEST(SplitInput, TheLoginsInformationFileIsPrivateAndGoesWhenThePlayerLeaves)
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_EQ(files_named(own, "quorxfer.").size(), 1u);
     }
+    // The goodbye is logged as the leave begins; the file goes with the
+    // character's record at its end.
     ASSERT_TRUE(s.wait_for_log("Goodbye Shortstay(")) << s.log();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!files_named(own, "quorxfer.").empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(files_named(own, "quorxfer.").empty());
 }
 
