@@ -4,6 +4,7 @@
 #include "cmd/melee.h"
 #include "cmd/pickup.h"
 #include "cmd/tunnel.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_texts.h"
@@ -260,7 +261,7 @@ bool cross_sector_edge(int Ind, int y, int x)
     adjust_level_players(&p->wpos, 1, true);
     enforce_final_boss_rule();
     p->new_level_flag = 1;
-    p->new_level_method = 4;
+    p->new_level_method = ARRIVE_SECTOR_EDGE;
     return true;
 }
 

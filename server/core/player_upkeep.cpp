@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/intern.h"
 #include "core/log.h"
+#include "core/level_change.h"
 #include "core/maintenance.h"
 #include "core/message.h"
 #include "core/mind_link.h"
@@ -965,7 +966,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
         tell_yanked(Ind, wz < 0 ? "downwards" : "upwards");
         *dest = p->wpos;
         dest->wz = (int16_t)wz;
-        *method = 2;
+        *method = ARRIVE_SPOT;
         *message = "";
         return true;
     }
@@ -988,7 +989,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
     }
     tell_yanked(Ind, "sideways");
     *dest = target;
-    *method = 5;
+    *method = ARRIVE_RANDOM;
     *message = "";
     return true;
 }
@@ -1049,12 +1050,12 @@ static void word_of_recall(int Ind, level_cave cave)
         tell_yanked(Ind, p->wpos.wz > 0 ? "downwards" : "upwards");
         dest = p->wpos;
         dest.wz = 0;
-        method = p->wpos.wz > 0 ? 8 : 7;
+        method = p->wpos.wz > 0 ? ARRIVE_OUT_OF_TOWER : ARRIVE_OUT_OF_DUNGEON;
     } else if (!recall_from_surface(Ind, &dest, &method, &message)) {
         return;
     }
-    if (dest.wz == 0 && method == 2) {
-        method = 5;
+    if (dest.wz == 0 && method == ARRIVE_SPOT) {
+        method = ARRIVE_RANDOM;
         message = "You feel yourself yanked toward nowhere...";
     }
     p->recall_pos = dest;

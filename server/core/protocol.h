@@ -308,7 +308,8 @@ struct packet_layout_type {
 
 inline constexpr packet_layout_type server_packet_layouts[] = {
     {PKT_PLUSSES, "send_plusses", "%c%hd%hd%hd%hd%hd%hd",
-     "0, 0, to-hit and to-dam of shooting, to-hit and to-dam of melee", LINKF_MISC, "plusses", false},
+     "0, 0, to-hit and to-dam of shooting, to-hit and to-dam of melee", LINKF_MISC, "plusses",
+     false},
     {PKT_AC, "send_ac", "%c%hd%hd", "dis_ac, dis_to_a", LINKF_MISC, "ac", false},
     {PKT_EXPERIENCE, "send_experience", "%c%hu%d%d%d",
      "lev, max_exp, exp, the experience of the next level (0 from level 100 on)", 0, "experience",
@@ -364,8 +365,9 @@ inline constexpr packet_layout_type server_packet_layouts[] = {
      "stock slot, colour, weight, number, price, name, tval, sval, pval of a book (else 0)", 0,
      "store item", false},
     {PKT_STORE_INFO, "send_store_info", "%c%hd%s%s%hd%d",
-     "store_num, store name, owner name, number of items, the owner's purse", 0, "store info",
-     false},
+     "store_num, store name (\"Your House\" for a house), owner name, number of items, the "
+     "owner's max_cost",
+     0, "store info", false},
     {PKT_TARGET_INFO, "send_target_info", "%c%c%c%s",
      "column and row on the panel, the text (at most 79 characters)", LINKF_MISC, "target info",
      false},

@@ -187,7 +187,7 @@ static void recall_to_shores(int Ind)
             p->recall_pos.wx = (int16_t)wx;
             p->recall_pos.wy = (int16_t)wy;
             p->recall_pos.wz = (int16_t)wz;
-            p->new_level_method = 5;
+            p->new_level_method = ARRIVE_RANDOM;
             recall_player(Ind, "");
             break;
         }

@@ -82,8 +82,7 @@ TEST(EnterGameProcess, NewCharacterEntersAndComesBackToTheSameCharacter)
     std::string got;
     ASSERT_TRUE(again.take(entry_bytes.size(), &got)) << s.log();
     EXPECT_EQ(got, entry_bytes);
-    if (s.log().find("Character Hero could not be saved") != std::string::npos)
-        GTEST_SKIP() << "this build cannot write player save files yet";
+    EXPECT_EQ(s.log().find("Character Hero could not be saved"), std::string::npos) << s.log();
     EXPECT_TRUE(s.wait_for_log("Loaded character Hero")) << s.log();
 }
 

@@ -260,8 +260,8 @@ TEST(GameData, TheShippedLibraryLoads)
 {
     std::string lib = source_dir() + "/lib";
     for (const auto &[name, text] : minimal_game_files())
-        if (!std::filesystem::exists(lib + "/game/" + name))
-            GTEST_SKIP() << "the shipped library has no " << name << " yet";
+        ASSERT_TRUE(std::filesystem::exists(lib + "/game/" + name))
+            << "the shipped library has no " << name;
     temp_dir dir;
     child_result c = load_in_child(dir.path, lib);
     EXPECT_EQ(c.status, 0) << c.out << c.err;
