@@ -10,6 +10,7 @@
 #include "core/net_server.h"
 #include "core/tick.h"
 #include "data/paths.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "script/script_host.h"
 #include "support/fixtures.h"
@@ -508,8 +509,8 @@ TEST_F(client_packets_test, redraw_requests_run_the_light_pass_at_most_once_a_tu
     p->update = p->redraw = p->window = 0;
     arrive(0, &streams[0], burst);
     EXPECT_NE(cave[20][20].info, passed);
-    EXPECT_EQ(p->window & 0x80, 0x80u);
-    EXPECT_EQ(p->redraw & 0xb000000, 0xb000000u);
+    EXPECT_EQ(p->window & PW_MAP, PW_MAP);
+    EXPECT_EQ(p->redraw & (PR_EXTRA | PR_BASIC | PR_MESSAGE), PR_EXTRA | PR_BASIC | PR_MESSAGE);
     EXPECT_TRUE(queued(0).empty());
 
     // The next turn's first request runs the pass again.
