@@ -16,6 +16,14 @@ constexpr uint32_t LINK_UPDATE = PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA
 constexpr uint32_t LINK_REDRAW = PR_EXTRA | PR_BASIC | PR_MAP;
 
 struct mind_link_test : ::testing::Test {
+    player_type *p = nullptr, *q = nullptr;   // Seer (index 1) and Body (index 2), linked
+
+    void SetUp() override
+    {
+        p = add("Seer", 100);
+        q = add("Body", 200);
+        link(p, q);
+    }
     player_type *add(const char *name, int32_t id)
     {
         player_type *p = alloc_player_record();
@@ -56,9 +64,6 @@ void expect_ended_with_redraw(const player_type *p)
 
 TEST_F(mind_link_test, BreakingTheLinkEndsBothSidesAlike)
 {
-    player_type *p = add("Seer", 100);
-    player_type *q = add("Body", 200);
-    link(p, q);
     break_mind_link_with(1, 2);
     expect_ended_with_redraw(p);
     expect_ended_with_redraw(q);
@@ -66,9 +71,6 @@ TEST_F(mind_link_test, BreakingTheLinkEndsBothSidesAlike)
 
 TEST_F(mind_link_test, ALinkWhosePartnerIsGoneEndsWithTheSameRedraw)
 {
-    player_type *p = add("Seer", 100);
-    player_type *q = add("Body", 200);
-    link(p, q);
     break_mind_link_with(1, 0);
     expect_ended_with_redraw(p);
     EXPECT_EQ(q->esp_link, 100) << "nobody else's link is touched";
