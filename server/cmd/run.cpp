@@ -9,14 +9,11 @@
 
 namespace {
 
-constexpr uint32_t FF_CAN_FLY = 0x80;
-constexpr uint32_t FF_CAN_RUN = 0x800;
-constexpr uint32_t FF_SLOW_RUNNING_1 = 1u << 18;
-constexpr uint32_t FF_SLOW_RUNNING_2 = 1u << 19;
-constexpr uint32_t FF_SLOW_WALKING_1 = 1u << 24;
-constexpr uint32_t FF_SLOW_WALKING_2 = 1u << 25;
-
-bool is_water_feature(int feat) { return feat == 84 || feat == 103 || feat == 174 || feat == 187; }
+bool is_water_feature(int feat)
+{
+    return feat == FEAT_SHAL_WATER || feat == FEAT_STAGNANT_POOL || feat == FEAT_RIVER_SHALLOWS ||
+           feat == FEAT_DEEP_WATER;
+}
 
 } // namespace
 
@@ -69,7 +66,7 @@ bool wall_in_direction(int Ind, int dir, int y, int x)
         return false;
     }
     int feat = find_level_cave(&p->wpos)[gy][gx].feature;
-    if (feature_has_flag(feat, FEAT_FLOOR) || feature_has_flag(feat, FF_CAN_RUN))
+    if (feature_has_flag(feat, FF_FLOOR) || feature_has_flag(feat, FF_CAN_RUN))
         return false;
     if (p->fly && feature_has_flag(feat, FF_CAN_FLY))
         return false;

@@ -11,6 +11,7 @@
 #include "data/save_queue.h"
 #include "data/scores.h"
 #include "data/server_state.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "world/level_util.h"
 #include "world/worldpos.h"
@@ -160,14 +161,6 @@ static void set_died_from_list(player_type *p, const char *text)
 {
     std::strncpy(p->died_from_list, text, sizeof p->died_from_list - 1);
     p->died_from_list[sizeof p->died_from_list - 1] = '\0';
-}
-
-static void flush_player_state(int Ind)
-{
-    process_player_notices(Ind);
-    process_player_updates(Ind);
-    send_player_redraws(Ind);
-    process_player_windows(Ind);
 }
 
 void save_player_command(int Ind)

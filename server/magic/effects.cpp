@@ -14,18 +14,6 @@ void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bo
     (void)Ind; (void)amount; (void)killer; (void)permanent; (void)may_kill;
 }
 
-void teleport_player(int Ind, int distance)
-{
-    (void)Ind;
-    (void)distance;
-}
-
-void teleport_player_force(int Ind, int distance)
-{
-    (void)Ind;
-    (void)distance;
-}
-
 uint8_t bypass_invuln;
 
 bool hp_player_quiet(int Ind, int amount)

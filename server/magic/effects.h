@@ -8,8 +8,6 @@ struct object_type;
 
 void take_hit(int Ind, int damage, const char *killer, int Ind_attacker);
 void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bool may_kill);
-void teleport_player(int Ind, int distance);
-void teleport_player_force(int Ind, int distance);
 
 // While 1, take_hit and hp_player ignore invulnerability and martyrdom.
 extern uint8_t bypass_invuln;

@@ -11,6 +11,7 @@
 #include "world/display.h"
 #include "world/level_gen.h"
 #include "world/level_util.h"
+#include "world/towns.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,6 @@ int32_t live_monster_count;
 uint16_t breeder_count;
 
 // The terrain type of a town sector.
-constexpr int16_t TOWN_TERRAIN = 10;
 
 static bool slot_in_range(int m_idx)
 {
@@ -170,7 +170,7 @@ static void move_monster_slot(int from, int to)
 
 static bool on_town_surface(const worldpos *wpos)
 {
-    return wpos->wz == 0 && worldpos_in_world(wpos) && wild_grid[wpos->wy][wpos->wx].terrain == TOWN_TERRAIN;
+    return wpos->wz == 0 && worldpos_in_world(wpos) && wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN;
 }
 
 // Passes before the questors lose their protection.

@@ -14,14 +14,6 @@ struct object_type;
 
 constexpr int MAX_M_IDX = 32768;
 
-// Flags of the race words that the list and the monster loop test.
-constexpr uint32_t RF1_QUESTOR = 1u << 1;
-constexpr uint32_t RF1_FORCE_DEPTH = 1u << 8;
-constexpr uint32_t RF7_NEVER_ACT = 1u << 19;
-constexpr uint32_t RF7_MULTIPLY = 1u << 30;
-
-// The race that thinning a level always spares.
-constexpr int THIN_SPARED_RACE = 1101;
 
 // Bits of pet_mode.
 constexpr uint16_t PET_ATTACK_TARGET = 0x1;
@@ -87,9 +79,6 @@ void drop_monster_objects(monster_type *m_ptr);
 void monster_hold_object(monster_type *m_ptr, int m_idx, const object_type *o_ptr);
 // Forgets every monster (start-up and tests).
 void reset_monster_list();
-
-// The monster loop (monster_turns.h), for the game tick.
-void run_monster_turns();
 
 // The level used for random level monsters.
 extern int16_t spawn_level;

@@ -99,16 +99,40 @@ extern char *re_name;
 extern const char *const blow_method_names[27];
 extern const char *const blow_effect_names[38];
 
+// Races of the race data file that the code places or tests by number (the
+// index of their N: line).
+constexpr int R_IDX_SAURON = 860;        // Sauron, Forger of Chains
+constexpr int R_IDX_MORGOTH = 862;       // Morgoth, Lord of Darkness
+constexpr int R_IDX_HERALD = 1098;       // Herald of the Undying Shore
+constexpr int R_IDX_SENTINEL = 1100;     // Sentinel of the western gate
+constexpr int THIN_SPARED_RACE = 1101;   // Warden of the sealed stair: thinning spares it
+
+// Bits of the race flag words that the code tests, as named in the race data
+// file (word n is flagsn).
 constexpr uint32_t RF1_UNIQUE = 1u << 0;
+constexpr uint32_t RF1_QUESTOR = 1u << 1;
 constexpr uint32_t RF1_CHAR_CLEAR = 1u << 4;
 constexpr uint32_t RF1_ATTR_CLEAR = 1u << 6;
 constexpr uint32_t RF1_ATTR_MULTI = 1u << 7;
+constexpr uint32_t RF1_FORCE_DEPTH = 1u << 8;
+constexpr uint32_t RF1_NEVER_BLOW = 1u << 16;
+constexpr uint32_t RF1_NEVER_MOVE = 1u << 17;
+constexpr uint32_t RF1_RAND_25 = 1u << 18;
+constexpr uint32_t RF1_RAND_50 = 1u << 19;
+constexpr uint32_t RF1_DROP_GOOD = 1u << 28;
+constexpr uint32_t RF1_DROP_GREAT = 1u << 29;
 constexpr uint32_t RF2_REGENERATE = 1u << 9;
 constexpr uint32_t RF2_SHAPECHANGER = 1u << 10;
 constexpr uint32_t RF2_ATTR_ANY = 1u << 11;
+constexpr uint32_t RF3_DEMON = 1u << 4;
+constexpr uint32_t RF3_UNDEAD = 1u << 5;
+constexpr uint32_t RF4_BR_CHAO = 1u << 18;
+constexpr uint32_t RF7_SPIDER = 1u << 6;
+constexpr uint32_t RF7_NAZGUL = 1u << 7;
+constexpr uint32_t RF7_NO_TARGET = 1u << 11;
+constexpr uint32_t RF7_NEVER_ACT = 1u << 19;
+constexpr uint32_t RF7_MULTIPLY = 1u << 30;
 constexpr uint32_t RF9_MIMIC = 1u << 3;
-constexpr uint32_t RF1_NEVER_BLOW = 1u << 16;
-constexpr uint32_t RF1_NEVER_MOVE = 1u << 17;
 
 // In memory bit 0 of word 8 is set for the races the file does not mark
 // WILD_ONLY: the races that may live in dungeons.

@@ -3,12 +3,11 @@
 #include "core/rand.h"
 #include "data/init.h"
 #include "object/object_kind.h"
+#include "object/tval.h"
 
 object_kind_hook_type object_kind_hook;
 uint8_t item_theme[4];
 bool opening_chest;
-
-constexpr int TV_CHEST = 7;
 
 static const object_kind_type *kind_of(int k_idx)
 {

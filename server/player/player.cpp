@@ -1,6 +1,8 @@
 #include "player/player.h"
 
+#include "core/connection.h"
 #include "core/memory.h"
+#include "world/display.h"
 
 #include <cstring>
 
@@ -127,27 +129,44 @@ void free_player_record(player_type *p_ptr)
     mem_release(p_ptr, (int32_t)sizeof(player_type));
 }
 
+// The grid of a character in play, when his level is in memory and he stands
+// on it under his index; null otherwise.
+static grid_cell_type *own_grid(const player_type *p, int Ind)
+{
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || p->py < 0 || p->py >= MAX_HGT || p->px < 0 || p->px >= MAX_WID)
+        return nullptr;
+    grid_cell_type *c = &cave[p->py][p->px];
+    return c->occupant == -Ind ? c : nullptr;
+}
+
 bool remove_player_from_table(int Ind)
 {
     player_type *gone = player_at_index(Ind);
     if (!gone)
         return false;
 
-    // The leaving character no longer stands on his grid.
-    level_cave cave = find_level_cave(&gone->wpos);
-    if (cave && gone->py >= 0 && gone->py < MAX_HGT && gone->px >= 0 && gone->px < MAX_WID &&
-        cave[gone->py][gone->px].occupant == -Ind)
-        cave[gone->py][gone->px].occupant = 0;
+    // The leaving character no longer stands on his grid, and whoever sees
+    // it is shown the grid without him.
+    if (grid_cell_type *c = own_grid(gone, Ind)) {
+        c->occupant = 0;
+        redraw_grid_for_level(&gone->wpos, gone->py, gone->px);
+    }
     free_player_record(gone);
 
     int last = NumPlayers;
     if (last != Ind) {
+        // The last character moves into the gap: his grid and his
+        // connection's entry follow him to the new index.
         player_type *moved = Players_real[last];
         Players_real[Ind] = moved;
-        level_cave mc = find_level_cave(&moved->wpos);
-        if (mc && moved->py >= 0 && moved->py < MAX_HGT && moved->px >= 0 &&
-            moved->px < MAX_WID && mc[moved->py][moved->px].occupant == -last)
-            mc[moved->py][moved->px].occupant = (int16_t)-Ind;
+        if (grid_cell_type *c = own_grid(moved, last))
+            c->occupant = (int16_t)-Ind;
+        if (connections && moved->conn >= 0 && moved->conn < max_connections) {
+            int32_t id = connections[moved->conn].conn_id;
+            if (id >= 0 && id < MAX_CONN_IDS)
+                player_of_conn_id[id] = Ind;
+        }
     }
     Players_real[last] = nullptr;
     NumPlayers--;
