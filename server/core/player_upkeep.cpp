@@ -23,6 +23,7 @@
 #include "magic/teleport.h"
 #include "magic/project.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "monster/monster_race.h"
 #include "object/object.h"
 #include "object/object_name.h"

@@ -24,6 +24,7 @@
 #include "magic/effects.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "monster/monster_turns.h"
 #include "object/object.h"
 #include "player/bonuses.h"

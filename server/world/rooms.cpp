@@ -3,6 +3,7 @@
 #include "core/rand.h"
 #include "data/config.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "object/object_make.h"
 #include "world/cave.h"
 #include "world/level_alloc.h"
