@@ -764,7 +764,10 @@ static int read_inventory(player_type *p)
                 p->total_weight -= p->inventory[slot].number * p->inventory[slot].weight;
             p->inventory[slot] = o;
         } else {
-            if (p->inven_cnt >= INVEN_PACK) {
+            // One more than the pack holds is the overflow slot: an item the
+            // pack check could not drop is saved there, and drops at the next
+            // check after the load.
+            if (p->inven_cnt > INVEN_PACK) {
                 server_log("Too many items in the inventory!\n");
                 server_log("Unable to read inventory\n");
                 return LOAD_TOO_MANY_ITEMS;
