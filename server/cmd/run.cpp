@@ -40,7 +40,7 @@ int effective_running_speed(int Ind)
     return s > 0 ? s : 1;
 }
 
-// Until running is built a run is its first step.
+// Placeholder: running is not built; a run is its first step.
 void advance_run(int Ind, int dir)
 {
     player_type *p = player_at_index(Ind);

@@ -470,12 +470,14 @@ void remove_empty_floor_item(int o_idx)
     delete_object_index(o_idx, true);
 }
 
+// Placeholder: the floor item report is not built; nothing is said about the object underfoot.
 void report_floor_item(int Ind, int o_idx)
 {
     (void)Ind;
     (void)o_idx;
 }
 
+// Placeholder: the floor item report is not built; nothing is said about the charges underfoot.
 void report_floor_charges(int Ind, int o_idx)
 {
     (void)Ind;

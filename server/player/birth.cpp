@@ -490,7 +490,7 @@ void grant_admin_kit(int Ind)
     if (!p_ptr || !(p_ptr->admin_wiz || p_ptr->admin_dm))
         return;
     std::memset(p_ptr->wild_map, 0xFF, sizeof p_ptr->wild_map);
-    // The books and the light of the kit come with the object list.
+    // Placeholder: the books and the light of the administrator's kit are not built; none is given.
 }
 
 static constexpr int SURFACE_CENTRE = 32;
@@ -704,7 +704,7 @@ void place_player_in_world(int Ind, bool is_new)
                    p_ptr->name);
     }
 
-    // Knowing every kind that has no flavour comes with the object kinds.
+    // Placeholder: knowing every kind that has no flavour is not built; such kinds stay unknown.
 
     if (lookup_player(p_ptr->id))
         fix_player_id_mode(p_ptr->name, p_ptr->id, p_ptr->account, p_ptr->prace, p_ptr->pclass,
@@ -907,7 +907,7 @@ void init_fresh_server_state()
                 r_info[i].max_num = 1;
                 r_info[i].respawn_value = -1;
             }
-    // Party 0 "Neutral" comes with the party table.
+    // Placeholder: the party table is not built; party 0 "Neutral" is not set.
     next_account_id = 1;
     next_character_id = 1;
 }

@@ -641,8 +641,8 @@ void recompute_player_bonuses(int Ind)
     p->skill_dig = 0;
     add16(&p->xtra_hp, player_skill_scaled(p, SKILL_HEALTH, 100));
 
-    // Body. The form's own steps come with the monster forms; a form moves
-    // at normal speed until then.
+    // Body. Placeholder: the speed of monster forms is not built; a form
+    // moves at normal speed.
     if (!p->body_monster && p->fruit_bat) {
         p->fly = 1;
         p->pspeed = 120;
