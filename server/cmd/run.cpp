@@ -70,7 +70,7 @@ bool wall_in_direction(int Ind, int dir, int y, int x)
         return false;
     if (p->fly && feature_has_flag(feat, FF_CAN_FLY))
         return false;
-    if (p->pass_trees && (feat == 92 || feat == 96 || feat == 202))
+    if (p->pass_trees && (feat == FEAT_BRAMBLE || feat == FEAT_TREE || feat == FEAT_TOADSTOOL))
         return false;
     if (p->can_swim && is_water_feature(feat))
         return false;
