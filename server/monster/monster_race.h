@@ -109,6 +109,9 @@ constexpr uint32_t RF2_ATTR_ANY = 1u << 11;
 constexpr uint32_t RF9_MIMIC = 1u << 3;
 constexpr uint32_t RF1_NEVER_BLOW = 1u << 16;
 constexpr uint32_t RF1_NEVER_MOVE = 1u << 17;
+constexpr uint32_t RF3_DEMON = 1u << 4;
+constexpr uint32_t RF3_UNDEAD = 1u << 5;
+constexpr uint32_t RF7_AQUATIC = 1u << 0;
 
 // In memory bit 0 of word 8 is set for the races the file does not mark
 // WILD_ONLY: the races that may live in dungeons.

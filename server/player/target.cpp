@@ -21,7 +21,6 @@ bool auto_target_active = false;
 sort_compare_type sort_compare_hook = nullptr;
 sort_swap_type sort_swap_hook = nullptr;
 
-static constexpr uint32_t RF3_DEMON = 1u << 4, RF3_UNDEAD = 1u << 5;
 static constexpr uint32_t RF7_NO_TARGET = 1u << 11;
 // Window bit of the map panel.
 static constexpr uint32_t PW_PANEL = 0x80;
