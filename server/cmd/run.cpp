@@ -18,32 +18,11 @@
 
 namespace {
 
-constexpr uint32_t FF_FLOOR = FEAT_FLOOR;
-constexpr uint32_t FF_CAN_FLY = 0x80;
-constexpr uint32_t FF_NOTICE = 1u << 9;
-constexpr uint32_t FF_DONT_NOTICE_RUNNING = 1u << 10;
-constexpr uint32_t FF_CAN_RUN = 0x800;
-constexpr uint32_t FF_SLOW_RUNNING_1 = 1u << 18;
-constexpr uint32_t FF_SLOW_RUNNING_2 = 1u << 19;
-constexpr uint32_t FF_SLOW_WALKING_1 = 1u << 24;
-constexpr uint32_t FF_SLOW_WALKING_2 = 1u << 25;
-
-constexpr int FEAT_OPEN_DOOR = 4;
-constexpr int FEAT_BROKEN_DOOR = 5;
-constexpr int FEAT_UP_STAIR = 6;
-constexpr int FEAT_DOWN_STAIR = 7;
-constexpr int FEAT_SHAL_LAVA = 85;
-constexpr int FEAT_DEEP_LAVA = 86;
-constexpr int FEAT_ICE = 90;
-constexpr int FEAT_BRAMBLE = 92;
-constexpr int FEAT_TREE = 96;
-constexpr int FEAT_GATE = 160;
-constexpr int FEAT_PASSAGE_DOWN = 179;
-constexpr int FEAT_PASSAGE_UP = 180;
-constexpr int FEAT_DEEP_WATER = 187;
-constexpr int FEAT_TOADSTOOL = 202;
-
-bool is_water_feature(int feat) { return feat == 84 || feat == 103 || feat == 174 || feat == 187; }
+bool is_water_feature(int feat)
+{
+    return feat == FEAT_SHAL_WATER || feat == FEAT_STAGNANT_POOL || feat == FEAT_RIVER_SHALLOWS ||
+           feat == FEAT_DEEP_WATER;
+}
 
 bool is_tree_feature(int feat)
 {
@@ -107,8 +86,9 @@ bool notable_feature(const player_type *p, int feat)
     if ((feat == FEAT_OPEN_DOOR || feat == FEAT_BROKEN_DOOR) && p->find_ignore_doors)
         return false;
     if (p->find_ignore_stairs &&
-        (feat == FEAT_UP_STAIR || feat == FEAT_DOWN_STAIR || feat == 13 || feat == 14 ||
-         feat == FEAT_GATE || feat == 176 || feat == FEAT_PASSAGE_DOWN || feat == FEAT_PASSAGE_UP))
+        (feat == FEAT_UP_STAIR || feat == FEAT_DOWN_STAIR || feat == FEAT_SHAFT_UP ||
+         feat == FEAT_SHAFT_DOWN || feat == FEAT_GATE || feat == FEAT_WAY_STONE ||
+         feat == FEAT_PASSAGE_DOWN || feat == FEAT_PASSAGE_UP))
         return false;
     if ((feat == FEAT_SHAL_LAVA || feat == FEAT_DEEP_LAVA) && (p->invuln || p->immune_fire))
         return false;
@@ -343,7 +323,7 @@ bool wall_in_direction(int Ind, int dir, int y, int x)
         return false;
     }
     int feat = find_level_cave(&p->wpos)[gy][gx].feature;
-    if (feature_has_flag(feat, FEAT_FLOOR) || feature_has_flag(feat, FF_CAN_RUN))
+    if (feature_has_flag(feat, FF_FLOOR) || feature_has_flag(feat, FF_CAN_RUN))
         return false;
     if (p->fly && feature_has_flag(feat, FF_CAN_FLY))
         return false;

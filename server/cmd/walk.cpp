@@ -6,6 +6,7 @@
 #include "cmd/pickup.h"
 #include "cmd/run.h"
 #include "cmd/search.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_texts.h"
@@ -26,31 +27,13 @@
 #include "world/house_shape.h"
 #include "world/level_util.h"
 #include "world/view.h"
+#include "world/world_tables.h"
 #include "world/worldpos.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-
-constexpr int FEAT_UP_STAIRS = 6;
-constexpr int FEAT_DOWN_STAIRS = 7;
-constexpr int FEAT_PASSAGE_DOWN = 179;
-constexpr int FEAT_PASSAGE_UP = 180;
-constexpr int FEAT_STORE_ENTRANCE = 74;
-constexpr int FEAT_GATE = 160;
-constexpr int FEAT_DOOR_FIRST = 32;
-constexpr int FEAT_DOOR_LAST = 47;
-
-constexpr int DUNGEON_KIND_WINNERS = 6;
-constexpr int RACE_DRIDER = 13;
-constexpr uint32_t EVENT_BARS_LEAVING_UP = 0x2;
-constexpr uint32_t DF2_NO_ENTRY_PROB = 1u << 18;
-constexpr uint32_t DF2_NO_ENTRY_FLOAT = 1u << 19;
-
-// Bits of door_bump_open.
-constexpr int BUMP_OPENS_DOORS = 0x1;
-constexpr int BUMP_DISARMS_TRAPS = 0x4;
 
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
@@ -80,7 +63,7 @@ bool never_moves(const player_type *p)
 
 bool is_door(int feat)
 {
-    return feat == FEAT_CLOSED_DOOR || (feat >= FEAT_DOOR_FIRST && feat <= FEAT_DOOR_LAST);
+    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
 }
 
 const char *kind_name(int kind)
@@ -242,11 +225,11 @@ struct stair_way {
 
 const stair_way WAY_UP = {
     .dz = 1,
-    .stairs = FEAT_UP_STAIRS,
+    .stairs = FEAT_UP_STAIR,
     .passage = FEAT_PASSAGE_UP,
     .sector_flag = WILD_HAS_TOWER,
     .behind_float_seal = DF1_NO_RECALL | DF1_FORCE_DOWN | DF1_NO_UP,
-    .method = 0,
+    .method = ARRIVE_DOWN_STAIR,
     .no_stairs = "I see no up staircase here.",
     .ghost_too_deep = "A mysterious force prevents you from going up.",
     .nothing_ahead = "There is nothing above you.",
@@ -264,11 +247,11 @@ const stair_way WAY_UP = {
 
 const stair_way WAY_DOWN = {
     .dz = -1,
-    .stairs = FEAT_DOWN_STAIRS,
+    .stairs = FEAT_DOWN_STAIR,
     .passage = FEAT_PASSAGE_DOWN,
     .sector_flag = WILD_HAS_DUNGEON,
     .behind_float_seal = DF1_NO_RECALL | DF1_NO_UP,
-    .method = 1,
+    .method = ARRIVE_UP_STAIR,
     .no_stairs = "I see no down staircase here.",
     .ghost_too_deep = "A mysterious force prevents you from going down.",
     .nothing_ahead = "There is nothing below you.",
@@ -434,7 +417,7 @@ void take_staircase(int Ind, const stair_way &way)
             msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(behind->kind));
         else
             msg_print(Ind, way.float_text);
-        p->new_level_method = 3;
+        p->new_level_method = ARRIVE_SAME_GRID;
     }
     request_level_change(Ind, p, way.dz);
 }
@@ -474,12 +457,12 @@ void cmd_walk(int Ind, int dir, int pickup)
         }
         if ((cfg.door_bump_open & BUMP_OPENS_DOORS) && p->easy_open && !p->ghost &&
             !p->tim_wraith) {
-            if (c->feature >= FEAT_DOOR_FIRST && c->feature <= FEAT_DOOR_LAST) {
+            if (c->feature >= FEAT_CLOSED_DOOR && c->feature <= FEAT_DOOR_LAST) {
                 cmd_open(Ind, dir);
                 return;
             }
             const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
-            if (c->feature == FEAT_CLOSED_DOOR && door && door->data.ptr && !is_admin(p) &&
+            if (c->feature == FEAT_HOUSE_DOOR && door && door->data.ptr && !is_admin(p) &&
                 !access_house(Ind, (const house_owner_type *)door->data.ptr)) {
                 cmd_open(Ind, dir);
                 return;

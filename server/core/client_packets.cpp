@@ -24,6 +24,7 @@
 #include "core/mind_link.h"
 #include "core/player_texts.h"
 #include "core/rand.h"
+#include "core/server_packets.h"
 #include "core/speed_tables.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -33,16 +34,19 @@
 #include "magic/teleport.h"
 #include "monster/monster.h"
 #include "object/pack.h"
+#include "object/tval.h"
 #include "object/store.h"
 #include "object/store_trade.h"
 #include "player/dm_commands.h"
 #include "player/guild.h"
 #include "player/party_commands.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "script/script_host.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 #include "world/trap_kits.h"
@@ -52,22 +56,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Bits of esp_link_flags.
-constexpr uint16_t LINK_REDRAW = 0x01;
-constexpr uint16_t LINK_MOVE = 0x02;
-constexpr uint16_t LINK_ACTION = 0x08;
-constexpr uint16_t LINK_DIRECTION = 0x10;
-constexpr uint16_t LINK_TOGGLE = 0x20;
-constexpr uint16_t LINK_TELEKINESIS = 0x40;
-constexpr uint16_t LINK_SILENT = 0x80;
-
-constexpr uint8_t PKT_WALK = 70;
-// Option byte 28: the client asks to be marked away after a while idle.
-constexpr int OPTION_AUTO_AWAY = 28;
+// Seconds idle before a client that asked for it is marked away.
 constexpr int AUTO_AWAY_IDLE = 30;
-constexpr int FEAT_VOID_JUMPGATE = 160;
-constexpr uint8_t TV_SCROLL = 70;
-constexpr uint8_t SV_QUICK_READ_SCROLL = 8;
 // The temporary files the server makes for information screens at login.
 static const char INFO_FILE_PREFIX[] = "/tmp/quorxfer.";
 
@@ -321,7 +311,7 @@ static int32_t walk_step(int32_t ind, int actor, uint8_t type, int dir)
 int32_t receive_walk(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
     return walk_step(ind, actor, ch, dir);
@@ -344,7 +334,7 @@ static bool awake_monster_in_view(const player_type *p)
 int32_t receive_run(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
@@ -370,44 +360,44 @@ int32_t receive_run(int32_t ind)
     return queue_packet(ind, start);
 }
 
-int32_t receive_tunnel(int32_t ind) { return repeating_packet(ind, 72, LINK_MOVE, cmd_tunnel, nullptr); }
-int32_t receive_open(int32_t ind) { return repeating_packet(ind, 80, LINK_ACTION, cmd_open, nullptr); }
-int32_t receive_search(int32_t ind) { return repeating_packet(ind, 84, LINK_MOVE, nullptr, cmd_search); }
-int32_t receive_bash(int32_t ind) { return repeating_packet(ind, 94, LINK_MOVE, cmd_bash, nullptr); }
-int32_t receive_disarm(int32_t ind) { return repeating_packet(ind, 95, LINK_MOVE, cmd_disarm, nullptr); }
+int32_t receive_tunnel(int32_t ind) { return repeating_packet(ind, PKT_TUNNEL, LINKF_MOVE, cmd_tunnel, nullptr); }
+int32_t receive_open(int32_t ind) { return repeating_packet(ind, PKT_OPEN, LINKF_ACTION, cmd_open, nullptr); }
+int32_t receive_search(int32_t ind) { return repeating_packet(ind, PKT_SEARCH, LINKF_MOVE, nullptr, cmd_search); }
+int32_t receive_bash(int32_t ind) { return repeating_packet(ind, PKT_BASH, LINKF_MOVE, cmd_bash, nullptr); }
+int32_t receive_disarm(int32_t ind) { return repeating_packet(ind, PKT_DISARM, LINKF_MOVE, cmd_disarm, nullptr); }
 
 static void pickup_here(int Ind) { cmd_pickup(Ind, 1); }
 
 int32_t receive_stay(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     pickup_here(actor);
     return 2;
 }
 
-int32_t receive_close(int32_t ind) { return direction_packet(ind, LINK_ACTION, true, cmd_close); }
-int32_t receive_steal(int32_t ind) { return direction_packet(ind, LINK_ACTION, true, cmd_steal); }
-int32_t receive_spike(int32_t ind) { return direction_packet(ind, LINK_ACTION, true, cmd_spike); }
-int32_t receive_look(int32_t ind) { return direction_packet(ind, LINK_ACTION, false, cmd_look); }
-int32_t receive_locate(int32_t ind) { return direction_packet(ind, LINK_MOVE, false, cmd_locate); }
-int32_t receive_go_up(int32_t ind) { return plain_energy_packet(ind, LINK_ACTION, cmd_go_up); }
-int32_t receive_go_down(int32_t ind) { return plain_energy_packet(ind, LINK_ACTION, cmd_go_down); }
+int32_t receive_close(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_close); }
+int32_t receive_steal(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_steal); }
+int32_t receive_spike(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_spike); }
+int32_t receive_look(int32_t ind) { return direction_packet(ind, LINKF_ACTION, false, cmd_look); }
+int32_t receive_locate(int32_t ind) { return direction_packet(ind, LINKF_MOVE, false, cmd_locate); }
+int32_t receive_go_up(int32_t ind) { return plain_energy_packet(ind, LINKF_ACTION, cmd_go_up); }
+int32_t receive_go_down(int32_t ind) { return plain_energy_packet(ind, LINKF_ACTION, cmd_go_down); }
 
 /* Items */
 
-int32_t receive_quaff(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_quaff); }
-int32_t receive_read(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_read_scroll); }
-int32_t receive_take_off(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_take_off); }
-int32_t receive_use_staff(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_use_staff); }
-int32_t receive_wield(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_wield); }
-int32_t receive_zap(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_zap_rod); }
-int32_t receive_activate(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_activate); }
-int32_t receive_eat(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_eat); }
-int32_t receive_refill(int32_t ind) { return item_packet(ind, LINK_ACTION, true, cmd_refill); }
-int32_t receive_uninscribe(int32_t ind) { return item_packet(ind, LINK_ACTION, false, cmd_uninscribe); }
+int32_t receive_quaff(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_quaff); }
+int32_t receive_read(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_read_scroll); }
+int32_t receive_take_off(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_take_off); }
+int32_t receive_use_staff(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_use_staff); }
+int32_t receive_wield(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_wield); }
+int32_t receive_zap(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_zap_rod); }
+int32_t receive_activate(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_activate); }
+int32_t receive_eat(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_eat); }
+int32_t receive_refill(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_refill); }
+int32_t receive_uninscribe(int32_t ind) { return item_packet(ind, LINKF_ACTION, false, cmd_uninscribe); }
 
 int32_t receive_observe(int32_t ind)
 {
@@ -417,7 +407,7 @@ int32_t receive_observe(int32_t ind)
 int32_t receive_aim_wand(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     int16_t item;
@@ -437,7 +427,7 @@ typedef void (*amount_command)(int Ind, int item, int amount);
 static int32_t item_amount_energy_packet(int32_t ind, amount_command cmd)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch;
     int16_t item, amount;
@@ -456,7 +446,7 @@ int32_t receive_destroy(int32_t ind) { return item_amount_energy_packet(ind, cmd
 int32_t receive_throw(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     int16_t item;
@@ -474,7 +464,7 @@ int32_t receive_throw(int32_t ind)
 int32_t receive_fire(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
@@ -499,7 +489,7 @@ int32_t receive_fire(int32_t ind)
 int32_t receive_drop_gold(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch;
     int32_t amount;
@@ -513,7 +503,7 @@ int32_t receive_drop_gold(int32_t ind)
 int32_t receive_target(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t mode;
     DECODE(ind, "%c%hd", &ch, &mode);
@@ -524,7 +514,7 @@ int32_t receive_target(int32_t ind)
 int32_t receive_target_friendly(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t mode;
     DECODE(ind, "%c%hd", &ch, &mode);
@@ -535,7 +525,7 @@ int32_t receive_target_friendly(int32_t ind)
 int32_t receive_inscribe(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item;
     char text[PACKET_TEXT_SHORT];
@@ -562,7 +552,7 @@ static void remove_emptied_pack_slots(int Ind)
 int32_t receive_item_choice(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item;
     DECODE(ind, "%c%hd", &ch, &item);
@@ -596,7 +586,7 @@ int32_t receive_read_alt(int32_t ind)
     player_type *p = Players_real[Ind];
     for (int i = 0; i < INVEN_PACK; i++) {
         const object_type *o = &p->inventory[i];
-        if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_QUICK_READ_SCROLL) {
+        if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_SCROLL_SHORT_HOP) {
             cmd_read_scroll(Ind, i);
             return 1;
         }
@@ -620,7 +610,7 @@ void do_pending_direction_command(int Ind, int dir)
         p->current_item[0] = p->current_item[1] = p->current_item[2] = -1;
         return;
     }
-    int actor = acting_player(Ind, LINK_DIRECTION);
+    int actor = acting_player(Ind, LINKF_MISC);
     p = Players_real[actor];
     if (p->current_spell == -1) {
         if (p->current_item[0] >= 0 && p->current_item[1] >= 0)
@@ -642,7 +632,7 @@ void do_pending_direction_command(int Ind, int dir)
 int32_t receive_direction(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch, dir;
     DECODE(ind, "%c%c", &ch, &dir);
     if (!valid_dir(dir))
@@ -658,7 +648,7 @@ static bool in_store(const player_type *p) { return p->store_num >= 0; }
 int32_t receive_store_sell(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item, amount;
     DECODE(ind, "%c%hd%hd", &ch, &item, &amount);
@@ -671,7 +661,7 @@ int32_t receive_store_sell(int32_t ind)
 int32_t receive_store_examine(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t slot;
     DECODE(ind, "%c%hd", &ch, &slot);
@@ -686,7 +676,7 @@ int32_t receive_store_examine(int32_t ind)
 int32_t receive_store_purchase(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item, amount;
     DECODE(ind, "%c%hd%hd", &ch, &item, &amount);
@@ -703,7 +693,7 @@ int32_t receive_store_purchase(int32_t ind)
 int32_t receive_store_confirm(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     confirm_store_sale(actor);
@@ -713,7 +703,7 @@ int32_t receive_store_confirm(int32_t ind)
 int32_t receive_building_command(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t v1, v2, v3, v4;
     int32_t v5;
@@ -726,7 +716,7 @@ int32_t receive_building_command(int32_t ind)
 int32_t receive_house(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t value;
     char text[PACKET_TEXT_SHORT];
@@ -759,7 +749,7 @@ static void show_bulletin_board(int Ind)
 int32_t receive_building_key(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, key;
     DECODE(ind, "%c%c", &ch, &key);
@@ -778,8 +768,8 @@ int32_t receive_building_key(int32_t ind)
         cmd_drink_fountain(actor);
         break;
     case 'p':
-        p->esp_link_flags ^= LINK_TELEKINESIS;
-        msg_print(actor, (p->esp_link_flags & LINK_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
+        p->esp_link_flags ^= LINKF_TELEKINESIS;
+        msg_print(actor, (p->esp_link_flags & LINKF_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
                                                                 : "\xffRYou stop concentrating on telekinesis.");
         break;
     default:
@@ -819,7 +809,7 @@ int32_t receive_ghost_power(int32_t ind)
 int32_t receive_activate_skill(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     const uint8_t *start = packet_start(ind);
     uint8_t ch, kind, p3;
     int16_t p1, p2, p4, p5;
@@ -1013,7 +1003,7 @@ int32_t receive_chat(int32_t ind)
 int32_t receive_ignored_69(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    (void)acting_player(Ind, LINK_ACTION);
+    (void)acting_player(Ind, LINKF_ACTION);
     uint8_t ch, value;
     DECODE(ind, "%c%c", &ch, &value);
     return 2;
@@ -1022,7 +1012,7 @@ int32_t receive_ignored_69(int32_t ind)
 int32_t receive_map(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch, mode;
     DECODE(ind, "%c%c", &ch, &mode);
     send_overview_map(actor, mode != 0);
@@ -1032,7 +1022,7 @@ int32_t receive_map(int32_t ind)
 int32_t receive_search_mode(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     cmd_toggle_search_mode(actor);
@@ -1042,7 +1032,7 @@ int32_t receive_search_mode(int32_t ind)
 int32_t receive_clear_queue(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_ACTION);
+    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     clear_queued_commands(actor);
@@ -1076,7 +1066,7 @@ int32_t receive_mind_link(int32_t ind)
     DECODE(ind, "%c", &ch);
     player_type *p = Players_real[Ind];
     if (!p->esp_link_type || !p->esp_link) {
-        p->esp_link_flags ^= LINK_TOGGLE;
+        p->esp_link_flags ^= LINKF_TOGGLE;
         return 2;
     }
     int partner = find_player_by_id(p->esp_link);
@@ -1090,7 +1080,7 @@ int32_t receive_mind_link(int32_t ind)
         breaking = toggle_link_end(p);
     if (q->esp_link_type == 2)
         breaking = toggle_link_end(q);
-    if (!(p->esp_link_flags & LINK_SILENT)) {
+    if (!(p->esp_link_flags & LINKF_HIDDEN)) {
         const char *fmt = breaking ? "\xffRThe mind link with %s begins to break."
                                    : "\xffRThe mind link with %s stabilizes.";
         msg_print(Ind, format_shared(fmt, q->name));
@@ -1105,9 +1095,9 @@ int32_t receive_redraw(int32_t ind)
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     player_type *p = Players_real[Ind];
-    p->update |= 0x1300000;
-    p->redraw |= 0xb000000;
-    p->window |= 0x80;
+    p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS;
+    p->redraw |= PR_EXTRA | PR_BASIC | PR_MESSAGE;
+    p->window |= PW_MAP;
     if (in_store(p)) {
         p->store_num = -1;
         teleport_player_force(Ind, 1);
@@ -1135,16 +1125,17 @@ int32_t receive_redraw_flags(int32_t ind)
     if (p->esp_link_type && p->esp_link) {
         int partner = find_player_by_id(p->esp_link);
         player_type *q = partner > 0 ? player_at_index(partner) : nullptr;
-        if (q && (q->esp_link_flags & LINK_REDRAW))
+        if (q && (q->esp_link_flags & LINKF_VIEW))
             target = partner;
     }
     player_type *t = Players_real[target];
-    t->window |= 0xb;
-    t->redraw |= 0x7000000;
-    t->update |= 0x100039;
+    t->window |= PW_INVENTORY | PW_EQUIPMENT | PW_PLAYER;
+    t->redraw |= PR_EXTRA | PR_BASIC | PR_MAP;
+    t->update |= PU_RECALC_BONUS | PU_RECALC_SANITY | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
     if (full) {
-        t->redraw |= 0x7c08400;
-        t->update |= 0x230003b;
+        t->redraw |= PR_HISTORY | PR_VARIOUS | PR_STUDY | PR_PLUSSES | PR_EXTRA | PR_BASIC | PR_MAP;
+        t->update |= PU_RECALC_BONUS | PU_LIGHT_RADIUS | PU_RECALC_SANITY | PU_RECALC_HP |
+                     PU_RECALC_MANA | PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS;
     }
     return 1;
 }
@@ -1152,7 +1143,7 @@ int32_t receive_redraw_flags(int32_t ind)
 int32_t receive_rest(int32_t ind)
 {
     OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINK_MOVE);
+    int actor = acting_player(Ind, LINKF_MOVE);
     const uint8_t *start = packet_start(ind);
     uint8_t ch;
     DECODE(ind, "%c", &ch);
@@ -1167,7 +1158,7 @@ int32_t receive_rest(int32_t ind)
     if (!cave)
         return 2;
     if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
-        cave[p->py][p->px].feature == FEAT_VOID_JUMPGATE) {
+        cave[p->py][p->px].feature == FEAT_GATE) {
         msg_print(actor, "Resting on a Void Jumpgate is too dangerous!");
         return 2;
     }
@@ -1179,7 +1170,7 @@ int32_t receive_rest(int32_t ind)
     }
     p->resting = 1;
     p->running = 0;
-    p->redraw |= 0x100000;
+    p->redraw |= PR_STATE;
     p->energy = (int16_t)(p->energy - need);
     return 2;
 }
@@ -1254,10 +1245,9 @@ int32_t receive_options(int32_t ind)
 
 /* The administrators' building packet */
 
-// Operation 2 (building a feature) is the one a guild master may use, and
-// only inside his own hall, paying for it; every other operation is for
+// Building a feature is the one operation a guild master may use, and only
+// inside his own hall, paying for it; every other operation is for
 // administrators alone.
-constexpr int16_t OP_BUILD_FEATURE = 2;
 
 static void refuse_building(int32_t ind, int Ind, int16_t op)
 {
@@ -1286,7 +1276,7 @@ int32_t receive_admin_build(int32_t ind)
     }
     switch (op) {
     case 1: dm_level_command(Ind, text); break;
-    case 2: build_feature_here(Ind, text); break;
+    case OP_BUILD_FEATURE: build_feature_here(Ind, text); break;
     case 3: dm_summon_command(Ind, text); break;
     case 4: dm_place_vault(Ind, text); break;
     case 5: dm_player_command(Ind, text); break;

@@ -4,9 +4,10 @@
 // carries the action out or puts the packet back into the command queue for
 // the player's next turn.
 //
-// Results: -1 fatal for this input (after a decode error the connection is
-// destroyed with "read error"), 0 queued for later or not complete yet (the
-// read position did not move), 1 consumed without taking a turn, 2 carried out.
+// Results (handler_result of core/dispatch.h): HANDLER_FAILED fatal for this
+// input (after a decode error the connection is destroyed with "read error"),
+// HANDLER_WAIT queued for later or not complete yet (the read position did not
+// move), HANDLER_CONSUMED taken without taking a turn, HANDLER_DONE carried out.
 #pragma once
 
 #include "core/dispatch.h"
@@ -20,6 +21,8 @@ void install_client_packet_handlers(packet_handler_type table[256]);
 // for bytes the server does not use). Both the login and the options packet
 // store them through this one table.
 constexpr int CLIENT_OPTION_BYTES = 96;
+// Option byte 28: the client asks to be marked away after a while idle.
+constexpr int OPTION_AUTO_AWAY = 28;
 struct player_type;
 int8_t *client_option_field(player_type *p, int index);
 
@@ -32,6 +35,10 @@ void do_pending_direction_command(int Ind, int dir);
 // The only information file packet 64 may remove: the temporary file the
 // server made for the player at login.
 bool is_own_info_file(const char *path);
+
+// The operations of the building packet; only OP_BUILD_FEATURE is open to a
+// guild master.
+constexpr int16_t OP_BUILD_FEATURE = 2;
 
 int32_t receive_afk(int32_t ind);
 int32_t receive_chat(int32_t ind);

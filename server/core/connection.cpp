@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "core/metaserver.h"
 #include "core/dispatch.h"
+#include "core/protocol.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/tick.h"
@@ -19,6 +20,7 @@
 #include "world/display.h"
 #include "world/level_util.h"
 #include "world/worldpos.h"
+#include "world/towns.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -36,7 +38,6 @@ int32_t next_conn_id = 0;
 int16_t max_simultaneous_players = 0;
 
 // The terrain of a town sector.
-static const int16_t TERRAIN_TOWN = 10;
 
 void alloc_player_table()
 {
@@ -284,10 +285,10 @@ int destroy_connection(int32_t ind, const char *reason)
         size_t n = std::strlen(reason);
         if (n > 77)
             n = 77;
-        quit[0] = 4;
+        quit[0] = PKT_QUIT;
         std::memcpy(quit + 1, reason, n);
         quit[1 + n] = 0;
-        quit[2 + n] = 11;
+        quit[2 + n] = PKT_END;
         int32_t len = (int32_t)(n + 3);
         int32_t sent;
         if (c->write_buf.io && c->write_buf.io->send)

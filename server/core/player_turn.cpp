@@ -15,6 +15,7 @@
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"
 #include "object/pack.h"
+#include "object/tval.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "player/target.h"
@@ -31,11 +32,6 @@
 
 int32_t ball_game_state;
 int32_t ball_score_red, ball_score_blue;
-
-static constexpr int TV_BALL = 1, SV_BALL = 9;
-static constexpr int FEAT_GOAL_RED = 208, FEAT_GOAL_BLUE = 209;
-static constexpr int TV_STAFF = 55, TV_WAND = 65, TV_ROD = 66, TV_SCROLL = 70, TV_POTION = 71;
-static constexpr int TV_BOOK = 111;
 
 // The nth innate power he has (counted over the three power words), or -1.
 static int nth_innate_power(const player_type *p, int n)
@@ -164,7 +160,7 @@ int find_ball_in_pack(const player_type *p_ptr)
         return -1;
     for (int i = 0; i <= INVEN_PACK; i++) {
         const object_type *o = &p_ptr->inventory[i];
-        if (o->k_idx && o->tval == TV_BALL && o->sval == SV_BALL)
+        if (o->k_idx && o->tval == TV_CURIOSITY && o->sval == SV_BALL)
             return i;
     }
     return -1;
@@ -209,7 +205,7 @@ void ball_goal_check(int Ind)
         int y = p->py - rand_int(10) + 5;
         if (y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2)
             continue;
-        if (!feature_has_flag(cave[y][x].feature, FEAT_FLOOR))
+        if (!feature_has_flag(cave[y][x].feature, FF_FLOOR))
             continue;
         object_type copy = p->inventory[ball];
         copy.number = 1;

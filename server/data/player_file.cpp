@@ -11,6 +11,7 @@
 #include "object/ego.h"
 #include "object/house.h"
 #include "object/random_artifact.h"
+#include "object/tval.h"
 #include "player/experience.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
@@ -31,7 +32,6 @@ bool character_loaded;
 savefile_header_type save_read_header = {SAVEFILE_VERSION_MAJOR, SAVEFILE_VERSION_MINOR,
                                          SAVEFILE_VERSION_PATCH, 0};
 
-static constexpr uint8_t TV_SEALED = 127;
 static constexpr uint16_t INVENTORY_END = 0xFFFF;
 // More records than the inventory has slots, twice over, is a damaged file.
 static constexpr int MAX_INVENTORY_RECORDS = 2 * INVEN_TOTAL + 2;
@@ -232,7 +232,7 @@ void read_save_object(object_type *o_ptr)
         return;
     }
 
-    if (o_ptr->tval == 19 && (o_ptr->name1 == 0 || o_ptr->name1 == 255)) {
+    if (o_ptr->tval == 19 && (o_ptr->name1 == 0 || o_ptr->name1 == ART_RANDART)) {
         if (o_ptr->to_h > 30)
             o_ptr->to_h = 30;
         if (o_ptr->to_d > 30)
@@ -255,12 +255,12 @@ void read_save_object(object_type *o_ptr)
         o_ptr->note = (uint16_t)intern_string(mark);
         o_ptr->tval = TV_SEALED;
         o_ptr->sval = 0;
-        o_ptr->k_idx = find_kind_index(TV_SEALED, 0);
+        o_ptr->k_idx = find_kind_index(TV_SEALED, SV_SEALED);
         if (!o_ptr->k_idx)
             return;
     } else {
         o_ptr->k_idx = found;
-        if (o_ptr->tval == TV_SEALED && o_ptr->sval == 0) {
+        if (o_ptr->tval == TV_SEALED && o_ptr->sval == SV_SEALED) {
             int16_t back = find_kind_index(o_ptr->tval2, o_ptr->sval2);
             if (back) {
                 o_ptr->tval = o_ptr->tval2;
@@ -282,7 +282,7 @@ void read_save_object(object_type *o_ptr)
 
     // An artifact or ego index beyond the tables read at start-up names
     // nothing; it is forgotten rather than looked up.
-    if (o_ptr->name1 && o_ptr->name1 != 255 && (!a_info || o_ptr->name1 >= max_a_idx))
+    if (o_ptr->name1 && o_ptr->name1 != ART_RANDART && (!a_info || o_ptr->name1 >= max_a_idx))
         o_ptr->name1 = 0;
     if (o_ptr->name2 && (!e_info || o_ptr->name2 >= max_e_idx))
         o_ptr->name2 = 0;
@@ -308,7 +308,7 @@ void read_save_object(object_type *o_ptr)
     o_ptr->ds = k->ds;
     o_ptr->weight = k->weight;
     if (o_ptr->name1) {
-        const artifact_type *a = o_ptr->name1 == 255 ? build_random_artifact(o_ptr)
+        const artifact_type *a = o_ptr->name1 == ART_RANDART ? build_random_artifact(o_ptr)
                                                      : &a_info[o_ptr->name1];
         if (a) {
             o_ptr->ac = a->ac;

@@ -45,7 +45,6 @@ static constexpr int STATE_TOWNS = MAX_WILD_X * MAX_WILD_Y;
 // An outline holds at most 100 pairs, its (0, 0) end included.
 static constexpr int HOUSE_OUTLINE_PAIRS = 100;
 static constexpr int16_t FLOOR_END = 0x7FFF;
-static constexpr int HOUSE_STEP = 512;
 
 // The version of the file being read; older files lack some fields.
 static uint8_t reading_version[3];
@@ -1090,7 +1089,7 @@ static void grow_houses(int32_t wanted)
 {
     if (wanted <= house_alloc)
         return;
-    int32_t size = ((wanted + HOUSE_STEP - 1) / HOUSE_STEP) * HOUSE_STEP;
+    int32_t size = ((wanted + HOUSE_ALLOC_STEP - 1) / HOUSE_ALLOC_STEP) * HOUSE_ALLOC_STEP;
     house_type *grown = (house_type *)mem_allocate((int32_t)(size * sizeof(house_type)));
     std::memset(grown, 0, (size_t)size * sizeof(house_type));
     if (houses) {

@@ -79,7 +79,7 @@ void get_object_flags(const object_type *o_ptr, uint32_t *f1, uint32_t *f2, uint
         const artifact_type *a = &a_info[o->name1];
         *f1 |= a->flags1, *f2 |= a->flags2, *f3 |= a->flags3, *f4 |= a->flags4;
         *f5 |= a->flags5, *esp |= a->esp;
-    } else if (o->name1 == 255) {
+    } else if (o->name1 == ART_RANDART) {
         if (const artifact_type *a = build_random_artifact(o)) {
             *f1 = a->flags1, *f2 = a->flags2, *f3 = a->flags3, *f4 = a->flags4;
             *f5 = a->flags5, *esp = a->esp;
@@ -322,7 +322,7 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
             else if (o->name2b && !ego_is_prefix(o->name2b))
                 out += std::string(" ") + ego_name(o->name2b);
         }
-        if (o->name1 == 255) {
+        if (o->name1 == ART_RANDART) {
             out += " ";
             if (o->tval == 45 && o->sval == 5) {
                 const monster_race_type *r = race_of(o->bpval);

@@ -163,7 +163,7 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
     if (o->name1 >= 1 && o->name1 <= 254)
         return a_info && o->name1 < MAX_A_IDX ? a_info[o->name1].cost : 0;
 
-    if (o->name1 == 255) {
+    if (o->name1 == ART_RANDART) {
         artifact_type *a = build_random_artifact(o);
         // A record that cannot be built leaves only the kind's cost to price.
         if (a) {
@@ -243,7 +243,7 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
     case 16: case 17: case 18:
         value += 5 * (curve(excess(o->to_h, k->to_h), 9, 4) + curve(excess(o->to_d, k->to_d), 9, 4));
         if (o->pval)
-            value *= o->name1 == 255 ? 2 : 8;
+            value *= o->name1 == ART_RANDART ? 2 : 8;
         break;
     case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
         value += 100 * (curve(excess(o->to_h, k->to_h), 9, 4) +
@@ -268,7 +268,7 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
         break;
     }
 
-    if (o->name1 == 255) {
+    if (o->name1 == ART_RANDART) {
         value >>= 1;
         if (f.f3 & TR3_AGGRAVATE) // AGGRAVATE
             value >>= 1;

@@ -14,6 +14,10 @@ constexpr int STORE_ACTIONS = 6;
 // A stock table kind above this stands for any kind of the class (kind - 10,000).
 constexpr int STORE_TVAL_KIND = 10000;
 
+// Store kinds by their record in the store data file.
+constexpr int STORE_TEMPLE = 3;    // The Temple of Dawn
+constexpr int STORE_HOME = 7;      // Your Home
+
 struct store_table_entry {
     int16_t kind;
     int16_t chance; // percent

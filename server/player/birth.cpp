@@ -9,6 +9,7 @@
 #include "data/player_file.h"
 #include "data/text_files.h"
 #include "magic/teleport.h"
+#include "monster/monster_race.h"
 #include "object/flavour.h"
 #include "object/object.h"
 #include "object/object_kind.h"
@@ -493,9 +494,7 @@ void grant_admin_kit(int Ind)
 }
 
 static constexpr int SURFACE_CENTRE = 32;
-static constexpr int WILD_TOWN = 10;
 static constexpr int MAX_PLACEMENT_TRIES = 3000;
-static constexpr uint32_t FEAT_NIGHT_REMEMBERED = 0x100;
 
 static bool is_daytime()
 {
@@ -530,8 +529,8 @@ static void remember_town_grids(player_type *p_ptr, level_cave cave)
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
             const grid_cell_type &c = cave[y][x];
-            if (day || !feature_has_flag(c.feature, FEAT_FLOOR) ||
-                feature_has_flag(c.feature, FEAT_NIGHT_REMEMBERED) || (c.info & CELL_ROOM))
+            if (day || !feature_has_flag(c.feature, FF_FLOOR) ||
+                feature_has_flag(c.feature, FF_REMEMBER) || (c.info & CELL_ROOM))
                 p_ptr->cave_flag[y][x] |= CELL_MARK;
         }
     if (day)
@@ -542,7 +541,7 @@ static void remember_town_grids(player_type *p_ptr, level_cave cave)
 
 static bool free_floor(level_cave cave, int y, int x)
 {
-    return y > 0 && y <= 64 && x > 0 && x <= 196 && feature_has_flag(cave[y][x].feature, FEAT_FLOOR) &&
+    return y > 0 && y <= 64 && x > 0 && x <= 196 && feature_has_flag(cave[y][x].feature, FF_FLOOR) &&
            cave[y][x].occupant == 0;
 }
 
@@ -651,7 +650,7 @@ void place_player_in_world(int Ind, bool is_new)
     }
     level_cave cave = find_level_cave(wpos);
 
-    if (cave && wpos->wz == 0 && wild_grid[wpos->wy][wpos->wx].terrain == WILD_TOWN)
+    if (cave && wpos->wz == 0 && wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN)
         remember_town_grids(p_ptr, cave);
 
     if (is_new) {
@@ -901,8 +900,14 @@ bool login_character(int Ind, const char *account_name, const char *character_na
 
 void init_fresh_server_state()
 {
-    // The first-start kill limit of the unique monsters comes with the
-    // monster races, and party 0 "Neutral" with the party table.
+    // A unique lives once at a time, and has never been slain yet.
+    if (r_info)
+        for (int i = 0; i < MAX_R_IDX; i++)
+            if (r_info[i].flags1 & RF1_UNIQUE) {
+                r_info[i].max_num = 1;
+                r_info[i].respawn_value = -1;
+            }
+    // Party 0 "Neutral" comes with the party table.
     next_account_id = 1;
     next_character_id = 1;
 }

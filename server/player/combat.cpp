@@ -6,9 +6,6 @@
 #include "player/pending.h"
 #include "player/player.h"
 
-// Flags of the weapon's kind and the object as the combat steps test them.
-static constexpr uint32_t F4_SHOULD2H = 1u << 6, F4_MUST2H = 1u << 7, F4_COULD2H = 1u << 8;
-
 const uint8_t blows_table[12][12] = {
     {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3},
     {1, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4},
@@ -77,7 +74,7 @@ int count_weapon_blows(int Ind, const object_type *weapon)
 
     int w = weapon->weight;
     const object_kind_type *k = kind_of(weapon);
-    if (!filled(p, INVEN_ARM) && k && (k->flags4 & (F4_SHOULD2H | F4_MUST2H | F4_COULD2H)))
+    if (!filled(p, INVEN_ARM) && k && (k->flags4 & (TR4_SHOULD2H | TR4_MUST2H | TR4_COULD2H)))
         w = w * 2 / 3;
     if (w < c->min_weight)
         w = c->min_weight;
@@ -420,7 +417,7 @@ void apply_weapon_and_skills(int Ind, int W, int extra_shots, int extra_spells)
     if (filled(p, INVEN_WIELD)) {
         uint32_t f4 = 0;
         object_flags4(&p->inventory[INVEN_WIELD], &f4);
-        if (filled(p, INVEN_ARM) && (f4 & F4_SHOULD2H)) {
+        if (filled(p, INVEN_ARM) && (f4 & TR4_SHOULD2H)) {
             p->to_h = two_thirds_if_positive(p->to_h);
             p->to_d = two_thirds_if_positive(p->to_d);
             p->dis_to_h = two_thirds_if_positive(p->dis_to_h);
@@ -429,7 +426,7 @@ void apply_weapon_and_skills(int Ind, int W, int extra_shots, int extra_spells)
             p->to_d_melee = two_thirds_if_positive(p->to_d_melee);
             p->awkward_wield = 1;
         }
-        if (!filled(p, INVEN_ARM) && (f4 & F4_COULD2H))
+        if (!filled(p, INVEN_ARM) && (f4 & TR4_COULD2H))
             p->easy_wield = 1;
     }
     if (filled(p, INVEN_BOW) && filled(p, INVEN_ARM)) {

@@ -17,9 +17,6 @@ const uint8_t mana_stat_table[38] = {
     3, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13, 14, 14, 15, 15, 15, 16,
 };
 
-// Object flags the glove test reads.
-static constexpr uint32_t F1_DEX = 1u << 3, F1_MANA = 1u << 6, F2_FREE_ACT = 1u << 14;
-
 static int sind(const player_type *p, int stat)
 {
     int i = p->stat_ind[stat];
@@ -163,11 +160,11 @@ static bool gloves_hinder(const object_type *o)
         return false;
     uint32_t f1, f2, f3, f4, f5, esp;
     get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
-    if (f2 & F2_FREE_ACT)
+    if (f2 & TR2_FREE_ACT)
         return false;
-    if (f1 & F1_MANA)
+    if (f1 & TR1_MANA)
         return false;
-    if ((f1 & F1_DEX) && o->pval > 0)
+    if ((f1 & TR1_DEX) && o->pval > 0)
         return false;
     return !(o->tval == 31 && o->sval == 4);
 }

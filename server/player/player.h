@@ -3,6 +3,7 @@
 // class tables that every character points into.
 #pragma once
 
+#include "player/race_class.h"
 #include "object/object_kind.h"
 
 #include "data/info_terrain.h"
@@ -404,7 +405,7 @@ struct player_type {
     int32_t global_event_signup[MAX_GLOBAL_EVENTS];
     int32_t global_event_started[MAX_GLOBAL_EVENTS];
     int32_t global_event_progress[MAX_GLOBAL_EVENTS][4];
-    int32_t event_flags;
+    int32_t event_flags;         // EVENT_ bits below
 
     // The further words of the timed effects and of the per-turn routines.
     int16_t tim_thunder_arg1, tim_thunder_arg2;   // the lightning dice
@@ -419,7 +420,9 @@ struct player_type {
 };
 
 
-constexpr int RACE_VAMPIRE = 15;
+// Bits of player_type::event_flags, set by the global events.
+constexpr int32_t EVENT_RECALL_PASS = 0x01;      // one recall to or from sector (0, 0) passes
+constexpr int32_t EVENT_BARS_LEAVING_UP = 0x02;  // no way up from the first dungeon floor
 
 // Index 1 to NumPlayers; index 0 stays empty.
 extern player_type *Players_real[MAX_PLAYERS];

@@ -13,6 +13,7 @@
 #include "world/grid_special.h"
 #include "world/view.h"
 #include "world/world_tables.h"
+#include "world/towns.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int MONSTER_SYMBOL_COUNT = 53;
 constexpr int OBJECT_SYMBOL_COUNT = 18;
-constexpr int TERRAIN_TOWN = 10;
 constexpr int SCREEN_ROW_CELLS = 80;
 
 player_type *player_at(int Ind)
@@ -171,7 +171,6 @@ const breath_color_type breath_colors[] = {
     {bit(25), 3, 4, 0},   {bit(26), 7, 15, 0},  {bit(27), 14, 1, 0},  {bit(28), 1, 12, 0},
     {bit(29), 5, 13, 0},
 };
-constexpr uint32_t BR_CHAO = bit(18);
 
 uint8_t multi_hued_color(const monster_race_type *r)
 {
@@ -186,7 +185,7 @@ uint8_t multi_hued_color(const monster_race_type *r)
         uint32_t f = bit(b);
         if (!(r->flags4 & f))
             continue;
-        if (f == BR_CHAO)
+        if (f == RF4_BR_CHAO)
             return 16;
         const breath_color_type *bc = nullptr;
         for (const breath_color_type &e : breath_colors)
@@ -418,7 +417,7 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
     if (visible) {
         if (c->effect) {
             a = spell_color(area_effects[c->effect].typ);
-        } else if (feature_has_flag(f, FEAT_ATTR_MULTI)) {
+        } else if (feature_has_flag(f, FF_ATTR_MULTI)) {
             a = world_feature_shimmer[f][rand_int(7)];
             if (night && !one_in(8) && a <= 15)
                 a = night_color(a);
@@ -484,13 +483,13 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
     *cp = ch;
 }
 
-namespace {
-
 bool in_panel(const player_type *p, int y, int x)
 {
     return y >= p->panel_row_min && y <= p->panel_row_max && x >= p->panel_col_min &&
            x <= p->panel_col_max;
 }
+
+namespace {
 
 // The cache slot of a grid, -1 when it falls outside the screen.
 int cache_index(const player_type *p, int y, int x)

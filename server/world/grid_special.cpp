@@ -11,6 +11,7 @@
 #include "world/cave.h"
 #include "world/view.h"
 #include "world/world_tables.h"
+#include "player/pending.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -111,7 +112,7 @@ int hit_key_door(grid_special_type *record, int y, int x, int Ind)
     cave_set_feat(&p->wpos, y, x, 20);
     int e = level_speed(p->wpos.wz ? worldpos_depth(&p->wpos) : 0);
     p->energy = (int16_t)(p->energy - e * 5 / 2);
-    p->update |= PU_VIEW | PU_LITE;
+    p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT;
     tell(Ind, "\xffgThe key fits in the lock. %d:%d", code, (int)p->inventory[slot].pval);
     return 1;
 }

@@ -30,7 +30,6 @@ const town_kind_type town_kind_table[TOWN_KINDS] = {
     {"Khazad-dum", 97, 93, 70, TERRAIN_MOUNTAIN, {3, 0}, 80},
 };
 
-static constexpr int FEAT_STORE_ENTRANCE = 74;
 static constexpr int MAX_SECTOR_LEVEL = 100;
 
 static bool sector_on_grid(int x, int y)

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "world/cave.h"
+#include "world/feature.h"
 
 // No wilderness monster comes until the wilderness builder exists.
 void spawn_wild_monster(const worldpos *wpos)
@@ -9,10 +10,9 @@ void spawn_wild_monster(const worldpos *wpos)
     (void)wpos;
 }
 
-// Open grass: what a sector is laid out as until the wilderness builder
-// exists, so that a player who walks off a town's edge has ground to stand on
-// and can walk on or back.
-static const uint8_t FEAT_GRASS = 89;
+// Open grass (FEAT_GRASS): what a sector is laid out as until the wilderness
+// builder exists, so that a player who walks off a town's edge has ground to
+// stand on and can walk on or back.
 
 void generate_wild_level(const worldpos *wpos)
 {

@@ -41,8 +41,8 @@ protected:
         world_feature_flags[FEAT_GRANITE] = NO_WALK;
         world_feature_flags[FEAT_DOOR] = NO_WALK;
         world_feature_flags[FEAT_TREE] = NO_WALK;
-        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
-        world_feature_flags[FEAT_DOWN] = FEAT_FLOOR;
+        world_feature_flags[FEAT_STORE] = FF_FLOOR;
+        world_feature_flags[FEAT_DOWN] = FF_FLOOR;
         world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
     }
 

@@ -20,7 +20,7 @@ struct step_case {
 
 TEST_F(StepTest, TableOfStepsEast)
 {
-    const int floor = FEAT_FLOOR_GRID;
+    const int floor = FEAT_FLOOR;
     const std::vector<step_case> cases = {
         {"open floor", floor, nullptr, 6},
         {"granite", FEAT_GRANITE, nullptr, 5},
@@ -56,7 +56,7 @@ TEST_F(StepTest, TableOfStepsEast)
          6},
         {"a dungeon master walks through granite", FEAT_GRANITE,
          [](StepTest &, player_type *p) { p->admin_dm = 1; }, 6},
-        {"nothing passes permanent rock", FEAT_PERM_ROCK,
+        {"nothing passes permanent rock", FEAT_PERM_SOLID,
          [](StepTest &, player_type *p) { p->admin_dm = 1; }, 5},
     };
     for (const step_case &c : cases) {
@@ -65,7 +65,7 @@ TEST_F(StepTest, TableOfStepsEast)
         world_feature_flags[FEAT_GRANITE] = NO_WALK;
         world_feature_flags[FEAT_DOOR] = NO_WALK;
         world_feature_flags[FEAT_TREE] = NO_WALK;
-        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
+        world_feature_flags[FEAT_STORE] = FF_FLOOR;
         world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
         player_type *p = corridor(c.east);
         if (c.setup)
@@ -99,7 +99,7 @@ TEST_F(StepTest, AnUnseenWallIsRememberedOnTheFirstBump)
 
 TEST_F(StepTest, DirectionsOutsideOneToNineAreRefused)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     for (int dir : {0, 10, -1, 255, 1 << 20}) {
         step_player(1, dir, 0);
         cmd_walk(1, dir, 0);
@@ -137,7 +137,7 @@ TEST_F(StepTest, TowardsHisOwnGridHeHoldsStill)
     for (const own_grid_case &c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        player_type *p = corridor(FEAT_FLOOR_GRID);
+        player_type *p = corridor(FEAT_FLOOR);
         p->last_dir = 4;
         sent.clear();
         c.act(p);
@@ -172,7 +172,7 @@ TEST_F(StepTest, WalkingCostsAFullTurnEvenIntoAWall)
 
 TEST_F(StepTest, ARunBegunWithTooLittleEnergyIsQueued)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     p->energy = SURFACE_TURN;   // a run needs 6/5 of a turn at speed 5
     EXPECT_EQ(cmd_run(1, 4), 0);
     EXPECT_EQ(p->px, 5);
@@ -184,7 +184,7 @@ TEST_F(StepTest, ARunBegunWithTooLittleEnergyIsQueued)
 
 TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
 {
-    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR);
     player_type *p = place("Edge", 10, 1);
     p->energy = 1000;
     step_player(1, 4, 0);
@@ -199,7 +199,7 @@ TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
     // The world's own edge: no crossing, no cost.
     fresh();
     here = {0, 10, 0};
-    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR);
     player_type *q = place("World", 10, 1);
     q->energy = 1000;
     step_player(1, 4, 0);
@@ -211,7 +211,7 @@ TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
 
 TEST_F(StepTest, WhatEachFormMayEnter)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     world_feature_flags[100] = 0x8 | NO_WALK;   // passable by ghosts
     world_feature_flags[101] = 0x80 | NO_WALK;  // by fliers
     world_feature_flags[102] = 0x10000;          // a web
@@ -224,13 +224,13 @@ TEST_F(StepTest, WhatEachFormMayEnter)
     EXPECT_TRUE(player_can_pass_feature(1, 101));
     EXPECT_FALSE(player_can_pass_feature(1, 102));
     EXPECT_TRUE(player_can_pass_feature(1, 85));   // lava
-    EXPECT_FALSE(player_can_pass_feature(99, FEAT_FLOOR_GRID));
+    EXPECT_FALSE(player_can_pass_feature(99, FEAT_FLOOR));
 }
 
 TEST_F(StepTest, TheStairsDownRequestTheLevelBelow)
 {
     adddungeon(&here, 1, 3, 0, 0, "", "", false, 0);
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     adjust_level_players(&here, 1, true);
 
     // Not on a staircase: refused, and the refusal still costs the turn.
@@ -291,17 +291,17 @@ TEST_F(StepTest, StairsBothWays)
         {"a sealed tower's stairs down", DOWN, 2, FEAT_DOWN,
          [](player_type *) { wild_grid[10][10].tower->flags2 = DF2_IRON; }, 2, -1, true,
          "The stairways leading downwards are magically sealed in this tower."},
-        {"no up staircase", UP, -2, FEAT_FLOOR_GRID, nullptr, -2, -1, false,
+        {"no up staircase", UP, -2, FEAT_FLOOR, nullptr, -2, -1, false,
          "I see no up staircase here."},
-        {"no down staircase", DOWN, -2, FEAT_FLOOR_GRID, nullptr, -2, -1, true,
+        {"no down staircase", DOWN, -2, FEAT_FLOOR, nullptr, -2, -1, true,
          "I see no down staircase here."},
-        {"a ghost floats up in vain", UP, -2, FEAT_FLOOR_GRID,
+        {"a ghost floats up in vain", UP, -2, FEAT_FLOOR,
          [](player_type *p) { p->ghost = 1; }, -2, -1, true, "This harsh world knows not"},
-        {"a ghost floats down in vain", DOWN, 2, FEAT_FLOOR_GRID,
+        {"a ghost floats down in vain", DOWN, 2, FEAT_FLOOR,
          [](player_type *p) { p->ghost = 1; }, 2, -1, true, "This harsh world knows not"},
-        {"an administrator floats up", UP, -2, FEAT_FLOOR_GRID,
+        {"an administrator floats up", UP, -2, FEAT_FLOOR,
          [](player_type *p) { p->admin_wiz = 1; }, -1, 3, true, "You float upwards."},
-        {"an administrator floats down", DOWN, 1, FEAT_FLOOR_GRID,
+        {"an administrator floats down", DOWN, 1, FEAT_FLOOR,
          [](player_type *p) { p->admin_wiz = 1; }, 0, 3, true, "You float out of"},
         {"an unvalidated account goes no lower", DOWN, -10, FEAT_DOWN,
          [](player_type *p) { p->inval = 1; }, -10, -1, true,
@@ -320,7 +320,7 @@ TEST_F(StepTest, StairsBothWays)
         for (level_stack_type *st : {wild_grid[10][10].dungeon, wild_grid[10][10].tower})
             st->flags1 = st->flags2 = 0;
         here.wz = (int16_t)c.wz;
-        player_type *p = corridor(c.feature == FEAT_FLOOR_GRID ? FEAT_FLOOR_GRID : FEAT_GRANITE);
+        player_type *p = corridor(c.feature == FEAT_FLOOR ? FEAT_FLOOR : FEAT_GRANITE);
         cave[5][5].feature = (uint8_t)c.feature;
         p->max_dlv = 100;
         if (c.setup)
@@ -402,7 +402,7 @@ TEST_F(StepTest, NoRoomOnTheSurfaceSendsHimToTheStartTown)
 {
     worldpos town = {(int16_t)cfg.town_x, (int16_t)cfg.town_y, 0};
     ASSERT_FALSE(town == here);
-    level_cave town_cave = make_level(town, FEAT_FLOOR_GRID);
+    level_cave town_cave = make_level(town, FEAT_FLOOR);
     make_level(here, FEAT_GRANITE);
     player_type *p = add_player("Lost", here);
     p->new_level_flag = 1;

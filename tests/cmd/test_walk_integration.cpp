@@ -382,10 +382,10 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
             return w.depth(&d) && w.m.player(&y, &x);
         },
         5000);
-    if (!drawn)
-        GTEST_SKIP() << "no map rows came after entering (" << w.seen.size()
-                     << " bytes, all from the entry frame): the game's turns send nothing "
-                        "to the player on this build, so the walk cannot be followed";
+    ASSERT_TRUE(drawn) << "no map rows came after entering (" << w.seen.size()
+                       << " bytes, all from the entry frame): the game's turns sent nothing "
+                          "to the player, so the walk cannot be followed\n"
+                       << s.log();
     depth_info town;
     ASSERT_TRUE(w.depth(&town));
     ASSERT_EQ(town.wz, 0);
@@ -453,14 +453,10 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
     {
         int ty, tx;
         ASSERT_TRUE(template_find(rows, '>', 0, &ty, &tx));
-        if (!w.walk_to(ty, tx, 150))
-            GTEST_SKIP() << "the down staircase at " << ty << "," << tx
-                         << " cannot be walked to from " << w.py << "," << w.px
-                         << ": the store building across the road (its wall on all three road "
-                            "rows, its entrance facing west) cuts the road's east end off, and "
-                            "the ground around it shows only trees, so the descent and the "
-                            "sealed way back up are not checked\n"
-                         << w.screen();
+        ASSERT_TRUE(w.walk_to(ty, tx, 150))
+            << "the down staircase at " << ty << "," << tx << " cannot be walked to from "
+            << w.py << "," << w.px << "\n"
+            << w.screen();
         // Standing on it: once he steps off, the panel shows the staircase.
         ASSERT_TRUE(w.locate());
         ASSERT_EQ(w.py, ty);
@@ -585,9 +581,9 @@ TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
     ASSERT_EQ(town.wz, 0);
     ASSERT_TRUE(w.locate());
     // The north road (level columns 94 to 96) runs up to the top row.
-    if (!w.walk_to(1, 95, 160))
-        GTEST_SKIP() << "the top row cannot be walked to from " << w.py << "," << w.px << "\n"
-                     << w.screen();
+    ASSERT_TRUE(w.walk_to(1, 95, 160))
+        << "the top row cannot be walked to from " << w.py << "," << w.px << "\n"
+        << w.screen();
     size_t mark = w.seen.size();
     packet_builder p;
     p.u8(70).u8(8);

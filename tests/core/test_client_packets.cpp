@@ -427,15 +427,30 @@ bool test_is_admin(int Ind)
     return p && (p->admin_wiz || p->admin_dm);
 }
 
+// A script directory in a fresh directory, and administrators known to the
+// script host, for the life of the object.
+struct script_directory {
+    temp_dir dir;
+    std::string scpt = dir.file("scpt");
+    script_directory()
+    {
+        mkdir(scpt.c_str(), 0755);
+        lib_dir_scpt = const_cast<char *>(scpt.c_str());
+        script_player_access access = {};
+        access.is_admin = test_is_admin;
+        script_set_player_access(access);
+    }
+    ~script_directory()
+    {
+        lib_dir_scpt = nullptr;
+        script_set_player_access(script_player_access{});
+    }
+};
+
 TEST_F(client_packets_test, script_uploads_take_plain_names_in_the_script_directory_only)
 {
-    temp_dir dir;
-    mkdir(dir.file("scpt").c_str(), 0755);
-    std::string scpt = dir.file("scpt");
-    lib_dir_scpt = const_cast<char *>(scpt.c_str());
-    script_player_access access = {};
-    access.is_admin = test_is_admin;
-    script_set_player_access(access);
+    script_directory scripts;
+    temp_dir &dir = scripts.dir;
 
     add_player(0, "Wiz", 100);
     Players_real[1]->admin_wiz = 1;
@@ -458,8 +473,41 @@ TEST_F(client_packets_test, script_uploads_take_plain_names_in_the_script_direct
     Players_real[1]->admin_wiz = 0;
     upload("wother.lua");
     EXPECT_NE(stat(dir.file("scpt/other.lua").c_str(), &st), 0);
-    lib_dir_scpt = nullptr;
-    script_set_player_access(script_player_access{});
+}
+
+// A name with a path in it is refused by the receiver itself, whatever the
+// path: up and out, absolute, or under a directory called "~".
+TEST_F(client_packets_test, a_script_upload_name_with_a_path_is_refused_before_the_upload)
+{
+    script_directory scripts;
+    const temp_dir &dir = scripts.dir;
+    const std::string &scpt = scripts.scpt;
+    mkdir((scpt + "/~").c_str(), 0755);
+    mkdir((scpt + "/tmp").c_str(), 0755);
+    add_player(0, "Wiz", 100);
+    Players_real[1]->admin_wiz = 1;
+
+    const std::string names[] = {"../escaped.lua", dir.file("escaped.lua"), "~/escaped.lua",
+                                 "tmp/escaped.lua"};
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        child_result r = run_in_child([&] {
+            bytes b = {118, 0, 7, 'w'};
+            b.insert(b.end(), name.begin(), name.end());
+            b.push_back(0);
+            int32_t sent = feed(0, b);
+            int32_t closed = feed(0, {118, 0, 8, 0});
+            _exit(sent == 2 && closed == 2 ? 0 : 3);
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("Refused script upload from Wiz: not a plain file name\n"),
+                  std::string::npos)
+            << r.out;
+    }
+    struct stat st;
+    EXPECT_NE(stat(dir.file("escaped.lua").c_str(), &st), 0);
+    EXPECT_NE(stat((scpt + "/~/escaped.lua").c_str(), &st), 0);
+    EXPECT_NE(stat((scpt + "/tmp/escaped.lua").c_str(), &st), 0);
 }
 
 TEST_F(client_packets_test, closing_the_information_file_removes_only_the_servers_own_file)

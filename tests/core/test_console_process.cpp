@@ -1,10 +1,12 @@
 // The administrator's console of the real server: the password, every
 // command's reply and the shutdown.
-#include "test_console_server.h"
+#include "console_client.h"
 
 #include "core/console.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -47,7 +49,7 @@ std::string s32(int32_t v)
 
 TEST(ConsoleProcess, EveryCommandGetsItsReply)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session c(s.console_port);
     ASSERT_GE(c.fd, 0);
@@ -91,7 +93,7 @@ TEST(ConsoleProcess, EveryCommandGetsItsReply)
 
 TEST(ConsoleProcess, WrongPasswordsGetOneByteAndAreHeldOff)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session c(s.console_port);
     ASSERT_GE(c.fd, 0);
@@ -110,7 +112,7 @@ TEST(ConsoleProcess, WrongPasswordsGetOneByteAndAreHeldOff)
 
 TEST(ConsoleProcess, AStrangerDoesNotThrowOutTheWorkingSession)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session admin(s.console_port);
     ASSERT_EQ(admin.ask(request("sesame", 19), 1), bytes({19}));
@@ -131,13 +133,11 @@ TEST(ConsoleProcess, AStrangerDoesNotThrowOutTheWorkingSession)
 
 TEST(ConsoleProcess, ShutdownRepliesThenSavesAndStops)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session c(s.console_port);
     EXPECT_EQ(c.ask(request("sesame", 16), 1), bytes({16}));
     EXPECT_NE(s.wait_exit(), -1);
-    if (s.log().find("Server state cannot be written by this server yet") != std::string::npos)
-        GTEST_SKIP() << "the server state save is not built yet";
     EXPECT_NE(s.log().find("Server state saved"), std::string::npos) << s.log();
 }
 
