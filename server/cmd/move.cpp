@@ -601,6 +601,6 @@ void step_player(int Ind, int dir, int pickup)
     if (!p->ghost)
         step_on_trap(Ind, cave);
 
-    // The move hook of house building has no place in the player record yet;
-    // it is called here once it has.
+    // Placeholder: the move hook of house building is not built (it has no
+    // place in the player record yet); it is called here once it has.
 }

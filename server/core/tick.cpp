@@ -33,6 +33,7 @@
 #include "script/script_calls.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 #include "world/view.h"
@@ -208,8 +209,8 @@ static void arrive_on_shores(int Ind)
     }
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
-            if (cave[y][x].feature == 63)
-                cave[y][x].feature = 101;
+            if (cave[y][x].feature == FEAT_PERM_SOLID)
+                cave[y][x].feature = FEAT_SEA_MIST;
     wipe_level_objects(&wpos);
     clear_level_monsters(&wpos);
     int row = 0, col = 0;

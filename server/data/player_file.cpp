@@ -232,7 +232,7 @@ void read_save_object(object_type *o_ptr)
         return;
     }
 
-    if (o_ptr->tval == 19 && (o_ptr->name1 == 0 || o_ptr->name1 == ART_RANDART)) {
+    if (o_ptr->tval == TV_BOW && (o_ptr->name1 == 0 || o_ptr->name1 == ART_RANDART)) {
         if (o_ptr->to_h > 30)
             o_ptr->to_h = 30;
         if (o_ptr->to_d > 30)
@@ -289,7 +289,7 @@ void read_save_object(object_type *o_ptr)
     if (o_ptr->name2b && (!e_info || o_ptr->name2b >= max_e_idx))
         o_ptr->name2b = 0;
 
-    if (!is_wearable_tval(o_ptr) && o_ptr->tval != 46 && o_ptr->tval != 104) {
+    if (!is_wearable_tval(o_ptr) && o_ptr->tval != TV_TRAPKIT && o_ptr->tval != TV_RUNE1) {
         o_ptr->to_h = k->to_h;
         o_ptr->to_d = k->to_d;
         o_ptr->to_a = k->to_a;

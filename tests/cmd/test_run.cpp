@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int FEAT_OPEN_DOOR = 4;
-constexpr uint32_t NOTICE = 1u << 9;
 
 class RunTest : public StepTest {
 public:
@@ -30,7 +28,7 @@ protected:
         saved_head = r_head;
         races_head.max_records = 4;
         r_head = &races_head;
-        world_feature_flags[FEAT_OPEN_DOOR] = FEAT_FLOOR | NOTICE;
+        world_feature_flags[FEAT_OPEN_DOOR] = FF_FLOOR | FF_NOTICE;
     }
     void TearDown() override
     {
@@ -193,7 +191,7 @@ TEST_F(RunTest, TableOfRuns)
 // the next sector.
 TEST_F(RunTest, TheSurfaceEdgeIsCrossed)
 {
-    draw({"...", "...", "..."}, 0, 49, FEAT_FLOOR_GRID);
+    draw({"...", "...", "..."}, 0, 49, FEAT_FLOOR);
     player_type *p = place("Runner", 2, 50);
     run(p, 8);
     EXPECT_EQ(p->new_level_flag, 1);
@@ -206,7 +204,7 @@ TEST_F(RunTest, TheSurfaceEdgeIsCrossed)
 // leaves 999, and the call that brings the count to 0 takes no step.
 TEST_F(RunTest, TheCountEndsARun)
 {
-    draw({".........."}, 5, 1, FEAT_FLOOR_GRID);
+    draw({".........."}, 5, 1, FEAT_FLOOR);
     player_type *p = place("Runner", 5, 3);
     p->energy = 1000;
     EXPECT_EQ(cmd_run(1, 6), 2);
@@ -246,7 +244,7 @@ TEST_F(RunTest, RunsWithoutAHeadingEndCleanly)
     here = {10, 10, 0};
     adddungeon(&here, 1, 3, 0, 0, "", "", false, 0);
     here.wz = -1;
-    draw({"..", ".."}, 0, 0, FEAT_FLOOR_GRID);
+    draw({"..", ".."}, 0, 0, FEAT_FLOOR);
     player_type *q = place("Cornered", 0, 0);
     q->find_examine = 1;
     run(q, 7);
