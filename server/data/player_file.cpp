@@ -491,7 +491,7 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     io.none_u8();
     io.u8(p->stunning);
     io.s16(p->body_monster);
-    if (!io.writing && (p->body_monster > MAX_R_IDX || p->body_monster < 0))
+    if (!io.writing && (p->body_monster >= MAX_R_IDX || p->body_monster < 0))
         p->body_monster = 0;
     io.s16(p->auto_tunnel);
     io.s16(p->tim_meditation);

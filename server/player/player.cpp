@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include "core/files.h"
 #include "core/connection.h"
 #include "core/memory.h"
 #include "world/display.h"
@@ -127,6 +128,13 @@ void free_player_record(player_type *p_ptr)
 {
     if (!p_ptr)
         return;
+    // The information file made at login goes with the character, whichever
+    // way he leaves.
+    char info[sizeof p_ptr->infofile];
+    std::memcpy(info, p_ptr->infofile, sizeof info);
+    info[sizeof info - 1] = '\0';
+    if (info[0] && is_own_temp_file(info))
+        remove_file(info);
     mem_release(p_ptr, (int32_t)sizeof(player_type));
 }
 

@@ -425,6 +425,23 @@ TEST_F(PlayerFileTest, PanicMarkAndLivesFixUp)
     EXPECT_NE(log_text().find("loaded a panic-saved player Tester"), std::string::npos);
 }
 
+// The body a character wears is a monster race: one past the table's last
+// race is no race and is taken off at load, the last one is kept.
+TEST_F(PlayerFileTest, BodyPastTheLastMonsterRaceIsTakenOffAtLoad)
+{
+    const struct {
+        int16_t saved, loaded;
+    } cases[] = {{MAX_R_IDX - 1, MAX_R_IDX - 1}, {MAX_R_IDX, 0}, {-1, 0}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.saved);
+        player_type *p = simple("Tester");
+        p->body_monster = k.saved;
+        ASSERT_TRUE(save_player(1));
+        ASSERT_TRUE(load("Tester"));
+        EXPECT_EQ(Players_real[1]->body_monster, k.loaded);
+    }
+}
+
 TEST_F(PlayerFileTest, DeadCharacterIsNotLoaded)
 {
     player_type *p = simple("Tester");
