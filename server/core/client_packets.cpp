@@ -79,7 +79,7 @@ static int32_t no_player(int32_t ind)
 {
     server_log("Packet on connection %d, which has no character in play\n", (int)ind);
     destroy_connection(ind, "read error");
-    return -1;
+    return HANDLER_FAILED;
 }
 
 // The player who carries the packet out: the mind-link partner when the link
@@ -103,10 +103,10 @@ static int acting_player(int Ind, uint16_t link_bit)
     do {                                                                                         \
         int32_t decoded_ = packet_decode(&connections[(r)->ind].read_buf, __VA_ARGS__);          \
         if (decoded_ == 0)                                                                       \
-            return 0;                                                                            \
+            return HANDLER_WAIT;                                                                 \
         if (decoded_ < 0) {                                                                      \
             destroy_connection((r)->ind, "read error");                                          \
-            return -1;                                                                           \
+            return HANDLER_FAILED;                                                               \
         }                                                                                        \
     } while (0)
 
@@ -161,14 +161,14 @@ static int32_t queue_packet(const receipt_type *r)
 {
     connection_type *c = &connections[r->ind];
     if (c->state != CS_PLAY)
-        return 1;
+        return HANDLER_CONSUMED;
     const uint8_t *start = sockbuf_at(&c->read_buf, r->start);
     int64_t len = sockbuf_position(&c->read_buf) - r->start;
     if (!start || len < 0 || sockbuf_write(&c->command_queue, start, (int32_t)len) != len) {
         destroy_connection(r->ind, "Can't copy queued data to buffer");
-        return -1;
+        return HANDLER_FAILED;
     }
-    return 0;
+    return HANDLER_WAIT;
 }
 
 void clear_queued_commands(int Ind)
@@ -191,7 +191,7 @@ static int32_t refuse_value(int Ind, int type, const char *what, int value)
     server_log("Refused packet %d from %s: %s %d is out of range\n", type, Players_real[Ind]->name,
                what, value);
     msg_print(Ind, format_shared("SERVER ERROR: Strange %s (%d)!", what, value));
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static bool valid_dir(int dir) { return dir >= 0 && dir <= 9; }
@@ -218,7 +218,7 @@ static int32_t direction_packet(receipt_type *r, dir_command cmd)
     if (!can_act(r))
         return queue_packet(r);
     cmd(r->actor, dir);
-    return r->row->energy == ENERGY_NONE ? 1 : 2;
+    return r->row->energy == ENERGY_NONE ? HANDLER_CONSUMED : HANDLER_DONE;
 }
 
 // "%c%hd" item.
@@ -232,7 +232,7 @@ static int32_t item_packet(receipt_type *r, item_command cmd)
     if (!can_act(r))
         return queue_packet(r);
     cmd(r->actor, item);
-    return r->row->energy == ENERGY_NONE ? 1 : 2;
+    return r->row->energy == ENERGY_NONE ? HANDLER_CONSUMED : HANDLER_DONE;
 }
 
 // "%c%hd%hd" item, amount.
@@ -246,7 +246,7 @@ static int32_t item_amount_packet(receipt_type *r, amount_command cmd)
     if (!can_act(r))
         return queue_packet(r);
     cmd(r->actor, item, amount);
-    return 2;
+    return HANDLER_DONE;
 }
 
 // "%c" alone.
@@ -257,7 +257,7 @@ static int32_t plain_packet(receipt_type *r, plain_command cmd)
     if (!can_act(r))
         return queue_packet(r);
     cmd(r->actor);
-    return 2;
+    return HANDLER_DONE;
 }
 
 // Tunnelling, opening, searching, bashing and disarming repeat by themselves
@@ -275,7 +275,7 @@ static int32_t repeating_packet(receipt_type *r, dir_command cmd, plain_command 
     player_type *p = Players_real[r->actor];
     if (p->command_rep == -1) {
         p->command_rep = 0;
-        return 0;
+        return HANDLER_WAIT;
     }
     if (p->command_rep != r->row->type)
         p->command_rep = -1;
@@ -286,9 +286,9 @@ static int32_t repeating_packet(receipt_type *r, dir_command cmd, plain_command 
     else
         cmd(r->actor, dir);
     p = player_at_index(r->actor);
-    if (p && p->command_rep != 0 && queue_packet(r) < 0)
-        return -1;
-    return 2;
+    if (p && p->command_rep != 0 && queue_packet(r) == HANDLER_FAILED)
+        return HANDLER_FAILED;
+    return HANDLER_DONE;
 }
 
 /* Walking and running */
@@ -302,27 +302,27 @@ static int32_t walk_step(int32_t ind, int actor, uint8_t type, int dir)
     player_type *p = Players_real[actor];
     if (p->running || p->resting) {
         interrupt_player(actor, false);
-        return 1;
+        return HANDLER_CONSUMED;
     }
     if (p->command_rep)
         p->command_rep = -1;
     if (has_energy(actor)) {
         cmd_walk(actor, dir, p->always_pickup);
-        return 2;
+        return HANDLER_DONE;
     }
     sockbuf_type *q = &connections[ind].command_queue;
     if (q->len == 0) {
         if (packet_encode(q, "%c%c", PKT_WALK, dir) <= 0) {
             destroy_connection(ind, "Can't copy queued data to buffer");
-            return -1;
+            return HANDLER_FAILED;
         }
-        return 0;
+        return HANDLER_WAIT;
     }
     if (q->len >= 2 && q->buf[q->len - 2] == PKT_WALK) {
         q->buf[q->len - 1] = (uint8_t)dir;
-        return 0;
+        return HANDLER_WAIT;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_walk(receipt_type *r)
@@ -356,19 +356,19 @@ static int32_t receive_run(receipt_type *r)
     if (p->command_rep)
         p->command_rep = -1;
     if (dir == 5)
-        return 1;
+        return HANDLER_CONSUMED;
     if (!p->admin_dm && (p->confused || awake_monster_in_view(p)))
         return walk_step(r->ind, r->actor, PKT_WALK, dir);
     int result = cmd_run(r->actor, dir);
     if (result == 2)
-        return 2;
+        return HANDLER_DONE;
     if (result != 0)
-        return 1;
+        return HANDLER_CONSUMED;
     p = player_at_index(r->actor);
     if (!p)
-        return 1;
+        return HANDLER_CONSUMED;
     if (p->running && (connections[r->ind].command_queue.len > 0 || dir == p->find_current))
-        return 1;
+        return HANDLER_CONSUMED;
     return queue_packet(r);
 }
 
@@ -379,7 +379,7 @@ static int32_t receive_stay(receipt_type *r)
     uint8_t ch;
     DECODE(r, "%c", &ch);
     pickup_here(r->actor);
-    return 2;
+    return HANDLER_DONE;
 }
 
 /* Items */
@@ -396,7 +396,7 @@ static int32_t receive_aim_wand(receipt_type *r)
     if (!can_act(r))
         return queue_packet(r);
     cmd_aim_wand(r->actor, item, dir);
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_throw(receipt_type *r)
@@ -411,7 +411,7 @@ static int32_t receive_throw(receipt_type *r)
     if (!can_act(r))
         return queue_packet(r);
     cmd_throw(r->actor, dir, item);
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_fire(receipt_type *r)
@@ -430,7 +430,7 @@ static int32_t receive_fire(receipt_type *r)
     if (!can_act(r))
         return queue_packet(r);
     cmd_fire(r->actor, dir);
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_drop_gold(receipt_type *r)
@@ -441,7 +441,7 @@ static int32_t receive_drop_gold(receipt_type *r)
     if (!can_act(r))
         return queue_packet(r);
     cmd_drop_gold(r->actor, amount);
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_target(receipt_type *r)
@@ -450,7 +450,7 @@ static int32_t receive_target(receipt_type *r)
     int16_t mode;
     DECODE(r, "%c%hd", &ch, &mode);
     cmd_target(r->actor, mode);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_target_friendly(receipt_type *r)
@@ -459,7 +459,7 @@ static int32_t receive_target_friendly(receipt_type *r)
     int16_t mode;
     DECODE(r, "%c%hd", &ch, &mode);
     cmd_target_friendly(r->actor, mode);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_inscribe(receipt_type *r)
@@ -471,7 +471,7 @@ static int32_t receive_inscribe(receipt_type *r)
     if (!valid_item(item))
         return refuse_value(r->actor, ch, "item", item);
     cmd_inscribe(r->actor, item, text);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 // Removes the pack slots that a two-step spell emptied, from the top down so
@@ -511,7 +511,7 @@ static int32_t receive_item_choice(receipt_type *r)
     else if (p->current_curse)
         curse_spell_aux(r->actor, item);
     remove_emptied_pack_slots(r->actor);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_read_alt(receipt_type *r)
@@ -523,10 +523,10 @@ static int32_t receive_read_alt(receipt_type *r)
         const object_type *o = &p->inventory[i];
         if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_SCROLL_SHORT_HOP) {
             cmd_read_scroll(r->Ind, i);
-            return 1;
+            return HANDLER_CONSUMED;
         }
     }
-    return -1;
+    return HANDLER_FAILED;
 }
 
 /* Directions for pending commands */
@@ -571,7 +571,7 @@ static int32_t receive_direction(receipt_type *r)
     if (!valid_dir(dir))
         return refuse_value(r->actor, ch, "direction", dir);
     do_pending_direction_command(r->actor, dir);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 /* Stores and houses */
@@ -586,7 +586,7 @@ static int32_t receive_store_sell(receipt_type *r)
     if (!valid_pack_item(item))
         return refuse_value(r->actor, ch, "item", item);
     sell_to_store(r->actor, item, amount);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_store_examine(receipt_type *r)
@@ -595,11 +595,11 @@ static int32_t receive_store_examine(receipt_type *r)
     int16_t slot;
     DECODE(r, "%c%hd", &ch, &slot);
     if (!in_store(Players_real[r->actor]))
-        return 1;
+        return HANDLER_CONSUMED;
     if (!valid_stock_slot(slot))
         return refuse_value(r->actor, ch, "store slot", slot);
     examine_store_item(r->actor, slot);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_store_purchase(receipt_type *r)
@@ -609,12 +609,12 @@ static int32_t receive_store_purchase(receipt_type *r)
     DECODE(r, "%c%hd%hd", &ch, &item, &amount);
     if (!in_store(Players_real[r->actor])) {
         cmd_buy_house(r->actor, item);
-        return 1;
+        return HANDLER_CONSUMED;
     }
     if (!valid_stock_slot(item))
         return refuse_value(r->actor, ch, "store slot", item);
     buy_from_store(r->actor, item, amount);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_store_confirm(receipt_type *r)
@@ -622,7 +622,7 @@ static int32_t receive_store_confirm(receipt_type *r)
     uint8_t ch;
     DECODE(r, "%c", &ch);
     confirm_store_sale(r->actor);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_building_command(receipt_type *r)
@@ -633,7 +633,7 @@ static int32_t receive_building_command(receipt_type *r)
     DECODE(r, "%c%hd%hd%hd%hd%d", &ch, &v1, &v2, &v3, &v4, &v5);
     if (in_store(Players_real[r->actor]))
         request_store_action(r->actor, v1, v2, v3, v4, v5);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_house(receipt_type *r)
@@ -643,7 +643,7 @@ static int32_t receive_house(receipt_type *r)
     char text[PACKET_TEXT_SHORT];
     DECODE(r, "%c%hd%s", &ch, &value, text);
     cmd_house_door(r->actor, value, text);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 // A key byte shown back to the player: control bytes and the colour escape
@@ -676,7 +676,7 @@ static int32_t receive_building_key(receipt_type *r)
     player_type *p = Players_real[r->actor];
     if (in_store(p)) {
         msg_print(r->actor, format_shared("'%c' key does not work in this building.", printable_key(key)));
-        return 2;
+        return HANDLER_DONE;
     }
     switch (key) {
     case '!':
@@ -694,7 +694,7 @@ static int32_t receive_building_key(receipt_type *r)
         msg_print(r->actor, format_shared("'%c' key is currently not used.  Hit '?' for help.", printable_key(key)));
         break;
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 /* Skills and powers */
@@ -707,7 +707,7 @@ static int32_t receive_skill_increase(receipt_type *r)
     if (skill < 0 || skill >= MAX_SKILLS)
         return refuse_value(r->Ind, ch, "skill", skill);
     spend_skill_point(r->Ind, skill);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_ghost_power(receipt_type *r)
@@ -718,7 +718,7 @@ static int32_t receive_ghost_power(receipt_type *r)
     if (!can_act(r))
         return queue_packet(r);
     use_ghost_power(r->Ind, power);
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_activate_skill(receipt_type *r)
@@ -741,7 +741,7 @@ static int32_t receive_activate_skill(receipt_type *r)
     p->current_char = r->actor == r->Ind ? 1 : 0;
     if (p->ghost && !p->admin_wiz && !p->admin_dm) {
         msg_print(r->actor, "\xffoYou need your body to use a skill.");
-        return 2;
+        return HANDLER_DONE;
     }
     switch (kind) {
     case 3:
@@ -766,7 +766,7 @@ static int32_t receive_activate_skill(receipt_type *r)
     default:
         break;
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 /* Parties and guilds */
@@ -787,7 +787,7 @@ static int32_t receive_party(receipt_type *r)
     case 7: found_iron_team(r->Ind, name); break;
     default: break;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_guild(receipt_type *r)
@@ -803,7 +803,7 @@ static int32_t receive_guild(receipt_type *r)
     case 4: leave_guild(r->Ind); break;
     default: break;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 /* Text screens */
@@ -857,7 +857,7 @@ static int32_t receive_special_file(receipt_type *r)
     case 15: show_dungeons_towns(r->Ind); break;
     default: break;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 /* The player's own state */
@@ -874,7 +874,7 @@ static int32_t receive_afk(receipt_type *r)
         if (c->idle_count > AUTO_AWAY_IDLE)
             toggle_afk(r->Ind, "");
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_chat(receipt_type *r)
@@ -883,14 +883,14 @@ static int32_t receive_chat(receipt_type *r)
     char text[PACKET_TEXT_LONG];
     DECODE(r, "%c%S", &ch, text);
     chat_dispatch(r->Ind, text);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_ignored_69(receipt_type *r)
 {
     uint8_t ch, value;
     DECODE(r, "%c%c", &ch, &value);
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_map(receipt_type *r)
@@ -898,7 +898,7 @@ static int32_t receive_map(receipt_type *r)
     uint8_t ch, mode;
     DECODE(r, "%c%c", &ch, &mode);
     send_overview_map(r->actor, mode != 0);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_search_mode(receipt_type *r)
@@ -906,7 +906,7 @@ static int32_t receive_search_mode(receipt_type *r)
     uint8_t ch;
     DECODE(r, "%c", &ch);
     cmd_toggle_search_mode(r->actor);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_clear_queue(receipt_type *r)
@@ -914,7 +914,7 @@ static int32_t receive_clear_queue(receipt_type *r)
     uint8_t ch;
     DECODE(r, "%c", &ch);
     clear_queued_commands(r->actor);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_suicide(receipt_type *r)
@@ -922,7 +922,7 @@ static int32_t receive_suicide(receipt_type *r)
     uint8_t ch;
     DECODE(r, "%c", &ch);
     player_retire(r->Ind);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 // Toggles a type-2 link's break timer; true when the timer now runs.
@@ -943,13 +943,13 @@ static int32_t receive_mind_link(receipt_type *r)
     player_type *p = Players_real[r->Ind];
     if (!p->esp_link_type || !p->esp_link) {
         p->esp_link_flags ^= LINKF_TOGGLE;
-        return 2;
+        return HANDLER_DONE;
     }
     int partner = find_player_by_id(p->esp_link);
     player_type *q = partner > 0 && partner != r->Ind ? player_at_index(partner) : nullptr;
     if (!q) {
         break_mind_link(r->Ind, true);
-        return 2;
+        return HANDLER_DONE;
     }
     bool breaking = false;
     if (p->esp_link_type == 2)
@@ -962,7 +962,7 @@ static int32_t receive_mind_link(receipt_type *r)
         msg_print(r->Ind, format_shared(fmt, q->name));
         msg_print(partner, format_shared(fmt, p->name));
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 static int32_t receive_redraw(receipt_type *r)
@@ -978,7 +978,7 @@ static int32_t receive_redraw(receipt_type *r)
         teleport_player_force(r->Ind, 1);
         p = player_at_index(r->Ind);
         if (!p)
-            return 1;
+            return HANDLER_CONSUMED;
     }
     // The pass covers the whole level: a burst of redraw requests runs it
     // once a turn, the others only set the redraw bits above.
@@ -986,7 +986,7 @@ static int32_t receive_redraw(receipt_type *r)
         p->redraw_light_turn = turn;
         light_level_by_hour(&p->wpos);
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_redraw_flags(receipt_type *r)
@@ -1010,7 +1010,7 @@ static int32_t receive_redraw_flags(receipt_type *r)
         t->update |= PU_RECALC_BONUS | PU_LIGHT_RADIUS | PU_RECALC_SANITY | PU_RECALC_HP |
                      PU_RECALC_MANA | PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static int32_t receive_rest(receipt_type *r)
@@ -1020,17 +1020,17 @@ static int32_t receive_rest(receipt_type *r)
     player_type *p = Players_real[r->actor];
     if (p->resting) {
         interrupt_player(r->actor, false);
-        return 2;
+        return HANDLER_DONE;
     }
     if (p->poisoned || (p->chp >= p->mhp && p->csp >= p->msp))
-        return 2;
+        return HANDLER_DONE;
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave)
-        return 2;
+        return HANDLER_DONE;
     if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
         cave[p->py][p->px].feature == FEAT_GATE) {
         msg_print(r->actor, "Resting on a Void Jumpgate is too dangerous!");
-        return 2;
+        return HANDLER_DONE;
     }
     if (!can_act(r)) {
         interrupt_player(r->actor, false);
@@ -1040,7 +1040,7 @@ static int32_t receive_rest(receipt_type *r)
     p->running = 0;
     p->redraw |= PR_STATE;
     p->energy = (int16_t)(p->energy - energy_needed(r));
-    return 2;
+    return HANDLER_DONE;
 }
 
 int8_t *client_option_field(player_type *p, int index)
@@ -1098,7 +1098,7 @@ static int32_t receive_options(receipt_type *r)
     sockbuf_type *rb = &c->read_buf;
     // All 96 bytes or nothing: a packet cut short stores nothing and waits.
     if (rb->buf + rb->len - rb->ptr < 1 + CLIENT_OPTION_BYTES)
-        return 0;
+        return HANDLER_WAIT;
     const uint8_t *bytes = rb->ptr + 1;
     player_type *p = Players_real[r->Ind];
     for (int i = 0; i < CLIENT_OPTION_BYTES; i++) {
@@ -1107,7 +1107,7 @@ static int32_t receive_options(receipt_type *r)
             *field = (int8_t)bytes[i];
     }
     rb->ptr += 1 + CLIENT_OPTION_BYTES;
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 /* The administrators' building packet */
@@ -1135,10 +1135,10 @@ static int32_t receive_admin_build(receipt_type *r)
     if (!admin) {
         if (op != OP_BUILD_FEATURE || !charge_guild_hall_build(r->Ind)) {
             refuse_building(r->ind, r->Ind, op);
-            return 2;
+            return HANDLER_DONE;
         }
         build_feature_here(r->Ind, text);
-        return 2;
+        return HANDLER_DONE;
     }
     switch (op) {
     case 1: dm_level_command(r->Ind, text); break;
@@ -1162,7 +1162,7 @@ static int32_t receive_admin_build(receipt_type *r)
     default:
         break;
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 /* The table */
@@ -1252,7 +1252,7 @@ static int32_t receive_client_packet(int32_t ind)
 {
     const sockbuf_type *rb = &connections[ind].read_buf;
     if (!rb->buf || rb->ptr >= rb->buf + rb->len)
-        return 0;
+        return HANDLER_WAIT;
     const receiver_type *row = receiver_by_type[*rb->ptr];
     if (!row)
         return receive_unknown(ind);

@@ -85,13 +85,13 @@ int32_t receive_quit(int32_t ind)
     uint8_t ch;
     int32_t n = packet_decode(&connections[ind].read_buf, "%c", &ch);
     if (n == 0)
-        return 0;
+        return HANDLER_WAIT;
     if (n < 0) {
         destroy_connection(ind, "receive error in quit");
-        return -1;
+        return HANDLER_FAILED;
     }
     connection_lost(ind);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 int32_t receive_ack(int32_t ind)
@@ -103,29 +103,29 @@ int32_t receive_ack(int32_t ind)
     // Not all there yet: TCP may split any packet, so the bytes wait unread
     // for the next read, as every other receiver's do.
     if (n == 0)
-        return 0;
+        return HANDLER_WAIT;
     if (n < 0) {
         write_plain_logf("Cannot read ack packet (%d)", (int)n);
         destroy_connection(ind, "read error");
-        return -1;
+        return HANDLER_FAILED;
     }
     if (ch != 8) {
         write_plain_logf("Not an ack packet (%d)", (int)ch);
         destroy_connection(ind, "not ack");
-        return -1;
+        return HANDLER_FAILED;
     }
     int64_t diff = (int64_t)offset - c->reliable_acked;
     if (diff > c->reliable_queue.len) {
         write_plain_logf("Bad ack (diff=%ld,cru=%ld,c=%ld,len=%d)", (long)diff, (long)offset,
                   (long)c->reliable_acked, (int)c->reliable_queue.len);
         destroy_connection(ind, "bad ack");
-        return -1;
+        return HANDLER_FAILED;
     }
     if (diff <= 0)
-        return 1;
+        return HANDLER_CONSUMED;
     sockbuf_advance(&c->reliable_queue, (int32_t)diff);
     c->reliable_acked += (int32_t)diff;
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 // The character index of a playing connection, 0 when none.
