@@ -198,8 +198,8 @@ bool tenure_text(int m, char *out, size_t size)
     return true;
 }
 
-// Placeholder: the revival of uniques killed by a winner is not built (it needs the race flags
-// UNIQUE, QUESTOR and NAZGUL); nobody rises.
+// Placeholder: the revival of uniques killed by a winner is not built; nobody
+// rises.
 static void revive_uniques()
 {
 }
