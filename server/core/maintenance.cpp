@@ -224,6 +224,14 @@ static void minute_jobs()
     revive_uniques();
 }
 
+void timed_save()
+{
+    // Serialised here, written by the save writer while the game goes on.
+    queue_server_state_save();
+    for (int i = 1; i <= NumPlayers; i++)
+        queue_player_save(i);
+}
+
 void timed_maintenance()
 {
     int64_t fps = cfg.fps > 0 ? cfg.fps : 60;
@@ -232,9 +240,7 @@ void timed_maintenance()
 
     if ((anybody_online() && turn_multiple_of(5000)) ||
         (!anybody_online() && turn_multiple_of(500000))) {
-        save_server_state();
-        for (int i = 1; i <= NumPlayers; i++)
-            save_player(i);
+        timed_save();
     }
 
     if (turn_multiple_of(fps * 3600))
