@@ -45,7 +45,7 @@ bench: deps
 
 fuzz:
 	@scripts/install-deps clang
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_TESTS=OFF -DQUORVEX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@# Absolute paths: the connection targets move into a scratch directory of
 	@# their own on their first input, and libFuzzer opens corpus files and

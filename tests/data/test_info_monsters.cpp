@@ -236,6 +236,9 @@ TEST(RaceEgoFile, Refusals)
         {"N:1:x\nG:a:?\n", 1, ""},
         {"N:1:x\nI:+1:+1d+1\n", 1, ""},
         {"N:1:x\nW:+1:1:+1\n", 1, ""},
+        // Packed as value * 4 + mode, these would not fit their fields.
+        {"N:1:x\nI:+1:+1d+1:+1:+1:+600000000\n", 1, "value out of range!"},
+        {"N:1:x\nW:+1:1:+1:+600000000:B\n", 1, "value out of range!"},
         {"N:1:x\nM:BLINK\n", 5, "Unknown monster flag 'BLINK'."},
         {"N:1:x\nT:UNIQUE\n", 5, "Unknown monster flag 'UNIQUE'."},
         {"N:1:x\nD:text\n", 6, ""},
