@@ -107,7 +107,10 @@ TEST(RaceFile, Refusals)
 
 TEST(RaceFile, MoreWeaponsThanArmsStopsTheServer)
 {
-    child_result c = run_in_child([] { races("N:7:x\nE:2:0:1:0:0:0\n"); });
+    child_result c = run_in_child([] {
+        alloc_r_info();
+        parse_text(parse_r_info, "V:4.4.0\nN:7:x\nE:2:0:1:0:0:0\n", false);
+    });
     EXPECT_EQ(c.status, 255);
     EXPECT_NE(c.err.find("Quitting: monster 7, 2 weapon(s), 1 arm(s) !"), std::string::npos)
         << c.out << c.err;
