@@ -31,7 +31,7 @@ struct monster_world {
     monster_world(int monsters, int level_count, int player_count)
     {
         levels = level_count;
-        world_feature_flags[FLOOR] = FEAT_FLOOR;
+        world_feature_flags[FLOOR] = FF_FLOOR;
         world_feature_flags[WALL] = 0;
         r_info = new monster_race_type[MAX_R_IDX]();
         r_info[1].speed = 110;

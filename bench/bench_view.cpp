@@ -16,7 +16,7 @@ const worldpos view_level = {31, 31, 0};
 // one grid in six a wall: each step recomputes his view and light.
 void BM_view_update_one_player(benchmark::State &state)
 {
-    world_feature_flags[FLOOR] = FEAT_FLOOR;
+    world_feature_flags[FLOOR] = FF_FLOOR;
     world_feature_flags[WALL] = 0;
     alloc_level_cave(&view_level);
     level_cave c = find_level_cave(&view_level);

@@ -17,7 +17,7 @@ const worldpos bench_level = {30, 30, 0};
 
 void build_bench_level()
 {
-    world_feature_flags[FLOOR] = FEAT_FLOOR;
+    world_feature_flags[FLOOR] = FF_FLOOR;
     world_feature_flags[WALL] = 0;
     alloc_level_cave(&bench_level);
     level_cave c = find_level_cave(&bench_level);

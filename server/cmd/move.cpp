@@ -4,12 +4,14 @@
 #include "cmd/melee.h"
 #include "cmd/pickup.h"
 #include "cmd/tunnel.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_texts.h"
 #include "core/player_turn.h"
 #include "core/rand.h"
 #include "core/server_packets.h"
+#include "core/speed_tables.h"
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "magic/detection.h"
@@ -21,6 +23,7 @@
 #include "object/store.h"
 #include "player/death.h"
 #include "player/hostility.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "player/target.h"
@@ -38,54 +41,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-const int8_t ddy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
-const int8_t ddx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
-
-namespace {
-
-// Feature flags that decide where a form may go.
-constexpr uint32_t FF_NO_WALK = 0x1;
-constexpr uint32_t FF_CAN_LEVITATE = 0x4;
-constexpr uint32_t FF_CAN_PASS = 0x8;
-constexpr uint32_t FF_FLOOR = 0x10;
-constexpr uint32_t FF_CAN_FLY = 0x80;
-constexpr uint32_t FF_CAN_CLIMB = 0x4000;
-constexpr uint32_t FF_WEB = 0x10000;
-
-constexpr int FEAT_WALL_EXTRA = 21;
-constexpr int FEAT_DOOR_FIRST = 32;
-constexpr int FEAT_DOOR_LAST = 47;
-constexpr int FEAT_RUBBLE = 49;
-constexpr int FEAT_PERM_SOLID = 63;
-constexpr int FEAT_STORE_ENTRANCE = 74;
-constexpr int FEAT_LAVA_A = 85;
-constexpr int FEAT_LAVA_B = 86;
-constexpr int FEAT_CHASM = 87;
-constexpr int FEAT_ICE = 90;
-constexpr int FEAT_TREE = 92;
-constexpr int FEAT_BUSH = 96;
-constexpr int FEAT_DEEP_WATER = 187;
-
-constexpr uint32_t RF1_RAND_25 = 1u << 18;
-constexpr uint32_t RF1_RAND_50 = 1u << 19;
-constexpr uint32_t RF7_SPIDER = 1u << 6;
-
-constexpr int CLASS_ROGUE = 4;
-constexpr int CLASS_SHAMAN = 10;
-constexpr int STORE_TEMPLE = 3;
-
-// Update bits after a change of grid: view, light and the extra bit, then
-// with monster-and-player visibility for a step of one's own.
-constexpr uint32_t UPDATE_AFTER_SWAP = 0x10300000;
-constexpr uint32_t UPDATE_AFTER_MOVE = 0x12300000;
-constexpr uint32_t UPDATE_BONUS = 0x1;
-
-constexpr int SURFACE_ACTION = 375;
-
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
-// The race of the player's monster form, null when he has none (or the race
-// table does not reach it).
 const monster_race_type *form_race(const player_type *p)
 {
     if (p->body_monster <= 0 || !r_info || !r_head ||
@@ -93,6 +48,19 @@ const monster_race_type *form_race(const player_type *p)
         return nullptr;
     return &r_info[p->body_monster];
 }
+
+const int8_t ddy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+const int8_t ddx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
+
+namespace {
+
+// Update bits after a change of grid: view, light and the view hook, then
+// with monster-and-player visibility for a step of one's own.
+constexpr uint32_t UPDATE_AFTER_SWAP = PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_VIEW_HOOK;
+constexpr uint32_t UPDATE_AFTER_MOVE = UPDATE_AFTER_SWAP | PU_REFRESH_ALL_MONSTERS;
+
+
+bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
 bool form_has(const player_type *p, int word, uint32_t flag)
 {
@@ -106,7 +74,7 @@ bool in_level_bounds(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x
 
 bool is_door(int feat)
 {
-    return feat == FEAT_CLOSED_DOOR || (feat >= FEAT_DOOR_FIRST && feat <= FEAT_DOOR_LAST);
+    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
 }
 
 // How player Ind names player other: by name when he sees him, else "it".
@@ -280,7 +248,7 @@ bool cross_sector_edge(int Ind, int y, int x)
     redraw_grid_for_level(&p->wpos, oy, ox);
     clear_player_light(Ind);
     clear_player_view(Ind);
-    p->energy = (int16_t)(p->energy - SURFACE_ACTION);
+    p->energy = (int16_t)(p->energy - 5 * level_speed(0));   // one action on the surface
     adjust_level_players(&p->wpos, -1, true);
     enforce_final_boss_rule();
     p->wpos = to;
@@ -291,7 +259,7 @@ bool cross_sector_edge(int Ind, int y, int x)
     adjust_level_players(&p->wpos, 1, true);
     enforce_final_boss_rule();
     p->new_level_flag = 1;
-    p->new_level_method = 4;
+    p->new_level_method = ARRIVE_SECTOR_EDGE;
     return true;
 }
 
@@ -334,7 +302,7 @@ bool blocked_step(int Ind, int dir, int y, int x, level_cave cave)
             cmd_tunnel(Ind, dir);
         else if (feat == FEAT_RUBBLE)
             msg_print(Ind, "There is rubble blocking your way.");
-        else if (feat == FEAT_TREE || feat == FEAT_BUSH)
+        else if (feat == FEAT_BRAMBLE || feat == FEAT_TREE)
             msg_print(Ind, "There is a tree blocking your way.");
         else
             msg_print(Ind, "There is a wall blocking your way.");
@@ -346,11 +314,10 @@ bool blocked_step(int Ind, int dir, int y, int x, level_cave cave)
         msg_print(Ind, "\xffGYou feel some rubble blocking your way.");
     else if (is_door(feat))
         msg_print(Ind, "\xffGYou feel a closed door blocking your way.");
-    else if (feat == FEAT_TREE || feat == FEAT_BUSH)
+    else if (feat == FEAT_BRAMBLE || feat == FEAT_TREE)
         msg_print(Ind, "\xffGYou feel a tree blocking your way.");
     else
         msg_print(Ind, "\xffGYou feel a wall blocking your way.");
-    (void)FEAT_WALL_EXTRA;
     return false;
 }
 
@@ -455,11 +422,11 @@ bool player_can_pass_feature(int Ind, int feat)
     if (p->admin_dm)
         return feat != FEAT_PERM_SOLID;
     bool ghostly = p->ghost || p->tim_wraith;
-    if (feat == FEAT_TREE && (ghostly || p->fly))
+    if (feat == FEAT_BRAMBLE && (ghostly || p->fly))
         return true;
-    if (feat == FEAT_TREE || feat == FEAT_BUSH)
+    if (feat == FEAT_BRAMBLE || feat == FEAT_TREE)
         return p->fly || p->pass_trees || ghostly;
-    if (feat == FEAT_LAVA_A || feat == FEAT_LAVA_B || feat == FEAT_DEEP_WATER)
+    if (feat == FEAT_SHAL_LAVA || feat == FEAT_DEEP_LAVA || feat == FEAT_DEEP_WATER)
         return true;
     if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
         return false;
@@ -509,6 +476,9 @@ void step_player(int Ind, int dir, int pickup)
 {
     player_type *p = player_at_index(Ind);
     if (!p)
+        return;
+    // Holding still: he would meet himself on his own grid.
+    if (holds_still(dir))
         return;
     // The offset table has ten rows; anything else from a client is refused here.
     if (!valid_direction(dir)) {
@@ -595,7 +565,7 @@ void step_player(int Ind, int dir, int pickup)
         msg_print(Ind, "\xff" "DThe air in here feels very still.");
     else if (was_vault && !to_vault) {
         msg_print(Ind, "\xffsFresh air greets you as you leave the vault.");
-        p->update |= UPDATE_BONUS;
+        p->update |= PU_RECALC_BONUS;
     }
 
     take_grid(Ind, y, x, cave);
@@ -620,7 +590,7 @@ void step_player(int Ind, int dir, int pickup)
             interrupt_player(Ind, false);
             const grid_special_type *s = find_grid_special(c, SPECIAL_STORE);
             enter_store(Ind, s ? s->data.value : -1);
-        } else if (c->feature == FEAT_CLOSED_DOOR || c->feature == FEAT_OPEN_DOOR) {
+        } else if (c->feature == FEAT_HOUSE_DOOR || c->feature == FEAT_HOUSE_DOOR_OPEN) {
             interrupt_player(Ind, false);
             enter_house(Ind);
         }
@@ -631,6 +601,6 @@ void step_player(int Ind, int dir, int pickup)
     if (!p->ghost)
         step_on_trap(Ind, cave);
 
-    // The move hook of house building has no place in the player record yet;
-    // it is called here once it has.
+    // Placeholder: the move hook of house building is not built (it has no
+    // place in the player record yet); it is called here once it has.
 }

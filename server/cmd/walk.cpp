@@ -6,6 +6,7 @@
 #include "cmd/pickup.h"
 #include "cmd/run.h"
 #include "cmd/search.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_texts.h"
@@ -26,6 +27,7 @@
 #include "world/house_shape.h"
 #include "world/level_util.h"
 #include "world/view.h"
+#include "world/world_tables.h"
 #include "world/worldpos.h"
 
 #include <cstdarg>
@@ -33,32 +35,10 @@
 
 namespace {
 
-constexpr int FEAT_UP_STAIRS = 6;
-constexpr int FEAT_DOWN_STAIRS = 7;
-constexpr int FEAT_PASSAGE_DOWN = 179;
-constexpr int FEAT_PASSAGE_UP = 180;
-constexpr int FEAT_STORE_ENTRANCE = 74;
-constexpr int FEAT_GATE = 160;
-constexpr int FEAT_DOOR_FIRST = 32;
-constexpr int FEAT_DOOR_LAST = 47;
-
-constexpr int DUNGEON_KIND_WINNERS = 6;
-constexpr int RACE_DRIDER = 13;
-constexpr uint32_t EVENT_BARS_LEAVING_UP = 0x2;
-constexpr uint32_t DF2_NO_ENTRY_PROB = 1u << 18;
-constexpr uint32_t DF2_NO_ENTRY_FLOAT = 1u << 19;
-
-// Bits of door_bump_open.
-constexpr int BUMP_OPENS_DOORS = 0x1;
-constexpr int BUMP_DISARMS_TRAPS = 0x4;
-
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
-// One action on the player's level; the surface always counts as depth 0.
-int one_turn(const player_type *p)
-{
-    return 5 * level_speed(p->wpos.wz == 0 ? 0 : worldpos_depth(&p->wpos));
-}
+// One action on the player's level.
+int one_turn(const player_type *p) { return level_action_cost(&p->wpos); }
 
 void spend_turn(player_type *p, int amount)
 {
@@ -83,7 +63,7 @@ bool never_moves(const player_type *p)
 
 bool is_door(int feat)
 {
-    return feat == FEAT_CLOSED_DOOR || (feat >= FEAT_DOOR_FIRST && feat <= FEAT_DOOR_LAST);
+    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
 }
 
 const char *kind_name(int kind)
@@ -210,6 +190,238 @@ void travel_through_gate(int Ind, player_type *p, level_cave cave, const grid_sp
     spend_turn(p, one_turn(p));
 }
 
+// Half the time a confused player stumbles a random step instead.
+bool stumbles(int Ind, const player_type *p)
+{
+    if (!p->confused || rand_int(100) >= 50)
+        return false;
+    cmd_walk(Ind, random_direction(), 0);
+    return true;
+}
+
+// What a climb and a descent differ in. The stack ahead is the one the way
+// leads into or through (the tower going up, the dungeon going down); the
+// stack behind is the one it leaves.
+struct stair_way {
+    int dz;                       // +1 up, -1 down
+    int stairs, passage;          // the staircase and the passage that lead this way
+    uint32_t sector_flag;         // the sector has a stack ahead
+    uint32_t behind_float_seal;   // first-word flags of the stack behind that bar floating
+    uint8_t method;               // how the new level places one who took a staircase
+    const char *no_stairs;
+    const char *ghost_too_deep;
+    const char *nothing_ahead;
+    const char *ruins;
+    const char *at_the_end;
+    const char *stairs_sealed;
+    const char *float_sealed;
+    const char *fear;
+    const char *no_valid_account;
+    const char *passage_text;
+    const char *maze;
+    const char *party_depth;      // the mover's name, the new depth in feet
+    const char *float_text;
+};
+
+const stair_way WAY_UP = {
+    .dz = 1,
+    .stairs = FEAT_UP_STAIR,
+    .passage = FEAT_PASSAGE_UP,
+    .sector_flag = WILD_HAS_TOWER,
+    .behind_float_seal = DF1_NO_RECALL | DF1_FORCE_DOWN | DF1_NO_UP,
+    .method = ARRIVE_DOWN_STAIR,
+    .no_stairs = "I see no up staircase here.",
+    .ghost_too_deep = "A mysterious force prevents you from going up.",
+    .nothing_ahead = "There is nothing above you.",
+    .ruins = "\xffsOnly ruins of a former tower remain at this place..",
+    .at_the_end = "You are at the top of the tower!",
+    .stairs_sealed = "\xffrThe stairways leading upwards are magically sealed in this dungeon.",
+    .float_sealed = "\xffrA magical force prevents you from floating upwards.",
+    .fear = "\xffrAs you attempt to ascend, you are gripped by an uncontrollable fear.",
+    .no_valid_account = "You may go no higher without a valid account.",
+    .passage_text = "You enter the previous area.",
+    .maze = "You enter a maze of up staircases.",
+    .party_depth = "\xffG[%s took a staircase upwards to %dft..]",
+    .float_text = "You float upwards.",
+};
+
+const stair_way WAY_DOWN = {
+    .dz = -1,
+    .stairs = FEAT_DOWN_STAIR,
+    .passage = FEAT_PASSAGE_DOWN,
+    .sector_flag = WILD_HAS_DUNGEON,
+    .behind_float_seal = DF1_NO_RECALL | DF1_NO_UP,
+    .method = ARRIVE_UP_STAIR,
+    .no_stairs = "I see no down staircase here.",
+    .ghost_too_deep = "A mysterious force prevents you from going down.",
+    .nothing_ahead = "There is nothing below you.",
+    .ruins = "\xffsOnly mud-filled ruins of a former cave remain at this place..",
+    .at_the_end = "You are at the bottom of the dungeon.",
+    .stairs_sealed = "\xffrThe stairways leading downwards are magically sealed in this tower.",
+    .float_sealed = "\xffrA magical force prevents you from floating downwards.",
+    .fear = "\xffrAs you attempt to descend, you are gripped by an uncontrollable fear.",
+    .no_valid_account = "You may go no lower without a valid account.",
+    .passage_text = "You enter the next area.",
+    .maze = "You enter a maze of down staircases.",
+    .party_depth = "\xffG[%s took a staircase downwards to %dft..]",
+    .float_text = "You float downwards.",
+};
+
+// Takes a staircase (or floats) one floor the given way; the tick carries
+// out the level change it requests.
+void take_staircase(int Ind, const stair_way &way)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->new_level_flag)
+        return;
+    level_cave cave = player_cave(p);
+    if (!cave)
+        return;
+    if (never_moves(p)) {
+        msg_print(Ind, "You cannot move by nature.");
+        return;
+    }
+    const bool up = way.dz > 0;
+    const int wz = p->wpos.wz;
+    // A confused climber stumbles before he finds the dungeon closed, a
+    // confused descender after.
+    if (up && stumbles(Ind, p))
+        return;
+    if (wz == 0 && cfg.runlevel <= 4) {
+        msg_print(Ind, "The dungeon is closed");
+        return;
+    }
+    if (!up && stumbles(Ind, p))
+        return;
+    if (up && wz == -1 && (p->event_flags & EVENT_BARS_LEAVING_UP) &&
+        refused(Ind, p, "The staircase is blocked."))
+        return;
+
+    grid_cell_type *here = &cave[p->py][p->px];
+    bool admin = is_admin(p);
+    if (!up) {
+        if ((!p->ghost || admin) && here->feature == FEAT_STORE_ENTRANCE) {
+            interrupt_player(Ind, false);
+            const grid_special_type *s = find_grid_special(here, SPECIAL_STORE);
+            enter_store(Ind, s ? s->data.value : -1);
+            return;
+        }
+        // A descent costs its turn from here on, refused or not.
+        spend_turn(p, one_turn(p));
+        if (here->feature == FEAT_GATE) {
+            const grid_special_type *g = find_grid_special(here, SPECIAL_GATE);
+            if (g) {
+                travel_through_gate(Ind, p, cave, g);
+                return;
+            }
+        }
+    }
+
+    int feat = here->feature;
+    bool on_stairs = feat == way.stairs || feat == way.passage;
+    if (!admin && !on_stairs && !p->prob_travel) {
+        if (!p->ghost) {
+            msg_print(Ind, way.no_stairs);
+            return;
+        }
+        // A ghost floats towards the surface: a floor on when that lies this way.
+        worldpos to = p->wpos;
+        if (to.wz * way.dz < 0)
+            to.wz = (int16_t)(to.wz + way.dz);
+        if (to.wz != 0 && worldpos_depth(&to) >= p->max_dlv + 5) {
+            msg_print(Ind, way.ghost_too_deep);
+            return;
+        }
+    }
+
+    level_stack_type *ahead = nullptr, *behind = nullptr;
+    if (wz == 0) {
+        ahead = (wild_grid[p->wpos.wy][p->wpos.wx].flags & way.sector_flag) ? sector_stack(p, up)
+                                                                           : nullptr;
+        if (!ahead) {
+            msg_print(Ind, way.nothing_ahead);
+            return;
+        }
+        if (!on_stairs) {
+            bool allowed = (p->prob_travel && !(ahead->flags2 & DF2_NO_ENTRY_PROB)) ||
+                           (p->ghost && !(ahead->flags2 & DF2_NO_ENTRY_FLOAT));
+            if (!allowed && refused(Ind, p, way.nothing_ahead))
+                return;
+        }
+        if (stack_is_ruined(p, ahead, up) && refused(Ind, p, way.ruins))
+            return;
+    } else if (wz * way.dz > 0) {
+        ahead = sector_stack(p, up);
+        if (!ahead)
+            return;
+        if (wz * way.dz >= ahead->floor_count) {
+            msg_print(Ind, way.at_the_end);
+            return;
+        }
+    } else {
+        behind = sector_stack(p, !up);
+        if (!behind)
+            return;
+        if (((behind->flags2 & DF2_IRON) || (behind->flags1 & (DF1_NO_UP | DF1_FORCE_DOWN))) &&
+            on_stairs && refused(Ind, p, way.stairs_sealed))
+            return;
+    }
+    if (!on_stairs && !p->ghost) {
+        bool sealed = ahead ? (ahead->flags1 & DF1_NO_RECALL) || (ahead->flags2 & DF2_NO_RECALL_DOWN)
+                            : (behind->flags1 & way.behind_float_seal);
+        if (sealed && refused(Ind, p, way.float_sealed))
+            return;
+    }
+    if (wz == 0 && gripped_by_fear(Ind, ahead, way.fear))
+        return;
+    if (p->inval && wz * way.dz > 9) {
+        msg_print(Ind, way.no_valid_account);
+        return;
+    }
+    if (!on_stairs && !admin) {
+        if (p->afk)
+            toggle_afk(Ind, "");
+        if (up)
+            spend_turn(p, one_turn(p));
+        msg_print(Ind, "This harsh world knows not what you're trying to do.");
+        return;
+    }
+
+    leave_grid(Ind, p, cave);
+    if (up)
+        spend_turn(p, one_turn(p));
+    // Leaving the first floor of the stack behind, for the surface.
+    const bool leaving = wz == -way.dz;
+    if (on_stairs) {
+        invoke_hooks(HOOK_STAIR, "d", Ind);
+        if (feat == way.passage)
+            msg_print(Ind, way.passage_text);
+        else if (wz == 0)
+            msg_print_formatted(Ind, "\xffuYou enter %s..", kind_name(ahead->kind));
+        else if (leaving)
+            msg_print_formatted(Ind, "\xffuYou leave %s..", kind_name(behind->kind));
+        else
+            msg_print(Ind, way.maze);
+        if (wz == 0)
+            tell_party(Ind, "\xffG[%s has entered %s..]", p->name, kind_name(ahead->kind));
+        else if (leaving)
+            tell_party(Ind, "\xffG[%s has left %s..]", p->name, kind_name(behind->kind));
+        else
+            tell_party(Ind, way.party_depth, p->name, (wz + way.dz) * 50);
+        p->new_level_method = way.method;
+    } else {
+        msg_print(Ind, "This harsh world knows not what you're trying to do.");
+        if (wz == 0)
+            msg_print_formatted(Ind, "\xffuYou float into %s..", kind_name(ahead->kind));
+        else if (leaving)
+            msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(behind->kind));
+        else
+            msg_print(Ind, way.float_text);
+        p->new_level_method = ARRIVE_SAME_GRID;
+    }
+    request_level_change(Ind, p, way.dz);
+}
+
 } // namespace
 
 void cmd_walk(int Ind, int dir, int pickup)
@@ -220,7 +432,8 @@ void cmd_walk(int Ind, int dir, int pickup)
     level_cave cave = player_cave(p);
     if (!cave)
         return;
-    if (dir == 0) {
+    // No direction, or his own grid: he holds still, which costs nothing.
+    if (holds_still(dir)) {
         interrupt_player(Ind, false);
         return;
     }
@@ -244,12 +457,12 @@ void cmd_walk(int Ind, int dir, int pickup)
         }
         if ((cfg.door_bump_open & BUMP_OPENS_DOORS) && p->easy_open && !p->ghost &&
             !p->tim_wraith) {
-            if (c->feature >= FEAT_DOOR_FIRST && c->feature <= FEAT_DOOR_LAST) {
+            if (c->feature >= FEAT_CLOSED_DOOR && c->feature <= FEAT_DOOR_LAST) {
                 cmd_open(Ind, dir);
                 return;
             }
             const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
-            if (c->feature == FEAT_CLOSED_DOOR && door && door->data.ptr && !is_admin(p) &&
+            if (c->feature == FEAT_HOUSE_DOOR && door && door->data.ptr && !is_admin(p) &&
                 !access_house(Ind, (const house_owner_type *)door->data.ptr)) {
                 cmd_open(Ind, dir);
                 return;
@@ -267,7 +480,7 @@ int cmd_run(int Ind, int dir)
     if (!p || !player_cave(p))
         return 0;
     int s = effective_running_speed(Ind);
-    if (dir == 0)
+    if (holds_still(dir))
         return 2;
     if (!valid_direction(dir)) {
         server_log("$INTRUSION$ Bad direction %d for a run of %s.\n", dir, p->name);
@@ -307,276 +520,7 @@ void cmd_pickup(int Ind, int pickup)
     pick_up_here(Ind, pickup);
 }
 
-void cmd_go_up(int Ind)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || p->new_level_flag)
-        return;
-    level_cave cave = player_cave(p);
-    if (!cave)
-        return;
-    if (never_moves(p)) {
-        msg_print(Ind, "You cannot move by nature.");
-        return;
-    }
-    if (p->confused && rand_int(100) < 50) {
-        cmd_walk(Ind, random_direction(), 0);
-        return;
-    }
-    const int wz = p->wpos.wz;
-    if (wz == 0 && cfg.runlevel <= 4) {
-        msg_print(Ind, "The dungeon is closed");
-        return;
-    }
-    if (wz == -1 && (p->event_flags & EVENT_BARS_LEAVING_UP) &&
-        refused(Ind, p, "The staircase is blocked."))
-        return;
 
-    int feat = cave[p->py][p->px].feature;
-    bool on_stairs = feat == FEAT_UP_STAIRS || feat == FEAT_PASSAGE_UP;
-    bool admin = is_admin(p);
-    if (!admin && !on_stairs && !p->prob_travel) {
-        if (!p->ghost) {
-            msg_print(Ind, "I see no up staircase here.");
-            return;
-        }
-        worldpos to = p->wpos;
-        if (to.wz < 0)
-            to.wz++;
-        if (to.wz != 0 && worldpos_depth(&to) >= p->max_dlv + 5) {
-            msg_print(Ind, "A mysterious force prevents you from going up.");
-            return;
-        }
-    }
+void cmd_go_up(int Ind) { take_staircase(Ind, WAY_UP); }
 
-    // The tower this climb enters or stays in, the dungeon it leaves.
-    level_stack_type *tower = nullptr, *dungeon = nullptr;
-    if (wz == 0) {
-        tower = (wild_grid[p->wpos.wy][p->wpos.wx].flags & WILD_HAS_TOWER) ? sector_stack(p, true)
-                                                                          : nullptr;
-        if (!tower) {
-            msg_print(Ind, "There is nothing above you.");
-            return;
-        }
-        if (!on_stairs) {
-            bool allowed = (p->prob_travel && !(tower->flags2 & DF2_NO_ENTRY_PROB)) ||
-                           (p->ghost && !(tower->flags2 & DF2_NO_ENTRY_FLOAT));
-            if (!allowed && refused(Ind, p, "There is nothing above you."))
-                return;
-        }
-        if (stack_is_ruined(p, tower, true) &&
-            refused(Ind, p, "\xffsOnly ruins of a former tower remain at this place.."))
-            return;
-    } else if (wz > 0) {
-        tower = sector_stack(p, true);
-        if (!tower)
-            return;
-        if (wz >= tower->floor_count) {
-            msg_print(Ind, "You are at the top of the tower!");
-            return;
-        }
-    } else {
-        dungeon = sector_stack(p, false);
-        if (!dungeon)
-            return;
-        if (((dungeon->flags2 & DF2_IRON) || (dungeon->flags1 & (DF1_NO_UP | DF1_FORCE_DOWN))) &&
-            on_stairs &&
-            refused(Ind, p, "\xffrThe stairways leading upwards are magically sealed in this dungeon."))
-            return;
-    }
-    if (!on_stairs && !p->ghost) {
-        bool sealed = tower ? (tower->flags1 & DF1_NO_RECALL) || (tower->flags2 & DF2_NO_RECALL_DOWN)
-                            : (dungeon->flags1 & (DF1_NO_RECALL | DF1_FORCE_DOWN | DF1_NO_UP));
-        if (sealed && refused(Ind, p, "\xffrA magical force prevents you from floating upwards."))
-            return;
-    }
-    if (wz == 0 &&
-        gripped_by_fear(Ind, tower,
-                        "\xffrAs you attempt to ascend, you are gripped by an uncontrollable fear."))
-        return;
-    if (p->inval && wz > 9) {
-        msg_print(Ind, "You may go no higher without a valid account.");
-        return;
-    }
-    if (!on_stairs && !admin) {
-        if (p->afk)
-            toggle_afk(Ind, "");
-        spend_turn(p, one_turn(p));
-        msg_print(Ind, "This harsh world knows not what you're trying to do.");
-        return;
-    }
-
-    leave_grid(Ind, p, cave);
-    spend_turn(p, one_turn(p));
-    if (on_stairs) {
-        invoke_hooks(HOOK_STAIR, "d", Ind);
-        if (feat == FEAT_PASSAGE_UP)
-            msg_print(Ind, "You enter the previous area.");
-        else if (wz == 0)
-            msg_print_formatted(Ind, "\xffuYou enter %s..", kind_name(tower->kind));
-        else if (wz == -1)
-            msg_print_formatted(Ind, "\xffuYou leave %s..", kind_name(dungeon->kind));
-        else
-            msg_print(Ind, "You enter a maze of up staircases.");
-        if (wz == 0)
-            tell_party(Ind, "\xffG[%s has entered %s..]", p->name, kind_name(tower->kind));
-        else if (wz == -1)
-            tell_party(Ind, "\xffG[%s has left %s..]", p->name, kind_name(dungeon->kind));
-        else
-            tell_party(Ind, "\xffG[%s took a staircase upwards to %dft..]", p->name, (wz + 1) * 50);
-        p->new_level_method = 0;
-    } else {
-        msg_print(Ind, "This harsh world knows not what you're trying to do.");
-        if (wz == 0)
-            msg_print_formatted(Ind, "\xffuYou float into %s..", kind_name(tower->kind));
-        else if (wz == -1)
-            msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(dungeon->kind));
-        else
-            msg_print(Ind, "You float upwards.");
-        p->new_level_method = 3;
-    }
-    request_level_change(Ind, p, 1);
-}
-
-void cmd_go_down(int Ind)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || p->new_level_flag)
-        return;
-    level_cave cave = player_cave(p);
-    if (!cave)
-        return;
-    if (never_moves(p)) {
-        msg_print(Ind, "You cannot move by nature.");
-        return;
-    }
-    const int wz = p->wpos.wz;
-    if (wz == 0 && cfg.runlevel <= 4) {
-        msg_print(Ind, "The dungeon is closed");
-        return;
-    }
-    if (p->confused && rand_int(100) < 50) {
-        cmd_walk(Ind, random_direction(), 0);
-        return;
-    }
-    grid_cell_type *here = &cave[p->py][p->px];
-    bool admin = is_admin(p);
-    if ((!p->ghost || admin) && here->feature == FEAT_STORE_ENTRANCE) {
-        interrupt_player(Ind, false);
-        const grid_special_type *s = find_grid_special(here, SPECIAL_STORE);
-        enter_store(Ind, s ? s->data.value : -1);
-        return;
-    }
-    spend_turn(p, one_turn(p));
-
-    if (here->feature == FEAT_GATE) {
-        const grid_special_type *g = find_grid_special(here, SPECIAL_GATE);
-        if (g) {
-            travel_through_gate(Ind, p, cave, g);
-            return;
-        }
-    }
-
-    int feat = here->feature;
-    bool on_stairs = feat == FEAT_DOWN_STAIRS || feat == FEAT_PASSAGE_DOWN;
-    if (!admin && !on_stairs && !p->prob_travel) {
-        if (!p->ghost) {
-            msg_print(Ind, "I see no down staircase here.");
-            return;
-        }
-        worldpos to = p->wpos;
-        if (to.wz > 0)
-            to.wz--;
-        if (to.wz != 0 && worldpos_depth(&to) >= p->max_dlv + 5) {
-            msg_print(Ind, "A mysterious force prevents you from going down.");
-            return;
-        }
-    }
-
-    level_stack_type *tower = nullptr, *dungeon = nullptr;
-    if (wz == 0) {
-        dungeon = (wild_grid[p->wpos.wy][p->wpos.wx].flags & WILD_HAS_DUNGEON)
-                      ? sector_stack(p, false)
-                      : nullptr;
-        if (!dungeon) {
-            msg_print(Ind, "There is nothing below you.");
-            return;
-        }
-        if (!on_stairs) {
-            bool allowed = (p->prob_travel && !(dungeon->flags2 & DF2_NO_ENTRY_PROB)) ||
-                           (p->ghost && !(dungeon->flags2 & DF2_NO_ENTRY_FLOAT));
-            if (!allowed && refused(Ind, p, "There is nothing below you."))
-                return;
-        }
-        if (stack_is_ruined(p, dungeon, false) &&
-            refused(Ind, p, "\xffsOnly mud-filled ruins of a former cave remain at this place.."))
-            return;
-    } else if (wz < 0) {
-        dungeon = sector_stack(p, false);
-        if (!dungeon)
-            return;
-        if (-wz >= dungeon->floor_count) {
-            msg_print(Ind, "You are at the bottom of the dungeon.");
-            return;
-        }
-    } else {
-        tower = sector_stack(p, true);
-        if (!tower)
-            return;
-        if (((tower->flags2 & DF2_IRON) || (tower->flags1 & (DF1_NO_UP | DF1_FORCE_DOWN))) &&
-            on_stairs &&
-            refused(Ind, p, "\xffrThe stairways leading downwards are magically sealed in this tower."))
-            return;
-    }
-    if (!on_stairs && !p->ghost) {
-        bool sealed = tower ? (tower->flags1 & (DF1_NO_RECALL | DF1_NO_UP))
-                            : (dungeon->flags1 & DF1_NO_RECALL) || (dungeon->flags2 & DF2_NO_RECALL_DOWN);
-        if (sealed && refused(Ind, p, "\xffrA magical force prevents you from floating downwards."))
-            return;
-    }
-    if (wz == 0 &&
-        gripped_by_fear(Ind, dungeon,
-                        "\xffrAs you attempt to descend, you are gripped by an uncontrollable fear."))
-        return;
-    if (p->inval && wz < -9) {
-        msg_print(Ind, "You may go no lower without a valid account.");
-        return;
-    }
-    if (!on_stairs && !admin) {
-        if (p->afk)
-            toggle_afk(Ind, "");
-        msg_print(Ind, "This harsh world knows not what you're trying to do.");
-        return;
-    }
-
-    leave_grid(Ind, p, cave);
-    if (on_stairs) {
-        invoke_hooks(HOOK_STAIR, "d", Ind);
-        if (feat == FEAT_PASSAGE_DOWN)
-            msg_print(Ind, "You enter the next area.");
-        else if (wz == 0)
-            msg_print_formatted(Ind, "\xffuYou enter %s..", kind_name(dungeon->kind));
-        else if (wz == 1)
-            msg_print_formatted(Ind, "\xffuYou leave %s..", kind_name(tower->kind));
-        else
-            msg_print(Ind, "You enter a maze of down staircases.");
-        if (wz == 0)
-            tell_party(Ind, "\xffG[%s has entered %s..]", p->name, kind_name(dungeon->kind));
-        else if (wz == 1)
-            tell_party(Ind, "\xffG[%s has left %s..]", p->name, kind_name(tower->kind));
-        else
-            tell_party(Ind, "\xffG[%s took a staircase downwards to %dft..]", p->name,
-                       (wz - 1) * 50);
-        p->new_level_method = 1;
-    } else {
-        msg_print(Ind, "This harsh world knows not what you're trying to do.");
-        if (wz == 0)
-            msg_print_formatted(Ind, "\xffuYou float into %s..", kind_name(dungeon->kind));
-        else if (wz == 1)
-            msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(tower->kind));
-        else
-            msg_print(Ind, "You float downwards.");
-        p->new_level_method = 3;
-    }
-    request_level_change(Ind, p, -1);
-}
+void cmd_go_down(int Ind) { take_staircase(Ind, WAY_DOWN); }

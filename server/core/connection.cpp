@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "core/metaserver.h"
 #include "core/dispatch.h"
+#include "core/protocol.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/tick.h"
@@ -19,6 +20,7 @@
 #include "world/display.h"
 #include "world/level_util.h"
 #include "world/worldpos.h"
+#include "world/towns.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -36,7 +38,6 @@ int32_t next_conn_id = 0;
 int16_t max_simultaneous_players = 0;
 
 // The terrain of a town sector.
-static const int16_t TERRAIN_TOWN = 10;
 
 void alloc_player_table()
 {
@@ -231,8 +232,9 @@ static const char *leave_title(const player_type *p)
     return title;
 }
 
-// The character of the connection leaves the world: its grid is cleared, it
-// is saved, the others hear of it, and the player table closes the gap.
+// The character of the connection leaves the world: he is saved, the others
+// hear of it, and he is taken out of the player table (his grid cleared, the
+// table kept dense).
 static void character_leaves(connection_type *c)
 {
     int32_t pi = player_of_conn_id[c->conn_id];
@@ -240,12 +242,6 @@ static void character_leaves(connection_type *c)
     if (pi < 1 || pi > NumPlayers || !Players_real[pi])
         return;
     player_type *p = Players_real[pi];
-
-    level_cave cave = find_level_cave(&p->wpos);
-    if (cave && p->py >= 0 && p->px >= 0) {
-        cave[p->py][p->px].occupant = 0;
-        redraw_grid_for_level(&p->wpos, p->py, p->px);
-    }
 
     if (!save_player(pi))
         server_log("Character %s could not be saved at leave\n", p->name);
@@ -261,26 +257,7 @@ static void character_leaves(connection_type *c)
         msg_print(i, text);
     }
 
-    // Keep the table dense: the last character moves into the gap.
-    if (pi != NumPlayers) {
-        player_type *last = Players_real[NumPlayers];
-        if (last) {
-            level_cave lc = find_level_cave(&last->wpos);
-            if (lc && last->py >= 0 && last->px >= 0)
-                lc[last->py][last->px].occupant = (int16_t)-pi;
-            if (last->conn >= 0 && last->conn < max_connections) {
-                int32_t id = connections[last->conn].conn_id;
-                if (id >= 0 && id < MAX_CONN_IDS)
-                    player_of_conn_id[id] = pi;
-            }
-        }
-        Players_real[pi] = last;
-        Players_real[NumPlayers] = p;
-    }
-
-    mem_release(p, (int32_t)sizeof(player_type));
-    Players_real[NumPlayers] = nullptr;
-    NumPlayers--;
+    remove_player_from_table(pi);
 
     enforce_final_boss_rule();
     report_to_metaserver(REPORT_UPDATE);
@@ -308,10 +285,10 @@ int destroy_connection(int32_t ind, const char *reason)
         size_t n = std::strlen(reason);
         if (n > 77)
             n = 77;
-        quit[0] = 4;
+        quit[0] = PKT_QUIT;
         std::memcpy(quit + 1, reason, n);
         quit[1 + n] = 0;
-        quit[2 + n] = 11;
+        quit[2 + n] = PKT_END;
         int32_t len = (int32_t)(n + 3);
         int32_t sent;
         if (c->write_buf.io && c->write_buf.io->send)

@@ -1,10 +1,17 @@
 // Packet dispatch of the playing state, the reliable queue and its flushing.
 #pragma once
 
+#include "core/protocol.h"
+
 #include <cstdint>
 
-// A packet handler: -1 failure (the connection is usually destroyed), 0 not
-// done now, 1 consumed without taking a turn, 2 carried out.
+// The results of a packet handler.
+enum handler_result {
+    HANDLER_FAILED = -1,     // the connection is usually destroyed
+    HANDLER_WAIT = 0,        // not done now: the packet waits (for energy, or its bytes)
+    HANDLER_CONSUMED = 1,    // taken without taking a turn
+    HANDLER_DONE = 2,        // carried out
+};
 typedef int32_t (*packet_handler_type)(int32_t ind);
 
 // The input path of a playing connection's socket.
@@ -16,9 +23,6 @@ int32_t process_packets(int32_t ind);
 // the socket cannot take now waits in the write buffer; a client whose write
 // buffer cannot take the batch is disconnected with "write error".
 int32_t flush_reliable(int32_t ind);
-
-// The end-of-frame packet that closes every batch of output.
-constexpr uint8_t PKT_END = 11;
 
 // The output of one character now (at his death): 0 no connection, 1 done or
 // nothing to send, 2 changing level (nothing sent), 3 the end of frame could

@@ -9,6 +9,8 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/metaserver.h"
+#include "core/protocol.h"
+#include "core/runlevel.h"
 #include "core/server_packets.h"
 #include "core/tick.h"
 #include "core/world_link.h"
@@ -222,7 +224,7 @@ int32_t enter_game(int32_t ind)
 
     set_connection_state(ind, CS_PLAY, TIMEOUT_PLAY);
 
-    int32_t r = packet_encode(&c->reliable_queue, "%c%c%c", 2, 3, 122);
+    int32_t r = packet_encode(&c->reliable_queue, "%c%c%c", PKT_REPLY, PKT_PLAY, REPLY_SUCCESS);
     if (r < 0) {
         destroy_connection(ind, "write error");
         return -1;
@@ -240,8 +242,8 @@ int32_t enter_game(int32_t ind)
     if (flush_reliable(ind) == -1)
         return -1;
 
-    if (!save_server_state())
-        server_log("The server state could not be saved after %s joined\n", p->name);
+    // Written by the save writer, which logs a failure with the file's name.
+    (void)queue_server_state_save();
     enforce_final_boss_rule();
 
     tell_notes(Ind, p);
@@ -250,9 +252,9 @@ int32_t enter_game(int32_t ind)
         msg_print(Ind, "\xffRHit '?' key for help. Hit ':' to chat. Hit '@' to see who is online.");
     }
     if (p->admin_dm) {
-        if (cfg.runlevel == 2048)
+        if (cfg.runlevel == RUNLEVEL_UPDATE)
             msg_print(Ind, "\xffy* Empty-server-shutdown command pending *");
-        else if (cfg.runlevel == 2047)
+        else if (cfg.runlevel == RUNLEVEL_UPDATE_FEW)
             msg_print(Ind, "\xffy* Low-server-shutdown command pending *");
     }
 

@@ -13,6 +13,7 @@
 #include "object/object.h"
 #include "object/object_name.h"
 #include "object/pack.h"
+#include "player/bonuses.h"
 #include "player/id_table.h"
 #include "player/player.h"
 #include "player/target.h"
@@ -25,6 +26,7 @@
 #include "world/view.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
+#include "player/pending.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -34,9 +36,6 @@ namespace {
 
 constexpr int PLACEMENT_TRIES = 5000;
 constexpr int PET_PLACEMENT_TRIES = 1500;
-constexpr uint8_t IDENT_KNOWN = 0x08;
-constexpr uint32_t FEAT_ALWAYS_REMEMBERED = 0x100;
-constexpr uint32_t PR_PANEL_BITS = (1u << 9) | (1u << 26);
 
 bool daytime()
 {
@@ -99,8 +98,8 @@ void set_level_memory(player_type *p, level_cave cave)
             for (int y = 0; y < MAX_HGT; y++)
                 for (int x = 0; x < MAX_WID; x++) {
                     const grid_cell_type &c = cave[y][x];
-                    if (day || !feature_has_flag(c.feature, FEAT_FLOOR) ||
-                        feature_has_flag(c.feature, FEAT_ALWAYS_REMEMBERED) ||
+                    if (day || !feature_has_flag(c.feature, FF_FLOOR) ||
+                        feature_has_flag(c.feature, FF_REMEMBER) ||
                         (c.info & CELL_ROOM))
                         p->cave_flag[y][x] |= GRID_REMEMBERED;
                 }
@@ -125,11 +124,13 @@ bool arrival_grid_ok(const player_type *p, level_cave cave, int y, int x, int me
     if (y < 1 || x < 1 || y > p->cur_hgt - 2 || x > p->cur_wid - 2)
         return false;
     const grid_cell_type &c = cave[y][x];
-    if (!feature_has_flag(c.feature, FEAT_FLOOR) || c.occupant != 0)
+    if (!feature_has_flag(c.feature, FF_FLOOR) || c.occupant != 0)
         return false;
-    if (p->wpos.wz == 0 && ((c.info & CELL_VAULT) != 0) != (method == 6))
+    if (p->wpos.wz == 0 && ((c.info & CELL_VAULT) != 0) != (method == ARRIVE_JAIL))
         return false;
-    if ((method == 2 || method == 5 || method == 7 || method == 8) && (c.info & CELL_JAIL))
+    if ((method == ARRIVE_SPOT || method == ARRIVE_RANDOM || method == ARRIVE_OUT_OF_DUNGEON ||
+         method == ARRIVE_OUT_OF_TOWER) &&
+        (c.info & CELL_JAIL))
         return false;
     return true;
 }
@@ -143,7 +144,7 @@ bool scan_for_free_grid(const player_type *p, level_cave cave, int method, int *
             for (int x = 1; x <= p->cur_wid - 2; x++) {
                 const grid_cell_type &c = cave[y][x];
                 bool ok = pass == 0 ? arrival_grid_ok(p, cave, y, x, method)
-                                    : feature_has_flag(c.feature, FEAT_FLOOR) && c.occupant == 0;
+                                    : feature_has_flag(c.feature, FF_FLOOR) && c.occupant == 0;
                 if (ok) {
                     *py = y;
                     *px = x;
@@ -158,8 +159,9 @@ bool random_floor_grid_ok(const player_type *p, level_cave cave, int y, int x, b
     if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
         return false;
     const grid_cell_type &c = cave[y][x];
-    return !(c.info & CELL_VAULT) && (deep_too || c.feature != 187 || p->wpos.wz == 0) &&
-           feature_has_flag(c.feature, FEAT_FLOOR);
+    return !(c.info & CELL_VAULT) &&
+           (deep_too || c.feature != FEAT_DEEP_WATER || p->wpos.wz == 0) &&
+           feature_has_flag(c.feature, FF_FLOOR);
 }
 
 // A random floor grid of the level, drawn a bounded number of times.
@@ -184,11 +186,11 @@ void arrival_spot(const player_type *p, level_cave cave, int method, int *py, in
     const worldpos *w = &p->wpos;
     int y = 0, x = 0;
     switch (method) {
-    case 0: case 7: y = level_down_y(w); x = level_down_x(w); break;
-    case 1: case 8: y = level_up_y(w); x = level_up_x(w); break;
-    case 2: y = level_arrive_y(w); x = level_arrive_x(w); break;
-    case 3: case 4: case 6: y = p->py; x = p->px; break;
-    case 5:
+    case ARRIVE_DOWN_STAIR: case ARRIVE_OUT_OF_DUNGEON: y = level_down_y(w); x = level_down_x(w); break;
+    case ARRIVE_UP_STAIR: case ARRIVE_OUT_OF_TOWER: y = level_up_y(w); x = level_up_x(w); break;
+    case ARRIVE_SPOT: y = level_arrive_y(w); x = level_arrive_x(w); break;
+    case ARRIVE_SAME_GRID: case ARRIVE_SECTOR_EDGE: case ARRIVE_JAIL: y = p->py; x = p->px; break;
+    case ARRIVE_RANDOM:
         if (!random_floor_spot(p, cave, false, &y, &x)) {
             server_log("No random floor grid drawn for %s at %d %d %d.\n", p->name, w->wx, w->wy,
                        w->wz);
@@ -242,7 +244,7 @@ void bring_pets(int Ind, player_type *p, level_cave cave)
         for (int k = 0; k < PET_PLACEMENT_TRIES && !found; k++) {
             scatter(&p->wpos, &y, &x, p->py, p->px, (k + 149) / 150, 1);
             const grid_cell_type &c = cave[y][x];
-            found = feature_has_flag(c.feature, FEAT_FLOOR) && c.occupant == 0 &&
+            found = feature_has_flag(c.feature, FF_FLOOR) && c.occupant == 0 &&
                     !(p->wpos.wz == 0 && (c.info & CELL_VAULT));
         }
         if (!found)
@@ -316,7 +318,7 @@ void player_change_level(int Ind)
                 generate_cave(w, Ind);
         }
         cave = find_level_cave(w);
-        method = 2;
+        method = ARRIVE_SPOT;
         if (cave) {
             set_level_memory(p, cave);
             placed = find_arrival_grid(p, cave, method, &y, &x);
@@ -338,7 +340,7 @@ void player_change_level(int Ind)
                 generate_cave(w, Ind);
         }
         cave = find_level_cave(w);
-        method = 2;
+        method = ARRIVE_SPOT;
         if (cave) {
             set_level_memory(p, cave);
             placed = find_arrival_grid(p, cave, method, &y, &x);
@@ -360,11 +362,11 @@ void player_change_level(int Ind)
 
     p->panel_row = (int16_t)clamp_panel((p->py - 5) / 11, p->max_panel_rows);
     p->panel_col = (int16_t)clamp_panel((p->px - 16) / 33, p->max_panel_cols);
-    p->redraw |= PR_PANEL_BITS;
+    p->redraw |= PR_DEPTH | PR_MAP;
     set_panel_bounds(Ind);
     recompute_player_view(Ind);
     recompute_player_light(Ind);
-    p->update |= PU_MONSTERS;
+    p->update |= PU_REFRESH_MONSTERS;
     redraw_grid_for_level(w, y, x);
 
     if (w->wz == 0) {

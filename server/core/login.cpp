@@ -9,6 +9,8 @@
 #include "core/memory.h"
 #include "core/net_server.h"
 #include "core/dispatch.h"
+#include "core/protocol.h"
+#include "core/runlevel.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/tick.h"
@@ -33,8 +35,6 @@
 static const int MAX_ACCEPTS_PER_EVENT = 64;
 // Packets of the login state handled in one input event.
 static const int MAX_LOGIN_PACKETS_PER_EVENT = 16;
-// The run level of a server that is shutting down: no take-overs then.
-static const int16_t RUNLEVEL_SHUTDOWN = 1024;
 
 // ---- Sockets waiting for their contact packet ----
 
@@ -344,7 +344,7 @@ static void close_client_socket(connection_type *c)
 static void refuse_verify(int32_t ind, const char *reason)
 {
     connection_type *c = &connections[ind];
-    if (packet_encode(&c->reliable_queue, "%c%c%c", 2, 1, 121) <= 0) {
+    if (packet_encode(&c->reliable_queue, "%c%c%c", PKT_REPLY, PKT_VERIFY, REPLY_FAILURE) <= 0) {
         destroy_connection(ind, "write error");
         return;
     }
@@ -366,7 +366,7 @@ void receive_verify(int32_t ind)
         return;
     c->client_port = peer_port(c->write_buf.sock);
 
-    if (*c->read_buf.ptr != 1) {
+    if (*c->read_buf.ptr != PKT_VERIFY) {
         refuse_verify(ind, "not connecting");
         return;
     }
@@ -385,6 +385,10 @@ void receive_verify(int32_t ind)
     server_log("%s\n", line);
 
     if (std::strcmp(real_name, c->real_name) != 0) {
+        // The names come from the client: cut like the contact fields, so
+        // no line end or escape byte of theirs reaches the log.
+        cut_at_bad_byte(real_name);
+        cut_at_bad_byte(nick);
         write_plain_logf("Client verified incorrectly (%s, %s)(%s, %s)", real_name, nick, c->real_name,
                   c->nick);
         std::memset(pass, 0, sizeof pass);
@@ -399,8 +403,8 @@ void receive_verify(int32_t ind)
     c->pass = string_duplicate(pass);
     std::memset(pass, 0, sizeof pass);
     sockbuf_clear(&c->write_buf);
-    if (packet_encode(&c->reliable_queue, "%c%c%c", 2, 1, 122) <= 0 ||
-        packet_encode(&c->reliable_queue, "%c%u", 6, (unsigned)c->magic) <= 0) {
+    if (packet_encode(&c->reliable_queue, "%c%c%c", PKT_REPLY, PKT_VERIFY, REPLY_SUCCESS) <= 0 ||
+        packet_encode(&c->reliable_queue, "%c%u", PKT_MAGIC, (unsigned)c->magic) <= 0) {
         destroy_connection(ind, "write error");
         return;
     }
@@ -495,23 +499,34 @@ static int32_t receive_play_once(int32_t ind)
         if (nothing)
             return 0;
     }
-    uint8_t *start = c->read_buf.ptr;
-    uint8_t type;
-    if (packet_decode(&c->read_buf, "%c", &type) <= 0) {
+    // The type byte is looked at in place, and the play packet's head is
+    // decoded with it in one go: a decode that reads more drops the bytes
+    // before the read position, and the packet's start must stay in the
+    // buffer for the wait below. The start is kept as a stream position,
+    // since that read also moves the bytes to the buffer's front.
+    if (unread_bytes(&c->read_buf) < 1) {
         write_plain_logf("Cannot receive play packet");
         destroy_connection(ind, "receive error in play");
         return -1;
     }
-    if (type == 12)
-        return receive_login(ind);
-    if (type != 3)
-        return 0;
+    int64_t start = sockbuf_position(&c->read_buf);
+    uint8_t type = *c->read_buf.ptr;
+    if (type != PKT_PLAY) {
+        c->read_buf.ptr++;
+        return type == PKT_LOGIN ? receive_login(ind) : 0;
+    }
 
     int16_t sex, race, pclass;
-    int32_t n = packet_decode(&c->read_buf, "%hd%hd%hd", &sex, &race, &pclass);
+    int32_t n = packet_decode(&c->read_buf, "%c%hd%hd%hd", &type, &sex, &race, &pclass);
     if (n == 0 || (n > 0 && unread_bytes(&c->read_buf) < PLAY_REST_SIZE)) {
         // The rest of the packet has not come yet: it is handled whole later.
-        c->read_buf.ptr = start;
+        uint8_t *first = sockbuf_at(&c->read_buf, start);
+        if (!first) {
+            write_plain_logf("Play packet is broken");
+            destroy_connection(ind, "receive error 2 in play");
+            return -1;
+        }
+        c->read_buf.ptr = first;
         return 1;
     }
     if (n < 0) {
@@ -566,9 +581,9 @@ int32_t receive_play(int32_t ind)
     // its choice right behind the account step is not left waiting.
     int32_t result = 0;
     for (int i = 0; i < MAX_LOGIN_PACKETS_PER_EVENT; i++) {
-        uint8_t *before = c->read_buf.ptr;
+        int64_t before = sockbuf_position(&c->read_buf);
         result = receive_play_once(ind);
-        if (result == -1 || c->state != CS_LOGIN || c->read_buf.ptr == before ||
+        if (result == -1 || c->state != CS_LOGIN || sockbuf_position(&c->read_buf) == before ||
             unread_bytes(&c->read_buf) == 0)
             break;
     }
@@ -598,7 +613,7 @@ static int32_t account_step(int32_t ind)
         destroy_connection(ind, "login failure");
         return -1;
     }
-    packet_encode(&c->reliable_queue, "%c%d%d%d%d", 162, 0, 0, 0,
+    packet_encode(&c->reliable_queue, "%c%d%d%d%d", PKT_ACCOUNT_REPLY, 0, 0, 0,
                   (acc->flags & ACC_ADMIN) ? 0 : 1);
     c->account_verified = 1;
     std::memset(c->pass, 0, std::strlen(c->pass));
@@ -610,12 +625,13 @@ static int32_t account_step(int32_t ind)
     for (int i = 0; i < count; i++) {
         const char *name = player_id_name(ids[i]);
         uint16_t rc = player_id_race_class(ids[i]);
-        packet_encode(&c->reliable_queue, "%c%s%s%hd%hd%hd", 12, character_colour(player_id_mode(ids[i])),
-                      name ? name : "", player_id_level(ids[i]), rc & 0xFF, rc >> 8);
+        packet_encode(&c->reliable_queue, "%c%s%s%hd%hd%hd", PKT_CHARACTER_ENTRY,
+                      character_colour(player_id_mode(ids[i])), name ? name : "",
+                      player_id_level(ids[i]), rc & 0xFF, rc >> 8);
     }
     if (ids)
         mem_release(ids, (int32_t)(count * sizeof(int32_t)));
-    packet_encode(&c->reliable_queue, "%c%s%s%hd%hd%hd", 12, "", "", 0, 0, 0);
+    packet_encode(&c->reliable_queue, "%c%s%s%hd%hd%hd", PKT_CHARACTER_ENTRY, "", "", 0, 0, 0);
     account_release(acc);
     sockbuf_flush(&c->write_buf);
     return 1;
@@ -677,7 +693,7 @@ static int32_t character_choice(int32_t ind, char *name)
         destroy_connection(ind, "Security violation");
         return -1;
     }
-    packet_encode(&c->reliable_queue, "%c", lookup_player_id(name) ? 0 : 3);
+    packet_encode(&c->reliable_queue, "%c", lookup_player_id(name) ? CHOICE_EXISTS : CHOICE_NEW);
     string_release(c->char_name);
     c->char_name = string_duplicate(name);
     return 1;
@@ -689,7 +705,6 @@ int32_t receive_login(int32_t ind)
     char name[PACKET_TEXT_SHORT];
     int32_t n = packet_decode(&c->read_buf, "%s", name);
     if (n != 1) {
-        std::printf("%d\n", (int)n);
         write_plain_logf("Failed reading login packet");
         destroy_connection(ind, "receive error in login");
         return -1;
@@ -714,9 +729,8 @@ int check_login_names(const char *name, const char *real_name, const char *host,
         connection_type *other = &connections[p->conn];
         if (compare_nocase(other->real_name ? other->real_name : "", real_name) != 0 ||
             compare_nocase(other->addr ? other->addr : "", addr ? addr : "") != 0 ||
-            cfg.runlevel == RUNLEVEL_SHUTDOWN)
+            cfg.runlevel == RUNLEVEL_EDIT)   // no take-overs in edit mode
             return CHECK_NAME_IN_USE;
-        std::printf("%s %s\n", other->real_name, real_name);
         destroy_connection(p->conn, "resume connection");
         i--;   // the table moved up behind the leaver
     }

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/metaserver.h"
+#include "core/protocol.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/status_port.h"
@@ -149,10 +150,10 @@ void setup_playing_handlers()
 {
     for (int i = 0; i < 256; i++)
         playing_handlers[i] = receive_unknown;
-    playing_handlers[1] = receive_discard;
-    playing_handlers[3] = receive_play;
-    playing_handlers[4] = receive_quit;
-    playing_handlers[8] = receive_ack;
+    playing_handlers[PKT_VERIFY] = receive_discard;
+    playing_handlers[PKT_PLAY] = receive_play;
+    playing_handlers[PKT_QUIT] = receive_quit;
+    playing_handlers[PKT_ACK] = receive_ack;
     install_client_packet_handlers(playing_handlers);
 }
 

@@ -1,6 +1,7 @@
 #include "core/packets_out.h"
 
 #include "core/sockbuf.h"
+#include "object/tval.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,7 @@ static void record(int Ind, int type, int x, int y, uint8_t a, char c)
     sent_map_packet_type *r = &recorded_map_packets[recorded_map_packet_count++];
     *r = {Ind, type, x, y, a, c, {}};
     player_type *p = player_or_null(Ind);
-    if (type != 47 && p && y >= 0 && y < SCREEN_CACHE_HGT)
+    if (type != PKT_MAP_GRID && p && y >= 0 && y < SCREEN_CACHE_HGT)
         for (int i = 0; i < 80; i++)
             r->row[i] = p->screen_cache[y * SCREEN_CACHE_WID + i];
 }
@@ -66,77 +67,64 @@ static int queue_bytes(sockbuf_type *q, const uint8_t *bytes, int n)
     return sockbuf_write(q, bytes, n);
 }
 
-static int send_row(int Ind, int type, int y, const char *what)
+static int send_row(int Ind, uint8_t type, int y)
 {
     record(Ind, type, 0, y, 0, 0);
     player_type *p = player_or_null(Ind);
     if (!p || y < 0 || y >= SCREEN_CACHE_HGT)
         return 0;
-    sockbuf_type *q = sender_queue(Ind, what);
+    const packet_layout_type *row = server_packet_layout(type);
+    sockbuf_type *q = sender_queue(Ind, row->not_ready);
     if (!q)
         return 0;
     uint8_t packet[ROW_PACKET_MAX];
     int n = encode_row(packet, type, y, &p->screen_cache[y * SCREEN_CACHE_WID]);
-    if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_VIEW))
+    if (sockbuf_type *pq = mind_link_queue(Ind, row->copy_bit))
         queue_bytes(pq, packet, n);
     return queue_bytes(q, packet, n);
 }
 
 int send_line_info(int Ind, int y)
 {
-    return send_row(Ind, 41, y, "line info");
+    return send_row(Ind, PKT_LINE_INFO, y);
 }
 
 int send_minimap_line(int Ind, int y)
 {
-    return send_row(Ind, 55, y, "minimap");
+    return send_row(Ind, PKT_MINIMAP, y);
 }
 
 int send_map_grid(int Ind, int x, int y, uint8_t a, char c)
 {
-    record(Ind, 47, x, y, a, c);
-    sockbuf_type *q = player_packet_queue(Ind);
-    if (!q)
-        return 0;
-    if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_VIEW))
-        packet_encode(pq, "%c%c%c%c%c", 47, x, y, a, c);
-    return packet_encode(q, "%c%c%c%c%c", 47, x, y, a, c);
+    record(Ind, PKT_MAP_GRID, x, y, a, c);
+    return send_server_packet<PKT_MAP_GRID>(Ind, x, y, a, c);
 }
 
 int send_beep(int Ind)
 {
-    sockbuf_type *q = sender_queue(Ind, "beep (page)");
-    if (!q)
-        return 0;
-    return packet_encode(q, "%c", 161);
+    return send_server_packet<PKT_BEEP>(Ind);
 }
 
-static int send_item(int Ind, int type, const char *what, char label, uint8_t colour,
-                     uint16_t weight, int16_t number, uint8_t tval, uint8_t sval, int16_t pval,
-                     const char *name)
+// Packets 30 and 31 share their layout.
+template <uint8_t TYPE>
+static int send_item(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number,
+                     uint8_t tval, uint8_t sval, int16_t pval, const char *name)
 {
-    sockbuf_type *q = sender_queue(Ind, what);
-    if (!q)
-        return 0;
-    const char *n = name ? name : "";
-    int16_t v = tval == 111 ? pval : 0;
-    if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_MISC))
-        packet_encode(pq, "%c%c%c%hu%hd%c%c%hd%s", type, label, colour, weight, number, tval,
-                      sval, v, n);
-    return packet_encode(q, "%c%c%c%hu%hd%c%c%hd%s", type, label, colour, weight, number, tval,
-                         sval, v, n);
+    int16_t v = tval == TV_BOOK ? pval : 0;
+    return send_server_packet<TYPE>(Ind, label, colour, weight, number, tval, sval, v,
+                                    name ? name : "");
 }
 
 int send_inven(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number, uint8_t tval,
                uint8_t sval, int16_t pval, const char *name)
 {
-    return send_item(Ind, 30, "inven", label, colour, weight, number, tval, sval, pval, name);
+    return send_item<PKT_INVEN>(Ind, label, colour, weight, number, tval, sval, pval, name);
 }
 
 int send_equip(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number, uint8_t tval,
                uint8_t sval, int16_t pval, const char *name)
 {
-    return send_item(Ind, 31, "equip", label, colour, weight, number, tval, sval, pval, name);
+    return send_item<PKT_EQUIP>(Ind, label, colour, weight, number, tval, sval, pval, name);
 }
 
 int send_special_line(int Ind, int total, int line, uint8_t colour, const char *text)
@@ -150,9 +138,6 @@ int send_special_line(int Ind, int total, int line, uint8_t colour, const char *
         r.colour = colour;
         std::snprintf(r.text, sizeof r.text, "%s", t);
     }
-    sockbuf_type *q = sender_queue(Ind, "special line");
-    if (!q)
-        return 0;
     // The line begins with the colour code of its colour; the client has no
     // letters of its own for the last three colours.
     char buf[2 + 79 + 1];
@@ -163,5 +148,5 @@ int send_special_line(int Ind, int total, int line, uint8_t colour, const char *
         n = 79;
     std::memcpy(buf + 2, t, n);
     buf[2 + n] = '\0';
-    return packet_encode(q, "%c%hd%hd%c%s", 64, total, line, colour, buf);
+    return send_server_packet<PKT_SPECIAL_LINE>(Ind, total, line, colour, buf);
 }

@@ -20,7 +20,7 @@ int send_minimap_line(int Ind, int y);
 // the display can be checked without a connection.
 struct sent_map_packet_type {
     int Ind;
-    int type;       // 41, 47 or 55
+    int type;       // PKT_LINE_INFO, PKT_MAP_GRID or PKT_MINIMAP
     int x, y;
     uint8_t a;
     char c;

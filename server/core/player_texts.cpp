@@ -6,13 +6,12 @@
 #include "data/info_terrain.h"
 #include "magic/effects.h"
 #include "object/object.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 
 #include <strings.h>
-
-static constexpr int TV_GOLD = 100;
 
 static bool player_in_play(int i)
 {
@@ -62,7 +61,7 @@ void toggle_afk(int Ind, const char *reason)
             if (i != Ind && player_in_play(i))
                 msg_print(i, others);
 
-    p->redraw |= 0x1000000;
+    p->redraw |= PR_EXTRA;
     send_player_redraws(Ind);
 }
 
@@ -108,7 +107,7 @@ bool show_level_feeling(int Ind)
 {
     player_type *p = Players_real[Ind];
     int depth = worldpos_depth(&p->wpos);
-    if (p->wpos.wz == 1 && depth == 200) {
+    if (p->wpos.wz == 1 && depth == VALINOR_DEPTH) {
         msg_print(Ind, "\xffgYou have a wonderful feeling of peace...");
         return true;
     }

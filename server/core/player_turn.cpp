@@ -9,11 +9,13 @@
 #include "core/message.h"
 #include "core/rand.h"
 #include "magic/effects.h"
+#include "magic/teleport.h"
 #include "magic/powers.h"
 #include "object/drop.h"
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"
 #include "object/pack.h"
+#include "object/tval.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "player/target.h"
@@ -30,11 +32,6 @@
 
 int32_t ball_game_state;
 int32_t ball_score_red, ball_score_blue;
-
-static constexpr int TV_BALL = 1, SV_BALL = 9;
-static constexpr int FEAT_GOAL_RED = 208, FEAT_GOAL_BLUE = 209;
-static constexpr int TV_STAFF = 55, TV_WAND = 65, TV_ROD = 66, TV_SCROLL = 70, TV_POTION = 71;
-static constexpr int TV_BOOK = 111;
 
 // The nth innate power he has (counted over the three power words), or -1.
 static int nth_innate_power(const player_type *p, int n)
@@ -109,7 +106,7 @@ int auto_retaliate_item(int Ind, int item, const char *text)
     if (!is_valid_target(Ind, p->target_who))
         return 0;
 
-    if (o->tval >= 16 && o->tval <= 19 && (item == INVEN_BOW || item == INVEN_AMMO) &&
+    if (o->tval >= TV_SHOT && o->tval <= TV_BOW && (item == INVEN_BOW || item == INVEN_AMMO) &&
         p->inventory[INVEN_AMMO].k_idx) {
         cmd_fire(Ind, 5);
         return 1;
@@ -117,7 +114,8 @@ int auto_retaliate_item(int Ind, int item, const char *text)
     if (o->tval == TV_BOOK) {
         if (retaliate_with_book(Ind, item, text[0]))
             return 1;
-    } else if ((o->tval == 6 || (o->tval >= 21 && o->tval <= 24)) && item == INVEN_WIELD) {
+    } else if ((o->tval == TV_MSTAFF || (o->tval >= TV_HAFTED && o->tval <= TV_AXE)) &&
+               item == INVEN_WIELD) {
         return 0;
     }
     return p->no_fallback_melee ? 1 : 0;
@@ -163,7 +161,7 @@ int find_ball_in_pack(const player_type *p_ptr)
         return -1;
     for (int i = 0; i <= INVEN_PACK; i++) {
         const object_type *o = &p_ptr->inventory[i];
-        if (o->k_idx && o->tval == TV_BALL && o->sval == SV_BALL)
+        if (o->k_idx && o->tval == TV_CURIOSITY && o->sval == SV_BALL)
             return i;
     }
     return -1;
@@ -208,7 +206,7 @@ void ball_goal_check(int Ind)
         int y = p->py - rand_int(10) + 5;
         if (y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2)
             continue;
-        if (!feature_has_flag(cave[y][x].feature, FEAT_FLOOR))
+        if (!feature_has_flag(cave[y][x].feature, FF_FLOOR))
             continue;
         object_type copy = p->inventory[ball];
         copy.number = 1;

@@ -8,18 +8,22 @@
 #include "core/format.h"
 #include "core/intern.h"
 #include "core/log.h"
+#include "core/level_change.h"
 #include "core/maintenance.h"
 #include "core/message.h"
 #include "core/mind_link.h"
 #include "core/player_turn.h"
 #include "core/rand.h"
+#include "core/runlevel.h"
 #include "core/speed_tables.h"
 #include "core/tick.h"
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "magic/effects.h"
+#include "magic/teleport.h"
 #include "magic/project.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "monster/monster_race.h"
 #include "object/object.h"
 #include "object/object_name.h"
@@ -27,6 +31,7 @@
 #include "object/object_flag_bits.h"
 #include "object/pack.h"
 #include "object/store.h"
+#include "object/tval.h"
 #include "player/bonuses.h"
 #include "player/experience.h"
 #include "player/hostility.h"
@@ -46,26 +51,6 @@
 
 #include <cstring>
 
-// Terrain flags of the running and walking slowdowns.
-static constexpr uint32_t FF_SLOW_RUNNING_1 = 1u << 18, FF_SLOW_RUNNING_2 = 1u << 19;
-static constexpr uint32_t FF_SLOW_WALKING_1 = 1u << 24, FF_SLOW_WALKING_2 = 1u << 25;
-static constexpr uint32_t FF_CAN_FLY = 1u << 26, FF_CAN_RUN = 1u << 27;
-static constexpr int FEAT_SHAL_WATER = 84, FEAT_DEEP_WATER = 187;
-// The grid a player may never be punished for standing in (a house door).
-static constexpr int FEAT_HOME_OPEN = 25;
-static constexpr uint16_t CELL_JAIL_BIT = 0x2000;
-static constexpr uint32_t LF_NO_WRAITH_FLOOR = 0x4;
-
-static constexpr int TV_TOOL = 12, SV_TOOL_FLINT = 6, SV_TOOL_GRAPPLE = 5;
-static constexpr int TV_LITE = 39, TV_AMULET = 40, TV_RING = 45, TV_ROD = 66;
-static constexpr int SV_AMULET_SUSTENANCE = 37, SV_RING_POLYMORPH = 60;
-
-static constexpr uint16_t PROJECT_JUMP_KILL_HIDE = 193;
-static constexpr uint16_t PROJECT_ITEM_KILL = 96;
-static constexpr int GF_ELEC = 1, GF_WATER_DAMAGE = 14, GF_LITE = 15, GF_SOUND = 21;
-static constexpr uint32_t DF2_NO_ENTRY_WOR = 1u << 17;
-// Races of the race table that digest or resist by their own rules.
-static constexpr int RACE_HOBBIT = 3, RACE_HALF_TROLL = 7;
 
 // The constitution's share of recovery from poison, stun and cuts.
 static const uint8_t con_recovery_table[38] = {
@@ -255,7 +240,7 @@ static void terrain_damage(int Ind, level_cave cave)
             if (sides == -1)
                 sides = p->lev;
             project(PROJECTOR_TERRAIN, 0, &p->wpos, p->py, p->px, damroll(dice, sides),
-                    f->effect_type[i], PROJECT_JUMP_KILL_HIDE, "");
+                    f->effect_type[i], PROJECT_JUMP | PROJECT_KILL | PROJECT_HIDE, "");
         }
     }
     if (p->death)
@@ -278,11 +263,11 @@ static void terrain_damage(int Ind, level_cave cave)
             else if (x)
                 msg_print(Ind, "\xffrYou're drowning!");
             const object_type *tool = &p->inventory[INVEN_TOOL];
-            if (!(tool->k_idx && tool->tval == TV_TOOL && tool->sval == SV_TOOL_GRAPPLE) &&
+            if (!(tool->k_idx && tool->tval == TV_TOOL && tool->sval == SV_TOOL_PACK_COVER) &&
                 rand_int(100) <= 2 && !p->fly && !p->immune_water &&
                 (!p->resist_water || rand_int(100) <= 49)) {
                 inven_damage(Ind, set_water_destroy, 1);
-                equip_damage(Ind, GF_WATER_DAMAGE);
+                equip_damage(Ind, GF_WATER);
             }
             int64_t span = 1000 - u;
             if (span >= 1 && rand_int((int32_t)(span > INT32_MAX ? INT32_MAX : span)) + 1 <= 9) {
@@ -295,8 +280,8 @@ static void terrain_damage(int Ind, level_cave cave)
     if (p->death)
         return;
 
-    if (!feature_has_flag(feat, FEAT_FLOOR) && !player_can_pass_feature(Ind, feat) &&
-        feat != FEAT_HOME_OPEN && !p->tim_wraith && !p->move_hook) {
+    if (!feature_has_flag(feat, FF_FLOOR) && !player_can_pass_feature(Ind, feat) &&
+        feat != FEAT_HOUSE_DOOR && !p->tim_wraith && !p->move_hook) {
         int dmg = p->lev / 10 + p->mhp / 100 + 1;
         if (dmg > p->chp - 1)
             dmg = p->chp - 1;
@@ -345,7 +330,7 @@ static void digest_food(int Ind, int period)
             take_hit(Ind, (200 - p->food) / 10, "starvation", 0);
     }
     const object_type *neck = &p->inventory[INVEN_NECK];
-    if (neck->k_idx && neck->tval == TV_AMULET && neck->sval == SV_AMULET_SUSTENANCE)
+    if (neck->k_idx && neck->tval == TV_AMULET && neck->sval == SV_AMULET_HERMIT)
         p->food = 14999;
 }
 
@@ -375,7 +360,7 @@ static void regenerate(int Ind, int healthy)
         }
         if (p->csp != old) {
             p->redraw |= PR_MANA;
-            p->window |= 0x08;
+            p->window |= PW_PLAYER;
         }
     }
 
@@ -429,9 +414,9 @@ static void strike_lightning(int Ind)
         format_to_buffer(text, sizeof text, "Lightning strikes %s.", name);
         msg_print(Ind, text);
         int y = m->my, x = m->mx;
-        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_ELEC, PROJECT_ITEM_KILL, "");
-        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_LITE, PROJECT_ITEM_KILL, "");
-        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_SOUND, PROJECT_ITEM_KILL, "");
+        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_ELEC, PROJECT_ITEM | PROJECT_KILL, "");
+        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_LITE, PROJECT_ITEM | PROJECT_KILL, "");
+        project(-Ind, 0, &p->wpos, y, x, dam / 3, GF_SOUND, PROJECT_ITEM | PROJECT_KILL, "");
         break;
     }
 }
@@ -473,9 +458,9 @@ static void run_timed_effects(int Ind, int d, int b)
             level_cave cave = find_level_cave(&p->wpos);
             int y = p->py, x = p->px;
             if (cave && grid_inside(y, x)) {
-                cave[y][x].info &= (uint16_t)~CELL_JAIL_BIT;
+                cave[y][x].info &= (uint16_t)~CELL_JAIL;
                 teleport_player_force(Ind, 1);
-                cave[y][x].info |= CELL_JAIL_BIT;
+                cave[y][x].info |= CELL_JAIL;
             }
         }
         p->tim_jail--;
@@ -584,7 +569,7 @@ static void burn_light(int Ind)
             msg_print(Ind, "Oops, you're out of fuel!");
         }
         msg_print(Ind, "Your light has gone out!");
-        p->update |= 0x3;
+        p->update |= PU_RECALC_BONUS | PU_LIGHT_RADIUS;
     }
 }
 
@@ -685,7 +670,7 @@ static void drains_and_curses(int Ind)
             v -= p->drain_mana;
         p->csp = (int16_t)(v < 0 ? 0 : v);
         p->redraw |= PR_MANA;
-        p->window |= 0x08;
+        p->window |= PW_PLAYER;
     }
     if (p->drain_hp) {
         int dmg = rand_int(p->mhp / 100) + p->drain_hp;
@@ -727,7 +712,8 @@ static void recharge_items(int Ind)
 // Plain grading of an object that is neither artifact nor ego item.
 static const char *plain_grade(const object_type *o, const object_kind_type *k)
 {
-    bool weapon_or_armour = (o->tval >= 15 && o->tval <= 24) || (o->tval >= 30 && o->tval <= 38);
+    bool weapon_or_armour = (o->tval >= TV_BOOMERANG && o->tval <= TV_AXE) ||
+                            (o->tval >= TV_BOOTS && o->tval <= TV_DRAG_ARMOR);
     if (weapon_or_armour) {
         if (o->to_a > k->to_a && o->to_a >= 1)
             return "good";
@@ -751,7 +737,7 @@ static const char *equipment_feeling(int Ind, const object_type *o, const object
         if (ego) {
             if (cursed || broken)
                 return "worthless";
-            if (o->tval >= 16 && o->tval <= 18 && o->pval)
+            if (o->tval >= TV_SHOT && o->tval <= TV_BOLT && o->pval)
                 return "excellent";
             return get_object_value(Ind, o) < 4000 ? "good" : "excellent";
         }
@@ -778,7 +764,7 @@ static const char *consumable_feeling(const object_type *o, const object_kind_ty
         return "bad";
     if (art)
         return strong ? "special" : "good";
-    if (o->tval == 80)
+    if (o->tval == TV_FOOD)
         return k->cost <= 10 ? "average" : "good";
     if (!strong)
         return k->cost <= 99 ? "average" : "good";
@@ -850,11 +836,12 @@ void item_feelings(int Ind)
         o->ident |= IDENT_SENSED;
         if (!o->note)
             o->note = (uint16_t)intern_string(word);
-        p->notice |= 0x3;
-        p->window |= 0x3;
+        p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
+        p->window |= PW_INVENTORY | PW_EQUIPMENT;
     }
 }
 
+// A link held with a timer breaks when the timer runs out.
 static void end_mind_link(int Ind)
 {
     player_type *p = Players_real[Ind];
@@ -862,27 +849,7 @@ static void end_mind_link(int Ind)
         return;
     if (p->esp_link_end-- != 1 || !p->esp_link_type)
         return;
-    int partner = find_player_by_id(p->esp_link);
-    player_type *q = partner != Ind ? player_at_index(partner) : nullptr;
-    if (!q) {
-        break_mind_link(Ind, true);
-        return;
-    }
-    char text[120];
-    if (!(p->esp_link_flags & 0x80)) {
-        format_to_buffer(text, sizeof text, "\xffRYou break the mind link with %s.", q->name);
-        msg_print(Ind, text);
-        format_to_buffer(text, sizeof text, "\xffR%s breaks the mind link with you.", p->name);
-        msg_print(partner, text);
-    }
-    for (player_type *r : {p, q}) {
-        r->notice |= 0x0b;
-        r->update |= 0x00100031;
-        r->redraw |= 0x07000000;
-        r->esp_link = 0;
-        r->esp_link_type = 0;
-        r->esp_link_flags = 0;
-    }
+    break_mind_link_with(Ind, find_player_by_id(p->esp_link));
 }
 
 static void store_time(int Ind)
@@ -957,7 +924,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
         s = w->dungeon;
     else if (wz > 0 && (w->flags & WILD_HAS_TOWER))
         s = w->tower;
-    if (wz && s && cfg.runlevel >= 5 && cfg.runlevel <= 2048) {
+    if (wz && s && cfg.runlevel >= 5 && cfg.runlevel <= RUNLEVEL_UPDATE) {
         bool refused = false;
         if (s->kind && s->kind < max_d_idx && d_info) {
             if (p->lev < d_info[s->kind].min_player_level)
@@ -1003,7 +970,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
         tell_yanked(Ind, wz < 0 ? "downwards" : "upwards");
         *dest = p->wpos;
         dest->wz = (int16_t)wz;
-        *method = 2;
+        *method = ARRIVE_SPOT;
         *message = "";
         return true;
     }
@@ -1026,7 +993,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
     }
     tell_yanked(Ind, "sideways");
     *dest = target;
-    *method = 5;
+    *method = ARRIVE_RANDOM;
     *message = "";
     return true;
 }
@@ -1039,7 +1006,7 @@ static void word_of_recall(int Ind, level_cave cave)
     if (p->word_recall-- != 1)
         return;
     bool admin = p->admin_wiz || p->admin_dm;
-    bool jailed = grid_inside(p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL_BIT);
+    bool jailed = grid_inside(p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL);
     if (p->store_num > 0 || p->anti_tele ||
         (check_st_anchor(&p->wpos, p->py, p->px) && !p->admin_dm) || jailed) {
         p->word_recall = 1;
@@ -1049,8 +1016,8 @@ static void word_of_recall(int Ind, level_cave cave)
     if (sector00separation && !admin &&
         ((p->recall_pos.wx == 0 && p->recall_pos.wy == 0) ||
          (p->wpos.wx == 0 && p->wpos.wy == 0))) {
-        if (p->event_flags & 0x01) {
-            p->event_flags &= ~0x01;
+        if (p->event_flags & EVENT_RECALL_PASS) {
+            p->event_flags &= ~EVENT_RECALL_PASS;
         } else {
             msg_print(Ind, "A tension leaves the air around you...");
             p->redraw |= PR_DEPTH;
@@ -1087,12 +1054,12 @@ static void word_of_recall(int Ind, level_cave cave)
         tell_yanked(Ind, p->wpos.wz > 0 ? "downwards" : "upwards");
         dest = p->wpos;
         dest.wz = 0;
-        method = p->wpos.wz > 0 ? 8 : 7;
+        method = p->wpos.wz > 0 ? ARRIVE_OUT_OF_TOWER : ARRIVE_OUT_OF_DUNGEON;
     } else if (!recall_from_surface(Ind, &dest, &method, &message)) {
         return;
     }
-    if (dest.wz == 0 && method == 2) {
-        method = 5;
+    if (dest.wz == 0 && method == ARRIVE_SPOT) {
+        method = ARRIVE_RANDOM;
         message = "You feel yourself yanked toward nowhere...";
     }
     p->recall_pos = dest;
@@ -1139,7 +1106,7 @@ static void world_step(int Ind, int period)
 
     if (p->tim_wraith) {
         stack_floor_type *f = p->wpos.wz ? find_stack_floor(&p->wpos) : nullptr;
-        if ((cave[p->py][p->px].info & CELL_JAIL_BIT) || (f && (f->flags & LF_NO_WRAITH_FLOOR)))
+        if ((cave[p->py][p->px].info & CELL_JAIL) || (f && (f->flags & LF_NO_WRAITH)))
             p->tim_wraith = 0;
     }
     bypass_invuln = 0;

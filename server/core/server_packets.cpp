@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/mind_link.h"
+#include "object/tval.h"
 #include "player/party.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -88,20 +89,6 @@ sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit)
     return player_packet_queue(partner);
 }
 
-// The common shape of a sender: the not-ready check, the partner's copy for
-// a packet with a copy bit, then the player's own queue.
-template <typename... Args>
-static int send_packet(int Ind, const char *what, uint16_t copy_bit, const char *fmt, Args... args)
-{
-    sockbuf_type *q = sender_queue(Ind, what);
-    if (!q)
-        return 0;
-    if (copy_bit)
-        if (sockbuf_type *pq = mind_link_queue(Ind, copy_bit))
-            packet_encode(pq, fmt, args...);
-    return packet_encode(q, fmt, args...);
-}
-
 static const char *text_or_empty(const char *text)
 {
     return text ? text : "";
@@ -120,65 +107,63 @@ static void cut_text(char *out, size_t max, const char *text)
 int send_plusses(int Ind, int16_t a, int16_t b, int16_t shoot_h, int16_t shoot_d,
                  int16_t melee_h, int16_t melee_d)
 {
-    return send_packet(Ind, "plusses", LINKF_MISC, "%c%hd%hd%hd%hd%hd%hd", 20, a, b, shoot_h,
-                       shoot_d, melee_h, melee_d);
+    return send_server_packet<PKT_PLUSSES>(Ind, a, b, shoot_h, shoot_d, melee_h, melee_d);
 }
 
 int send_ac(int Ind, int16_t dis_ac, int16_t dis_to_a)
 {
-    return send_packet(Ind, "ac", LINKF_MISC, "%c%hd%hd", 21, dis_ac, dis_to_a);
+    return send_server_packet<PKT_AC>(Ind, dis_ac, dis_to_a);
 }
 
 int send_experience(int Ind, uint16_t lev, int32_t max_exp, int32_t exp, int32_t next)
 {
-    return send_packet(Ind, "experience", 0, "%c%hu%d%d%d", 22, lev, max_exp, exp, next);
+    return send_server_packet<PKT_EXPERIENCE>(Ind, lev, max_exp, exp, next);
 }
 
 int send_gold(int Ind, int32_t au, int32_t balance)
 {
-    return send_packet(Ind, "gold", LINKF_MISC, "%c%d%d", 23, au, balance);
+    return send_server_packet<PKT_GOLD>(Ind, au, balance);
 }
 
 int send_hp(int Ind, int16_t mhp, int16_t chp)
 {
-    return send_packet(Ind, "hp", LINKF_MISC, "%c%hd%hd", 24, mhp, chp);
+    return send_server_packet<PKT_HP>(Ind, mhp, chp);
 }
 
 int send_sp(int Ind, int16_t msp, int16_t csp)
 {
-    return send_packet(Ind, "sp", LINKF_MISC, "%c%hd%hd", 25, msp, csp);
+    return send_server_packet<PKT_SP>(Ind, msp, csp);
 }
 
 int send_char_info(int Ind, int16_t race, int16_t pclass, int16_t male, int16_t mode)
 {
-    return send_packet(Ind, "char info", 0, "%c%hd%hd%hd%hd", 26, race, pclass, male, mode);
+    return send_server_packet<PKT_CHAR_INFO>(Ind, race, pclass, male, mode);
 }
 
 int send_various(int Ind, uint16_t ht, uint16_t wt, uint16_t age, uint16_t sc,
                  const char *form_name)
 {
-    return send_packet(Ind, "various", 0, "%c%hu%hu%hu%hu%s", 27, ht, wt, age, sc,
-                       text_or_empty(form_name));
+    return send_server_packet<PKT_VARIOUS>(Ind, ht, wt, age, sc, text_or_empty(form_name));
 }
 
 int send_stat(int Ind, int stat, int16_t top, int16_t use, int16_t ind, int16_t cur)
 {
-    return send_packet(Ind, "stat", LINKF_MISC, "%c%c%hd%hd%hd%hd", 28, stat, top, use, ind, cur);
+    return send_server_packet<PKT_STAT>(Ind, stat, top, use, ind, cur);
 }
 
 int send_history(int Ind, uint16_t line, const char *text)
 {
-    return send_packet(Ind, "history", 0, "%c%hu%s", 29, line, text_or_empty(text));
+    return send_server_packet<PKT_HISTORY>(Ind, line, text_or_empty(text));
 }
 
 int send_title(int Ind, const char *title)
 {
-    return send_packet(Ind, "title", 0, "%c%s", 32, text_or_empty(title));
+    return send_server_packet<PKT_TITLE>(Ind, text_or_empty(title));
 }
 
 int send_depth(int Ind, const worldpos *wpos)
 {
-    sockbuf_type *q = sender_queue(Ind, "depth");
+    sockbuf_type *q = sender_queue(Ind, server_packet_layout(PKT_DEPTH)->not_ready);
     if (!q || !wpos)
         return 0;
     int town = 0;
@@ -187,76 +172,76 @@ int send_depth(int Ind, const worldpos *wpos)
         wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN) {
         town = 1;
         name = text_or_empty(town_name_at(wpos));
-    } else if (wpos->wz == 1 && worldpos_depth(wpos) == 200) {
+    } else if (wpos->wz == 1 && worldpos_depth(wpos) == VALINOR_DEPTH) {
         town = 1;
         name = "Valinor";
     }
     // The partner's copy shows the place with his own recall counter.
     if (sockbuf_type *pq = mind_link_queue(Ind, LINKF_MISC)) {
         player_type *partner = Players_real[mind_link_partner(Ind)];
-        packet_encode(pq, "%c%hu%hu%hu%c%hu%s", 34, wpos->wx, wpos->wy, wpos->wz, town,
-                      partner ? partner->word_recall : 0, name);
+        encode_server_packet<PKT_DEPTH>(pq, wpos->wx, wpos->wy, wpos->wz, town,
+                                        partner ? partner->word_recall : 0, name);
     }
-    return packet_encode(q, "%c%hu%hu%hu%c%hu%s", 34, wpos->wx, wpos->wy, wpos->wz, town,
-                         Players_real[Ind]->word_recall, name);
+    return encode_server_packet<PKT_DEPTH>(q, wpos->wx, wpos->wy, wpos->wz, town,
+                                           Players_real[Ind]->word_recall, name);
 }
 
 int send_food(int Ind, uint16_t food)
 {
-    return send_packet(Ind, "food", LINKF_MISC, "%c%hu", 35, food);
+    return send_server_packet<PKT_FOOD>(Ind, food);
 }
 
 int send_blind(int Ind, bool on)
 {
-    return send_packet(Ind, "blind", LINKF_MISC, "%c%c", 36, on ? 1 : 0);
+    return send_server_packet<PKT_BLIND>(Ind, on ? 1 : 0);
 }
 
 int send_confused(int Ind, bool on)
 {
-    return send_packet(Ind, "confusion", LINKF_MISC, "%c%c", 37, on ? 1 : 0);
+    return send_server_packet<PKT_CONFUSED>(Ind, on ? 1 : 0);
 }
 
 int send_fear(int Ind, bool on)
 {
-    return send_packet(Ind, "fear", LINKF_MISC, "%c%c", 38, on ? 1 : 0);
+    return send_server_packet<PKT_FEAR>(Ind, on ? 1 : 0);
 }
 
 int send_poison(int Ind, bool on)
 {
-    return send_packet(Ind, "poison", LINKF_MISC, "%c%c", 39, on ? 1 : 0);
+    return send_server_packet<PKT_POISON>(Ind, on ? 1 : 0);
 }
 
 int send_state(int Ind, bool paralyzed, bool searching, bool resting)
 {
-    return send_packet(Ind, "state", LINKF_MISC, "%c%hu%hu%hu", 40, paralyzed ? 1 : 0,
-                       searching ? 1 : 0, resting ? 1 : 0);
+    return send_server_packet<PKT_STATE>(Ind, paralyzed ? 1 : 0, searching ? 1 : 0,
+                                         resting ? 1 : 0);
 }
 
 int send_speed(int Ind, int16_t speed)
 {
-    return send_packet(Ind, "speed", LINKF_MISC, "%c%hd", 42, speed);
+    return send_server_packet<PKT_SPEED>(Ind, speed);
 }
 
 int send_study(int Ind, bool can_learn)
 {
-    return send_packet(Ind, "study", 0, "%c%c", 43, can_learn ? 1 : 0);
+    return send_server_packet<PKT_STUDY>(Ind, can_learn ? 1 : 0);
 }
 
 int send_cut(int Ind, uint16_t cut)
 {
-    return send_packet(Ind, "cut", LINKF_MISC, "%c%hu", 44, cut);
+    return send_server_packet<PKT_CUT>(Ind, cut);
 }
 
 int send_stun(int Ind, uint16_t stun)
 {
-    return send_packet(Ind, "stun", LINKF_MISC, "%c%hu", 45, stun);
+    return send_server_packet<PKT_STUN>(Ind, stun);
 }
 
 int send_message(int Ind, const char *msg)
 {
     if (!msg)
         return 1;
-    sockbuf_type *q = sender_queue(Ind, "message");
+    sockbuf_type *q = sender_queue(Ind, server_packet_layout(PKT_MESSAGE)->not_ready);
     if (!q)
         return 0;
     char line[MESSAGE_LINE_MAX + 1];
@@ -268,12 +253,12 @@ int send_message(int Ind, const char *msg)
             break_mind_link(Ind, true);
         } else if (partner != Ind) {
             if (sockbuf_type *pq = player_packet_queue(partner))
-                packet_encode(pq, "%c%S", 46, line);
+                encode_server_packet<PKT_MESSAGE>(pq, line);
             else if (connection_type *pc = player_connection(Players_real[partner]))
-                log_not_ready("message", partner, pc);
+                log_not_ready(server_packet_layout(PKT_MESSAGE)->not_ready, partner, pc);
         }
     }
-    return packet_encode(q, "%c%S", 46, line);
+    return encode_server_packet<PKT_MESSAGE>(q, line);
 }
 
 int send_spell_info(int Ind, uint16_t book, uint16_t line, uint16_t spare, const char *text)
@@ -282,44 +267,45 @@ int send_spell_info(int Ind, uint16_t book, uint16_t line, uint16_t spare, const
     if (!p)
         return 0;
     const char *t = (text && *text) ? text : "nothing";
-    return send_packet(Ind, "spell info", 0, "%c%ld%ld%ld%hu%hu%hu%s", 48, p->innate_spells[0],
-                       p->innate_spells[1], p->innate_spells[2], book, line, spare, t);
+    return send_server_packet<PKT_SPELL_INFO>(Ind, p->innate_spells[0], p->innate_spells[1],
+                                              p->innate_spells[2], book, line, spare, t);
 }
 
 int send_floor_item(int Ind, uint8_t tval)
 {
-    return send_packet(Ind, "floor item", 0, "%c%c", 49, tval);
+    return send_server_packet<PKT_FLOOR_ITEM>(Ind, tval);
 }
 
 int send_special_other(int Ind)
 {
-    return send_packet(Ind, "special other", 0, "%c", 50);
+    return send_server_packet<PKT_SPECIAL_OTHER>(Ind);
 }
 
 int send_store_item(int Ind, int pos, uint8_t attr, int16_t wgt, int16_t number, int32_t price,
                     const char *name, uint8_t tval, uint8_t sval, int16_t pval)
 {
-    return send_packet(Ind, "store item", 0, "%c%c%c%hd%hd%d%s%c%c%hd", 51, pos, attr, wgt, number,
-                       price, text_or_empty(name), tval, sval, tval == 111 ? pval : 0);
+    return send_server_packet<PKT_STORE_ITEM>(Ind, pos, attr, wgt, number, price,
+                                              text_or_empty(name), tval, sval,
+                                              tval == TV_BOOK ? pval : 0);
 }
 
 int send_store_info(int Ind, int16_t num, const char *store, const char *owner, int16_t items,
                     int32_t max_cost)
 {
-    return send_packet(Ind, "store info", 0, "%c%hd%s%s%hd%d", 52, num, text_or_empty(store),
-                       text_or_empty(owner), items, max_cost);
+    return send_server_packet<PKT_STORE_INFO>(Ind, num, text_or_empty(store), text_or_empty(owner),
+                                              items, max_cost);
 }
 
 int send_target_info(int Ind, int x, int y, const char *text)
 {
     char buf[80];
     cut_text(buf, 79, text);
-    return send_packet(Ind, "target info", LINKF_MISC, "%c%c%c%s", 53, x, y, buf);
+    return send_server_packet<PKT_TARGET_INFO>(Ind, x, y, buf);
 }
 
 int play_sound(int Ind, int sound)
 {
-    return send_packet(Ind, "sound", 0, "%c%c", 54, sound);
+    return send_server_packet<PKT_SOUND>(Ind, sound);
 }
 
 int send_skills(int Ind)
@@ -331,34 +317,34 @@ int send_skills(int Ind)
     const object_type *b = &p->inventory[INVEN_BOW];
     int melee = 3 * (p->to_h + (w->k_idx ? w->to_h : 0) + p->to_h_melee) + p->skill_thn;
     int shoot = 3 * ((b->k_idx ? b->to_h : 0) + p->to_h + p->to_h_ranged) + p->skill_thb;
-    return send_packet(Ind, "skills", 0, "%c%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd%hd", 57, melee, shoot,
-                       p->skill_sav, p->skill_stl, p->skill_fos, p->skill_srh, p->skill_dis,
-                       p->skill_dev, p->num_blow, p->num_fire, p->num_spell, p->see_infra);
+    return send_server_packet<PKT_SKILLS>(Ind, melee, shoot, p->skill_sav, p->skill_stl,
+                                          p->skill_fos, p->skill_srh, p->skill_dis, p->skill_dev,
+                                          p->num_blow, p->num_fire, p->num_spell, p->see_infra);
 }
 
 int send_skills_redraw(int Ind)
 {
-    return send_packet(Ind, "skills", 0, "%c", 58);
+    return send_server_packet<PKT_SKILLS_REDRAW>(Ind);
 }
 
 int send_monster_health(int Ind, int length, int colour)
 {
-    return send_packet(Ind, "monster health bar", LINKF_MISC, "%c%c%c", 59, length, colour);
+    return send_server_packet<PKT_MONSTER_HEALTH>(Ind, length, colour);
 }
 
 int send_direction_request(int Ind)
 {
-    return send_packet(Ind, "direction", LINKF_MISC, "%c", 60);
+    return send_server_packet<PKT_DIRECTION_REQUEST>(Ind);
 }
 
 int send_item_request(int Ind)
 {
-    return send_packet(Ind, "item request", LINKF_MISC, "%c", 61);
+    return send_server_packet<PKT_ITEM_REQUEST>(Ind);
 }
 
 int send_sell_price(int Ind, int32_t price)
 {
-    return send_packet(Ind, "sell price", 0, "%c%d", 62, price);
+    return send_server_packet<PKT_SELL_PRICE>(Ind, price);
 }
 
 int send_party_info(int Ind)
@@ -394,7 +380,7 @@ int send_party_info(int Ind)
             }
             return 0;
         }
-        int r = packet_encode(queue, "%c%s%s%s", 63, line1, line2, line3);
+        int r = encode_server_packet<PKT_PARTY_INFO>(queue, line1, line2, line3);
         if (i == Ind)
             result = r;
     }
@@ -403,40 +389,40 @@ int send_party_info(int Ind)
 
 int send_store_kick(int Ind)
 {
-    return send_packet(Ind, "store_kick", 0, "%c", 108);
+    return send_server_packet<PKT_STORE_KICK>(Ind);
 }
 
 int send_sanity(int Ind, uint8_t colour, const char *text)
 {
-    return send_packet(Ind, "hp", LINKF_MISC, "%c%c%s", 130, colour, text_or_empty(text));
+    return send_server_packet<PKT_SANITY>(Ind, colour, text_or_empty(text));
 }
 
 int send_flush(int Ind)
 {
-    return send_packet(Ind, "flush", 0, "%c", 150);
+    return send_server_packet<PKT_FLUSH>(Ind);
 }
 
 int send_chardump(int Ind)
 {
-    return send_packet(Ind, "chardump", 0, "%c", 157);
+    return send_server_packet<PKT_CHARDUMP>(Ind);
 }
 
 int send_store_action(int Ind, char pos, uint16_t bact, uint16_t action, const char *name,
                       uint8_t attr, char letter, uint16_t cost, uint8_t flag)
 {
-    return send_packet(Ind, "store info", 0, "%c%c%hd%hd%s%c%c%hd%c", 158, pos, bact, action,
-                       text_or_empty(name), attr, letter, cost, flag);
+    return send_server_packet<PKT_STORE_ACTION>(Ind, pos, bact, action, text_or_empty(name), attr,
+                                                letter, cost, flag);
 }
 
 int send_afk(int Ind, bool afk)
 {
-    return send_packet(Ind, "AFK", LINKF_MISC, "%c%c", 163, afk ? 1 : 0);
+    return send_server_packet<PKT_AFK>(Ind, afk ? 1 : 0);
 }
 
 int send_encumberment(int Ind, const uint8_t f[11])
 {
-    return send_packet(Ind, "encumberment", LINKF_MISC, "%c%c%c%c%c%c%c%c%c%c%c%c", 164, f[0], f[1],
-                       f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10]);
+    return send_server_packet<PKT_ENCUMBERMENT>(Ind, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7],
+                                                f[8], f[9], f[10]);
 }
 
 int send_skill_init(int Ind, int skill)
@@ -447,9 +433,12 @@ int send_skill_init(int Ind, int skill)
     const char *name = (s_name && s->name) ? s_name + s->name : "";
     const char *desc = (s_text && s->text) ? s_text + s->text : "";
     const char *act = (s_text && s->action_text) ? s_text + s->action_text : "";
-    return send_packet(Ind, "skill init", 0, "%c%hd%hd%hd%hd%ld%c%S%S%S", 154, skill, s->father,
-                       s->tree_order, s->action_mkey, s->i_param_1, (int32_t)s->flags,
-                       s->i_param_2, name, desc, act);
+    // What a client needs to draw the tree: where the skill hangs and in
+    // which order, the key of its action, the flags (what the action asks
+    // for) and whether the skill is shown at all.
+    return send_server_packet<PKT_SKILL_INIT>(Ind, skill, s->father, s->tree_order, s->action_mkey,
+                                              (int32_t)s->flags, (s->flags & SKF1_HIDDEN) ? 1 : 0,
+                                              name, desc, act);
 }
 
 void send_skill_mod(int Ind, int skill)
@@ -458,8 +447,8 @@ void send_skill_mod(int Ind, int skill)
     if (!p || skill < 0 || skill >= MAX_SKILLS)
         return;
     const skill_player *s = &p->s_info[skill];
-    send_packet(Ind, "skill mod", 0, "%c%ld%ld%ld%ld%ld", 65, skill, s->value, (int)s->mod,
-                (int)s->dev, (int)s->hidden);
+    send_server_packet<PKT_SKILL_MOD>(Ind, skill, s->value, (int)s->mod, (int)s->dev,
+                                      (int)s->hidden);
 }
 
 int send_skill_points(int Ind)
@@ -467,7 +456,7 @@ int send_skill_points(int Ind)
     player_type *p = player_or_null(Ind);
     if (!p)
         return 0;
-    return send_packet(Ind, "skill mod", 0, "%c%ld", 160, (int)p->skill_points);
+    return send_server_packet<PKT_SKILL_POINTS>(Ind, (int)p->skill_points);
 }
 
 int32_t take_raw_input(int32_t ind, uint16_t count, uint8_t *dest)

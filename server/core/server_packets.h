@@ -7,17 +7,11 @@
 // queue until the next flush. A sender never destroys a connection.
 #pragma once
 
+#include "core/protocol.h"
 #include "core/sockbuf.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
-
-// Copy bits of esp_link_flags: the partner of a mind link also receives the
-// map packets (41, 47, 55), or the status packets; 0x80 ends the link
-// without a message.
-constexpr uint16_t LINKF_VIEW = 0x01;
-constexpr uint16_t LINKF_MISC = 0x10;
-constexpr uint16_t LINKF_HIDDEN = 0x80;
 
 // Longest message line the client takes.
 constexpr int MESSAGE_LINE_MAX = 158;
@@ -39,6 +33,38 @@ sockbuf_type *sender_queue(int Ind, const char *what);
 sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit);
 // The partner's index of Ind's mind link, 0 when none or offline.
 int mind_link_partner(int Ind);
+
+// Codes one packet of a type of server_packet_layouts into q with the row's
+// format: the values must fit its conversions after the type byte one by one,
+// which the compiler checks. The encoder's result.
+template <uint8_t TYPE, typename... Args>
+int encode_server_packet(sockbuf_type *q, Args... args)
+{
+    constexpr int index = server_packet_layout_index(TYPE);
+    static_assert(index >= 0, "a server packet type without a layout");
+    constexpr const char *format = server_packet_layouts[index].format;
+    static_assert(packet_values_fit<int, Args...>(format, std::index_sequence_for<int, Args...>{}),
+                  "the values do not fit the packet's layout");
+    return packet_encode(q, format, (int)TYPE, args...);
+}
+
+// The common shape of a sender, all from the type's layout: the not-ready
+// line, the partner's copy when the layout has a copy bit, then the player's
+// own queue. The encoder's result, 0 when the connection does not play.
+template <uint8_t TYPE, typename... Args>
+int send_server_packet(int Ind, Args... args)
+{
+    constexpr int index = server_packet_layout_index(TYPE);
+    static_assert(index >= 0, "a server packet type without a layout");
+    constexpr const packet_layout_type *row = &server_packet_layouts[index];
+    sockbuf_type *q = row->not_ready ? sender_queue(Ind, row->not_ready) : player_packet_queue(Ind);
+    if (!q)
+        return 0;
+    if (row->copy_bit)
+        if (sockbuf_type *pq = mind_link_queue(Ind, row->copy_bit))
+            encode_server_packet<TYPE>(pq, args...);
+    return encode_server_packet<TYPE>(q, args...);
+}
 
 int send_plusses(int Ind, int16_t a, int16_t b, int16_t shoot_h, int16_t shoot_d,
                  int16_t melee_h, int16_t melee_d);
@@ -100,7 +126,10 @@ int send_store_action(int Ind, char pos, uint16_t bact, uint16_t action, const c
 int send_afk(int Ind, bool afk);
 int send_encumberment(int Ind, const uint8_t flags[11]);
 
-// The skill entries.
+// One skill definition (packet 154): the index, its father, tree_order and
+// action_mkey, its flags, 1 when it is hidden (else 0), its name, description
+// and action description (empty when it has none). 0 for an index outside
+// 0..MAX_SKILLS-1 or before the skill table is read.
 int send_skill_init(int Ind, int skill);
 void send_skill_mod(int Ind, int skill);
 

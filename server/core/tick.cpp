@@ -22,12 +22,18 @@
 #include "data/info_terrain.h"
 #include "data/map_template.h"
 #include "magic/effects.h"
+#include "magic/teleport.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
+#include "monster/monster_turns.h"
 #include "object/object.h"
+#include "player/bonuses.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 #include "world/view.h"
@@ -38,15 +44,15 @@
 
 int32_t turn = 1;
 bool night_surface = false;
+void (*tick_phase_reached)(int phase) = nullptr;
 
-// Grid bits the day and night change, beside those of the level storage.
-static constexpr uint16_t CELL_NIGHT = 0x400;
-// The lit feature whose surroundings keep glowing at night.
-static constexpr int FEAT_GLOWING_NIGHT = 74;
+static void phase_reached(int phase)
+{
+    if (tick_phase_reached)
+        tick_phase_reached(phase);
+}
+
 static constexpr int MAX_NIGHT_LIGHTS = 256;
-
-static constexpr int32_t MAX_LIVE_OBJECTS = 32768;
-static constexpr int32_t MAX_LIVE_MONSTERS = 32768;
 
 static bool player_in_play(int i)
 {
@@ -120,9 +126,9 @@ void player_sunrise(int Ind)
             }
         }
     }
-    p->update |= 1u << 24;
-    p->redraw |= 1u << 26;
-    p->window |= 1u << 7;
+    p->update |= PU_REFRESH_MONSTERS;
+    p->redraw |= PR_MAP;
+    p->window |= PW_MAP;
 }
 
 void player_sunset(int Ind)
@@ -139,13 +145,13 @@ void player_sunset(int Ind)
         for (int y = 0; y < MAX_HGT; y++) {
             for (int x = 0; x < MAX_WID; x++) {
                 grid_cell_type *c = &cave[y][x];
-                if (feature_has_flag(c->feature, FEAT_FLOOR) &&
-                    !feature_has_flag(c->feature, FEAT_REMEMBER) && !(c->info & CELL_ROOM))
+                if (feature_has_flag(c->feature, FF_FLOOR) &&
+                    !feature_has_flag(c->feature, FF_REMEMBER) && !(c->info & CELL_ROOM))
                     p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
                 c->info &= (uint16_t)~CELL_GLOW;
                 remember_grid(Ind, y, x);
                 c->info |= CELL_NIGHT;
-                if (c->feature == FEAT_GLOWING_NIGHT && lights < MAX_NIGHT_LIGHTS) {
+                if (c->feature == FEAT_STORE_ENTRANCE && lights < MAX_NIGHT_LIGHTS) {
                     lights_y[lights] = y;
                     lights_x[lights] = x;
                     lights++;
@@ -158,9 +164,9 @@ void player_sunset(int Ind)
                     if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
                         cave[y][x].info |= CELL_GLOW;
     }
-    p->update |= 1u << 24;
-    p->redraw |= 1u << 26;
-    p->window |= 1u << 7;
+    p->update |= PU_REFRESH_MONSTERS;
+    p->redraw |= PR_MAP;
+    p->window |= PW_MAP;
 }
 
 // The dungeon kind of the shores level, found by its name.
@@ -187,7 +193,7 @@ static void recall_to_shores(int Ind)
             p->recall_pos.wx = (int16_t)wx;
             p->recall_pos.wy = (int16_t)wy;
             p->recall_pos.wz = (int16_t)wz;
-            p->new_level_method = 5;
+            p->new_level_method = ARRIVE_RANDOM;
             recall_player(Ind, "");
             break;
         }
@@ -210,8 +216,8 @@ static void arrive_on_shores(int Ind)
     }
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
-            if (cave[y][x].feature == 63)
-                cave[y][x].feature = 101;
+            if (cave[y][x].feature == FEAT_PERM_SOLID)
+                cave[y][x].feature = FEAT_SEA_MIST;
     wipe_level_objects(&wpos);
     clear_level_monsters(&wpos);
     int row = 0, col = 0;
@@ -229,12 +235,13 @@ static void arrive_on_shores(int Ind)
         redraw_grid_for_level(&wpos, oy, ox);
     redraw_grid_for_level(&wpos, 15, 16);
 
-    static const int guards[3][3] = {{7, 10, 1100}, {7, 15, 1100}, {10, 25, 1098}};
+    static const int guards[3][3] = {
+        {7, 10, R_IDX_SENTINEL}, {7, 15, R_IDX_SENTINEL}, {10, 25, R_IDX_HERALD}};
     for (const auto &g : guards) {
         place_monster_with_company(&wpos, g[0], g[1], g[2], false, false, 0, 0);
         redraw_grid_for_level(&wpos, g[0], g[1]);
     }
-    p->update |= (1u << 20) | (1u << 21) | (1u << 25) | (1u << 28);
+    p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS | PU_VIEW_HOOK;
     send_player_redraws(Ind);
 }
 
@@ -379,6 +386,7 @@ static void regenerate_monsters()
 
 void game_tick()
 {
+    phase_reached(TICK_BEGIN);
     if (last_chat_line && last_chat_owner) {
         script_chat_handler();
         string_release(last_chat_line);
@@ -394,12 +402,14 @@ void game_tick()
             player_change_level(i);
 
     check_connections();
+    phase_reached(TICK_INPUT);
 
     for (int i = 1; i <= NumPlayers; i++)
         if (player_in_play(i))
             player_upkeep(i);
 
     run_deaths();
+    phase_reached(TICK_PLAYER_TURNS);
 
     // Wraps rather than overflowing after some fourteen months at 60 turns a second.
     turn = (int32_t)((uint32_t)turn + 1u);
@@ -422,16 +432,18 @@ void game_tick()
 
     if (turn_is(10, 3))
         run_area_effects();
+    phase_reached(TICK_UPKEEP);
     if (turn_is(6))
         run_monster_turns();
+    phase_reached(TICK_MONSTERS);
     if (turn_is(10, 5))
         tick_object_timeouts();
 
     if (turn_is(50)) {
         runlevel_step();
-        if (live_object_count + 160 > MAX_LIVE_OBJECTS)
+        if (live_object_count + 160 > MAX_O_IDX)
             compact_object_list(320, 1);
-        if (live_monster_count + 320 > MAX_LIVE_MONSTERS)
+        if (live_monster_count + 320 > MAX_M_IDX)
             compress_monster_list(640, 1);
         if (turn_is(TURNS_PER_DAY, TURNS_PER_DAY - NEW_DAY_LEAD))
             announce_new_day();
@@ -451,6 +463,7 @@ void game_tick()
         if (turn_is(100))
             regenerate_monsters();
     }
+    phase_reached(TICK_UPKEEP);
 
     for (int i = 1; i <= NumPlayers; i++) {
         if (!player_in_play(i))
@@ -470,6 +483,7 @@ void game_tick()
         for (int i = 1; i <= NumPlayers; i++)
             if (Players_real[i])
                 redraw_grid(i, Players_real[i]->py, Players_real[i]->px);
+    phase_reached(TICK_VIEW);
 
     if (turn_is(cfg.fps)) {
         process_global_events();
@@ -478,4 +492,5 @@ void game_tick()
     }
 
     flush_all_players();
+    phase_reached(TICK_FLUSH);
 }

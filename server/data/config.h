@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <ctime>
 
+// Bits of server_opts::door_bump_open: what walking into a door or trap does.
+constexpr int BUMP_OPENS_DOORS = 0x1;
+constexpr int BUMP_DISARMS_TRAPS = 0x4;
+
 struct server_opts {
     // Run-time state kept beside the options; no key sets these.
     int16_t runlevel;
@@ -73,7 +77,7 @@ struct server_opts {
     int16_t dungeon_shop_timeout;
 
     int8_t mage_hp_bonus;
-    int8_t door_bump_open;
+    int8_t door_bump_open;   // BUMP_ bits below
     int8_t no_ghost;
     int32_t lifes;
     int32_t houses_per_player;

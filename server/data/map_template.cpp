@@ -7,8 +7,10 @@
 #include "data/paths.h"
 #include "data/text_files.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "object/object_make.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/grid_special.h"
 #include "world/traps.h"
 #include "world/view.h"
@@ -19,9 +21,6 @@
 map_legend_entry map_legend[MAP_LEGEND_SIZE];
 int8_t template_monsters_asleep = 1;
 
-static constexpr int FEAT_UP_STAIR = 6;
-static constexpr int FEAT_DOWN_STAIR = 7;
-static constexpr int FEAT_STORE_ENTRANCE = 74;
 static constexpr size_t TEMPLATE_LINE_SIZE = 1024;
 
 // What one outside call shares with the templates it includes.

@@ -6,6 +6,7 @@
 #include "world/cave.h"
 #include "world/display.h"
 #include "world/view.h"
+#include "player/pending.h"
 
 void swap_position(int Ind, int y, int x)
 {
@@ -30,12 +31,12 @@ void swap_position(int Ind, int y, int x)
         q->px = (int16_t)ox;
         cave[oy][ox].occupant = (int16_t)who;
         recenter_panel(-who);
-        q->update |= PU_VIEW | PU_LITE | PU_MONSTERS;
+        q->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS;
     } else {
         cave[oy][ox].occupant = 0;
     }
     cave[y][x].occupant = (int16_t)-Ind;
-    p->update |= PU_VIEW | PU_LITE | PU_MONSTERS;
+    p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS;
     redraw_grid_for_level(&p->wpos, oy, ox);
     redraw_grid_for_level(&p->wpos, y, x);
 }

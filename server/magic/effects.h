@@ -8,8 +8,6 @@ struct object_type;
 
 void take_hit(int Ind, int damage, const char *killer, int Ind_attacker);
 void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bool may_kill);
-void teleport_player(int Ind, int distance);
-void teleport_player_force(int Ind, int distance);
 
 // While 1, take_hit and hp_player ignore invulnerability and martyrdom.
 extern uint8_t bypass_invuln;
@@ -23,6 +21,9 @@ bool dec_stat(int Ind, int stat, int amount, int permanent);
 bool do_dec_stat(int Ind, int stat, int mode);
 bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent);
 void undo_timed_stat_drain(int Ind, int stat);
+// The player forgets what he knew of his pack and the map of his level; true
+// when anything was forgotten.
+bool lose_all_info(int Ind);
 bool res_stat(int Ind, int stat);
 bool do_inc_stat(int Ind, int stat);
 

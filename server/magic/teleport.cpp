@@ -1,8 +1,15 @@
 #include "magic/teleport.h"
 
-// Teleportation comes with the effects module; until then nobody moves.
-void teleport_player_force(int Ind, int dis)
+// Placeholder: teleportation is not built; nobody moves.
+void teleport_player(int Ind, int distance)
 {
     (void)Ind;
-    (void)dis;
+    (void)distance;
+}
+
+// Placeholder: teleportation is not built; nobody moves.
+void teleport_player_force(int Ind, int distance)
+{
+    (void)Ind;
+    (void)distance;
 }

@@ -226,9 +226,6 @@ void reveal_race_flags(int m_idx)
     r->known_flags3 = r->flags3;
 }
 
-constexpr uint32_t RF1_DROP_GOOD = 1u << 28;
-constexpr uint32_t RF1_DROP_GREAT = 1u << 29;
-
 void note_monster_drops(int m_idx, int items, int gold)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)

@@ -99,16 +99,62 @@ extern char *re_name;
 extern const char *const blow_method_names[27];
 extern const char *const blow_effect_names[38];
 
+// Races of the race data file that the code places or tests by number (the
+// index of their N: line).
+constexpr int R_IDX_SAURON = 860;        // Sauron, Forger of Chains
+constexpr int R_IDX_MORGOTH = 862;       // Morgoth, Lord of Darkness
+constexpr int R_IDX_HERALD = 1098;       // Herald of the Undying Shore
+constexpr int R_IDX_SENTINEL = 1100;     // Sentinel of the western gate
+constexpr int THIN_SPARED_RACE = 1101;   // Warden of the sealed stair: thinning spares it
+
+// Bits of the race flag words that the code tests, as named in the race data
+// file (word n is flagsn).
 constexpr uint32_t RF1_UNIQUE = 1u << 0;
+constexpr uint32_t RF1_QUESTOR = 1u << 1;
 constexpr uint32_t RF1_CHAR_CLEAR = 1u << 4;
 constexpr uint32_t RF1_ATTR_CLEAR = 1u << 6;
 constexpr uint32_t RF1_ATTR_MULTI = 1u << 7;
+constexpr uint32_t RF1_FORCE_DEPTH = 1u << 8;
+constexpr uint32_t RF1_NEVER_BLOW = 1u << 16;
+constexpr uint32_t RF1_NEVER_MOVE = 1u << 17;
+constexpr uint32_t RF1_RAND_25 = 1u << 18;
+constexpr uint32_t RF1_RAND_50 = 1u << 19;
+constexpr uint32_t RF1_DROP_GOOD = 1u << 28;
+constexpr uint32_t RF1_DROP_GREAT = 1u << 29;
 constexpr uint32_t RF2_REGENERATE = 1u << 9;
 constexpr uint32_t RF2_SHAPECHANGER = 1u << 10;
 constexpr uint32_t RF2_ATTR_ANY = 1u << 11;
+constexpr uint32_t RF3_DEMON = 1u << 4;
+constexpr uint32_t RF3_UNDEAD = 1u << 5;
+// The breaths of the fourth word.
+constexpr uint32_t RF4_BR_ACID = 1u << 8;
+constexpr uint32_t RF4_BR_ELEC = 1u << 9;
+constexpr uint32_t RF4_BR_FIRE = 1u << 10;
+constexpr uint32_t RF4_BR_COLD = 1u << 11;
+constexpr uint32_t RF4_BR_POIS = 1u << 12;
+constexpr uint32_t RF4_BR_NETH = 1u << 13;
+constexpr uint32_t RF4_BR_LITE = 1u << 14;
+constexpr uint32_t RF4_BR_DARK = 1u << 15;
+constexpr uint32_t RF4_BR_CONF = 1u << 16;
+constexpr uint32_t RF4_BR_SOUN = 1u << 17;
+constexpr uint32_t RF4_BR_CHAO = 1u << 18;
+constexpr uint32_t RF4_BR_DISE = 1u << 19;
+constexpr uint32_t RF4_BR_NEXU = 1u << 20;
+constexpr uint32_t RF4_BR_TIME = 1u << 21;
+constexpr uint32_t RF4_BR_INER = 1u << 22;
+constexpr uint32_t RF4_BR_GRAV = 1u << 23;
+constexpr uint32_t RF4_BR_SHAR = 1u << 24;
+constexpr uint32_t RF4_BR_PLAS = 1u << 25;
+constexpr uint32_t RF4_BR_WALL = 1u << 26;
+constexpr uint32_t RF4_BR_MANA = 1u << 27;
+constexpr uint32_t RF4_BR_DISI = 1u << 28;
+constexpr uint32_t RF4_BR_NUKE = 1u << 29;
+constexpr uint32_t RF7_SPIDER = 1u << 6;
+constexpr uint32_t RF7_NAZGUL = 1u << 7;
+constexpr uint32_t RF7_NO_TARGET = 1u << 11;
+constexpr uint32_t RF7_NEVER_ACT = 1u << 19;
+constexpr uint32_t RF7_MULTIPLY = 1u << 30;
 constexpr uint32_t RF9_MIMIC = 1u << 3;
-constexpr uint32_t RF1_NEVER_BLOW = 1u << 16;
-constexpr uint32_t RF1_NEVER_MOVE = 1u << 17;
 
 // In memory bit 0 of word 8 is set for the races the file does not mark
 // WILD_ONLY: the races that may live in dungeons.
@@ -124,3 +170,62 @@ constexpr uint32_t RF8_WILD_MOUNTAIN = 1u << 9;
 constexpr uint32_t RF8_WILD_GRASS = 1u << 10;
 constexpr uint32_t RF8_WILD_SWAMP = 1u << 30;
 constexpr uint32_t RF8_WILD_TOO = 1u << 31;
+
+// Further bits of the race flag words that selection, creation, naming and
+// visibility test, as named in the race data file.
+constexpr uint32_t RF1_MALE = 1u << 2;
+constexpr uint32_t RF1_FEMALE = 1u << 3;
+constexpr uint32_t RF1_FORCE_MAXHP = 1u << 9;
+constexpr uint32_t RF1_FORCE_SLEEP = 1u << 10;
+constexpr uint32_t RF1_FRIEND = 1u << 12;
+constexpr uint32_t RF1_FRIENDS = 1u << 13;
+constexpr uint32_t RF1_ESCORT = 1u << 14;
+constexpr uint32_t RF1_ESCORTS = 1u << 15;
+constexpr uint32_t RF2_STUPID = 1u << 0;
+constexpr uint32_t RF2_SMART = 1u << 1;
+constexpr uint32_t RF2_INVISIBLE = 1u << 4;
+constexpr uint32_t RF2_COLD_BLOOD = 1u << 5;
+constexpr uint32_t RF2_EMPTY_MIND = 1u << 6;
+constexpr uint32_t RF2_WEIRD_MIND = 1u << 7;
+constexpr uint32_t RF2_ELDRITCH_HORROR = 1u << 13;
+constexpr uint32_t RF2_AURA_FIRE = 1u << 14;
+constexpr uint32_t RF3_ORC = 1u << 0;
+constexpr uint32_t RF3_TROLL = 1u << 1;
+constexpr uint32_t RF3_GIANT = 1u << 2;
+constexpr uint32_t RF3_DRAGON = 1u << 3;
+constexpr uint32_t RF3_EVIL = 1u << 6;
+constexpr uint32_t RF3_ANIMAL = 1u << 7;
+constexpr uint32_t RF3_DRAGONRIDER = 1u << 8;
+constexpr uint32_t RF3_GOOD = 1u << 9;
+constexpr uint32_t RF3_AURA_COLD = 1u << 10;
+constexpr uint32_t RF3_NONLIVING = 1u << 11;
+constexpr uint32_t RF3_IM_FIRE = 1u << 18;
+constexpr uint32_t RF3_RES_PLAS = 1u << 24;
+constexpr uint32_t RF3_UNIQUE_4 = 1u << 27;
+constexpr uint32_t RF7_AQUATIC = 1u << 0;
+constexpr uint32_t RF7_CAN_SWIM = 1u << 1;
+constexpr uint32_t RF7_CAN_FLY = 1u << 2;
+constexpr uint32_t RF7_PET = 1u << 4;
+constexpr uint32_t RF7_NEUTRAL = 1u << 14;
+// The monster-set origin bits of word 8, each governed by a server share.
+constexpr uint32_t RF8_MYROSTGARD = 1u << 12;
+constexpr uint32_t RF8_SARTHOSTGARD = 1u << 13;
+constexpr uint32_t RF8_VORNMERE = 1u << 14;
+constexpr uint32_t RF8_JOKEOSTGARD = 1u << 15;
+constexpr uint32_t RF8_BASEOSTGARD = 1u << 16;
+constexpr uint32_t RF8_VESKHOLD = 1u << 17;
+constexpr uint32_t RF9_HAS_LITE = 1u << 2;
+constexpr uint32_t RF9_ONLY_DEPTH = 1u << 12;
+constexpr uint32_t RF9_RES_FIRE = 1u << 17;
+constexpr uint32_t RF9_IM_WATER = 1u << 28;
+
+// Races with placement rules of their own (the index of their N: line).
+constexpr int R_IDX_LAMPLIGHTER = 971;   // Lamplighter of the Crossroads: the start town's sector only
+constexpr int R_IDX_TIKSVRZLLAT = 1032;  // Tik'Svrzllat, Mother of the Swarm
+constexpr int R_IDX_HELLRAISER = 1067;   // The Hellraiser
+constexpr int R_IDX_GATEKEEPER = 1068;   // Gatekeeper of the lower stair: one per level
+constexpr int R_IDX_DROWNED_HERALD = 1080; // Drowned god's herald
+constexpr int R_IDX_SKY_SHARD = 1083;    // Shard of the broken sky
+constexpr int R_IDX_ROOT_EATER = 1084;   // Eater of the roots of stone
+constexpr int R_IDX_DOR = 1085;          // Dor, Who Walks Behind the Stars
+constexpr int R_IDX_ZU_AON = 1097;       // Zu-Aon, The Cosmic Border Guard

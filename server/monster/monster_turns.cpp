@@ -22,12 +22,9 @@ uint8_t shimmer_seen;
 // level.
 static bool on_start_surface(const worldpos *wpos)
 {
-    return wpos->wx == 32 && wpos->wy == 32 && wpos->wz == 0;
+    return wpos->wx == WILD_CENTRE_X && wpos->wy == WILD_CENTRE_Y && wpos->wz == 0;
 }
 
-// The amulet that hides its wearer from every monster but his own.
-constexpr uint8_t HIDING_AMULET_TVAL = 40;
-constexpr uint8_t HIDING_AMULET_SVAL = 37;
 
 int monster_action_cost(const worldpos *wpos)
 {
@@ -68,7 +65,7 @@ static bool owned_by(const monster_type *m, const player_type *p)
 static bool wears_hiding_amulet(const player_type *p)
 {
     const object_type *o = &p->inventory[INVEN_NECK];
-    return o->tval == HIDING_AMULET_TVAL && o->sval == HIDING_AMULET_SVAL;
+    return o->tval == TV_AMULET && o->sval == SV_AMULET_HERMIT;
 }
 
 // A player in view beats any out of view; among equals the nearer wins, then

@@ -7,6 +7,10 @@
 #include <cstdint>
 
 constexpr int MAX_A_IDX = 256;
+// The row that stands for random artifacts.
+constexpr int ART_RANDART = 255;
+// The artifact that keeps its bearer from teleporting ('Rootbind').
+constexpr int ART_ANTI_TELE = 14;
 
 struct artifact_type {
     uint32_t name_offset;  // into a_name; 0 marks an undefined row

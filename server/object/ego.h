@@ -9,6 +9,8 @@
 constexpr int MAX_E_IDX = 256;
 constexpr int EGO_KIND_RANGES = 6;
 constexpr int EGO_GROUPS = 5;
+// The ego that makes its wearer hostile to everybody ("of Mad Wrath").
+constexpr int EGO_HOSTILE_TO_ALL = 187;
 
 struct ego_item_type {
     uint32_t name_offset;  // into e_name; 0 marks an undefined row

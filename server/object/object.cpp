@@ -10,7 +10,9 @@
 #include "player/player.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/grid_special.h"
+#include "world/towns.h"
 
 #include <cstring>
 
@@ -24,11 +26,6 @@ int32_t object_slot_cursor = 1;
 // so that taking a slot near a full list never searches the list itself.
 static uint8_t live_listed[MAX_O_IDX];
 
-constexpr int TERRAIN_TOWN = 10;
-constexpr int FEAT_MONSTER_TRAP = 175;
-constexpr uint8_t CS_MON_TRAP = 8;
-constexpr int TV_TRAPKIT = 46;
-constexpr int TV_ROD = 66;
 
 static bool true_artifact(int name1)
 {
@@ -219,7 +216,7 @@ static grid_special_type *monster_trap_at(level_cave cave, int r, int x)
     if (c->feature != FEAT_MONSTER_TRAP)
         return nullptr;
     for (grid_special_type *cs = c->specials; cs; cs = cs->next)
-        if (cs->kind == CS_MON_TRAP)
+        if (cs->kind == SPECIAL_MONSTER_TRAP)
             return cs;
     return nullptr;
 }
@@ -416,7 +413,7 @@ void tick_object_timeouts()
         }
         if (o->tval == TV_ROD && o->pval)
             o->pval--;
-        if (o->tval == TV_TRAPKIT && o->sval == 6 && o->timeout)
+        if (o->tval == TV_TRAPKIT && o->sval == SV_TRAPKIT_DISCHARGE && o->timeout)
             o->timeout--;
     }
 }

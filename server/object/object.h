@@ -4,13 +4,12 @@
 #pragma once
 
 #include "object/object_kind.h"
+#include "object/tval.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
 
 constexpr int MAX_O_IDX = 32768;
-constexpr uint32_t TR4_SPECIAL_GENE = 1u << 10;
-constexpr uint8_t TV_KEY = 51;
 
 // Bits of object_type.ident.
 constexpr uint8_t IDENT_SENSED = 0x01;

@@ -3,12 +3,11 @@
 #include "core/rand.h"
 #include "data/init.h"
 #include "object/object_kind.h"
+#include "object/tval.h"
 
 object_kind_hook_type object_kind_hook;
 uint8_t item_theme[4];
 bool opening_chest;
-
-constexpr int TV_CHEST = 7;
 
 static const object_kind_type *kind_of(int k_idx)
 {
@@ -23,18 +22,6 @@ void prepare_object_allocation()
         monster_alloc_type *e = &object_alloc_table[i];
         e->filtered_chance = (!object_kind_hook || object_kind_hook(e->index)) ? e->base_chance : 0;
     }
-}
-
-// One weighted draw over the first n entries' working chances.
-static int draw_entry(int n, int32_t total)
-{
-    int32_t v = rand_int(total);
-    for (int i = 0; i < n; i++) {
-        v -= object_alloc_table[i].working_chance;
-        if (v < 0)
-            return i;
-    }
-    return n - 1;
 }
 
 int16_t pick_object_kind(int level)
@@ -59,18 +46,7 @@ int16_t pick_object_kind(int level)
     if (total <= 0)
         return 0;
 
-    int i = draw_entry(n, total);
-    int p = rand_int(100);
-    if (p < 60) {
-        int j = draw_entry(n, total);
-        if (object_alloc_table[j].level >= object_alloc_table[i].level)
-            i = j;
-    }
-    if (p < 10) {
-        int k = draw_entry(n, total);
-        if (object_alloc_table[k].level >= object_alloc_table[i].level)
-            i = k;
-    }
+    int i = pick_alloc_entry(object_alloc_table, n, total);
     return object_alloc_table[i].index;
 }
 
@@ -108,7 +84,7 @@ bool kind_fits_theme(int k_idx)
     int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
     if (sum && rand_int(100) >= theme_share(k->tval, sum))
         return false;
-    return !(k->tval == 45 && k->sval == 5);
+    return !(k->tval == TV_RING && k->sval == 5);
 }
 
 bool kind_is_good(int k_idx)

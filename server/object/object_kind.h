@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/parse.h"
+#include "object/object_flag_bits.h"
 
 #include <cstdint>
 
@@ -39,14 +40,6 @@ extern char *k_name;
 extern char *k_text;
 // One past the last kind read; kinds 1 to max_k_idx - 1 are valid.
 extern uint16_t max_k_idx;
-
-// Bits of the object flag words that the loaders themselves set.
-constexpr uint32_t TR3_IGNORE_ACID = 1u << 20;
-constexpr uint32_t TR3_IGNORE_ELEC = 1u << 21;
-constexpr uint32_t TR3_IGNORE_FIRE = 1u << 22;
-constexpr uint32_t TR3_IGNORE_COLD = 1u << 23;
-constexpr uint32_t TR5_ATTR_MULTI = 1u << 6;
-constexpr uint32_t TR5_IGNORE_WATER = 1u << 18;
 
 // The names of the bits of each object flag word. object_flag_names2b are
 // second names for bits of flags2, used by trap kits.

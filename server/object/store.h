@@ -14,6 +14,10 @@ constexpr int STORE_ACTIONS = 6;
 // A stock table kind above this stands for any kind of the class (kind - 10,000).
 constexpr int STORE_TVAL_KIND = 10000;
 
+// Store kinds by their record in the store data file.
+constexpr int STORE_TEMPLE = 3;    // The Temple of Dawn
+constexpr int STORE_HOME = 7;      // Your Home
+
 struct store_table_entry {
     int16_t kind;
     int16_t chance; // percent
@@ -79,8 +83,7 @@ void init_store(store_type *st_ptr);
 // One turnover of the stock.
 void maintain_store(store_type *st_ptr);
 
-// The player enters the store of the entrance he stands on. Until the store
-// screens are built nobody enters.
+// The player enters the store of the entrance he stands on.
 void enter_store(int Ind, int store);
 // Takes the player out of his store, with the shopkeeper's message when asked.
 void leave_store(int Ind, bool with_message);

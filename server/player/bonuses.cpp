@@ -2,8 +2,11 @@
 
 #include "core/intern.h"
 #include "data/config.h"
+#include "object/artifact.h"
+#include "object/ego.h"
 #include "object/ego_powers.h"
 #include "object/random_artifact.h"
+#include "object/tval.h"
 #include "player/combat.h"
 #include "player/hostility.h"
 #include "player/pending.h"
@@ -70,48 +73,10 @@ int stat_index(int v)
     return 37;
 }
 
-// The object flag bits the bonus pass reads, by word.
 namespace {
-constexpr uint32_t F1_STR = 1u << 0, F1_INT = 1u << 1, F1_WIS = 1u << 2, F1_DEX = 1u << 3,
-                   F1_CON = 1u << 4, F1_CHR = 1u << 5, F1_MANA = 1u << 6, F1_SPELL = 1u << 7,
-                   F1_STEALTH = 1u << 8, F1_SEARCH = 1u << 9, F1_INFRA = 1u << 10,
-                   F1_TUNNEL = 1u << 11, F1_SPEED = 1u << 12, F1_BLOWS = 1u << 13,
-                   F1_LIFE = 1u << 14, F1_VAMPIRIC = 1u << 15, F1_SLAY_EVIL = 1u << 17,
-                   F1_SLAY_UNDEAD = 1u << 18, F1_KILL_UNDEAD = 1u << 26;
-constexpr uint32_t F1_PVAL_BITS = 0x7FFFu;
-constexpr uint32_t F2_SUST_STR = 1u << 0, F2_REDUC_FIRE = 1u << 6, F2_REDUC_COLD = 1u << 7,
-                   F2_IM_ACID = 1u << 8, F2_IM_ELEC = 1u << 9, F2_IM_FIRE = 1u << 10,
-                   F2_IM_COLD = 1u << 11, F2_REDUC_ELEC = 1u << 12, F2_REDUC_ACID = 1u << 13,
-                   F2_FREE_ACT = 1u << 14, F2_HOLD_LIFE = 1u << 15, F2_RES_ACID = 1u << 16,
-                   F2_RES_ELEC = 1u << 17, F2_RES_FIRE = 1u << 18, F2_RES_COLD = 1u << 19,
-                   F2_RES_POIS = 1u << 20, F2_RES_FEAR = 1u << 21, F2_RES_LITE = 1u << 22,
-                   F2_RES_DARK = 1u << 23, F2_RES_BLIND = 1u << 24, F2_RES_CONF = 1u << 25,
-                   F2_RES_SOUND = 1u << 26, F2_RES_SHARDS = 1u << 27, F2_RES_NETHER = 1u << 28,
-                   F2_RES_NEXUS = 1u << 29, F2_RES_CHAOS = 1u << 30, F2_RES_DISEN = 1u << 31;
-constexpr uint32_t F3_SH_FIRE = 1u << 0, F3_SH_ELEC = 1u << 1, F3_NO_TELE = 1u << 4,
-                   F3_NO_MAGIC = 1u << 5, F3_WRAITH = 1u << 6, F3_TY_CURSE = 1u << 7,
-                   F3_FEATHER = 1u << 12, F3_LITE1 = 1u << 13, F3_SEE_INVIS = 1u << 14,
-                   F3_SLOW_DIGEST = 1u << 16, F3_REGEN = 1u << 17, F3_XTRA_MIGHT = 1u << 18,
-                   F3_XTRA_SHOTS = 1u << 19, F3_DRAIN_EXP = 1u << 25, F3_TELEPORT = 1u << 26,
-                   F3_AGGRAVATE = 1u << 27, F3_BLESSED = 1u << 28;
-constexpr uint32_t F4_BLACK_BREATH = 1u << 2, F4_FLY = 1u << 4, F4_DG_CURSE = 1u << 5,
-                   F4_SHOULD2H = 1u << 6, F4_CLIMB = 1u << 11, F4_ANTIMAGIC_50 = 1u << 17,
-                   F4_ANTIMAGIC_30 = 1u << 18, F4_ANTIMAGIC_20 = 1u << 19,
-                   F4_ANTIMAGIC_10 = 1u << 20, F4_IM_NETHER = 1u << 22, F4_AUTO_ID = 1u << 25,
-                   F4_LITE2 = 1u << 26, F4_LITE3 = 1u << 27, F4_FUEL_LITE = 1u << 28;
-constexpr uint32_t F5_DRAIN_MANA = 1u << 1, F5_DRAIN_HP = 1u << 2, F5_IMPACT = 1u << 4,
-                   F5_CRIT = 1u << 5, F5_LUCK = 1u << 9, F5_RES_TIME = 1u << 19,
-                   F5_RES_MANA = 1u << 20, F5_IM_POISON = 1u << 21, F5_IM_WATER = 1u << 22,
-                   F5_RES_WATER = 1u << 23, F5_REGEN_MANA = 1u << 24, F5_DISARM = 1u << 25,
-                   F5_INVIS = 1u << 28, F5_SENS_FIRE = 1u << 29, F5_REFLECT = 1u << 30,
-                   F5_PASS_WATER = 1u << 31;
-constexpr uint32_t F5_KIND_BITS = F5_DISARM | F5_LUCK | F5_CRIT;
+// The flags5 bits that count from the kind alone.
+constexpr uint32_t KIND_TR5_BITS = TR5_DISARM | TR5_LUCK | TR5_CRIT;
 
-// Grid info bit and level flag under which a wraith form cannot hold.
-constexpr uint16_t CELL_NO_WRAITH = 0x0200;
-constexpr int EGO_HOSTILE_TO_ALL = 187;
-constexpr int ARTIFACT_ANTI_TELE = 14;
-constexpr int RANDOM_ARTIFACT = 255;
 
 // What the equipment step gathers beside the record's own fields.
 struct pass_totals {
@@ -136,7 +101,7 @@ static void add16(int16_t *field, int v)
 // A random artifact's life bonus counts only for a character strong enough.
 static bool life_rule(const player_type *p, const object_type *o)
 {
-    if (o->name1 != RANDOM_ARTIFACT)
+    if (o->name1 != ART_RANDART)
         return true;
     return p->total_winner || p->lev >= o->level ||
            (p->once_winner && cfg.fallenkings_etiquette && p->lev > 49);
@@ -146,7 +111,7 @@ static bool level_forbids_wraith(const player_type *p)
 {
     level_cave cave = find_level_cave(&p->wpos);
     if (cave && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
-        (cave[p->py][p->px].info & CELL_NO_WRAITH))
+        (cave[p->py][p->px].info & CELL_JAIL))
         return true;
     if (p->wpos.wz != 0) {
         stack_floor_type *f = find_stack_floor(&p->wpos);
@@ -256,7 +221,7 @@ static void apply_race_abilities(player_type *p)
         p->hold_life = 1;
         p->vampiric_melee = 50;
         const object_type *tool = &p->inventory[INVEN_TOOL];
-        bool shaded = tool->k_idx && tool->tval == 12 && tool->sval == 7;
+        bool shaded = tool->k_idx && tool->tval == TV_TOOL && tool->sval == 7;
         if (p->wpos.wz == 0 && !night_surface && !p->resist_lite && !shaded)
             p->drain_hp++;
         p->cur_lite2 = (int16_t)(p->lev / 10 + 1);
@@ -336,54 +301,54 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
     get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
 
     // A light without fuel gives nothing but its weight.
-    if ((f4 & F4_FUEL_LITE) && o->timeout <= 0)
+    if ((f4 & TR4_FUEL_LITE) && o->timeout <= 0)
         return;
 
-    if (o->name1 == ARTIFACT_ANTI_TELE)
+    if (o->name1 == ART_ANTI_TELE)
         p->anti_tele = 1;
 
     const object_kind_type *k = kind_of(o);
     uint32_t kf1 = k ? k->flags1 : 0, kf5 = k ? k->flags5 : 0;
     int b = o->bpval;
-    bool two_handed_mana = (f4 & F4_SHOULD2H) && p->inventory[INVEN_WIELD].k_idx &&
+    bool two_handed_mana = (f4 & TR4_SHOULD2H) && p->inventory[INVEN_WIELD].k_idx &&
                            p->inventory[INVEN_ARM].k_idx;
     bool life_counts = life_rule(p, o);
 
     // The kind's base value.
-    if (kf1 & F1_PVAL_BITS) {
-        static const uint32_t stat_bits[STAT_COUNT] = {F1_STR, F1_INT, F1_WIS,
-                                                       F1_DEX, F1_CON, F1_CHR};
+    if (kf1 & TR1_PVAL_MASK) {
+        static const uint32_t stat_bits[STAT_COUNT] = {TR1_STR, TR1_INT, TR1_WIS,
+                                                       TR1_DEX, TR1_CON, TR1_CHR};
         for (int i = 0; i < STAT_COUNT; i++)
             if (kf1 & stat_bits[i])
                 add16(&p->stat_add[i], b);
-        if (kf1 & F1_STEALTH)
+        if (kf1 & TR1_STEALTH)
             add16(&p->skill_stl, b);
-        if (kf1 & F1_SEARCH)
+        if (kf1 & TR1_SEARCH)
             add16(&p->skill_srh, 5 * b), add16(&p->skill_fos, 3 * b);
-        if (kf1 & F1_INFRA)
+        if (kf1 & TR1_INFRA)
             add16(&p->see_infra, b);
-        if (kf1 & F1_TUNNEL)
+        if (kf1 & TR1_TUNNEL)
             add16(&p->skill_dig, 20 * b);
-        if (kf1 & F1_SPEED)
+        if (kf1 & TR1_SPEED)
             add16(&p->pspeed, b);
-        if (kf1 & F1_BLOWS)
+        if (kf1 & TR1_BLOWS)
             add16(&p->extra_blows, b);
-        if (kf1 & F1_SPELL)
+        if (kf1 & TR1_SPELL)
             t->extra_spells += b;
-        if (f1 & F1_MANA)
+        if (f1 & TR1_MANA)
             add16(&p->mana_bonus, two_handed_mana ? 20 * b / 3 : 10 * b);
-        if ((f1 & F1_LIFE) && life_counts)
+        if ((f1 & TR1_LIFE) && life_counts)
             add16(&p->life_bonus, b);
     }
-    if (kf5 & F5_KIND_BITS) {
-        if (f5 & F5_DISARM)
+    if (kf5 & KIND_TR5_BITS) {
+        if (f5 & TR5_DISARM)
             add16(&p->skill_dis, 10 * b);
-        if (f5 & F5_LUCK)
+        if (f5 & TR5_LUCK)
             p->luck_cur += b;
-        if (f5 & F5_CRIT)
+        if (f5 & TR5_CRIT)
             add16(&p->xtra_crit, b);
     }
-    if ((f1 & F1_LIFE) && life_counts && o->pval && b)
+    if ((f1 & TR1_LIFE) && life_counts && o->pval && b)
         add16(&p->life_bonus, -b);
 
     // An ego or random artifact loses the kind's bonus flags it does not
@@ -391,8 +356,8 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
     if (o->name2) {
         const artifact_type *e = build_ego_powers(o);
         if (e) {
-            f1 &= ~(kf1 & F1_PVAL_BITS & ~e->flags1);
-            f5 &= ~(kf5 & F5_KIND_BITS & ~e->flags5);
+            f1 &= ~(kf1 & TR1_PVAL_MASK & ~e->flags1);
+            f5 &= ~(kf5 & KIND_TR5_BITS & ~e->flags5);
         }
         if (o->name2 == EGO_HOSTILE_TO_ALL || o->name2b == EGO_HOSTILE_TO_ALL) {
             p->hostile_to_all = 1;
@@ -403,150 +368,150 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
             }
         }
     }
-    if (o->name1 == RANDOM_ARTIFACT) {
+    if (o->name1 == ART_RANDART) {
         const artifact_type *a = build_random_artifact(o);
         if (a) {
-            f1 &= ~(kf1 & F1_PVAL_BITS & ~a->flags1);
-            f5 &= ~(kf5 & F5_KIND_BITS & ~a->flags5);
+            f1 &= ~(kf1 & TR1_PVAL_MASK & ~a->flags1);
+            f5 &= ~(kf5 & KIND_TR5_BITS & ~a->flags5);
         }
     }
 
     // The object's own value.
     int pv = (int16_t)o->pval;
-    static const uint32_t stat_bits[STAT_COUNT] = {F1_STR, F1_INT, F1_WIS, F1_DEX, F1_CON, F1_CHR};
+    static const uint32_t stat_bits[STAT_COUNT] = {TR1_STR, TR1_INT, TR1_WIS, TR1_DEX, TR1_CON, TR1_CHR};
     for (int i = 0; i < STAT_COUNT; i++)
         if (f1 & stat_bits[i])
             add16(&p->stat_add[i], pv);
-    if (f5 & F5_LUCK)
+    if (f5 & TR5_LUCK)
         p->luck_cur += pv;
-    if (f1 & F1_MANA)
+    if (f1 & TR1_MANA)
         add16(&p->mana_bonus, two_handed_mana ? 20 * pv / 3 : 10 * pv);
-    if ((f1 & F1_LIFE) && life_counts)
+    if ((f1 & TR1_LIFE) && life_counts)
         add16(&p->life_bonus, pv);
-    if (f1 & F1_STEALTH)
+    if (f1 & TR1_STEALTH)
         add16(&p->skill_stl, pv);
-    if (f1 & F1_SEARCH)
+    if (f1 & TR1_SEARCH)
         add16(&p->skill_srh, 5 * pv), add16(&p->skill_fos, 3 * pv);
-    if (f1 & F1_INFRA)
+    if (f1 & TR1_INFRA)
         add16(&p->see_infra, pv);
-    if (f1 & F1_TUNNEL)
+    if (f1 & TR1_TUNNEL)
         add16(&p->skill_dig, 20 * pv);
-    if (f1 & F1_SPEED)
+    if (f1 & TR1_SPEED)
         add16(&p->pspeed, pv);
-    if (f1 & F1_BLOWS)
+    if (f1 & TR1_BLOWS)
         add16(&p->extra_blows, pv);
-    if (f5 & F5_CRIT)
+    if (f5 & TR5_CRIT)
         add16(&p->xtra_crit, pv);
-    if (f1 & F1_SPELL)
+    if (f1 & TR1_SPELL)
         t->extra_spells += pv;
-    if (f5 & F5_DISARM)
+    if (f5 & TR5_DISARM)
         add16(&p->skill_dis, 10 * pv);
 
     // Abilities.
     bool cursed = o->ident & IDENT_CURSED;
-    if (f5 & F5_SENS_FIRE)
+    if (f5 & TR5_SENS_FIRE)
         p->sensible_fire = 1;
-    if (f4 & F4_AUTO_ID)
+    if (f4 & TR4_AUTO_ID)
         p->auto_id = 1;
-    if (f3 & F3_XTRA_SHOTS)
+    if (f3 & TR3_XTRA_SHOTS)
         t->extra_shots++;
-    if ((f3 & F3_TY_CURSE) && cursed)
+    if ((f3 & TR3_TY_CURSE) && cursed)
         p->ty_curse = 1;
-    if ((f4 & F4_DG_CURSE) && cursed)
+    if ((f4 & TR4_DG_CURSE) && cursed)
         p->dg_curse = 1;
-    if (f3 & F3_AGGRAVATE)
+    if (f3 & TR3_AGGRAVATE)
         p->aggravate = 1;
-    if (f3 & F3_TELEPORT) {
+    if (f3 & TR3_TELEPORT) {
         // An uncursed object inscribed ".." is kept from teleporting.
         if (!cursed && inscription_has_double_dot(o))
             p->teleport = 0;
         else
             p->teleport = 1;
     }
-    if (f3 & F3_DRAIN_EXP)
+    if (f3 & TR3_DRAIN_EXP)
         p->drain_exp++;
-    if (f5 & F5_DRAIN_MANA)
+    if (f5 & TR5_DRAIN_MANA)
         p->drain_mana++;
-    if (f5 & F5_DRAIN_HP)
+    if (f5 & TR5_DRAIN_HP)
         p->drain_hp++;
-    if (f5 & F5_INVIS)
+    if (f5 & TR5_INVIS)
         p->tim_invis_power = (int16_t)(p->lev * 4 / 5);
-    if (f3 & F3_BLESSED)
+    if (f3 & TR3_BLESSED)
         p->bless_blade = 1;
-    if (f3 & F3_XTRA_MIGHT)
+    if (f3 & TR3_XTRA_MIGHT)
         p->xtra_might++;
-    if (f3 & F3_SLOW_DIGEST)
+    if (f3 & TR3_SLOW_DIGEST)
         p->slow_digest = 1;
-    if (f3 & F3_REGEN)
+    if (f3 & TR3_REGEN)
         p->regenerate = 1;
-    if (f5 & F5_RES_TIME)
+    if (f5 & TR5_RES_TIME)
         p->resist_time = 1;
-    if (f5 & F5_RES_MANA)
+    if (f5 & TR5_RES_MANA)
         p->resist_mana = 1;
-    if (f5 & F5_IM_POISON)
+    if (f5 & TR5_IM_POISON)
         p->immune_poison = 1;
-    if (f5 & F5_IM_WATER)
+    if (f5 & TR5_IM_WATER)
         p->immune_water = 1;
-    if (f5 & F5_RES_WATER)
+    if (f5 & TR5_RES_WATER)
         p->resist_water = 1;
-    if (f5 & F5_PASS_WATER)
+    if (f5 & TR5_PASS_WATER)
         p->can_swim = 1;
-    if (f5 & F5_REGEN_MANA)
+    if (f5 & TR5_REGEN_MANA)
         p->regen_mana = 1;
     p->telepathy |= (int32_t)esp;
-    if (f3 & F3_SEE_INVIS)
+    if (f3 & TR3_SEE_INVIS)
         p->see_inv = 1;
-    if (f3 & F3_FEATHER)
+    if (f3 & TR3_FEATHER)
         p->feather_fall = 1;
-    if (f2 & F2_FREE_ACT)
+    if (f2 & TR2_FREE_ACT)
         p->free_act = 1;
-    if (f2 & F2_HOLD_LIFE)
+    if (f2 & TR2_HOLD_LIFE)
         p->hold_life = 1;
 
     // Light.
-    int r = ((f3 & F3_LITE1) ? 1 : 0) + ((f4 & F4_LITE2) ? 2 : 0) + ((f4 & F4_LITE3) ? 3 : 0);
+    int r = ((f3 & TR3_LITE1) ? 1 : 0) + ((f4 & TR4_LITE2) ? 2 : 0) + ((f4 & TR4_LITE3) ? 3 : 0);
     add16(&p->cur_lite, r);
-    if (r > 0 && !(f4 & F4_FUEL_LITE))
+    if (r > 0 && !(f4 & TR4_FUEL_LITE))
         p->lite = 1;
 
     // Holy things and strong light hurt a vampire.
     if (p->prace == RACE_VAMPIRE && !cursed) {
-        bool holy = f3 & F3_BLESSED;
-        if (r > 0 && (r > 2 || o->name1 || holy || (f1 & (F1_SLAY_EVIL | F1_SLAY_UNDEAD)) ||
-                      (f1 & F1_KILL_UNDEAD)))
+        bool holy = f3 & TR3_BLESSED;
+        if (r > 0 && (r > 2 || o->name1 || holy || (f1 & (TR1_SLAY_EVIL | TR1_SLAY_UNDEAD)) ||
+                      (f1 & TR1_KILL_UNDEAD)))
             p->drain_hp++;
-        else if (r == 0 && (holy || (f1 & F1_KILL_UNDEAD)))
+        else if (r == 0 && (holy || (f1 & TR1_KILL_UNDEAD)))
             p->drain_hp++;
     }
 
-    if (f2 & F2_IM_FIRE)
+    if (f2 & TR2_IM_FIRE)
         p->immune_fire = 1;
-    if (f2 & F2_IM_ACID)
+    if (f2 & TR2_IM_ACID)
         p->immune_acid = 1;
-    if (f2 & F2_IM_COLD)
+    if (f2 & TR2_IM_COLD)
         p->immune_cold = 1;
-    if (f2 & F2_IM_ELEC)
+    if (f2 & TR2_IM_ELEC)
         p->immune_elec = 1;
-    if (f2 & F2_REDUC_FIRE)
+    if (f2 & TR2_REDUC_FIRE)
         add16(&p->reduc_fire, 5 * o->to_a);
-    if (f2 & F2_REDUC_COLD)
+    if (f2 & TR2_REDUC_COLD)
         add16(&p->reduc_cold, 5 * o->to_a);
-    if (f2 & F2_REDUC_ELEC)
+    if (f2 & TR2_REDUC_ELEC)
         add16(&p->reduc_elec, 5 * o->to_a);
-    if (f2 & F2_REDUC_ACID)
+    if (f2 & TR2_REDUC_ACID)
         add16(&p->reduc_acid, 5 * o->to_a);
     struct {
         uint32_t bit;
         int8_t *field;
     } const res[] = {
-        {F2_RES_ACID, &p->resist_acid},   {F2_RES_ELEC, &p->resist_elec},
-        {F2_RES_FIRE, &p->resist_fire},   {F2_RES_COLD, &p->resist_cold},
-        {F2_RES_POIS, &p->resist_pois},   {F2_RES_FEAR, &p->resist_fear},
-        {F2_RES_CONF, &p->resist_conf},   {F2_RES_SOUND, &p->resist_sound},
-        {F2_RES_LITE, &p->resist_lite},   {F2_RES_DARK, &p->resist_dark},
-        {F2_RES_CHAOS, &p->resist_chaos}, {F2_RES_DISEN, &p->resist_disen},
-        {F2_RES_SHARDS, &p->resist_shard}, {F2_RES_NEXUS, &p->resist_nexus},
-        {F2_RES_BLIND, &p->resist_blind}, {F2_RES_NETHER, &p->resist_neth},
+        {TR2_RES_ACID, &p->resist_acid},   {TR2_RES_ELEC, &p->resist_elec},
+        {TR2_RES_FIRE, &p->resist_fire},   {TR2_RES_COLD, &p->resist_cold},
+        {TR2_RES_POIS, &p->resist_pois},   {TR2_RES_FEAR, &p->resist_fear},
+        {TR2_RES_CONF, &p->resist_conf},   {TR2_RES_SOUND, &p->resist_sound},
+        {TR2_RES_LITE, &p->resist_lite},   {TR2_RES_DARK, &p->resist_dark},
+        {TR2_RES_CHAOS, &p->resist_chaos}, {TR2_RES_DISEN, &p->resist_disen},
+        {TR2_RES_SHARDS, &p->resist_shard}, {TR2_RES_NEXUS, &p->resist_nexus},
+        {TR2_RES_BLIND, &p->resist_blind}, {TR2_RES_NETHER, &p->resist_neth},
     };
     for (const auto &e : res)
         if (f2 & e.bit)
@@ -554,17 +519,17 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
     int8_t *sustain[STAT_COUNT] = {&p->sustain_str, &p->sustain_int, &p->sustain_wis,
                                    &p->sustain_dex, &p->sustain_con, &p->sustain_chr};
     for (int i = 0; i < STAT_COUNT; i++)
-        if (f2 & (F2_SUST_STR << i))
+        if (f2 & (TR2_SUST_STR << i))
             *sustain[i] = 1;
 
-    if ((f3 & F3_WRAITH) && !level_forbids_wraith(p))
+    if ((f3 & TR3_WRAITH) && !level_forbids_wraith(p))
         p->tim_wraith = 30000;
 
-    if (f4 & F4_FLY)
+    if (f4 & TR4_FLY)
         p->fly = 1;
-    if (f4 & F4_CLIMB) {
+    if (f4 & TR4_CLIMB) {
         bool handless_form = false;
-        if (o->tval == 12 && o->sval == 0 && p->body_monster && r_info &&
+        if (o->tval == TV_TOOL && o->sval == 0 && p->body_monster && r_info &&
             p->body_monster < MAX_R_IDX) {
             const uint8_t *bp = r_info[p->body_monster].body_parts;
             handless_form = !bp[2] || !bp[3];
@@ -572,21 +537,21 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
         if (!handless_form)
             p->climb = 1;
     }
-    if (f4 & F4_IM_NETHER)
+    if (f4 & TR4_IM_NETHER)
         p->immune_neth = 1;
-    if (f5 & F5_REFLECT)
+    if (f5 & TR5_REFLECT)
         p->reflect = 1;
-    if (f3 & F3_SH_FIRE)
+    if (f3 & TR3_SH_FIRE)
         p->sh_fire = 1;
-    if (f3 & F3_SH_ELEC)
+    if (f3 & TR3_SH_ELEC)
         p->sh_elec = 1;
-    if (f3 & F3_NO_MAGIC)
+    if (f3 & TR3_NO_MAGIC)
         p->anti_magic = 1;
-    if (f3 & F3_NO_TELE)
+    if (f3 & TR3_NO_TELE)
         p->no_tele = 1;
 
-    int field = ((f4 & F4_ANTIMAGIC_50) ? 50 : 0) + ((f4 & F4_ANTIMAGIC_30) ? 30 : 0) +
-                ((f4 & F4_ANTIMAGIC_20) ? 20 : 0) + ((f4 & F4_ANTIMAGIC_10) ? 10 : 0);
+    int field = ((f4 & TR4_ANTIMAGIC_50) ? 50 : 0) + ((f4 & TR4_ANTIMAGIC_30) ? 30 : 0) +
+                ((f4 & TR4_ANTIMAGIC_20) ? 20 : 0) + ((f4 & TR4_ANTIMAGIC_10) ? 10 : 0);
     if (o->to_h + o->to_d > 0)
         field -= o->to_h + o->to_d;
     if (field > 50)
@@ -597,7 +562,7 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
         p->antimagic_dis = (uint8_t)(p->antimagic_dis + field / 15);
     }
 
-    if (f4 & F4_BLACK_BREATH)
+    if (f4 & TR4_BLACK_BREATH)
         p->item_black_breath = 1;
 
     bool known = object_known_to_player(p, o);
@@ -609,11 +574,11 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
 
     if (slot == INVEN_WIELD || slot == INVEN_BOW || slot == INVEN_AMMO || slot == INVEN_TOOL)
         return;
-    if (f5 & F5_IMPACT)
+    if (f5 & TR5_IMPACT)
         p->impact = 1;
-    if (f1 & F1_VAMPIRIC)
+    if (f1 & TR1_VAMPIRIC)
         p->vampiric_melee = -1;
-    if (o->tval == 38 && o->sval == 6) {
+    if (o->tval == TV_DRAG_ARMOR && o->sval == 6) {
         if (o->xtra2 & 0x01)
             p->immune_fire = 1;
         if (o->xtra2 & 0x02)
@@ -677,8 +642,8 @@ void recompute_player_bonuses(int Ind)
     p->skill_dig = 0;
     add16(&p->xtra_hp, player_skill_scaled(p, SKILL_HEALTH, 100));
 
-    // Body. The form's own steps come with the monster forms; a form moves
-    // at normal speed until then.
+    // Body. Placeholder: the speed of monster forms is not built; a form
+    // moves at normal speed.
     if (!p->body_monster && p->fruit_bat) {
         p->fly = 1;
         p->pspeed = 120;
@@ -688,11 +653,11 @@ void recompute_player_bonuses(int Ind)
     }
 
     apply_race_abilities(p);
-    if (p->pclass == 8 && p->lev > 19)
+    if (p->pclass == CLASS_RANGER && p->lev > 19)
         p->pass_trees = 1;
-    if (p->pclass == 9 && p->lev > 9)
+    if (p->pclass == CLASS_DRUID && p->lev > 9)
         p->pass_trees = 1;
-    if (p->pclass == 10 && p->lev > 19)
+    if (p->pclass == CLASS_SHAMAN && p->lev > 19)
         p->see_inv = 1;
 
     if (player_skill_level(p, SKILL_CLIMB) > 0)

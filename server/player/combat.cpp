@@ -2,12 +2,10 @@
 
 #include "core/message.h"
 #include "object/object_kind.h"
+#include "object/tval.h"
 #include "player/bonuses.h"
 #include "player/pending.h"
 #include "player/player.h"
-
-// Flags of the weapon's kind and the object as the combat steps test them.
-static constexpr uint32_t F4_SHOULD2H = 1u << 6, F4_MUST2H = 1u << 7, F4_COULD2H = 1u << 8;
 
 const uint8_t blows_table[12][12] = {
     {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3},
@@ -77,7 +75,7 @@ int count_weapon_blows(int Ind, const object_type *weapon)
 
     int w = weapon->weight;
     const object_kind_type *k = kind_of(weapon);
-    if (!filled(p, INVEN_ARM) && k && (k->flags4 & (F4_SHOULD2H | F4_MUST2H | F4_COULD2H)))
+    if (!filled(p, INVEN_ARM) && k && (k->flags4 & (TR4_SHOULD2H | TR4_MUST2H | TR4_COULD2H)))
         w = w * 2 / 3;
     if (w < c->min_weight)
         w = c->min_weight;
@@ -113,7 +111,7 @@ int launcher_skill(const player_type *p)
     const object_type *o = &p->inventory[INVEN_BOW];
     if (!o->k_idx)
         return -1;
-    if (o->tval == 15)
+    if (o->tval == TV_BOOMERANG)
         return SKILL_BOOMERANG;
     switch (o->sval / 10) {
     case 0:
@@ -325,7 +323,7 @@ void apply_weapon_and_skills(int Ind, int W, int extra_shots, int extra_spells)
 
     // Digging tool.
     const object_type *tool = &p->inventory[INVEN_TOOL];
-    if (tool->k_idx && tool->tval == 20) {
+    if (tool->k_idx && tool->tval == TV_DIGGING) {
         p->skill_dig = (int16_t)(p->skill_dig + tool->weight / 10 + tool->to_h + tool->to_d);
         p->skill_dig = (int16_t)(p->skill_dig + p->skill_dig * scaled(p, SKILL_DIG, 300) / 100);
     }
@@ -420,7 +418,7 @@ void apply_weapon_and_skills(int Ind, int W, int extra_shots, int extra_spells)
     if (filled(p, INVEN_WIELD)) {
         uint32_t f4 = 0;
         object_flags4(&p->inventory[INVEN_WIELD], &f4);
-        if (filled(p, INVEN_ARM) && (f4 & F4_SHOULD2H)) {
+        if (filled(p, INVEN_ARM) && (f4 & TR4_SHOULD2H)) {
             p->to_h = two_thirds_if_positive(p->to_h);
             p->to_d = two_thirds_if_positive(p->to_d);
             p->dis_to_h = two_thirds_if_positive(p->dis_to_h);
@@ -429,14 +427,14 @@ void apply_weapon_and_skills(int Ind, int W, int extra_shots, int extra_spells)
             p->to_d_melee = two_thirds_if_positive(p->to_d_melee);
             p->awkward_wield = 1;
         }
-        if (!filled(p, INVEN_ARM) && (f4 & F4_COULD2H))
+        if (!filled(p, INVEN_ARM) && (f4 & TR4_COULD2H))
             p->easy_wield = 1;
     }
     if (filled(p, INVEN_BOW) && filled(p, INVEN_ARM)) {
         p->awkward_shoot = 1;
         p->to_h_ranged = (int16_t)(p->to_h_ranged / 2);
     }
-    if (p->pclass == 3 && filled(p, INVEN_WIELD) && !p->bless_blade) {
+    if (p->pclass == CLASS_PRIEST && filled(p, INVEN_WIELD) && !p->bless_blade) {
         int tv = p->inventory[INVEN_WIELD].tval;
         if (tv == 22 || tv == 23 || tv == 24) {
             p->icky_wield = 1;

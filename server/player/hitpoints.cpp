@@ -4,6 +4,7 @@
 #include "core/message.h"
 #include "core/mind_link.h"
 #include "data/config.h"
+#include "object/tval.h"
 #include "player/combat.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -16,9 +17,6 @@ const uint8_t mana_stat_table[38] = {
     0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3,
     3, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13, 14, 14, 15, 15, 15, 16,
 };
-
-// Object flags the glove test reads.
-static constexpr uint32_t F1_DEX = 1u << 3, F1_MANA = 1u << 6, F2_FREE_ACT = 1u << 14;
 
 static int sind(const player_type *p, int stat)
 {
@@ -77,7 +75,7 @@ int32_t maximum_hit_points(player_type *p)
         E = R * ((q < K ? q : K) + 20) * 2 / 45;
         if (L <= 49)
             E += (L * L * L / 2500) * (120 - d * d) / 20;
-        else if (p->prace == 10)
+        else if (p->prace == RACE_YEEK)
             E += (100 - L) * (120 - d * d) / 20;
         else
             E += (120 - d * d) * 50 / 20;
@@ -163,18 +161,18 @@ static bool gloves_hinder(const object_type *o)
         return false;
     uint32_t f1, f2, f3, f4, f5, esp;
     get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
-    if (f2 & F2_FREE_ACT)
+    if (f2 & TR2_FREE_ACT)
         return false;
-    if (f1 & F1_MANA)
+    if (f1 & TR1_MANA)
         return false;
-    if ((f1 & F1_DEX) && o->pval > 0)
+    if ((f1 & TR1_DEX) && o->pval > 0)
         return false;
-    return !(o->tval == 31 && o->sval == 4);
+    return !(o->tval == TV_GLOVES && o->sval == 4);
 }
 
 static bool class_without_mana(int pclass)
 {
-    return pclass == 1 || pclass == 6;
+    return pclass == CLASS_WARRIOR || pclass == CLASS_ARCHER;
 }
 
 // The mana before the mind link and the glove and armour flags' messages;
@@ -235,7 +233,8 @@ static int64_t base_mana(player_type *p)
     if (mana < 1)
         mana = 1;
     if (p->mana_bonus) {
-        bool priestly = p->pclass == 3 || p->pclass == 5 || p->pclass == 7;
+        bool priestly =
+            p->pclass == CLASS_PRIEST || p->pclass == CLASS_MIMIC || p->pclass == CLASS_PALADIN;
         mana += mana * p->mana_bonus / (priestly ? 200 : 100);
     }
     if (p->tim_meditation)

@@ -5,8 +5,6 @@
 // sanity and tracked-health displays and the stat-value arithmetic.
 #pragma once
 
-#include "world/view.h"   // PR_MAP, PW_MAP
-
 #include <cstdint>
 
 // notice
@@ -61,16 +59,22 @@ constexpr uint32_t PR_MESSAGE = 1u << 27;
 constexpr uint32_t PR_SKILLS = 1u << 28;
 constexpr uint32_t PR_SANITY = 1u << 29;
 constexpr uint32_t PR_ENCUMBER = 1u << 30;
+constexpr uint32_t PR_MAP = 1u << 26;
 // The single bits the basic and status groups send themselves.
-constexpr uint32_t PR_BASIC_BITS = 0x3FFu | PR_HEALTH;
-constexpr uint32_t PR_EXTRA_BITS = (7u << 12) | (0x7Fu << 16);
+constexpr uint32_t PR_BASIC_BITS = PR_CHAR_INFO | PR_TITLE | PR_LEVEL | PR_EXP | PR_STATS |
+                                   PR_ARMOR | PR_HP | PR_MANA | PR_GOLD | PR_DEPTH | PR_HEALTH;
+constexpr uint32_t PR_EXTRA_BITS = PR_CUT | PR_STUN | PR_HUNGER | PR_BLIND | PR_CONFUSED |
+                                   PR_AFRAID | PR_POISONED | PR_STATE | PR_SPEED | PR_STUDY;
 
 // window
 constexpr uint32_t PW_INVENTORY = 1u << 0;
 constexpr uint32_t PW_EQUIPMENT = 1u << 1;
 constexpr uint32_t PW_PLAYER = 1u << 3;
+constexpr uint32_t PW_SPARE_6 = 1u << 6;    // set by nothing; cleared like the map panel
+constexpr uint32_t PW_MAP = 1u << 7;        // the map panel
+constexpr uint32_t PW_SPARE_8 = 1u << 8;
 // Bits that only ask for a refresh the client does itself.
-constexpr uint32_t PW_CLEARED_ONLY = PW_PLAYER | (7u << 6);
+constexpr uint32_t PW_CLEARED_ONLY = PW_PLAYER | PW_SPARE_6 | PW_MAP | PW_SPARE_8;
 
 // Carries out the pending updates, redraws and windows of a character not
 // between levels; notices wait for the tick or the input handler.

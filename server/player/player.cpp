@@ -1,22 +1,27 @@
 #include "player/player.h"
 
+#include "core/files.h"
+#include "core/connection.h"
 #include "core/memory.h"
+#include "world/display.h"
 
 #include <cstring>
 
 player_type *Players_real[MAX_PLAYERS];
 int NumPlayers;
 
-// What follows comes with the player modules; until then no character is in
-// play, so each routine has nothing to act on.
+// Placeholder: death is not built; a character whose hit points run out does not die.
 void kill_player(int Ind) { (void)Ind; }
+// Placeholder: the global events are not built; none runs.
 void process_global_events() {}
+// Placeholder: the liveness stamp is not built; none is written.
 void write_liveness_stamp() {}
+// Placeholder: the expiry of inactive characters is not built; none expires.
 void expire_inactive_characters() {}
+// Placeholder: the kill quests' expiry is not built; no quest expires.
 void expire_kill_quests() {}
+// Placeholder: the release of houses of a gone owner is not built; every house keeps its owner.
 void release_owned_houses(int32_t owner_id, int owner_kind) { (void)owner_id; (void)owner_kind; }
-// The class table comes with the player module; until then every class is
-// drawn white.
 // The race and class tables. Race gains in percent use the '%' operator: it
 // multiplies the class's gain by the number and divides by 100.
 const player_race_type race_table[MAX_RACE + 1] = {
@@ -88,8 +93,7 @@ const char *const race_adjectives[MAX_RACE] = {
     "Western", "High-Elven", "Yeek", "Goblin", "Ent", "Vodazevaziv", "Dark-Elven", "Vampire",
 };
 
-// The titles by level band are game content that comes with the class texts;
-// until then a character is called by its class name.
+// Placeholder: the titles by level band are not built; a character is called by its class name.
 const char *player_title(int pclass, int lev, int male)
 {
     (void)lev;
@@ -124,7 +128,25 @@ void free_player_record(player_type *p_ptr)
 {
     if (!p_ptr)
         return;
+    // The information file made at login goes with the character, whichever
+    // way he leaves.
+    char info[sizeof p_ptr->infofile];
+    std::memcpy(info, p_ptr->infofile, sizeof info);
+    info[sizeof info - 1] = '\0';
+    if (info[0] && is_own_temp_file(info))
+        remove_file(info);
     mem_release(p_ptr, (int32_t)sizeof(player_type));
+}
+
+// The grid of a character in play, when his level is in memory and he stands
+// on it under his index; null otherwise.
+static grid_cell_type *own_grid(const player_type *p, int Ind)
+{
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || p->py < 0 || p->py >= MAX_HGT || p->px < 0 || p->px >= MAX_WID)
+        return nullptr;
+    grid_cell_type *c = &cave[p->py][p->px];
+    return c->occupant == -Ind ? c : nullptr;
 }
 
 bool remove_player_from_table(int Ind)
@@ -133,21 +155,27 @@ bool remove_player_from_table(int Ind)
     if (!gone)
         return false;
 
-    // The leaving character no longer stands on his grid.
-    level_cave cave = find_level_cave(&gone->wpos);
-    if (cave && gone->py >= 0 && gone->py < MAX_HGT && gone->px >= 0 && gone->px < MAX_WID &&
-        cave[gone->py][gone->px].occupant == -Ind)
-        cave[gone->py][gone->px].occupant = 0;
+    // The leaving character no longer stands on his grid, and whoever sees
+    // it is shown the grid without him.
+    if (grid_cell_type *c = own_grid(gone, Ind)) {
+        c->occupant = 0;
+        redraw_grid_for_level(&gone->wpos, gone->py, gone->px);
+    }
     free_player_record(gone);
 
     int last = NumPlayers;
     if (last != Ind) {
+        // The last character moves into the gap: his grid and his
+        // connection's entry follow him to the new index.
         player_type *moved = Players_real[last];
         Players_real[Ind] = moved;
-        level_cave mc = find_level_cave(&moved->wpos);
-        if (mc && moved->py >= 0 && moved->py < MAX_HGT && moved->px >= 0 &&
-            moved->px < MAX_WID && mc[moved->py][moved->px].occupant == -last)
-            mc[moved->py][moved->px].occupant = (int16_t)-Ind;
+        if (grid_cell_type *c = own_grid(moved, last))
+            c->occupant = (int16_t)-Ind;
+        if (connections && moved->conn >= 0 && moved->conn < max_connections) {
+            int32_t id = connections[moved->conn].conn_id;
+            if (id >= 0 && id < MAX_CONN_IDS)
+                player_of_conn_id[id] = Ind;
+        }
     }
     Players_real[last] = nullptr;
     NumPlayers--;

@@ -8,6 +8,7 @@
 #include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "player/race_class.h"
 #include "player/skills.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
@@ -322,6 +323,9 @@ struct player_type {
         awkward_wield, easy_wield, cumber_weight, cumber_martial, awkward_shoot;
     int16_t cur_lite, cur_lite2;
     uint32_t notice, update, redraw, window;
+    // The game turn of the last surface light or darken pass that a redraw
+    // request (packet 108) ran: at most one such pass per turn.
+    int32_t redraw_light_turn;
     int16_t stat_use[STAT_COUNT], stat_top[STAT_COUNT], stat_add[STAT_COUNT],
         stat_ind[STAT_COUNT];
     int16_t stat_cnt[STAT_COUNT], stat_los[STAT_COUNT];
@@ -404,7 +408,7 @@ struct player_type {
     int32_t global_event_signup[MAX_GLOBAL_EVENTS];
     int32_t global_event_started[MAX_GLOBAL_EVENTS];
     int32_t global_event_progress[MAX_GLOBAL_EVENTS][4];
-    int32_t event_flags;
+    int32_t event_flags;         // EVENT_ bits below
 
     // The further words of the timed effects and of the per-turn routines.
     int16_t tim_thunder_arg1, tim_thunder_arg2;   // the lightning dice
@@ -419,7 +423,9 @@ struct player_type {
 };
 
 
-constexpr int RACE_VAMPIRE = 15;
+// Bits of player_type::event_flags, set by the global events.
+constexpr int32_t EVENT_RECALL_PASS = 0x01;      // one recall to or from sector (0, 0) passes
+constexpr int32_t EVENT_BARS_LEAVING_UP = 0x02;  // no way up from the first dungeon floor
 
 // Index 1 to NumPlayers; index 0 stays empty.
 extern player_type *Players_real[MAX_PLAYERS];
@@ -435,11 +441,6 @@ const char *player_title(int pclass, int lev, int male);
 // pending-work steps are in player/pending.h, the bonus pass in
 // player/bonuses.h).
 void kill_player(int Ind);
-void process_player_notices(int Ind);
-void process_player_updates(int Ind);
-void send_player_redraws(int Ind);
-void process_player_windows(int Ind);
-void recompute_player_bonuses(int Ind);
 void process_global_events();
 void write_liveness_stamp();
 void expire_inactive_characters();
@@ -453,6 +454,7 @@ player_type *player_at_index(int Ind);
 // A zero-filled record, inventory included; released with
 // free_player_record.
 player_type *alloc_player_record();
+// Releases the record and removes the information file made for it at login.
 void free_player_record(player_type *p_ptr);
 
 // Takes the character at Ind out of the table: frees its record with the

@@ -1,7 +1,7 @@
 #include "player/target.h"
 
+#include "core/client_packets.h"
 #include "core/format.h"
-#include "core/pending_direction.h"
 #include "core/server_packets.h"
 #include "player/hostility.h"
 #include "player/party.h"
@@ -20,11 +20,6 @@
 bool auto_target_active = false;
 sort_compare_type sort_compare_hook = nullptr;
 sort_swap_type sort_swap_hook = nullptr;
-
-static constexpr uint32_t RF3_DEMON = 1u << 4, RF3_UNDEAD = 1u << 5;
-static constexpr uint32_t RF7_NO_TARGET = 1u << 11;
-// Window bit of the map panel.
-static constexpr uint32_t PW_PANEL = 0x80;
 
 // Keypad steps: direction 0..9, 5 standing still.
 static const int key_dy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
@@ -71,7 +66,7 @@ void recenter_panel(int Ind)
     p->panel_col = (int16_t)col;
     p->update |= PU_REFRESH_MONSTERS;
     p->redraw |= PR_MAP;
-    p->window |= PW_PANEL;
+    p->window |= PW_MAP;
     set_panel_bounds(Ind);
 }
 

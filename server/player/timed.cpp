@@ -8,6 +8,7 @@
 #include "object/object.h"
 #include "player/pending.h"
 #include "player/player.h"
+#include "object/object_flag_bits.h"
 #include "player/skills.h"
 #include "world/cave.h"
 #include "world/display.h"
@@ -369,11 +370,6 @@ int set_tim_meditation(int Ind, int v)
                   PU_RECALC_HP | PU_RECALC_MANA, 0, 0});
 }
 
-// Grid info bit and floor flag under which the wraith form cannot begin.
-static constexpr uint16_t CELL_NO_WRAITH = 0x0200;
-static constexpr uint32_t LF_NO_WRAITH = 0x0400;
-// The wraith-form flag of an object's third flag word.
-static constexpr uint32_t TR3_WRAITH = 0x40;
 
 int set_tim_wraith(int Ind, int v)
 {
@@ -386,8 +382,9 @@ int set_tim_wraith(int Ind, int v)
     bool notice = false;
     if (v && !p->tim_wraith) {
         stack_floor_type *floor = p->wpos.wz ? find_stack_floor(&p->wpos) : nullptr;
-        bool grid_forbids = inside && (cave[p->py][p->px].info & CELL_NO_WRAITH);
-        if (grid_forbids || (floor && (floor->flags & LF_NO_WRAITH))) {
+        // Neither a jail nor a floor without magic lets the form begin.
+        bool grid_forbids = inside && (cave[p->py][p->px].info & CELL_JAIL);
+        if (grid_forbids || (floor && (floor->flags & LF_NO_MAGIC))) {
             msg_print(Ind, "You feel different for a moment");
             return 0;
         }
@@ -396,7 +393,7 @@ int set_tim_wraith(int Ind, int v)
         p->wraith_in_wall = 1;
         notice = true;
     } else if (!v && p->tim_wraith) {
-        bool on_floor = inside && feature_has_flag(cave[p->py][p->px].feature, FEAT_FLOOR);
+        bool on_floor = inside && feature_has_flag(cave[p->py][p->px].feature, FF_FLOOR);
         if (!inside || (p->wpos.wz == 0 && !on_floor)) {
             // He may not turn solid inside a wall: the form lasts one more turn.
             v = 1;
@@ -477,7 +474,7 @@ int set_blind(int Ind, int v)
                   "%s can see again.",
                   PU_FORGET_VIEW | PU_FORGET_LIGHT | PU_RECALC_VIEW | PU_RECALC_LIGHT |
                       PU_REFRESH_MONSTERS,
-                  PR_MAP | PR_BLIND, 0x80});
+                  PR_MAP | PR_BLIND, PW_MAP});
 }
 
 int set_confused(int Ind, int v)
@@ -528,7 +525,7 @@ int set_image(int Ind, int v)
     p->image = (int16_t)v;
     if (!start && !end)
         return 0;
-    return noticed(Ind, PU_REFRESH_MONSTERS, PR_MAP, 0x80);
+    return noticed(Ind, PU_REFRESH_MONSTERS, PR_MAP, PW_MAP);
 }
 
 int set_fast(int Ind, int v, int amount)

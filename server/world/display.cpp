@@ -7,12 +7,15 @@
 #include "magic/project.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "object/tval.h"
 #include "player/player.h"
 #include "world/area_effect.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/grid_special.h"
 #include "world/view.h"
 #include "world/world_tables.h"
+#include "world/towns.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +36,6 @@ namespace {
 
 constexpr int MONSTER_SYMBOL_COUNT = 53;
 constexpr int OBJECT_SYMBOL_COUNT = 18;
-constexpr int TERRAIN_TOWN = 10;
 constexpr int SCREEN_ROW_CELLS = 80;
 
 player_type *player_at(int Ind)
@@ -90,7 +92,7 @@ uint8_t trap_color(const grid_special_type *trap, const worldpos *wpos, int feat
     uint8_t a = world_trap_color[t];
     if (world_trap_flags[t] & TRAP_CHANGE)
         a = (uint8_t)(((wpos->wy + wpos->wx + wpos->wz + feat) % 6 + 6) % 6 + 1);
-    if (feat == 84 || feat == 187)
+    if (feat == FEAT_SHAL_WATER || feat == FEAT_DEEP_WATER)
         a = 14;
     return a;
 }
@@ -103,7 +105,7 @@ uint8_t stair_color(const worldpos *wpos, int feat)
         if (!worldpos_in_world(wpos))
             return 2;
         const wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
-        s = (feat == 7 || feat == 179) ? w->dungeon : w->tower;
+        s = (feat == FEAT_DOWN_STAIR || feat == FEAT_PASSAGE_DOWN) ? w->dungeon : w->tower;
     } else {
         s = find_level_stack(wpos);
     }
@@ -164,14 +166,28 @@ struct breath_color_type {
 constexpr uint32_t bit(int n) { return 1u << n; }
 
 const breath_color_type breath_colors[] = {
-    {bit(8), 2, 8, 20},   {bit(9), 6, 14, 21},  {bit(10), 4, 12, 18}, {bit(11), 1, 9, 19},
-    {bit(12), 5, 13, 17}, {bit(13), 13, 5, 0},  {bit(14), 11, 3, 25}, {bit(15), 8, 2, 0},
-    {bit(16), 15, 7, 22}, {bit(17), 11, 15, 23}, {bit(19), 10, 10, 0}, {bit(20), 12, 10, 0},
-    {bit(21), 14, 14, 0}, {bit(22), 9, 2, 0},   {bit(23), 9, 2, 0},   {bit(24), 7, 15, 24},
-    {bit(25), 3, 4, 0},   {bit(26), 7, 15, 0},  {bit(27), 14, 1, 0},  {bit(28), 1, 12, 0},
-    {bit(29), 5, 13, 0},
+    {RF4_BR_ACID, 2, 8, 20},
+    {RF4_BR_ELEC, 6, 14, 21},
+    {RF4_BR_FIRE, 4, 12, 18},
+    {RF4_BR_COLD, 1, 9, 19},
+    {RF4_BR_POIS, 5, 13, 17},
+    {RF4_BR_NETH, 13, 5, 0},
+    {RF4_BR_LITE, 11, 3, 25},
+    {RF4_BR_DARK, 8, 2, 0},
+    {RF4_BR_CONF, 15, 7, 22},
+    {RF4_BR_SOUN, 11, 15, 23},
+    {RF4_BR_DISE, 10, 10, 0},
+    {RF4_BR_NEXU, 12, 10, 0},
+    {RF4_BR_TIME, 14, 14, 0},
+    {RF4_BR_INER, 9, 2, 0},
+    {RF4_BR_GRAV, 9, 2, 0},
+    {RF4_BR_SHAR, 7, 15, 24},
+    {RF4_BR_PLAS, 3, 4, 0},
+    {RF4_BR_WALL, 7, 15, 0},
+    {RF4_BR_MANA, 14, 1, 0},
+    {RF4_BR_DISI, 1, 12, 0},
+    {RF4_BR_NUKE, 5, 13, 0},
 };
-constexpr uint32_t BR_CHAO = bit(18);
 
 uint8_t multi_hued_color(const monster_race_type *r)
 {
@@ -186,7 +202,7 @@ uint8_t multi_hued_color(const monster_race_type *r)
         uint32_t f = bit(b);
         if (!(r->flags4 & f))
             continue;
-        if (f == BR_CHAO)
+        if (f == RF4_BR_CHAO)
             return 16;
         const breath_color_type *bc = nullptr;
         for (const breath_color_type &e : breath_colors)
@@ -286,7 +302,7 @@ uint8_t player_color(int Ind)
         return 8;
     int k = class_color(p->pclass);
     const object_type *tool = &p->inventory[INVEN_TOOL];
-    if (tool->k_idx && tool->tval == 12 && tool->sval == 7)
+    if (tool->k_idx && tool->tval == TV_TOOL && tool->sval == 7)
         k = 8;
     const monster_race_type *form = form_race(p);
     auto form_color = [&]() {
@@ -418,7 +434,7 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
     if (visible) {
         if (c->effect) {
             a = spell_color(area_effects[c->effect].typ);
-        } else if (feature_has_flag(f, FEAT_ATTR_MULTI)) {
+        } else if (feature_has_flag(f, FF_ATTR_MULTI)) {
             a = world_feature_shimmer[f][rand_int(7)];
             if (night && !one_in(8) && a <= 15)
                 a = night_color(a);
@@ -484,13 +500,13 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
     *cp = ch;
 }
 
-namespace {
-
 bool in_panel(const player_type *p, int y, int x)
 {
     return y >= p->panel_row_min && y <= p->panel_row_max && x >= p->panel_col_min &&
            x <= p->panel_col_max;
 }
+
+namespace {
 
 // The cache slot of a grid, -1 when it falls outside the screen.
 int cache_index(const player_type *p, int y, int x)

@@ -9,8 +9,10 @@
 #include "data/save_chain.h"
 #include "player/player.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/view.h"
 #include "world/world_tables.h"
+#include "player/pending.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -100,7 +102,7 @@ int hit_key_door(grid_special_type *record, int y, int x, int Ind)
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
         return 0;
-    if (cave[y][x].feature == 20)
+    if (cave[y][x].feature == FEAT_HOUSE_DOOR_OPEN)
         return 1;
     if (!world_options.door_bump_open || !p->easy_open)
         return 0;
@@ -111,7 +113,7 @@ int hit_key_door(grid_special_type *record, int y, int x, int Ind)
     cave_set_feat(&p->wpos, y, x, 20);
     int e = level_speed(p->wpos.wz ? worldpos_depth(&p->wpos) : 0);
     p->energy = (int16_t)(p->energy - e * 5 / 2);
-    p->update |= PU_VIEW | PU_LITE;
+    p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT;
     tell(Ind, "\xffgThe key fits in the lock. %d:%d", code, (int)p->inventory[slot].pval);
     return 1;
 }

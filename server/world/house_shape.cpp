@@ -29,7 +29,7 @@ void delete_objects_on(grid_cell_type *c)
 void fill_interior(const house_type *h, grid_cell_type *c)
 {
     if (!(h->flags & HF_NO_FLOOR))
-        c->feature = FEAT_HOUSE_FLOOR;
+        c->feature = FEAT_FLOOR;
     c->info |= CELL_VAULT | CELL_ROOM;
     if (h->flags & HF_JAIL)
         c->info |= CELL_JAIL;
@@ -39,13 +39,13 @@ void write_interior_grid(FILE *f, grid_cell_type *c)
 {
     int feat = c->feature;
     const grid_special_type *key = find_grid_special(c, SPECIAL_KEY_DOOR);
-    if ((feat == FEAT_OPEN_DOOR || feat == FEAT_CLOSED_DOOR) && key) {
+    if ((feat == FEAT_HOUSE_DOOR_OPEN || feat == FEAT_HOUSE_DOOR) && key) {
         uint16_t code = key_door_code(key);
-        std::fputc(FEAT_CLOSED_DOOR, f);
+        std::fputc(FEAT_HOUSE_DOOR, f);
         std::fputc(code >> 8, f);
         std::fputc(code & 0xFF, f);
-    } else if (feat == FEAT_CLOSED_DOOR) {
-        std::fputc(FEAT_CLOSED_DOOR, f);
+    } else if (feat == FEAT_HOUSE_DOOR) {
+        std::fputc(FEAT_HOUSE_DOOR, f);
         std::fputc(0, f);
         std::fputc(0, f);
     } else {
@@ -61,16 +61,16 @@ bool read_interior_grid(FILE *f, grid_cell_type *c)
     if (feat == EOF)
         return false;
     int hi = 0, lo = 0;
-    if (feat == FEAT_CLOSED_DOOR) {
+    if (feat == FEAT_HOUSE_DOOR) {
         hi = std::fgetc(f);
         lo = std::fgetc(f);
         if (hi == EOF || lo == EOF)
             return false;
     }
     c->feature = (uint8_t)feat;
-    if (!feature_lets_sight_pass(feat) || feature_has_flag(feat, FEAT_REMEMBER))
+    if (!feature_lets_sight_pass(feat) || feature_has_flag(feat, FF_REMEMBER))
         c->info &= (uint16_t)~CELL_ROOM;
-    if (feat == FEAT_CLOSED_DOOR) {
+    if (feat == FEAT_HOUSE_DOOR) {
         uint16_t code = (uint16_t)((hi << 8) | lo);
         grid_special_type *key = find_grid_special(c, SPECIAL_KEY_DOOR);
         // A door stored with the code 0 had no key: it stays a plain door.
@@ -102,7 +102,7 @@ bool walk_rectangle(house_type *h, level_cave cave, int mode, void *arg)
                 break;
             case HOUSE_CHECK:
                 if (wall)
-                    c->feature = FEAT_NEW_HOUSE_WALL;
+                    c->feature = FEAT_DIRT;
                 else if (find_house_at_door(&h->wpos, gy, gx) >= 0)
                     return false;
                 break;
@@ -233,7 +233,7 @@ bool walk_polygon(house_type *h, level_cave cave, int mode, void *arg)
                 break;
             case HOUSE_CHECK:
                 if (outline)
-                    g->feature = FEAT_NEW_HOUSE_WALL;
+                    g->feature = FEAT_DIRT;
                 else if (find_house_at_door(&h->wpos, gy, gx) >= 0)
                     return false;
                 break;
@@ -311,6 +311,6 @@ void wild_add_uhouse(house_type *h)
         server_log("House creation failed!! (wild_add_uhouse)\n");
         return;
     }
-    cave[dy][dx].feature = FEAT_CLOSED_DOOR;
+    cave[dy][dx].feature = FEAT_HOUSE_DOOR;
     door->data.ptr = h->owner_record;
 }

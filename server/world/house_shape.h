@@ -2,6 +2,8 @@
 // outline, and the rebuilding of player-built houses on a regenerated level.
 #pragma once
 
+#include "world/feature.h"
+
 #include <cstdio>
 
 struct house_type;
@@ -9,18 +11,11 @@ struct house_type;
 enum house_walk_mode {
     HOUSE_FILL = 0,         // lay the floor and room bits (and an outline's walls)
     HOUSE_CLEAR = 1,        // delete the objects inside
-    HOUSE_CHECK = 2,        // a new outline: walls become 88, no house door inside
+    HOUSE_CHECK = 2,        // a new outline: walls become dirt, no house door inside
     HOUSE_PLAYER_IN = 3,    // argument: player_type *
     HOUSE_OBJECT_IN = 4,    // argument: object_type *
     HOUSE_FILE = 5,         // argument: house_file_type *, a guild hall's interior
 };
-
-// Feature numbers of the house grids.
-constexpr int FEAT_HOUSE_FLOOR = 1;
-constexpr int FEAT_OPEN_DOOR = 20;
-constexpr int FEAT_CLOSED_DOOR = 25;
-constexpr int FEAT_HOUSE_WALL = 26;
-constexpr int FEAT_NEW_HOUSE_WALL = 88;
 
 struct house_file_type {
     FILE *stream;

@@ -3,7 +3,9 @@
 #include "core/log.h"
 #include "core/rand.h"
 #include "data/info_terrain.h"
+#include "object/object_flag_bits.h"
 #include "object/object_kind.h"
+#include "object/tval.h"
 #include "object/object_make.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
@@ -21,7 +23,6 @@ static const int orth_dx[4] = {0, 0, 1, -1};
 static constexpr int GATE_TRIES = 999;
 static constexpr int STAIR_TRIES = 3001;
 
-static constexpr uint32_t TR4_FOUNTAIN = 1u << 16;
 
 static grid_cell_type *cell_at(level_cave cave, int y, int x)
 {
@@ -51,7 +52,7 @@ void make_secret_door(const worldpos *wpos, int y, int x)
     if (grid_special_type *sp = add_grid_special(c, SPECIAL_SECRET_DOOR)) {
         int shown;
         if (c->info & CELL_VAULT) {
-            shown = FEAT_GEN_WALL_INNER;
+            shown = FEAT_WALL_INNER;
         } else if (!(c->info & CELL_ROOM)) {
             shown = fill_feature_mix[rand_int(100)];
         } else {
@@ -64,7 +65,7 @@ void make_secret_door(const worldpos *wpos, int y, int x)
         }
         sp->data.value = shown;
     }
-    c->feature = FEAT_GEN_SECRET;
+    c->feature = FEAT_SECRET_DOOR;
     apply_trap_chance(wpos, y, x);
 }
 
@@ -75,13 +76,13 @@ void make_random_door(const worldpos *wpos, int y, int x)
         return;
     int r = rand_int(1000), feat;
     if (r < 300)
-        feat = FEAT_GEN_OPEN_DOOR;
+        feat = FEAT_OPEN_DOOR;
     else if (r < 400)
-        feat = FEAT_GEN_BROKEN_DOOR;
+        feat = FEAT_BROKEN_DOOR;
     else if (r < 600)
-        feat = FEAT_GEN_SECRET;
+        feat = FEAT_SECRET_DOOR;
     else if (r < 900)
-        feat = FEAT_GEN_DOOR_HEAD;
+        feat = FEAT_CLOSED_DOOR;
     else if (r < 999)
         feat = 33 + rand_int(7);
     else
@@ -97,7 +98,7 @@ static bool kind_floor_feature(int feat)
         gen_scratch->kind < MAX_D_IDX && d_info[gen_scratch->kind].name)
         d = &d_info[gen_scratch->kind];
     if (!d)
-        return feat == FEAT_GEN_FLOOR;
+        return feat == FEAT_FLOOR;
     for (const dungeon_feature_mix_type &m : d->floor_feat)
         if (m.feature == feat)
             return true;
@@ -120,9 +121,9 @@ static bool doorway(level_cave cave, int ny, int nx, int *py, int *px)
         const grid_cell_type *c = cell_at(cave, ny + orth_dy[i], nx + orth_dx[i]);
         if (!c)
             continue;
-        if (gen_feat_is(c->feature, GEN_DOOR))
+        if (gen_feat_is(c->feature, FF_DOOR))
             return false;
-        if (gen_feat_is(c->feature, GEN_FLOOR) && kind_floor_feature(c->feature) &&
+        if (gen_feat_is(c->feature, FF_FLOOR) && kind_floor_feature(c->feature) &&
             !(c->info & CELL_ROOM))
             open++;
     }
@@ -205,17 +206,17 @@ void place_candidate_doors(const worldpos *wpos)
 // A grid that may take a staircase or a thing: plain floor, nothing on it.
 static bool empty_floor(const grid_cell_type *c)
 {
-    return gen_feat_is(c->feature, GEN_FLOOR) && !gen_feat_is_fixed(c->feature) &&
+    return gen_feat_is(c->feature, FF_FLOOR) && !gen_feat_is_fixed(c->feature) &&
            !c->first_object && !c->occupant;
 }
 
 static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x, int feature)
 {
-    bool want_up = feature == FEAT_GEN_LESS || feature == FEAT_GEN_WAY_LESS;
+    bool want_up = feature == FEAT_UP_STAIR || feature == FEAT_PASSAGE_UP;
     bool has_up = level_has_up(wpos), has_down = level_has_down(wpos);
     if (has_up && !has_down) {
         if (can_go_up_from(wpos, 1))
-            cave_set_feat(wpos, y, x, FEAT_GEN_LESS);
+            cave_set_feat(wpos, y, x, FEAT_UP_STAIR);
         set_level_up_y(wpos, (uint8_t)y);
         set_level_up_x(wpos, (uint8_t)x);
     } else if (has_up) {
@@ -230,7 +231,7 @@ static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x,
         }
     } else {
         if (can_go_down_from(wpos, 1))
-            cave_set_feat(wpos, y, x, FEAT_GEN_MORE);
+            cave_set_feat(wpos, y, x, FEAT_DOWN_STAIR);
         set_level_down_y(wpos, (uint8_t)y);
         set_level_down_x(wpos, (uint8_t)x);
     }
@@ -253,7 +254,7 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
                     continue;
                 int around = 0;
                 for (int i = 0; i < 4; i++)
-                    around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, GEN_WALL);
+                    around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, FF_WALL);
                 if (around < need)
                     continue;
                 place_staircase(wpos, cave, y, x, feature);
@@ -289,7 +290,7 @@ static int fountain_draughts(int potion)
 static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x)
 {
     if (rand_int(100) + 1 < 20) {
-        cave_set_feat(wpos, y, x, FEAT_GEN_DRY_FOUNTAIN);
+        cave_set_feat(wpos, y, x, FEAT_DRY_FOUNTAIN);
         return;
     }
     int depth = level_depth(wpos);
@@ -297,9 +298,9 @@ static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x
     int n = 0;
     for (int i = 1; k_info && i < max_k_idx && i < MAX_K_IDX; i++) {
         const object_kind_type *k = &k_info[i];
-        if ((k->tval != 71 && k->tval != 72) || k->level > depth || !(k->flags4 & TR4_FOUNTAIN))
+        if ((k->tval != TV_POTION && k->tval != TV_POTION2) || k->level > depth || !(k->flags4 & TR4_FOUNTAIN))
             continue;
-        if (k->tval == 72) {
+        if (k->tval == TV_POTION2) {
             list[n++] = k->sval + 64;
             continue;
         }
@@ -322,7 +323,7 @@ static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x
     sp->data.bytes[0] = (uint8_t)potion;
     sp->data.bytes[1] = (uint8_t)fountain_draughts(potion);
     sp->data.bytes[2] = 0;
-    cave_set_feat(wpos, y, x, FEAT_GEN_FOUNTAIN);
+    cave_set_feat(wpos, y, x, FEAT_FOUNTAIN);
 }
 
 static void place_gate_pair(const worldpos *wpos, level_cave cave, int y, int x)
@@ -339,11 +340,11 @@ static void place_gate_pair(const worldpos *wpos, level_cave cave, int y, int x)
             return;
         a->data.bytes[0] = (uint8_t)y2;
         a->data.bytes[1] = (uint8_t)x2;
-        c->feature = FEAT_GEN_GATE;
+        c->feature = FEAT_GATE;
         if (grid_special_type *b = add_grid_special(c2, SPECIAL_GATE)) {
             b->data.bytes[0] = (uint8_t)y;
             b->data.bytes[1] = (uint8_t)x;
-            c2->feature = FEAT_GEN_GATE;
+            c2->feature = FEAT_GATE;
         }
         return;
     }
@@ -361,7 +362,7 @@ void scatter_level_things(const worldpos *wpos, int set, int kind, int count, in
     for (int tries = 0; tries < 999 && placed < count; tries++) {
         int y = rand_int(h), x = rand_int(w);
         grid_cell_type *c = &cave[y][x];
-        if (!empty_floor(c) || (kind != ALLOC_TRAP && gen_feat_is(c->feature, GEN_DOOR)))
+        if (!empty_floor(c) || (kind != ALLOC_TRAP && gen_feat_is(c->feature, FF_DOOR)))
             continue;
         bool room = (c->info & CELL_ROOM) != 0;
         if ((set == ALLOC_SET_CORRIDOR && room) || (set == ALLOC_SET_ROOM && !room))
@@ -369,7 +370,7 @@ void scatter_level_things(const worldpos *wpos, int set, int kind, int count, in
         placed++;
         switch (kind) {
         case ALLOC_RUBBLE:
-            c->feature = FEAT_GEN_RUBBLE;
+            c->feature = FEAT_RUBBLE;
             break;
         case ALLOC_TRAP:
             place_random_trap(wpos, y, x);

@@ -6,6 +6,7 @@
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "object/object.h"
 #include "object/object_make.h"
 #include "player/player.h"
@@ -34,8 +35,8 @@ uint8_t generation_idle;
 generation_scratch_type *gen_scratch;
 int16_t floor_feature_mix[100];
 int16_t fill_feature_mix[100];
-uint8_t outer_wall_feature = FEAT_GEN_WALL_OUTER;
-uint8_t inner_wall_feature = FEAT_GEN_WALL_INNER;
+uint8_t outer_wall_feature = FEAT_WALL_OUTER;
+uint8_t inner_wall_feature = FEAT_WALL_INNER;
 int32_t dungeon_store_timer;
 int32_t dungeon_store2_timer;
 
@@ -64,7 +65,7 @@ bool gen_is_fill_feature(int feat)
 {
     const dungeon_kind_type *d = gen_kind();
     if (!d)
-        return feat == FEAT_GEN_GRANITE;
+        return feat == FEAT_GRANITE;
     for (const dungeon_feature_mix_type &m : d->fill_feat)
         if (m.feature == feat)
             return true;
@@ -116,10 +117,10 @@ static void set_feature_mixes(int depth)
 {
     const dungeon_kind_type *d = gen_kind();
     if (!d) {
-        outer_wall_feature = FEAT_GEN_WALL_OUTER;
-        inner_wall_feature = FEAT_GEN_WALL_INNER;
-        std::fill(std::begin(floor_feature_mix), std::end(floor_feature_mix), FEAT_GEN_FLOOR);
-        std::fill(std::begin(fill_feature_mix), std::end(fill_feature_mix), FEAT_GEN_GRANITE);
+        outer_wall_feature = FEAT_WALL_OUTER;
+        inner_wall_feature = FEAT_WALL_INNER;
+        std::fill(std::begin(floor_feature_mix), std::end(floor_feature_mix), FEAT_FLOOR);
+        std::fill(std::begin(fill_feature_mix), std::end(fill_feature_mix), FEAT_GRANITE);
         return;
     }
     int t = depth - d->min_level + 1;
@@ -237,7 +238,7 @@ static void fill_level(const worldpos *wpos, level_cave cave, bool perm_maze, bo
     if (perm_maze) {
         for (int y = 1; y <= h - 2; y++)
             for (int x = 1; x <= w - 2; x++)
-                cave[y][x].feature = FEAT_GEN_PERM_MAZE;
+                cave[y][x].feature = FEAT_PERM_MAZE;
         return;
     }
     const dungeon_kind_type *d = gen_kind();
@@ -246,8 +247,8 @@ static void fill_level(const worldpos *wpos, level_cave cave, bool perm_maze, bo
     if ((h < 16 || w < 16) && s > 4)
         s = 4;
     if (s == 0) {
-        int feat = empty ? (d ? d->floor_feat[0].feature : FEAT_GEN_FLOOR)
-                         : (d ? d->fill_feat[0].feature : FEAT_GEN_GRANITE);
+        int feat = empty ? (d ? d->floor_feat[0].feature : FEAT_FLOOR)
+                         : (d ? d->fill_feat[0].feature : FEAT_GRANITE);
         for (int y = 1; y <= h - 2; y++)
             for (int x = 1; x <= w - 2; x++)
                 cave_set_feat(wpos, y, x, feat);
@@ -301,16 +302,16 @@ static void destroy_areas(const worldpos *wpos, level_cave cave)
                 grid_cell_type *c = &cave[y][x];
                 // The level's border and every permanent wall stay whatever
                 // the terrain table of the world rules says.
-                if (gen_feat_is(c->feature, GEN_PERMANENT) || !grid_is_replaceable(cave, y, x))
+                if (gen_feat_is(c->feature, FF_PERMANENT) || !grid_is_replaceable(cave, y, x))
                     continue;
                 delete_grid_objects(cave, y, x);
                 int t = rand_int(200);
                 if (t < 20)
-                    c->feature = FEAT_GEN_GRANITE;
+                    c->feature = FEAT_GRANITE;
                 else if (t < 70)
-                    c->feature = FEAT_GEN_QUARTZ;
+                    c->feature = FEAT_QUARTZ;
                 else if (t < 100)
-                    c->feature = FEAT_GEN_MAGMA;
+                    c->feature = FEAT_MAGMA;
                 else
                     place_random_floor(wpos, y, x);
                 c->info &= (uint16_t)~(CELL_GLOW | CELL_VAULT | CELL_ROOM);
@@ -321,10 +322,10 @@ static void destroy_areas(const worldpos *wpos, level_cave cave)
 static bool passable_feature(int feat)
 {
     uint32_t f = gen_feature_flags(feat);
-    if (!(f & GEN_NO_WALK) || (f & GEN_DOOR))
+    if (!(f & FF_NO_WALK) || (f & FF_DOOR))
         return true;
     // Rubble and the like are dug through in a turn or two; solid walls are not.
-    return (f & GEN_TUNNELABLE) && !(f & GEN_WALL);
+    return (f & FF_TUNNELABLE) && !(f & FF_WALL);
 }
 
 // Marks the stretch of ground that a walker (eight ways, through doors and
@@ -351,7 +352,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
                 int gy = g / MAX_WID, gx = g % MAX_WID;
                 // Only floor outside rivers and vaults can take a staircase
                 // or the arrival spot.
-                size += gen_feat_is(cave[gy][gx].feature, GEN_FLOOR) &&
+                size += gen_feat_is(cave[gy][gx].feature, FF_FLOOR) &&
                         !(cave[gy][gx].info & CELL_VAULT);
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
@@ -377,7 +378,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
 static bool arrival_grid_ok(level_cave cave, int y, int x)
 {
     const grid_cell_type *c = &cave[y][x];
-    if (!gen_feat_is(c->feature, GEN_FLOOR) || gen_feat_is(c->feature, GEN_PERMANENT))
+    if (!gen_feat_is(c->feature, FF_FLOOR) || gen_feat_is(c->feature, FF_PERMANENT))
         return false;
     if (c->first_object || c->occupant || (c->info & CELL_VAULT))
         return false;
@@ -415,20 +416,20 @@ static void lay_streamers(const worldpos *wpos, int depth, uint32_t flags1)
         return;
     if ((flags1 & DF1_FLAT) && quarter_chance())
         for (int n = rand_int(2) + 1; n > 0; n--)
-            lay_liquid(wpos, FEAT_GEN_TOADSTOOL, true);
+            lay_liquid(wpos, FEAT_TOADSTOOL, true);
     bool water = true;
     if (depth > 33 && quarter_chance()) {
         water = false;
         for (int n = rand_int(2) + 1; n > 0; n--)
-            lay_liquid(wpos, FEAT_GEN_DEEP_LAVA, false);
+            lay_liquid(wpos, FEAT_DEEP_LAVA, false);
         if (quarter_chance())
-            lay_liquid(wpos, FEAT_GEN_SHAL_LAVA, true);
+            lay_liquid(wpos, FEAT_SHAL_LAVA, true);
     }
     if (water && quarter_chance()) {
-        lay_liquid(wpos, FEAT_GEN_SHAL_WATER, false);
+        lay_liquid(wpos, FEAT_SHAL_WATER, false);
         if (quarter_chance())
             for (int n = rand_int(2) + 1; n > 0; n--)
-                lay_liquid(wpos, FEAT_GEN_DEEP_WATER, true);
+                lay_liquid(wpos, FEAT_DEEP_WATER, true);
     }
 }
 
@@ -454,19 +455,21 @@ static void mark_final_boss_jail(const worldpos *wpos, level_cave cave)
 
 static bool store_wall(int feat)
 {
-    return (feat >= 50 && feat <= 63) || feat == 92 || (feat >= 95 && feat <= 100);
+    return (feat >= FEAT_MAGMA && feat <= FEAT_PERM_SOLID) || feat == FEAT_BRAMBLE ||
+           (feat >= FEAT_DEAD_TREE && feat <= FEAT_SAND_TREASURE);
 }
 
 static bool store_cut_feature(int feat)
 {
-    return (feat >= 50 && feat <= 59) || feat == 92 || (feat >= 95 && feat <= 100);
+    return (feat >= FEAT_MAGMA && feat <= FEAT_WALL_SOLID) || feat == FEAT_BRAMBLE ||
+           (feat >= FEAT_DEAD_TREE && feat <= FEAT_SAND_TREASURE);
 }
 
 static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
 {
     bool deep = depth > 165;
     int which = 0;
-    if (deep && (depth - 166) % 5 == 0 && depth != 196) {
+    if (deep && (depth - 166) % 5 == 0 && depth != ARENA_DEPTH) {
         which = 4;
     } else if (deep) {
         return;
@@ -521,7 +524,7 @@ static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
         if (!sp)
             continue;
         sp->data.value = store;
-        c->feature = FEAT_GEN_SHOP;
+        c->feature = FEAT_STORE_ENTRANCE;
         c->info |= CELL_NO_PK | CELL_GLOW | CELL_ROOM;
         return;
     }
@@ -570,7 +573,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     bool perm_maze = maze && rand_int(100) < 20;
     bool empty = !cave_level && !maze && ((f1 & DF1_EMPTY) || rand_int(15) == 0);
     bool dark_empty = empty && rand_int(5) == 0 && rand_int(100) + 1 <= depth;
-    bool final_level = depth == 196;
+    bool final_level = depth == ARENA_DEPTH;
     if (final_level) {
         destroyed = false;
         empty = true;
@@ -585,7 +588,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     uint16_t glow = empty && !dark_empty ? CELL_GLOW : 0;
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
-            cave[y][x].feature = FEAT_GEN_PERM_SOLID;
+            cave[y][x].feature = FEAT_PERM_SOLID;
             cave[y][x].info |= glow;
         }
     fill_level(wpos, cave, perm_maze, empty);
@@ -600,12 +603,12 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
             try_room(wpos, rand_int(scratch.block_rows), rand_int(scratch.block_cols), Ind);
 
     for (int x = 0; x < w; x++) {
-        cave[0][x].feature = FEAT_GEN_PERM_SOLID;
-        cave[h - 1][x].feature = FEAT_GEN_PERM_SOLID;
+        cave[0][x].feature = FEAT_PERM_SOLID;
+        cave[h - 1][x].feature = FEAT_PERM_SOLID;
     }
     for (int y = 0; y < h; y++) {
-        cave[y][0].feature = FEAT_GEN_PERM_SOLID;
-        cave[y][w - 1].feature = FEAT_GEN_PERM_SOLID;
+        cave[y][0].feature = FEAT_PERM_SOLID;
+        cave[y][w - 1].feature = FEAT_PERM_SOLID;
     }
 
     if (maze) {
@@ -626,24 +629,24 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     }
 
     for (int i = 0; i < 3; i++)
-        lay_wall_vein(wpos, FEAT_GEN_MAGMA, 90);
+        lay_wall_vein(wpos, FEAT_MAGMA, 90);
     for (int i = 0; i < 2; i++)
-        lay_wall_vein(wpos, FEAT_GEN_QUARTZ, 40);
+        lay_wall_vein(wpos, FEAT_QUARTZ, 40);
     if (((f1 & DF1_SAND_VEIN) && rand_int(4) == 0) || rand_int(100) < 10)
-        lay_wall_vein(wpos, FEAT_GEN_SAND, 10);
+        lay_wall_vein(wpos, FEAT_SAND, 10);
 
     if ((f1 & DF1_WATER_RIVER) && rand_int(4) == 0)
-        lay_river(wpos, FEAT_GEN_DEEP_WATER, FEAT_GEN_SHAL_WATER);
+        lay_river(wpos, FEAT_DEEP_WATER, FEAT_SHAL_WATER);
     if ((f1 & DF1_LAVA_RIVER) && rand_int(4) == 0)
-        lay_river(wpos, FEAT_GEN_SHAL_LAVA, FEAT_GEN_DEEP_LAVA);
+        lay_river(wpos, FEAT_SHAL_LAVA, FEAT_DEEP_LAVA);
     if ((f1 & DF1_WATER_RIVERS) || watery)
         for (int n = rand_int(2) + 3; n > 0; n--)
             if (rand_int(3) == 0)
-                lay_river(wpos, FEAT_GEN_DEEP_WATER, FEAT_GEN_SHAL_WATER);
+                lay_river(wpos, FEAT_DEEP_WATER, FEAT_SHAL_WATER);
     if (f1 & DF1_LAVA_RIVERS)
         for (int n = rand_int(2) + 2; n > 0; n--)
             if (rand_int(3) == 0)
-                lay_river(wpos, FEAT_GEN_SHAL_LAVA, FEAT_GEN_DEEP_LAVA);
+                lay_river(wpos, FEAT_SHAL_LAVA, FEAT_DEEP_LAVA);
 
     if (destroyed)
         destroy_areas(wpos, cave);
@@ -652,8 +655,8 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     scratch.main_area = main_area;
 
     bool flat = (f1 & DF1_FLAT) != 0;
-    int down = flat ? FEAT_GEN_WAY_MORE : FEAT_GEN_MORE;
-    int up = flat ? FEAT_GEN_WAY_LESS : FEAT_GEN_LESS;
+    int down = flat ? FEAT_PASSAGE_DOWN : FEAT_DOWN_STAIR;
+    int up = flat ? FEAT_PASSAGE_UP : FEAT_UP_STAIR;
     scatter_staircases(wpos, down, (rand_int(2) + 3) * scratch.size_percent / 100 + 1, 3);
     scatter_staircases(wpos, up, rand_int(2) + 1, 3);
     if (depth <= 5) {

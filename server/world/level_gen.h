@@ -5,6 +5,7 @@
 // floor being built through gen_scratch.
 #pragma once
 
+#include "world/feature.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
@@ -15,69 +16,6 @@ extern bool generating_level;
 // 0 while any level is being generated (and at a new world's start), 1
 // otherwise; the list-full log lines are kept quiet while it is 0.
 extern uint8_t generation_idle;
-
-// Dungeon-kind flags the generator reads, as named in the dungeon data file.
-constexpr uint32_t DF1_MAZE = 0x2;
-constexpr uint32_t DF1_NO_DOORS = 0x20;
-constexpr uint32_t DF1_WATER_RIVER = 0x40;
-constexpr uint32_t DF1_LAVA_RIVER = 0x80;
-constexpr uint32_t DF1_WATER_RIVERS = 0x100;
-constexpr uint32_t DF1_LAVA_RIVERS = 0x200;
-constexpr uint32_t DF1_CAVE = 0x400;
-constexpr uint32_t DF1_FORGET = 0x10000;
-constexpr uint32_t DF1_SAND_VEIN = 0x40000;
-constexpr uint32_t DF1_CIRCULAR_ROOMS = 0x80000;
-constexpr uint32_t DF1_EMPTY = 0x100000;
-constexpr uint32_t DF1_FLAT = 0x400000;
-constexpr uint32_t DF1_LIFE_LEVEL = 0x4000000;
-constexpr uint32_t DF1_NO_STREAMERS = 0x80000000u;
-constexpr uint32_t DF2_NO_MAGIC_MAP = 0x10;
-constexpr uint32_t DF2_IRONFIX1 = 0x100;
-constexpr uint32_t DF2_IRONFIX3 = 0x400;
-constexpr uint32_t DF2_IRONFIX4 = 0x800;
-constexpr uint32_t DF2_IRONRND2 = 0x2000;
-constexpr uint32_t DF2_IRONRND3 = 0x4000;
-constexpr uint32_t DF2_IRONRND4 = 0x8000;
-
-// Terrain features the generator uses by number.
-constexpr int FEAT_GEN_FLOOR = 1;
-constexpr int FEAT_GEN_FOUNTAIN = 2;
-constexpr int FEAT_GEN_OPEN_DOOR = 4;
-constexpr int FEAT_GEN_BROKEN_DOOR = 5;
-constexpr int FEAT_GEN_LESS = 6;
-constexpr int FEAT_GEN_MORE = 7;
-constexpr int FEAT_GEN_DRY_FOUNTAIN = 15;
-constexpr int FEAT_GEN_DOOR_HEAD = 32;
-constexpr int FEAT_GEN_SECRET = 48;
-constexpr int FEAT_GEN_RUBBLE = 49;
-constexpr int FEAT_GEN_MAGMA = 50;
-constexpr int FEAT_GEN_QUARTZ = 51;
-constexpr int FEAT_GEN_GRANITE = 56;
-constexpr int FEAT_GEN_WALL_INNER = 57;
-constexpr int FEAT_GEN_WALL_OUTER = 58;
-constexpr int FEAT_GEN_WALL_SOLID = 59;
-constexpr int FEAT_GEN_PERM_MAZE = 61;
-constexpr int FEAT_GEN_PERM_INNER = 62;
-constexpr int FEAT_GEN_PERM_SOLID = 63;
-constexpr int FEAT_GEN_SHOP = 74;
-constexpr int FEAT_GEN_SHAL_WATER = 84;
-constexpr int FEAT_GEN_SHAL_LAVA = 85;
-constexpr int FEAT_GEN_DEEP_LAVA = 86;
-constexpr int FEAT_GEN_SAND = 98;
-constexpr int FEAT_GEN_GATE = 160;
-constexpr int FEAT_GEN_WAY_MORE = 179;
-constexpr int FEAT_GEN_WAY_LESS = 180;
-constexpr int FEAT_GEN_DEEP_WATER = 187;
-constexpr int FEAT_GEN_TOADSTOOL = 202;
-
-// Terrain flag bits the generator tests (the feature data file's own bits).
-constexpr uint32_t GEN_NO_WALK = 0x1;
-constexpr uint32_t GEN_FLOOR = 0x10;
-constexpr uint32_t GEN_WALL = 0x20;
-constexpr uint32_t GEN_PERMANENT = 0x40;
-constexpr uint32_t GEN_DOOR = 0x1000;
-constexpr uint32_t GEN_TUNNELABLE = 0x8000;
-constexpr uint32_t GEN_PROTECTED = 0x10000000;
 
 constexpr int GEN_MAX_ROOMS = 100;
 constexpr int GEN_MAX_DOORS = 400;
@@ -149,7 +87,7 @@ uint32_t gen_feature_flags(int feat);
 inline bool gen_feat_is(int feat, uint32_t flag) { return (gen_feature_flags(feat) & flag) != 0; }
 // A feature that placement must not cover: permanent rock, and the
 // staircases, gates and shop entrances the feature table protects.
-inline bool gen_feat_is_fixed(int feat) { return gen_feat_is(feat, GEN_PERMANENT | GEN_PROTECTED); }
+inline bool gen_feat_is_fixed(int feat) { return gen_feat_is(feat, FF_PERMANENT | FF_PROTECTED); }
 // One of the dungeon kind's three fill features (the wall rock a tunnel digs).
 bool gen_is_fill_feature(int feat);
 // The grid lies inside the grid array's inner part (rows 1 to 64, columns 1

@@ -1,6 +1,7 @@
 #include "world/level_util.h"
 
 #include "core/client_packets.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_turn.h"
@@ -8,6 +9,7 @@
 #include "object/object.h"
 #include "object/object_name.h"
 #include "player/id_table.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "script/script_globals.h"
 #include "world/cave.h"
@@ -19,18 +21,6 @@
 #include <cstring>
 #include <ctime>
 
-// The pending-work bits that these rules set on a player.
-static constexpr uint32_t REDRAW_HEALTH = 0x800;
-static constexpr uint32_t REDRAW_STATE = 0x100000;
-static constexpr uint32_t UPDATE_SEARCH = 0x1;
-static constexpr uint32_t UPDATE_RUNNING = 0x2;
-
-// The race whose kill marks a player as ready to face the final boss.
-static constexpr int SAURON_RACE = 860;
-// The depth of the last tower floor, and the depth below which the dungeon
-// masters may ask to be paged.
-static constexpr int VALINOR_DEPTH = 200;
-static constexpr int WATCHED_DEPTH = 165;
 
 static player_type *player_at(int Ind)
 {
@@ -258,7 +248,7 @@ void enforce_final_boss_rule()
             player_type *p = player_at(i);
             if (!p || !(p->wpos == wpos) || is_admin(p))
                 continue;
-            if (!p->total_winner && p->r_killed[SAURON_RACE])
+            if (!p->total_winner && p->r_killed[R_IDX_SAURON])
                 continue;
             if (n > 1) {
                 const char *text;
@@ -272,7 +262,7 @@ void enforce_final_boss_rule()
                 p->recall_pos.wx = wpos.wx;
                 p->recall_pos.wy = wpos.wy;
                 p->recall_pos.wz = 0;
-                p->new_level_method = wpos.wz > 0 ? 8 : 7;
+                p->new_level_method = wpos.wz > 0 ? ARRIVE_OUT_OF_TOWER : ARRIVE_OUT_OF_DUNGEON;
                 recall_player(i, text);
                 return;
             }
@@ -313,7 +303,7 @@ void track_monster_health(int Ind, int who)
     if (!p)
         return;
     p->health_who = (int16_t)who;
-    p->redraw |= REDRAW_HEALTH;
+    p->redraw |= PR_HEALTH;
 }
 
 void refresh_monster_health(int who)
@@ -321,7 +311,7 @@ void refresh_monster_health(int who)
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at(i);
         if (p && p->health_who == who)
-            p->redraw |= REDRAW_HEALTH;
+            p->redraw |= PR_HEALTH;
     }
 }
 
@@ -335,20 +325,20 @@ void interrupt_player(int Ind, bool also_searching, bool unused)
     if (p->command_rep) {
         p->command_rep = 0;
         clear_queued_commands(Ind);
-        p->redraw |= REDRAW_STATE;
+        p->redraw |= PR_STATE;
     }
     if (p->resting) {
         p->resting = 0;
-        p->redraw |= REDRAW_STATE;
+        p->redraw |= PR_STATE;
     }
     if (p->running) {
         p->running = 0;
-        p->update |= UPDATE_RUNNING;
+        p->update |= PU_LIGHT_RADIUS;
     }
     if (also_searching && p->searching) {
         p->searching = 0;
-        p->update |= UPDATE_SEARCH;
-        p->redraw |= REDRAW_STATE;
+        p->update |= PU_RECALC_BONUS;
+        p->redraw |= PR_STATE;
     }
 }
 

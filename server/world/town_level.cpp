@@ -7,30 +7,17 @@
 #include "core/rand.h"
 #include "data/map_template.h"
 #include "object/house.h"
+#include "object/store.h"
 #include "object/object.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/grid_special.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 
 #include <cstring>
 
-static constexpr int FEAT_FLOOR = 1;
-static constexpr int FEAT_UP_STAIR = 6;
-static constexpr int FEAT_DOWN_STAIR = 7;
-static constexpr int FEAT_BORDER = 22;
-static constexpr int FEAT_HOUSE_DOOR = 25;
-static constexpr int FEAT_DWELLING_WALL = 26;
-static constexpr int FEAT_BUILDING_WALL = 60;
-static constexpr int FEAT_STORE_ENTRANCE = 74;
-static constexpr int FEAT_DIRT = 88;
-static constexpr int FEAT_GRASS = 89;
-static constexpr int FEAT_TREE = 96;
-static constexpr int FEAT_DEEP_WATER = 187;
-
-static constexpr int HOUSE_STOCK_MAX = 48;
 static constexpr int HOUSE_SLOTS_FIRST = 1024;
-static constexpr int HOUSE_SLOTS_STEP = 512;
 static constexpr int HOUSE_SLOTS_SPARE = 32;
 // Side draws for a door before the first side that faces the road is taken.
 static constexpr int DOOR_SIDE_DRAWS = 1000;
@@ -233,7 +220,7 @@ static void grow_house_table()
 {
     if (house_alloc - num_houses >= HOUSE_SLOTS_SPARE)
         return;
-    int32_t bigger = house_alloc + HOUSE_SLOTS_STEP;
+    int32_t bigger = house_alloc + HOUSE_ALLOC_STEP;
     house_type *table = (house_type *)mem_allocate((int32_t)(sizeof(house_type) * bigger));
     std::memset(table, 0, sizeof(house_type) * bigger);
     std::memcpy(table, houses, sizeof(house_type) * num_houses);
@@ -269,7 +256,7 @@ static void place_house_door(const worldpos *wpos, house_type *h, int dy, int dx
     h->dx = (uint8_t)dx;
     h->owner_record->owner = 0;
     if (h->flags & HF_STOCK) {
-        int size = interior < HOUSE_STOCK_MAX ? interior : HOUSE_STOCK_MAX;
+        int size = interior < STORE_STOCK_MAX ? interior : STORE_STOCK_MAX;
         if (size < 0)
             size = 0;
         h->stock_size = (int16_t)size;
@@ -387,7 +374,7 @@ void build_town_block(const worldpos *wpos, int k, int yb, int xb)
         stock = rand_int(100) > 84;
     }
 
-    int wall = k == TOWN_BLOCK_DWELLING ? FEAT_DWELLING_WALL : FEAT_BUILDING_WALL;
+    int wall = k == TOWN_BLOCK_DWELLING ? FEAT_HOUSE_WALL : FEAT_BUILDING_WALL;
     for (int y = y1; y <= y2; y++)
         for (int x = x1; x <= x2; x++)
             set_feat(cave, y, x, wall);

@@ -104,15 +104,15 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
 
         grid_cell_type *c = &cave[tr][tc];
         int feat = c->feature;
-        if (feat == FEAT_GEN_PERM_SOLID || feat == FEAT_GEN_PERM_INNER || feat == FEAT_GEN_WALL_SOLID)
+        if (feat == FEAT_PERM_SOLID || feat == FEAT_PERM_INNER || feat == FEAT_WALL_SOLID)
             continue;
         if (is_room_wall(c)) {
             int by = tr + dr, bx = tc + dc;
             if (by < 0 || by >= MAX_HGT || bx < 0 || bx >= MAX_WID)
                 continue;
             const grid_cell_type *b = &cave[by][bx];
-            if (b->feature == FEAT_GEN_PERM_SOLID || b->feature == FEAT_GEN_PERM_INNER ||
-                is_room_wall(b) || b->feature == FEAT_GEN_WALL_SOLID)
+            if (b->feature == FEAT_PERM_SOLID || b->feature == FEAT_PERM_INNER ||
+                is_room_wall(b) || b->feature == FEAT_WALL_SOLID)
                 continue;
             row1 = tr;
             col1 = tc;
@@ -121,7 +121,7 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
             if (s->wall_count + 2 <= GEN_MAX_WALLS) {
                 int ny = row1 + dc, nx = col1 + dr;
                 push(s->wall_grids, &s->wall_count, GEN_MAX_WALLS, row1, col1);
-                if (cave[ny][nx].feature == FEAT_GEN_PERM_SOLID)
+                if (cave[ny][nx].feature == FEAT_PERM_SOLID)
                     push(s->wall_grids, &s->wall_count, GEN_MAX_WALLS, row1, col1);
                 else
                     push(s->wall_grids, &s->wall_count, GEN_MAX_WALLS, ny, nx);
@@ -129,7 +129,7 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
             for (int y = row1 - 2; y <= row1 + 2; y++)
                 for (int x = col1 - 2; x <= col1 + 2; x++)
                     if (gen_in_array(y, x) && cave[y][x].feature == outer_wall_feature)
-                        cave[y][x].feature = FEAT_GEN_WALL_SOLID;
+                        cave[y][x].feature = FEAT_WALL_SOLID;
         } else if (c->info & CELL_ROOM) {
             row1 = tr;
             col1 = tc;
@@ -139,7 +139,7 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
             push(s->tunnel_grids, &s->tunnel_count, GEN_MAX_TUNNELS, row1, col1);
             int ny = row1 + dc, nx = col1 + dr;
             if (gen_in_array(ny, nx) &&
-                (gen_is_fill_feature(cave[ny][nx].feature) || cave[ny][nx].feature == FEAT_GEN_GRANITE))
+                (gen_is_fill_feature(cave[ny][nx].feature) || cave[ny][nx].feature == FEAT_GRANITE))
                 push(s->tunnel_grids, &s->tunnel_count, GEN_MAX_TUNNELS, ny, nx);
             door_flag = false;
         } else {
@@ -218,7 +218,7 @@ void lay_wall_vein(const worldpos *wpos, int feature, int chance)
             drop_disguise(c);
             int nf = feature;
             if (chance && rand_int(chance) == 0)
-                nf += feature == FEAT_GEN_SAND ? 2 : 4;
+                nf += feature == FEAT_SAND ? 2 : 4;
             c->feature = (uint8_t)nf;
         }
         y += key_dy[dir];
@@ -229,7 +229,7 @@ void lay_wall_vein(const worldpos *wpos, int feature, int chance)
 // Liquid never covers permanent floor: staircases, gates and shop entrances.
 static bool liquid_spares(int feat)
 {
-    return gen_feat_is(feat, GEN_FLOOR) && gen_feat_is_fixed(feat);
+    return gen_feat_is(feat, FF_FLOOR) && gen_feat_is_fixed(feat);
 }
 
 void lay_liquid(const worldpos *wpos, int feature, bool through_walls)
@@ -252,7 +252,7 @@ void lay_liquid(const worldpos *wpos, int feature, bool through_walls)
                 grid_cell_type *c = &cave[ty][tx];
                 if ((c->info & CELL_VAULT) || liquid_spares(c->feature))
                     continue;
-                if (!through_walls && gen_feat_is(c->feature, GEN_WALL))
+                if (!through_walls && gen_feat_is(c->feature, FF_WALL))
                     continue;
                 drop_disguise(c);
                 cave_set_feat(wpos, ty, tx, feature);
@@ -264,7 +264,7 @@ void lay_liquid(const worldpos *wpos, int feature, bool through_walls)
         }
         return;
     }
-    if (feature != FEAT_GEN_DEEP_WATER && feature != FEAT_GEN_SHAL_LAVA)
+    if (feature != FEAT_DEEP_WATER && feature != FEAT_SHAL_LAVA)
         return;
     int n = rand_int(10) + 6, e = n / 2;
     for (int i = 0; i < n; i++)
@@ -304,10 +304,10 @@ static void draw_river_line(const worldpos *wpos, level_cave cave, int x1, int y
                 if (c->feature == deep || c->feature == edge)
                     continue;
                 int d = approx_distance(cy, cx, ty, tx);
-                if (d > rand_int(3) + w - 1 || gen_feat_is(c->feature, GEN_PERMANENT))
+                if (d > rand_int(3) + w - 1 || gen_feat_is(c->feature, FF_PERMANENT))
                     continue;
                 cave_set_feat(wpos, ty, tx, d > w ? edge : deep);
-                if (deep == FEAT_GEN_SHAL_LAVA || deep == FEAT_GEN_DEEP_LAVA)
+                if (deep == FEAT_SHAL_LAVA || deep == FEAT_DEEP_LAVA)
                     c->info |= CELL_GLOW;
                 c->info |= CELL_VAULT;
             }

@@ -5,10 +5,13 @@
 #include "player/player.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_gen.h"
 #include "world/level_util.h"
 #include "world/los.h"
 #include "world/world_tables.h"
+#include "player/pending.h"
+#include "world/towns.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +20,6 @@
 namespace {
 
 // Terrain of a town sector.
-constexpr int TERRAIN_TOWN = 10;
 
 player_type *player_at(int Ind)
 {
@@ -60,7 +62,7 @@ int level_wid(const player_type *p)
 
 bool memorable(const player_type *p, const grid_cell_type *c)
 {
-    if (!feature_lets_sight_pass(c->feature) || feature_has_flag(c->feature, FEAT_REMEMBER))
+    if (!feature_lets_sight_pass(c->feature) || feature_has_flag(c->feature, FF_REMEMBER))
         return true;
     if (p->view_perma_grids && (c->info & CELL_GLOW))
         return true;
@@ -537,14 +539,14 @@ void map_area(int Ind)
     auto is_wall = [](int f) {
         if (f == 189 || f == 202)
             return true;
-        return !(f <= 47 || f == 188) && feature_has_flag(f, FEAT_WALL);
+        return !(f <= 47 || f == 188) && feature_has_flag(f, FF_WALL);
     };
     for (int y = y1; y <= y2; y++)
         for (int x = x1; x <= x2; x++) {
             int f = cave[y][x].feature;
             if (is_wall(f))
                 continue;
-            if (!feature_lets_sight_pass(f) || feature_has_flag(f, FEAT_REMEMBER))
+            if (!feature_lets_sight_pass(f) || feature_has_flag(f, FF_REMEMBER))
                 p->cave_flag[y][x] |= GRID_REMEMBERED;
             for (int dy = -1; dy <= 1; dy++)
                 for (int dx = -1; dx <= 1; dx++)
@@ -574,11 +576,11 @@ void wiz_lite(int Ind)
                     grid_cell_type *c = &cave[y + dy][x + dx];
                     c->info |= CELL_GLOW;
                     if (!feature_lets_sight_pass(c->feature) ||
-                        feature_has_flag(c->feature, FEAT_REMEMBER) || perma)
+                        feature_has_flag(c->feature, FF_REMEMBER) || perma)
                         p->cave_flag[y + dy][x + dx] |= GRID_REMEMBERED;
                 }
         }
-    p->update |= PU_MONSTERS;
+    p->update |= PU_REFRESH_MONSTERS;
     p->redraw |= PR_MAP;
     p->window |= PW_MAP;
 }
@@ -623,7 +625,7 @@ void wiz_dark(int Ind)
                 if (o > 0 && o < MAX_O_IDX)
                     p->obj_vis[o] = 0;
             }
-        p->update |= PU_UN_VIEW | PU_UN_LITE | PU_VIEW | PU_LITE | PU_MONSTERS;
+        p->update |= PU_FORGET_VIEW | PU_FORGET_LIGHT | PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS;
         p->redraw |= PR_MAP;
         p->window |= PW_MAP;
     }
@@ -637,14 +639,15 @@ void cave_set_feat(const worldpos *wpos, int y, int x, int feat)
     if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
         return;
     grid_cell_type *c = &cave[y][x];
-    if (feat == 3) {
-        // Trees grow only where open ground or grass lies, never in the
-        // start town nor on the first floor above the world.
+    if (feat == FEAT_GLYPH) {
+        // A glyph of warding is laid only on open ground, never in the start
+        // town nor on Valinor.
         if (wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)
             return;
-        if (wpos->wz == 1 && worldpos_depth(wpos) == 200)
+        if (wpos->wz == 1 && worldpos_depth(wpos) == VALINOR_DEPTH)
             return;
-        static const int allowed[] = {0, 1, 88, 89, 90, 91, 93, 94, 199};
+        static const int allowed[] = {FEAT_NONE,   FEAT_FLOOR,   FEAT_DIRT,  FEAT_GRASS,      FEAT_ICE,
+                                      FEAT_GRAVEL, FEAT_CINDERS, FEAT_MARSH, FEAT_TOWER_FLOOR};
         if (std::find(std::begin(allowed), std::end(allowed), c->feature) == std::end(allowed))
             return;
     }

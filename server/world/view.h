@@ -15,15 +15,6 @@ constexpr uint8_t GRID_IN_VIEW = 0x20;
 constexpr int VIEW_MAX = 1536;
 constexpr int LITE_MAX = 529;
 
-// Pending-work bits set here.
-constexpr uint32_t PU_UN_VIEW = 0x10000;
-constexpr uint32_t PU_UN_LITE = 0x20000;
-constexpr uint32_t PU_VIEW = 0x100000;
-constexpr uint32_t PU_LITE = 0x200000;
-constexpr uint32_t PU_MONSTERS = 0x1000000;
-constexpr uint32_t PR_MAP = 0x4000000;
-constexpr uint32_t PW_MAP = 0x80;
-
 bool player_sees_grid(int Ind, int y, int x);
 // True when the player cannot see his own grid.
 bool no_lite(int Ind);

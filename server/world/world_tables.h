@@ -4,16 +4,11 @@
 // the configuration are loaded.
 #pragma once
 
+#include "world/feature.h"
+
 #include <cstdint>
 
 constexpr int WORLD_FEATURE_COUNT = 256;
-
-// Terrain feature flags that the world rules test.
-constexpr uint32_t FEAT_FLOOR = 0x10;       // sight and projections pass
-constexpr uint32_t FEAT_WALL = 0x20;
-constexpr uint32_t FEAT_PERMANENT = 0x40;   // never overwritten
-constexpr uint32_t FEAT_REMEMBER = 0x100;   // remembered whenever seen
-constexpr uint32_t FEAT_ATTR_MULTI = 0x20000; // shimmers through its seven colours
 
 // Flag word of each terrain feature, indexed by feature number.
 extern uint32_t world_feature_flags[WORLD_FEATURE_COUNT];
@@ -23,6 +18,8 @@ extern uint8_t world_feature_mimic[WORLD_FEATURE_COUNT];
 extern uint8_t world_feature_shimmer[WORLD_FEATURE_COUNT][7];
 
 bool feature_has_flag(int feat, uint32_t flag);
+// A feature number is no flag: passing one (FEAT_FLOOR for FF_FLOOR) is refused.
+bool feature_has_flag(int feat, int flag) = delete;
 // The feature shown in place of feat (feat itself when none is set).
 int feature_mimic(int feat);
 
@@ -32,8 +29,8 @@ constexpr uint32_t TRAP_CHANGE = 0x8;   // the trap's colour follows the grid
 extern uint8_t world_trap_color[WORLD_TRAP_KIND_COUNT];
 extern uint32_t world_trap_flags[WORLD_TRAP_KIND_COUNT];
 // A grid of this feature lets sight and projections pass.
-inline bool feature_lets_sight_pass(int feat) { return feature_has_flag(feat, FEAT_FLOOR); }
-inline bool feature_is_permanent(int feat) { return feature_has_flag(feat, FEAT_PERMANENT); }
+inline bool feature_lets_sight_pass(int feat) { return feature_has_flag(feat, FF_FLOOR); }
+inline bool feature_is_permanent(int feat) { return feature_has_flag(feat, FF_PERMANENT); }
 
 // What adddungeon takes from a dungeon kind.
 struct world_dungeon_rule_type {
@@ -44,6 +41,8 @@ struct world_dungeon_rule_type {
 };
 
 constexpr int WORLD_DUNGEON_KIND_COUNT = 256;
+// The dungeon kind that only total winners may enter.
+constexpr int DUNGEON_KIND_WINNERS = 6;
 extern world_dungeon_rule_type world_dungeon_rules[WORLD_DUNGEON_KIND_COUNT];
 
 // The rule of a dungeon kind, null for a kind number outside the table.

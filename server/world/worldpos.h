@@ -12,6 +12,9 @@ typedef grid_cell_type **level_cave;
 
 constexpr int MAX_WILD_X = 64;
 constexpr int MAX_WILD_Y = 64;
+// The middle sector of the world, where the start town lies.
+constexpr int WILD_CENTRE_X = MAX_WILD_X / 2;
+constexpr int WILD_CENTRE_Y = MAX_WILD_Y / 2;
 
 // One level of the world: sector column wx, sector row wy, and wz 0 for the
 // surface, above 0 for a tower floor, below 0 for a dungeon floor.
@@ -34,34 +37,66 @@ constexpr uint32_t WILD_HAS_DUNGEON = 0x10;
 constexpr uint32_t WILD_TOWER_REMOVING = 0x20;
 constexpr uint32_t WILD_DUNGEON_REMOVING = 0x40;
 
-// Dungeon-kind flags of a tower or dungeon that the world rules test, named as
-// in the dungeon data file.
+// Dungeon-kind flags of a tower or dungeon, named as in the dungeon data file.
+constexpr uint32_t DF1_MAZE = 0x2;
 constexpr uint32_t DF1_SMALLEST = 0x04;
 constexpr uint32_t DF1_SMALL = 0x08;
 constexpr uint32_t DF1_BIG = 0x10;
+constexpr uint32_t DF1_NO_DOORS = 0x20;
+constexpr uint32_t DF1_WATER_RIVER = 0x40;
+constexpr uint32_t DF1_LAVA_RIVER = 0x80;
+constexpr uint32_t DF1_WATER_RIVERS = 0x100;
+constexpr uint32_t DF1_LAVA_RIVERS = 0x200;
+constexpr uint32_t DF1_CAVE = 0x400;
 constexpr uint32_t DF1_NO_UP = 0x1000;
 constexpr uint32_t DF1_FORCE_DOWN = 0x8000;
+constexpr uint32_t DF1_FORGET = 0x10000;
+constexpr uint32_t DF1_SAND_VEIN = 0x40000;
+constexpr uint32_t DF1_CIRCULAR_ROOMS = 0x80000;
+constexpr uint32_t DF1_EMPTY = 0x100000;
+constexpr uint32_t DF1_FLAT = 0x400000;
 constexpr uint32_t DF1_TOWER = 0x800000;
+constexpr uint32_t DF1_LIFE_LEVEL = 0x4000000;
 constexpr uint32_t DF1_NO_RECALL = 0x40000000;
+constexpr uint32_t DF1_NO_STREAMERS = 0x80000000u;
 constexpr uint32_t DF2_RANDOM = 0x1;
 constexpr uint32_t DF2_IRON = 0x2;
 constexpr uint32_t DF2_HELL = 0x4;
 constexpr uint32_t DF2_NO_RECALL_DOWN = 0x8;
+constexpr uint32_t DF2_NO_MAGIC_MAP = 0x10;
 constexpr uint32_t DF2_NO_DEATH = 0x80;
+constexpr uint32_t DF2_IRONFIX1 = 0x100;
 constexpr uint32_t DF2_IRONFIX2 = 0x200;
+constexpr uint32_t DF2_IRONFIX3 = 0x400;
+constexpr uint32_t DF2_IRONFIX4 = 0x800;
 constexpr uint32_t DF2_IRONRND1 = 0x1000;
+constexpr uint32_t DF2_IRONRND2 = 0x2000;
+constexpr uint32_t DF2_IRONRND3 = 0x4000;
+constexpr uint32_t DF2_IRONRND4 = 0x8000;
 constexpr uint32_t DF2_NO_ENTRY_STAIR = 0x10000;
+constexpr uint32_t DF2_NO_ENTRY_WOR = 0x20000;
+constexpr uint32_t DF2_NO_ENTRY_PROB = 0x40000;
+constexpr uint32_t DF2_NO_ENTRY_FLOAT = 0x80000;
 constexpr uint32_t DF2_NO_EXIT_STAIR = 0x100000;
 constexpr uint32_t DF2_NO_TRAVEL_UP = 0x1000000;
 constexpr uint32_t DF2_NO_TRAVEL_DOWN = 0x2000000;
 constexpr uint32_t DF2_DELETED = 0x80000000u;
 
+// The depth of the last tower floor, Valinor; the depth below which the
+// dungeon masters may ask to be paged when players arrive.
+constexpr int VALINOR_DEPTH = 200;
+constexpr int WATCHED_DEPTH = 165;
+// The depth of the arena floor of the final enemy: no rooms, and his border guard.
+constexpr int ARENA_DEPTH = 196;
+
 // Level flags of a floor, chosen by the generator.
+constexpr uint32_t LF_NO_WRAITH = 0x4;      // the wraith form ends here
 constexpr uint32_t LF_NO_GENO = 0x40;
 constexpr uint32_t LF_FORGET = 0x80;
 constexpr uint32_t LF_NO_MAGIC_MAP = 0x100;
 constexpr uint32_t LF_NO_DESTROY = 0x200;
 constexpr uint32_t LF_NO_MAGIC = 0x400;
+constexpr uint32_t LF_FINAL_ENEMY_CAME = 0x800;   // the final enemy has come here
 constexpr uint32_t LF_IRON_MARK = 0x1000;
 
 // One floor of a tower or dungeon.

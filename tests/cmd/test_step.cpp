@@ -3,67 +3,13 @@
 #include "cmd/move.h"
 #include "cmd/walk.h"
 #include "core/level_change.h"
-#include "data/config.h"
+#include "step_fixture.h"
+#include "support/packet_capture.h"
 #include "world/level_util.h"
-#include "world/view_fixture.h"
 
 #include <functional>
 
 namespace {
-
-constexpr int FEAT_DOWN = 7;
-constexpr int FEAT_STORE = 74;
-constexpr int FEAT_WATER_DEEP = 187;
-constexpr int FEAT_TREE = 96;
-constexpr uint32_t NO_WALK = 0x1;
-constexpr int SURFACE_TURN = 375;
-
-class StepTest : public ViewTest {
-public:
-    // The table's set-up steps reach these from outside the test body.
-    using ViewTest::cave;
-    using ViewTest::here;
-    using ViewTest::place;
-    using WorldTest::add_monster;
-
-protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        // The display draws the player and the monster from the race table.
-        static monster_race_type races[4];
-        if (!r_info)
-            r_info = races;
-        for (int i = 0; i < 4; i++) {
-            r_info[i] = monster_race_type();
-            r_info[i].d_attr = 1;
-            r_info[i].d_char = i ? 'k' : '@';
-        }
-        cfg = default_server_opts;
-        cfg.runlevel = 6;
-        world_feature_flags[FEAT_GRANITE] = NO_WALK;
-        world_feature_flags[FEAT_DOOR] = NO_WALK;
-        world_feature_flags[FEAT_TREE] = NO_WALK;
-        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
-        world_feature_flags[FEAT_DOWN] = FEAT_FLOOR;
-        world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
-    }
-
-    // A corridor with something to walk into east of the player at (5, 5).
-    player_type *corridor(int east_feature)
-    {
-        draw({"#########",
-              "#.......#",
-              "#########"},
-             4, 1);
-        cave[5][6].feature = (uint8_t)east_feature;
-        player_type *p = place("Walker", 5, 5);
-        p->energy = 1000;
-        return p;
-    }
-
-    int occupant(int y, int x) { return cave[y][x].occupant; }
-};
 
 struct step_case {
     const char *what;
@@ -74,7 +20,7 @@ struct step_case {
 
 TEST_F(StepTest, TableOfStepsEast)
 {
-    const int floor = FEAT_FLOOR_GRID;
+    const int floor = FEAT_FLOOR;
     const std::vector<step_case> cases = {
         {"open floor", floor, nullptr, 6},
         {"granite", FEAT_GRANITE, nullptr, 5},
@@ -110,7 +56,7 @@ TEST_F(StepTest, TableOfStepsEast)
          6},
         {"a dungeon master walks through granite", FEAT_GRANITE,
          [](StepTest &, player_type *p) { p->admin_dm = 1; }, 6},
-        {"nothing passes permanent rock", FEAT_PERM_ROCK,
+        {"nothing passes permanent rock", FEAT_PERM_SOLID,
          [](StepTest &, player_type *p) { p->admin_dm = 1; }, 5},
     };
     for (const step_case &c : cases) {
@@ -119,7 +65,7 @@ TEST_F(StepTest, TableOfStepsEast)
         world_feature_flags[FEAT_GRANITE] = NO_WALK;
         world_feature_flags[FEAT_DOOR] = NO_WALK;
         world_feature_flags[FEAT_TREE] = NO_WALK;
-        world_feature_flags[FEAT_STORE] = FEAT_FLOOR;
+        world_feature_flags[FEAT_STORE] = FF_FLOOR;
         world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
         player_type *p = corridor(c.east);
         if (c.setup)
@@ -153,7 +99,7 @@ TEST_F(StepTest, AnUnseenWallIsRememberedOnTheFirstBump)
 
 TEST_F(StepTest, DirectionsOutsideOneToNineAreRefused)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     for (int dir : {0, 10, -1, 255, 1 << 20}) {
         step_player(1, dir, 0);
         cmd_walk(1, dir, 0);
@@ -162,6 +108,51 @@ TEST_F(StepTest, DirectionsOutsideOneToNineAreRefused)
         EXPECT_EQ(p->py, 5) << dir;
     }
     EXPECT_EQ(p->energy, 1000);
+}
+
+// Direction 5, or 0 for none, points at the walker's own grid: he holds
+// still. He never meets himself there (no swap with himself), nothing is
+// charged, and the next walk east is an ordinary step.
+TEST_F(StepTest, TowardsHisOwnGridHeHoldsStill)
+{
+    struct own_grid_case {
+        const char *what;
+        std::function<void(player_type *)> act;
+    };
+    const std::vector<own_grid_case> cases = {
+        {"walk 5", [](player_type *) { cmd_walk(1, 5, 0); }},
+        {"walk 0", [](player_type *) { cmd_walk(1, 0, 0); }},
+        {"confused walk 5",
+         [](player_type *p) {
+             p->confused = 1;
+             cmd_walk(1, 5, 0);
+             p->confused = 0;
+         }},
+        {"step 5", [](player_type *) { step_player(1, 5, 0); }},
+        {"step 0", [](player_type *) { step_player(1, 0, 0); }},
+        {"run 5", [](player_type *) { EXPECT_EQ(cmd_run(1, 5), 2); }},
+        {"run 0", [](player_type *) { EXPECT_EQ(cmd_run(1, 0), 2); }},
+    };
+    packet_capture sent;
+    for (const own_grid_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        player_type *p = corridor(FEAT_FLOOR);
+        p->last_dir = 4;
+        sent.clear();
+        c.act(p);
+        std::string said = sent.bytes();
+        EXPECT_EQ(said.find("switch places"), std::string::npos);
+        EXPECT_EQ(p->py, 5);
+        EXPECT_EQ(p->px, 5);
+        EXPECT_EQ(occupant(5, 5), -1);
+        EXPECT_EQ(p->energy, 1000);
+        EXPECT_EQ(p->last_dir, 4);
+        cmd_walk(1, 6, 0);
+        EXPECT_EQ(p->px, 6);
+        EXPECT_EQ(occupant(5, 6), -1);
+        EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
+    }
 }
 
 TEST_F(StepTest, WalkingCostsAFullTurnEvenIntoAWall)
@@ -181,7 +172,7 @@ TEST_F(StepTest, WalkingCostsAFullTurnEvenIntoAWall)
 
 TEST_F(StepTest, ARunBegunWithTooLittleEnergyIsQueued)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     p->energy = SURFACE_TURN;   // a run needs 6/5 of a turn at speed 5
     EXPECT_EQ(cmd_run(1, 4), 0);
     EXPECT_EQ(p->px, 5);
@@ -193,7 +184,7 @@ TEST_F(StepTest, ARunBegunWithTooLittleEnergyIsQueued)
 
 TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
 {
-    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR);
     player_type *p = place("Edge", 10, 1);
     p->energy = 1000;
     step_player(1, 4, 0);
@@ -208,7 +199,7 @@ TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
     // The world's own edge: no crossing, no cost.
     fresh();
     here = {0, 10, 0};
-    draw({"...", "..."}, 9, 0, FEAT_FLOOR_GRID);
+    draw({"...", "..."}, 9, 0, FEAT_FLOOR);
     player_type *q = place("World", 10, 1);
     q->energy = 1000;
     step_player(1, 4, 0);
@@ -220,7 +211,7 @@ TEST_F(StepTest, WalkingOffASectorEdgeRequestsTheNextSector)
 
 TEST_F(StepTest, WhatEachFormMayEnter)
 {
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     world_feature_flags[100] = 0x8 | NO_WALK;   // passable by ghosts
     world_feature_flags[101] = 0x80 | NO_WALK;  // by fliers
     world_feature_flags[102] = 0x10000;          // a web
@@ -233,13 +224,13 @@ TEST_F(StepTest, WhatEachFormMayEnter)
     EXPECT_TRUE(player_can_pass_feature(1, 101));
     EXPECT_FALSE(player_can_pass_feature(1, 102));
     EXPECT_TRUE(player_can_pass_feature(1, 85));   // lava
-    EXPECT_FALSE(player_can_pass_feature(99, FEAT_FLOOR_GRID));
+    EXPECT_FALSE(player_can_pass_feature(99, FEAT_FLOOR));
 }
 
 TEST_F(StepTest, TheStairsDownRequestTheLevelBelow)
 {
     adddungeon(&here, 1, 3, 0, 0, "", "", false, 0);
-    player_type *p = corridor(FEAT_FLOOR_GRID);
+    player_type *p = corridor(FEAT_FLOOR);
     adjust_level_players(&here, 1, true);
 
     // Not on a staircase: refused, and the refusal still costs the turn.
@@ -258,6 +249,98 @@ TEST_F(StepTest, TheStairsDownRequestTheLevelBelow)
     EXPECT_EQ(cave[5][5].occupant, 0);
     EXPECT_EQ(level_player_count(&p->wpos), 1);
     EXPECT_EQ(level_player_count(&here), 0);
+}
+
+// Climbing and descending, from the floors of a tower and a dungeon of the
+// same sector: where each way ends, what it says and whether it is charged.
+TEST_F(StepTest, StairsBothWays)
+{
+    constexpr int FEAT_UP = 6;
+    enum { UP, DOWN };
+    struct stair_case {
+        const char *what;
+        int way;
+        int wz;                    // the floor he stands on
+        int feature;               // under him
+        std::function<void(player_type *)> setup;
+        int want_wz;               // his depth afterwards
+        int want_method;           // -1: no level change requested
+        bool charged;
+        const char *said;
+    };
+    const std::vector<stair_case> cases = {
+        {"up into the tower", UP, 0, FEAT_UP, nullptr, 1, 0, true, "You enter"},
+        {"down into the dungeon", DOWN, 0, FEAT_DOWN, nullptr, -1, 1, true, "You enter"},
+        {"up a dungeon staircase", UP, -2, FEAT_UP, nullptr, -1, 0, true,
+         "You enter a maze of up staircases."},
+        {"down a dungeon staircase", DOWN, -1, FEAT_DOWN, nullptr, -2, 1, true,
+         "You enter a maze of down staircases."},
+        {"down a tower staircase", DOWN, 2, FEAT_DOWN, nullptr, 1, 1, true,
+         "You enter a maze of down staircases."},
+        {"up from the dungeon's first floor", UP, -1, FEAT_UP, nullptr, 0, 0, true, "You leave"},
+        {"down from the tower's first floor", DOWN, 1, FEAT_DOWN, nullptr, 0, 1, true, "You leave"},
+        {"up a tower staircase", UP, 1, FEAT_UP, nullptr, 2, 0, true,
+         "You enter a maze of up staircases."},
+        {"the tower's top", UP, 12, FEAT_UP, nullptr, 12, -1, false,
+         "You are at the top of the tower!"},
+        {"the dungeon's bottom", DOWN, -20, FEAT_DOWN, nullptr, -20, -1, true,
+         "You are at the bottom of the dungeon."},
+        {"a sealed dungeon's stairs up", UP, -2, FEAT_UP,
+         [](player_type *) { wild_grid[10][10].dungeon->flags1 = DF1_NO_UP; }, -2, -1, false,
+         "The stairways leading upwards are magically sealed in this dungeon."},
+        {"a sealed tower's stairs down", DOWN, 2, FEAT_DOWN,
+         [](player_type *) { wild_grid[10][10].tower->flags2 = DF2_IRON; }, 2, -1, true,
+         "The stairways leading downwards are magically sealed in this tower."},
+        {"no up staircase", UP, -2, FEAT_FLOOR, nullptr, -2, -1, false,
+         "I see no up staircase here."},
+        {"no down staircase", DOWN, -2, FEAT_FLOOR, nullptr, -2, -1, true,
+         "I see no down staircase here."},
+        {"a ghost floats up in vain", UP, -2, FEAT_FLOOR,
+         [](player_type *p) { p->ghost = 1; }, -2, -1, true, "This harsh world knows not"},
+        {"a ghost floats down in vain", DOWN, 2, FEAT_FLOOR,
+         [](player_type *p) { p->ghost = 1; }, 2, -1, true, "This harsh world knows not"},
+        {"an administrator floats up", UP, -2, FEAT_FLOOR,
+         [](player_type *p) { p->admin_wiz = 1; }, -1, 3, true, "You float upwards."},
+        {"an administrator floats down", DOWN, 1, FEAT_FLOOR,
+         [](player_type *p) { p->admin_wiz = 1; }, 0, 3, true, "You float out of"},
+        {"an unvalidated account goes no lower", DOWN, -10, FEAT_DOWN,
+         [](player_type *p) { p->inval = 1; }, -10, -1, true,
+         "You may go no lower without a valid account."},
+        {"an unvalidated account goes no higher", UP, 10, FEAT_UP,
+         [](player_type *p) { p->inval = 1; }, 10, -1, false,
+         "You may go no higher without a valid account."},
+    };
+    packet_capture sent;
+    for (const stair_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        here = {10, 10, 0};
+        adddungeon(&here, 1, 20, 0, 0, "", "", false, 0);
+        adddungeon(&here, 1, 12, 0, 0, "", "", true, 0);
+        for (level_stack_type *st : {wild_grid[10][10].dungeon, wild_grid[10][10].tower})
+            st->flags1 = st->flags2 = 0;
+        here.wz = (int16_t)c.wz;
+        player_type *p = corridor(c.feature == FEAT_FLOOR ? FEAT_FLOOR : FEAT_GRANITE);
+        cave[5][5].feature = (uint8_t)c.feature;
+        p->max_dlv = 100;
+        if (c.setup)
+            c.setup(p);
+        adjust_level_players(&here, 1, true);
+        sent.clear();
+        if (c.way == UP)
+            cmd_go_up(1);
+        else
+            cmd_go_down(1);
+        std::string said = sent.bytes();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(p->wpos.wz, c.want_wz);
+        EXPECT_EQ(p->new_level_flag, c.want_method >= 0 ? 1 : 0);
+        if (c.want_method >= 0) {
+            EXPECT_EQ(p->new_level_method, c.want_method);
+        }
+        EXPECT_EQ(p->energy < 1000, c.charged);
+    }
+    here = {10, 10, 0};
 }
 
 // The level change lands the player on a free floor grid near the spot his
@@ -319,7 +402,7 @@ TEST_F(StepTest, NoRoomOnTheSurfaceSendsHimToTheStartTown)
 {
     worldpos town = {(int16_t)cfg.town_x, (int16_t)cfg.town_y, 0};
     ASSERT_FALSE(town == here);
-    level_cave town_cave = make_level(town, FEAT_FLOOR_GRID);
+    level_cave town_cave = make_level(town, FEAT_FLOOR);
     make_level(here, FEAT_GRANITE);
     player_type *p = add_player("Lost", here);
     p->new_level_flag = 1;

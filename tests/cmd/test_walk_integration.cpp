@@ -211,6 +211,22 @@ struct walker {
 
     bool depth(depth_info *d) const { return last_depth(seen, d); }
 
+    // Enters the game as a new character; true once a depth packet and the
+    // map with him on it have come.
+    bool enter(const std::string &user, const std::string &nick, const std::string &name)
+    {
+        uint8_t choice = 0;
+        if (!enter_game_as(c, server.game_port, user, nick, name, &choice))
+            return false;
+        return read_for(
+            [&] {
+                depth_info d;
+                int y, x;
+                return depth(&d) && m.player(&y, &x);
+            },
+            5000);
+    }
+
     // Asks for the overview and works out the level position from it.
     bool locate()
     {
@@ -366,10 +382,10 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
             return w.depth(&d) && w.m.player(&y, &x);
         },
         5000);
-    if (!drawn)
-        GTEST_SKIP() << "no map rows came after entering (" << w.seen.size()
-                     << " bytes, all from the entry frame): the game's turns send nothing "
-                        "to the player on this build, so the walk cannot be followed";
+    ASSERT_TRUE(drawn) << "no map rows came after entering (" << w.seen.size()
+                       << " bytes, all from the entry frame): the game's turns sent nothing "
+                          "to the player, so the walk cannot be followed\n"
+                       << s.log();
     depth_info town;
     ASSERT_TRUE(w.depth(&town));
     ASSERT_EQ(town.wz, 0);
@@ -437,14 +453,10 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
     {
         int ty, tx;
         ASSERT_TRUE(template_find(rows, '>', 0, &ty, &tx));
-        if (!w.walk_to(ty, tx, 150))
-            GTEST_SKIP() << "the down staircase at " << ty << "," << tx
-                         << " cannot be walked to from " << w.py << "," << w.px
-                         << ": the store building across the road (its wall on all three road "
-                            "rows, its entrance facing west) cuts the road's east end off, and "
-                            "the ground around it shows only trees, so the descent and the "
-                            "sealed way back up are not checked\n"
-                         << w.screen();
+        ASSERT_TRUE(w.walk_to(ty, tx, 150))
+            << "the down staircase at " << ty << "," << tx << " cannot be walked to from "
+            << w.py << "," << w.px << "\n"
+            << w.screen();
         // Standing on it: once he steps off, the panel shows the staircase.
         ASSERT_TRUE(w.locate());
         ASSERT_EQ(w.py, ty);
@@ -496,6 +508,66 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
     }
 }
 
+// A walk towards his own grid (direction 5) holds him still: he does not
+// switch places with himself, and the walk east after it is an ordinary
+// step of one grid.
+TEST(WalkIntegration, AWalkTowardsHisOwnGridHoldsHimStill)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    walker w(s);
+    ASSERT_TRUE(w.enter("stayer", "Stayer", "Sitter")) << s.log();
+    ASSERT_TRUE(w.locate()) << "the overview did not place the player";
+    int sy, sx;
+    ASSERT_TRUE(w.m.player(&sy, &sx));
+    if (!walkable(w.m.c[sy][sx + 1]) || sx + 1 >= MAP_RIGHT - 3) {
+        // Stand on the road with more road east of him.
+        const std::vector<std::string> rows = town_rows();
+        int ry, rx;
+        ASSERT_TRUE(template_find(rows, '=', '=', &ry, &rx));
+        ASSERT_TRUE(w.walk_to(ry, rx - 1, 80))
+            << "did not reach the road at " << ry << "," << rx - 1 << "\n" << w.screen();
+        ASSERT_TRUE(w.m.player(&sy, &sx));
+    }
+    ASSERT_TRUE(walkable(w.m.c[sy][sx + 1])) << w.screen();
+    int y0 = w.py, x0 = w.px;
+
+    // The walk towards his own grid says nothing; the stair command behind
+    // it (no staircase here: refused for free) shows that it has been taken,
+    // also when it had to wait for his energy.
+    size_t mark = w.seen.size();
+    packet_builder p;
+    p.u8(70).u8(5).u8(105);
+    ASSERT_TRUE(w.c.send(p.bytes));
+    const std::string no_stairs = "I see no up staircase here.";
+    ASSERT_TRUE(w.read_for([&] { return w.seen.find(no_stairs, mark) != std::string::npos; }, 5000))
+        << "no \"" << no_stairs << "\" after the walk towards his own grid";
+    int wy, wx;
+    ASSERT_TRUE(w.m.player(&wy, &wx));
+    EXPECT_EQ(wy, sy);
+    EXPECT_EQ(wx, sx);
+    packet_builder east;
+    east.u8(70).u8(6);
+    ASSERT_TRUE(w.c.send(east.bytes));
+    bool moved = w.read_for(
+        [&] {
+            int y, x;
+            return w.m.player(&y, &x) && (y != sy || x != sx);
+        },
+        5000);
+    ASSERT_TRUE(moved) << "the walk east after the walk towards his own grid did not move him\n"
+                       << w.screen();
+    EXPECT_EQ(w.seen.find("switch places", mark), std::string::npos)
+        << "the walk towards his own grid swapped him with himself";
+    int ny, nx;
+    ASSERT_TRUE(w.m.player(&ny, &nx));
+    EXPECT_EQ(ny, sy);
+    EXPECT_EQ(nx, sx + 1);
+    ASSERT_TRUE(w.locate());
+    EXPECT_EQ(w.py, y0);
+    EXPECT_EQ(w.px, x0 + 1);
+}
+
 // The sector edge: from the start town a walk off the level's top row takes
 // him to the neighbouring sector of the wilderness.
 TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
@@ -503,23 +575,15 @@ TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
     game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
-    uint8_t choice = 0;
-    ASSERT_TRUE(enter_game_as(w.c, s.game_port, "edger", "Edger", "Roamer", &choice)) << s.log();
-    ASSERT_TRUE(w.read_for(
-        [&] {
-            depth_info d;
-            int y, x;
-            return w.depth(&d) && w.m.player(&y, &x);
-        },
-        5000));
+    ASSERT_TRUE(w.enter("edger", "Edger", "Roamer")) << s.log();
     depth_info town;
     ASSERT_TRUE(w.depth(&town));
     ASSERT_EQ(town.wz, 0);
     ASSERT_TRUE(w.locate());
     // The north road (level columns 94 to 96) runs up to the top row.
-    if (!w.walk_to(1, 95, 160))
-        GTEST_SKIP() << "the top row cannot be walked to from " << w.py << "," << w.px << "\n"
-                     << w.screen();
+    ASSERT_TRUE(w.walk_to(1, 95, 160))
+        << "the top row cannot be walked to from " << w.py << "," << w.px << "\n"
+        << w.screen();
     size_t mark = w.seen.size();
     packet_builder p;
     p.u8(70).u8(8);

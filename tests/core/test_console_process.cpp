@@ -1,10 +1,12 @@
 // The administrator's console of the real server: the password, every
 // command's reply and the shutdown.
-#include "test_console_server.h"
+#include "console_client.h"
 
 #include "core/console.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -47,13 +49,16 @@ std::string s32(int32_t v)
 
 TEST(ConsoleProcess, EveryCommandGetsItsReply)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session c(s.console_port);
     ASSERT_GE(c.fd, 0);
 
     EXPECT_EQ(c.ask(request("sesame", 10), 5), bytes({10}) + s32(0));
     EXPECT_TRUE(s.wait_for_log("Valid console command from "));
+    // The dotted address, though 127.0.0.1 has a name: no name lookup can
+    // hold the game loop for a console request.
+    EXPECT_TRUE(s.wait_for_log("Valid console command from 127.0.0.1.\n"));
 
     struct case_type {
         const char *what;
@@ -91,7 +96,7 @@ TEST(ConsoleProcess, EveryCommandGetsItsReply)
 
 TEST(ConsoleProcess, WrongPasswordsGetOneByteAndAreHeldOff)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session c(s.console_port);
     ASSERT_GE(c.fd, 0);
@@ -104,13 +109,17 @@ TEST(ConsoleProcess, WrongPasswordsGetOneByteAndAreHeldOff)
     // After the free tries even the right password waits its turn.
     EXPECT_EQ(c.ask(request("sesame", 10), 1), bytes({100}));
     EXPECT_TRUE(s.wait_for_log("refused: too many wrong passwords."));
+    // Wrong passwords and a held-off address are logged by the dotted
+    // address too, never looked up.
+    EXPECT_TRUE(s.wait_for_log("Illegal console command from 127.0.0.1.\n"));
+    EXPECT_TRUE(s.wait_for_log("Console request from 127.0.0.1 refused: too many wrong passwords.\n"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(c.ask(request("sesame", 10), 5), bytes({10}) + s32(0));
 }
 
 TEST(ConsoleProcess, AStrangerDoesNotThrowOutTheWorkingSession)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session admin(s.console_port);
     ASSERT_EQ(admin.ask(request("sesame", 19), 1), bytes({19}));
@@ -131,13 +140,11 @@ TEST(ConsoleProcess, AStrangerDoesNotThrowOutTheWorkingSession)
 
 TEST(ConsoleProcess, ShutdownRepliesThenSavesAndStops)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     console_session c(s.console_port);
     EXPECT_EQ(c.ask(request("sesame", 16), 1), bytes({16}));
     EXPECT_NE(s.wait_exit(), -1);
-    if (s.log().find("Server state cannot be written by this server yet") != std::string::npos)
-        GTEST_SKIP() << "the server state save is not built yet";
     EXPECT_NE(s.log().find("Server state saved"), std::string::npos) << s.log();
 }
 

@@ -1,5 +1,6 @@
 // The main road against the real server program: a client creates a new
 // character and enters the game, leaves, and comes back to the same one.
+#include "core/protocol.h"
 #include "support/fixtures.h"
 #include "support/game_server_process.h"
 #include "support/proto_client.h"
@@ -58,6 +59,18 @@ TEST(EnterGameProcess, NewCharacterEntersAndComesBackToTheSameCharacter)
         ASSERT_NE(map, std::string::npos);
         EXPECT_NE(rest.find(std::string("\x1e" "a", 2), map), std::string::npos);
         EXPECT_EQ(rest.back(), '\x0b');   // the batch ends with the end of frame
+        // A client that knows only the server's layout table reads every
+        // packet of these frames, the skill definitions among them.
+        bool skills = false;
+        for (size_t at = 0; at < rest.size();) {
+            std::string why;
+            long n = server_packet_length(rest, at, &why);
+            ASSERT_GT(n, 0) << "at byte " << at << ", type " << (int)(uint8_t)rest[at] << ": "
+                            << why;
+            skills = skills || (uint8_t)rest[at] == PKT_SKILL_INIT;
+            at += (size_t)n;
+        }
+        EXPECT_TRUE(skills);
     }
     ASSERT_TRUE(s.wait_for_log("Goodbye Hero(Bob)"));
 
@@ -69,8 +82,7 @@ TEST(EnterGameProcess, NewCharacterEntersAndComesBackToTheSameCharacter)
     std::string got;
     ASSERT_TRUE(again.take(entry_bytes.size(), &got)) << s.log();
     EXPECT_EQ(got, entry_bytes);
-    if (s.log().find("Character Hero could not be saved") != std::string::npos)
-        GTEST_SKIP() << "this build cannot write player save files yet";
+    EXPECT_EQ(s.log().find("Character Hero could not be saved"), std::string::npos) << s.log();
     EXPECT_TRUE(s.wait_for_log("Loaded character Hero")) << s.log();
 }
 

@@ -4,8 +4,9 @@
 #include "data/config.h"
 #include "player/player.h"
 #include "support/fake_metaserver.h"
-#include "test_console_server.h"
+#include "console_client.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -138,7 +139,7 @@ TEST(MetaserverProcess, StartUpdateAndClosingReportsArrive)
     fake_metaserver meta("127.0.0.1");
     if (!meta.listening())
         GTEST_SKIP() << "127.0.0.1:8800 is taken";
-    console_test_server s;
+    game_server_process s;
     s.extra_config = "REPORT_TO_METASERVER = true\nMETA_ADDRESS = 127.0.0.1\n"
                      "BIND_NAME = quorvex.test\n";
     ASSERT_TRUE(s.start()) << s.log();
@@ -158,12 +159,9 @@ TEST(MetaserverProcess, StartUpdateAndClosingReportsArrive)
     uint8_t choice = 0;
     ASSERT_TRUE(c.read_choice(&choice));
     ASSERT_TRUE(c.send(play_packet()));
-    bool joined = !s.wait_for_log("characters cannot be loaded yet", 3000);
-    if (joined) {
-        EXPECT_TRUE(wait_for_report(meta, "<server url='quorvex.test' port='" + port +
-                                              "'><notes></notes><player>Hero___</player>" + TAIL))
-            << s.log();
-    }
+    EXPECT_TRUE(wait_for_report(meta, "<server url='quorvex.test' port='" + port +
+                                          "'><notes></notes><player>Hero___</player>" + TAIL))
+        << s.log();
 
     // The console's shutdown ends with the closing report.
     int fd = console_test_connect(s.console_port);
@@ -173,13 +171,9 @@ TEST(MetaserverProcess, StartUpdateAndClosingReportsArrive)
     EXPECT_EQ(console_test_read(fd, 1), std::string(1, '\x10'));
     close(fd);
     s.wait_exit();
-    if (s.log().find("Server state cannot be written by this server yet") != std::string::npos)
-        GTEST_SKIP() << "the server state save is not built yet";
     EXPECT_TRUE(wait_for_report(
         meta, "<server url='quorvex.test' port='" + port + "' death='true'></server>"))
         << s.log();
-    if (!joined)
-        GTEST_SKIP() << "characters cannot enter the game yet: the update was not seen";
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Every sender against the client's coding: the type byte, then the fields
 // big-endian, texts with their NUL.
 #include "core/packets_out.h"
+#include "core/protocol.h"
 #include "core/server_packets.h"
 #include "packet_fixture.h"
 #include "player/party.h"
+#include "player/skills.h"
+#include "support/proto_client.h"
 
 #include <cstdio>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -24,8 +28,94 @@ struct sender_case {
     std::string expected;
 };
 
+// A packet read by the layout of its type byte alone: "" when the bytes fill
+// the layout exactly, else what is wrong.
+std::string layout_mismatch(const std::string &packet)
+{
+    std::string why;
+    long n = server_packet_length(packet, 0, &why);
+    if (n < 0)
+        return why;
+    if (n == 0)
+        return "the packet ends inside its layout";
+    if ((size_t)n != packet.size())
+        return std::to_string(packet.size() - (size_t)n) + " bytes beyond the layout (fields: " +
+               server_packet_layout((uint8_t)packet[0])->fields + ")";
+    return "";
+}
+
+// A small skill table in place of the data file's: Combat (no action),
+// Archery (an action) and Flying (hidden).
+struct skill_table_fixture {
+    skill_definition_type table[MAX_SKILLS] = {};
+    std::string names, texts;
+    skill_definition_type *saved_info = s_info;
+    char *saved_name = s_name, *saved_text = s_text;
+
+    static uint32_t add(std::string *block, const char *t)
+    {
+        uint32_t at = (uint32_t)block->size();
+        block->append(t);
+        block->push_back('\0');
+        return at;
+    }
+    skill_table_fixture()
+    {
+        names.push_back('\0');
+        texts.push_back('\0');
+        skill_definition_type &combat = table[1];
+        combat.name = add(&names, "Combat");
+        combat.text = add(&texts, "General prowess with any weapon.");
+        combat.father = -1;
+        combat.tree_order = 1;
+        skill_definition_type &archery = table[7];
+        archery.name = add(&names, "Archery");
+        archery.text = add(&texts, "Skill with missile weapons.");
+        archery.action_text = add(&texts, "Make ammunition");
+        archery.action_mkey = 9;
+        archery.father = 1;
+        archery.tree_order = 8;
+        archery.flags = 0x48000000;   // what the action asks for
+        archery.i_param_1 = 77;       // not sent
+        archery.i_param_2 = 66;       // not sent
+        skill_definition_type &flying = table[91];
+        flying.name = add(&names, "Flying");
+        flying.text = add(&texts, "Moving through the air.");
+        flying.father = 33;
+        flying.tree_order = 300;
+        flying.flags = SKF1_HIDDEN;
+        s_info = table;
+        s_name = names.data();
+        s_text = texts.data();
+    }
+    ~skill_table_fixture()
+    {
+        s_info = saved_info;
+        s_name = saved_name;
+        s_text = saved_text;
+    }
+};
+
+TEST(ServerPacketLayouts, EveryRowIsOneTypeWithAFormatThatBeginsWithItsTypeByte)
+{
+    std::set<int> types;
+    for (const packet_layout_type &row : server_packet_layouts) {
+        SCOPED_TRACE(row.sender);
+        EXPECT_TRUE(types.insert(row.type).second) << "type " << (int)row.type << " twice";
+        char first = 0;
+        EXPECT_GE(packet_format_codes(row.format, &first, 1), 1) << row.format;
+        EXPECT_EQ(first, 'c');
+        EXPECT_EQ(server_packet_layout(row.type), &row);
+    }
+    EXPECT_EQ(server_packet_layout(PKT_END), nullptr);
+}
+
+// Every sender of the layout table, each case's bytes written by hand from
+// its row: the bytes must read back by the row's layout, and the sender must
+// write exactly them.
 TEST_F(packets_out, EverySenderCodesItsFields)
 {
+    skill_table_fixture skills;
     player_type *p = add_player(0);
     p->word_recall = 7;
     p->innate_spells[0] = 1;
@@ -128,14 +218,34 @@ TEST_F(packets_out, EverySenderCodesItsFields)
         {"afk", [](int i) { return send_afk(i, true); }, bytes({163, 1})},
         {"encumberment", [cumber](int i) { return send_encumberment(i, cumber); },
          bytes({164, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1})},
+        {"line info", [](int i) { return send_line_info(i, 0); }, bytes({41, 0, 0, 0, 0x40, 80})},
+        {"minimap", [](int i) { return send_minimap_line(i, 1); }, bytes({55, 0, 1, 0, 0x40, 80})},
+        {"party info", [](int i) { return send_party_info(i); },
+         bytes({63}) + text("Party  : " + std::string(party_table[0].name)) + text("") + text("")},
+        // Index, father, tree_order, action_mkey (16 bits each), the flags (32
+        // bits), the hidden mark, then name, description, action description.
+        {"skill init with an action", [](int i) { return send_skill_init(i, 7); },
+         bytes({154, 0, 7, 0, 1, 0, 8, 0, 9, 0x48, 0, 0, 0, 0}) + text("Archery") +
+             text("Skill with missile weapons.") + text("Make ammunition")},
+        {"skill init without an action", [](int i) { return send_skill_init(i, 1); },
+         bytes({154, 0, 1, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 0, 0, 0}) + text("Combat") +
+             text("General prowess with any weapon.") + text("")},
+        {"skill init of a hidden skill", [](int i) { return send_skill_init(i, 91); },
+         bytes({154, 0, 91, 0, 33, 0x01, 0x2C, 0, 0, 0, 0, 0, 1, 1}) + text("Flying") +
+             text("Moving through the air.") + text("")},
     };
+    std::set<int> covered;
     for (const sender_case &k : cases) {
         SCOPED_TRACE(k.name);
+        EXPECT_EQ(layout_mismatch(k.expected), "");
+        covered.insert((uint8_t)k.expected[0]);
         int r = k.send(1);
         std::string got = queued(0);
         EXPECT_EQ(got, k.expected);
         EXPECT_EQ(r, (int)k.expected.size());
     }
+    for (const packet_layout_type &row : server_packet_layouts)
+        EXPECT_TRUE(covered.count(row.type)) << row.sender << " has no case";
 }
 
 TEST_F(packets_out, MessagesAreCutTo158BytesAndANullSendsNothing)

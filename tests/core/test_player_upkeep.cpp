@@ -205,3 +205,57 @@ TEST_F(Upkeep, OverflowingPackKeepsWhatCannotBeDropped)
     // Nothing was placed on the floor, so nothing left the pack.
     EXPECT_EQ(p->inventory[INVEN_PACK].number, 2);
 }
+
+// The jail: a grid with CELL_JAIL holds a recall back, ends the wraith form,
+// and the release lifts the mark only for the step out.
+class JailedUpkeep : public Upkeep {
+protected:
+    grid_cell_type *cell = nullptr;
+    void SetUp() override
+    {
+        Upkeep::SetUp();
+        cell = &find_level_cave(&town)[p->py][p->px];
+        cell->info |= CELL_JAIL;
+    }
+};
+
+TEST_F(JailedUpkeep, AJailedCharacterCannotRecall)
+{
+    p->recall_pos = {20, 30, 0};
+    p->wild_map[(30 * 64 + 20) / 8] |= 1u << ((30 * 64 + 20) % 8);
+    p->word_recall = 1;
+    world_steps(3);
+    EXPECT_EQ(p->word_recall, 1);
+    EXPECT_EQ(p->new_level_flag, 0);
+    EXPECT_EQ(p->wpos, town);
+
+    cell->info &= (uint16_t)~CELL_JAIL;   // out of the cell the recall goes
+    world_steps(1);
+    EXPECT_EQ(p->word_recall, 0);
+    EXPECT_EQ(p->new_level_flag, 1);
+}
+
+TEST_F(JailedUpkeep, TheWraithFormEndsInJail)
+{
+    p->tim_wraith = 50;
+    world_steps(1);
+    EXPECT_EQ(p->tim_wraith, 0);
+
+    cell->info &= (uint16_t)~CELL_JAIL;
+    p->tim_wraith = 50;
+    world_steps(1);
+    EXPECT_EQ(p->tim_wraith, 49);
+}
+
+TEST_F(JailedUpkeep, ReleaseLiftsTheMarkOnlyForTheStepOut)
+{
+    const uint16_t before = cell->info;
+    p->tim_jail = 2;
+    world_steps(1);
+    EXPECT_EQ(p->tim_jail, 1);
+    world_steps(1);
+    EXPECT_EQ(p->tim_jail, 0);
+    // The cell is a jail again for the next prisoner, with no other bit set.
+    EXPECT_EQ(cell->info, before);
+    EXPECT_TRUE(cell->info & CELL_JAIL);
+}

@@ -8,6 +8,7 @@
 #include "core/dispatch.h"
 #include "core/memory.h"
 #include "core/net_server.h"
+#include "core/protocol.h"
 #include "core/speed_tables.h"
 #include "core/tick.h"
 
@@ -20,7 +21,6 @@ typedef std::vector<uint8_t> bytes;
 
 // One action on the surface: 5 x 75.
 constexpr int16_t ONE_ACTION = 375;
-constexpr uint8_t WALK = 70;
 constexpr uint8_t EAST = 6;
 constexpr uint8_t SOUTH = 2;
 constexpr uint8_t NORTH = 8;
@@ -109,14 +109,14 @@ protected:
 TEST_F(UpkeepQueue, SecondWalkOfOneReadWaitsForEnergyAndRunsOnALaterTurn)
 {
     p->energy = ONE_ACTION;
-    send({WALK, EAST, WALK, SOUTH});
+    send({PKT_WALK, EAST, PKT_WALK, SOUTH});
 
     // The first step at once, with all the energy there was.
     EXPECT_EQ(p->py, 10);
     EXPECT_EQ(p->px, 11);
     EXPECT_EQ(p->energy, 0);
     // The second waits.
-    EXPECT_EQ(waiting(), (bytes{WALK, SOUTH}));
+    EXPECT_EQ(waiting(), (bytes{PKT_WALK, SOUTH}));
 
     // Until the energy of one action has come back it stays where it is.
     int needed = ONE_ACTION / speed_energy_table[110];   // 37 turns leave 370
@@ -124,7 +124,7 @@ TEST_F(UpkeepQueue, SecondWalkOfOneReadWaitsForEnergyAndRunsOnALaterTurn)
         game_tick();
         ASSERT_EQ(p->py, 10) << "after " << i + 1 << " turns";
         ASSERT_EQ(p->px, 11);
-        ASSERT_EQ(waiting(), (bytes{WALK, SOUTH}));
+        ASSERT_EQ(waiting(), (bytes{PKT_WALK, SOUTH}));
     }
     EXPECT_LT(p->energy, ONE_ACTION);
 
@@ -144,13 +144,13 @@ TEST_F(UpkeepQueue, SecondWalkOfOneReadWaitsForEnergyAndRunsOnALaterTurn)
 TEST_F(UpkeepQueue, AWaitingWalkIsReplacedByTheNextAndRunsOnce)
 {
     p->energy = ONE_ACTION;
-    send({WALK, EAST, WALK, NORTH, WALK, SOUTH});
+    send({PKT_WALK, EAST, PKT_WALK, NORTH, PKT_WALK, SOUTH});
     EXPECT_EQ(p->px, 11);
     // The later walk took the place of the one waiting.
-    EXPECT_EQ(waiting(), (bytes{WALK, SOUTH}));
+    EXPECT_EQ(waiting(), (bytes{PKT_WALK, SOUTH}));
     // A walk sent in a later read while one waits replaces it too.
-    send({WALK, EAST});
-    EXPECT_EQ(waiting(), (bytes{WALK, EAST}));
+    send({PKT_WALK, EAST});
+    EXPECT_EQ(waiting(), (bytes{PKT_WALK, EAST}));
 
     EXPECT_GT(turns_until_queue_empty(60), 0);
     EXPECT_EQ(p->py, 10);
@@ -162,11 +162,11 @@ TEST_F(UpkeepQueue, AWalkBehindAnotherWaitingCommandIsDropped)
     p->energy = ONE_ACTION;
     // A potion from pack slot 3 waits behind the first step; the walk behind
     // it is dropped, both in the same read and in a later one.
-    const bytes quaff = {82, 0, 3};
-    send({WALK, EAST, 82, 0, 3, WALK, SOUTH});
+    const bytes quaff = {PKT_QUAFF, 0, 3};
+    send({PKT_WALK, EAST, PKT_QUAFF, 0, 3, PKT_WALK, SOUTH});
     EXPECT_EQ(p->px, 11);
     EXPECT_EQ(waiting(), quaff);
-    send({WALK, SOUTH});
+    send({PKT_WALK, SOUTH});
     EXPECT_EQ(waiting(), quaff);
 
     EXPECT_GT(turns_until_queue_empty(60), 0);

@@ -3,7 +3,7 @@
 #include "core/tick.h"
 #include "data/config.h"
 #include "player/player.h"
-#include "test_console_server.h"
+#include "console_client.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ TEST_F(status_test, ACrowdEndsAtTheLastWholeLine)
 
 TEST(StatusPortProcess, AnswersAndCloses)
 {
-    console_test_server s;
+    game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
     int fd = console_test_connect(s.gw_port);
     ASSERT_GE(fd, 0);

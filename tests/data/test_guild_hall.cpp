@@ -62,7 +62,7 @@ protected:
     {
         if (cave)
             leave();
-        draw({}, 0, 0, FEAT_FLOOR_GRID);
+        draw({}, 0, 0, FEAT_FLOOR);
         for (int i = 0; i < num_houses; i++)
             wild_add_uhouse(&houses[i]);
         load_guild_halls(&here);
@@ -75,7 +75,7 @@ int8_t box_b[] = {4, 0, 0, 3, -4, 0, 0, -3, 0, 0};
 
 TEST_F(GuildHallTest, InteriorSurvivesARestartWithHousesRemovedBeforeIt)
 {
-    draw({}, 0, 0, FEAT_FLOOR_GRID);
+    draw({}, 0, 0, FEAT_FLOOR);
     house_type first = hall(10, 10, box_a, &person);
     house_type keep = hall(40, 20, box_b, &guild);
     use({first, keep});
@@ -83,9 +83,9 @@ TEST_F(GuildHallTest, InteriorSurvivesARestartWithHousesRemovedBeforeIt)
         wild_add_uhouse(&houses[i]);
     // The guild builds inside: a wall, a keyed door and a plain closed door.
     cave[21][41].feature = FEAT_GRANITE;
-    cave[21][42].feature = FEAT_CLOSED_DOOR;
+    cave[21][42].feature = FEAT_HOUSE_DOOR;
     set_key_door_code(add_grid_special(&cave[21][42], SPECIAL_KEY_DOOR), 0x1234);
-    cave[22][43].feature = FEAT_CLOSED_DOOR;
+    cave[22][43].feature = FEAT_HOUSE_DOOR;
 
     free_level_cave(&here);
     cave = nullptr;
@@ -97,31 +97,31 @@ TEST_F(GuildHallTest, InteriorSurvivesARestartWithHousesRemovedBeforeIt)
     use({keep});
     regenerate();
     EXPECT_EQ(cave[21][41].feature, FEAT_GRANITE);
-    EXPECT_EQ(cave[21][42].feature, FEAT_CLOSED_DOOR);
+    EXPECT_EQ(cave[21][42].feature, FEAT_HOUSE_DOOR);
     EXPECT_EQ(key_door_code(find_grid_special(&cave[21][42], SPECIAL_KEY_DOOR)), 0x1234);
-    EXPECT_EQ(cave[22][43].feature, FEAT_CLOSED_DOOR);
+    EXPECT_EQ(cave[22][43].feature, FEAT_HOUSE_DOOR);
     // The door that had no key stays a plain door.
     EXPECT_EQ(find_grid_special(&cave[22][43], SPECIAL_KEY_DOOR), nullptr);
-    EXPECT_EQ(cave[21][43].feature, FEAT_FLOOR_GRID);
+    EXPECT_EQ(cave[21][43].feature, FEAT_FLOOR);
 }
 
 TEST_F(GuildHallTest, ShortFileLeavesTheRestAsGenerated)
 {
-    draw({}, 0, 0, FEAT_FLOOR_GRID);
+    draw({}, 0, 0, FEAT_FLOOR);
     use({hall(40, 20, box_b, &guild)});
     leave();
     write_file(dir.file("guild_10_10_0_40_20.data"), std::string("\x38\x19\x00", 3));
     regenerate();
     EXPECT_EQ(cave[21][41].feature, FEAT_GRANITE);
     // The door's key bytes were cut short: nothing more is taken from the file.
-    EXPECT_EQ(cave[21][42].feature, FEAT_FLOOR_GRID);
+    EXPECT_EQ(cave[21][42].feature, FEAT_FLOOR);
     for (int x = 41; x <= 43; x++)
         EXPECT_NE(cave[22][x].feature, 255);
 }
 
 TEST_F(GuildHallTest, WhichHousesHaveFiles)
 {
-    draw({}, 0, 0, FEAT_FLOOR_GRID);
+    draw({}, 0, 0, FEAT_FLOOR);
     house_owner_type no_guild = {1, 0, OT_GUILD, 0, 0, 0};
     house_type rect_hall = {};
     rect_hall.x = 5;
@@ -149,12 +149,12 @@ TEST_F(GuildHallTest, WhichHousesHaveFiles)
 
 TEST_F(GuildHallTest, MissingFileKeepsTheGeneratedInterior)
 {
-    draw({}, 0, 0, FEAT_FLOOR_GRID);
+    draw({}, 0, 0, FEAT_FLOOR);
     use({hall(40, 20, box_b, &guild)});
     regenerate();
-    EXPECT_EQ(cave[21][41].feature, FEAT_FLOOR_GRID);
+    EXPECT_EQ(cave[21][41].feature, FEAT_FLOOR);
     EXPECT_EQ(cave[20][41].feature, FEAT_HOUSE_WALL);
-    EXPECT_EQ(cave[20][40].feature, FEAT_CLOSED_DOOR);
+    EXPECT_EQ(cave[20][40].feature, FEAT_HOUSE_DOOR);
 }
 
 } // namespace

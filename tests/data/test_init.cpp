@@ -182,8 +182,8 @@ child_result load_in_child(const std::string &dir, const std::string &lib)
         std::printf("loaded %d kinds, %d stores, ring end %d, swear word '%s'\n", max_k_idx - 1,
                     store_type_count, dist_count[DIST_MAX], swear_words[0].word);
         // The world's rules see the terrain flags the feature file gives.
-        std::printf("world flags: floor %d, granite wall %d\n", feature_has_flag(1, FEAT_FLOOR),
-                    feature_has_flag(56, FEAT_WALL));
+        std::printf("world flags: floor %d, granite wall %d\n", feature_has_flag(1, FF_FLOOR),
+                    feature_has_flag(56, FF_WALL));
         std::fflush(stdout);
     });
 }
@@ -260,8 +260,8 @@ TEST(GameData, TheShippedLibraryLoads)
 {
     std::string lib = source_dir() + "/lib";
     for (const auto &[name, text] : minimal_game_files())
-        if (!std::filesystem::exists(lib + "/game/" + name))
-            GTEST_SKIP() << "the shipped library has no " << name << " yet";
+        ASSERT_TRUE(std::filesystem::exists(lib + "/game/" + name))
+            << "the shipped library has no " << name;
     temp_dir dir;
     child_result c = load_in_child(dir.path, lib);
     EXPECT_EQ(c.status, 0) << c.out << c.err;

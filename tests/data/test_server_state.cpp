@@ -25,6 +25,8 @@
 #include "world/towns.h"
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -32,6 +34,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// Every rename of this test program passes here, the saver's included: while
+// a save is watched, each rename first checks that "server" holds the last
+// whole state file, so a rotation that leaves a moment without it shows.
+static std::string watched_state, watched_good;
+static int renames_watched = 0, renames_without_state = 0;
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    if (!watched_state.empty()) {
+        renames_watched++;
+        if (read_file(watched_state) != watched_good)
+            renames_without_state++;
+    }
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace {
 
@@ -447,6 +465,28 @@ TEST_F(ServerState, RotationKeepsThePreviousCopyAndAFailedSaveTouchesNothing)
     rmdir((save_dir + "/server.new").c_str());
 }
 
+// At no moment of a save is "server" missing or half written: until the new
+// file takes its name it holds the previous state.
+TEST_F(ServerState, EveryStepOfTheRotationLeavesAWholeStateFileInPlace)
+{
+    save_world(1);
+    const std::string first = state();
+    child_result r = run_in_child([&] {
+        build_world();
+        turn = 2;
+        watched_good = first;
+        watched_state = save_dir + "/server";
+        bool ok = save_server_state();
+        watched_state.clear();
+        std::printf("saved %d, renames %d, without the state file %d\n", ok, renames_watched,
+                    renames_without_state);
+        _exit(ok && renames_watched > 0 && renames_without_state == 0 ? 0 : 3);
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(state("server.old") == first);
+    EXPECT_TRUE(state() != first);
+}
+
 // The chained bytes of a state file as plain bytes, and back.
 std::string decode(const std::string &stored)
 {
@@ -559,16 +599,17 @@ TEST_F(ServerState, KilledInTheMiddleOfASaveLoopTheWorldStillLoads)
     save_world();
     for (int delay_ms : {1, 3, 7, 12, 20, 35}) {
         SCOPED_TRACE(delay_ms);
-        pid_t pid = fork();
-        if (pid == 0) {
-            build_world();
-            for (;;)
-                save_server_state();
-        }
-        usleep((useconds_t)delay_ms * 1000);
-        kill(pid, SIGKILL);
-        int status;
-        waitpid(pid, &status, 0);
+        // The sign comes after the first save of the loop, so every delay
+        // kills a loop that is writing.
+        ASSERT_TRUE(kill_child_after_its_sign(
+            [] {
+                build_world();
+                for (;;) {
+                    save_server_state();
+                    tell_parent();
+                }
+            },
+            delay_ms));
         child_result r = load_world();
         ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
         EXPECT_TRUE(read_file(dir.file("loaded")) == read_file(dir.file("saved")));

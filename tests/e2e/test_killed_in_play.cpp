@@ -27,11 +27,9 @@ TEST(KilledInPlay, EverySaveMadeBeforeTheKillLoadsAfterARestart)
         proto_client c;
         uint8_t choice;
         std::string nick = std::string("Leaver") + name[0];
-        bool entered = enter_game_as(c, s.game_port, "leaver" + std::string(1, name[0]), nick,
-                                     name, &choice);
-        if (!entered && s.log().find("characters cannot be loaded yet") != std::string::npos)
-            GTEST_SKIP() << "this build cannot bring a character into the game yet";
-        ASSERT_TRUE(entered) << s.log();
+        ASSERT_TRUE(enter_game_as(c, s.game_port, "leaver" + std::string(1, name[0]), nick, name,
+                                  &choice))
+            << s.log();
         std::string shown;
         ASSERT_TRUE(read_until(c, &shown, shown_map, 15000)) << s.log();
         c.close_socket();

@@ -29,10 +29,8 @@ TEST(MainRoad, CharacterSurvivesAnOrderlyRestartWhereItWasWithItsPack)
     {
         proto_client c;
         uint8_t choice = 0xEE;
-        bool entered = enter_game_as(c, s.game_port, "roadie", "Roadie", "Wanderer", &choice);
-        if (!entered && s.log().find("characters cannot be loaded yet") != std::string::npos)
-            GTEST_SKIP() << "this build cannot bring a character into the game yet";
-        ASSERT_TRUE(entered) << s.log();
+        ASSERT_TRUE(enter_game_as(c, s.game_port, "roadie", "Roadie", "Wanderer", &choice))
+            << s.log();
         EXPECT_EQ(choice, 3) << "a new character";
 
         std::string shown;
@@ -40,7 +38,9 @@ TEST(MainRoad, CharacterSurvivesAnOrderlyRestartWhereItWasWithItsPack)
             << "status and pack did not both come in " << shown.size() << " bytes: status "
             << last_depth(shown, &where_before) << ", pack " << pack_of(shown).size() << "\n"
             << s.log();
-        map_drawn = read_until(c, &shown, map_shows_player, 3000);
+        map_drawn = read_until(c, &shown, map_shows_player, 15000);
+        ASSERT_TRUE(map_drawn) << "no map rows showing the player came after entering\n"
+                               << s.log();
         ASSERT_TRUE(last_depth(shown, &where_before));
         EXPECT_EQ(where_before.wz, 0) << "a new character starts on the surface";
         EXPECT_EQ(where_before.town, 1) << "in the start town";
@@ -102,12 +102,7 @@ TEST(MainRoad, CharacterSurvivesAnOrderlyRestartWhereItWasWithItsPack)
         EXPECT_EQ(where_after.name, where_before.name);
         EXPECT_EQ(pack_of(shown), pack_before);
     }
-    if (!map_drawn)
-        GTEST_SKIP() << "no map rows came after entering: the map is not drawn on this build "
-                        "yet, so the walk and the stairs could not be followed";
-    if (!moved)
-        GTEST_SKIP() << "the walk packets were taken but the character did not move: walking "
-                        "is not built on this build yet, so the stairs could not be reached";
+    EXPECT_TRUE(moved) << "the walk packets were taken but the character did not move";
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
     {
         log_open_at(dir.file("quorvex.log").c_str());
         std::memset(world_feature_flags, 0, sizeof world_feature_flags);
-        world_feature_flags[FLOOR_FEATURE] = FEAT_FLOOR;
+        world_feature_flags[FLOOR_FEATURE] = FF_FLOOR;
         std::memset((void *)wild_grid, 0, sizeof wild_grid);
         r_info = new monster_race_type[MAX_R_IDX]();
         re_info = new monster_ego_type[MAX_RE_IDX]();

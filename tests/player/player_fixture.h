@@ -44,7 +44,7 @@ protected:
         reset_server_opts();
 
         std::memset(world_feature_flags, 0, sizeof world_feature_flags);
-        world_feature_flags[TEST_FLOOR] = FEAT_FLOOR;
+        world_feature_flags[TEST_FLOOR] = FF_FLOOR;
         std::memset(wild_grid, 0, sizeof wild_grid);
         std::memset(skill_defs, 0, sizeof skill_defs);
         s_info = skill_defs;

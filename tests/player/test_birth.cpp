@@ -189,7 +189,7 @@ TEST_F(PlayerWorld, NewCharacterStartsAsTheTablesSay)
     EXPECT_EQ(p->py, 20);
     EXPECT_EQ(p->px, 40);
     EXPECT_EQ(find_level_cave(&town)[20][40].occupant, -1);
-    EXPECT_TRUE(feature_has_flag(find_level_cave(&town)[20][40].feature, FEAT_FLOOR));
+    EXPECT_TRUE(feature_has_flag(find_level_cave(&town)[20][40].feature, FF_FLOOR));
     ASSERT_NE(lookup_player(1), nullptr);
     EXPECT_STREQ(player_id_name(1), "Pip");
     EXPECT_EQ(player_id_mode(1), p->mode);
@@ -324,7 +324,7 @@ TEST_F(PlayerWorld, PlacementScattersOffAnOccupiedGrid)
     level_cave cave = find_level_cave(&town);
     EXPECT_EQ(cave[p->py][p->px].occupant, -2);
     EXPECT_EQ(cave[20][40].occupant, -1);
-    EXPECT_TRUE(feature_has_flag(cave[p->py][p->px].feature, FEAT_FLOOR));
+    EXPECT_TRUE(feature_has_flag(cave[p->py][p->px].feature, FF_FLOOR));
 }
 
 // Loaded positions that name no level end on the surface at (32, 32).

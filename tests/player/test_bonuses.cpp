@@ -1,4 +1,5 @@
 #include "player_fixture.h"
+#include "support/packet_capture.h"
 
 #include "core/packets_out.h"
 #include "core/rand.h"
@@ -368,23 +369,6 @@ TEST(SanityDisplay, WordsAndTexts)
     }
 }
 
-// Captures every packet sent to the characters.
-struct capture {
-    sockbuf_type sb{};
-    capture()
-    {
-        sockbuf_init(&sb, -1, 65536, SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        packet_capture_queue = &sb;
-        packet_capture_player = 0;
-    }
-    ~capture()
-    {
-        packet_capture_queue = nullptr;
-        sockbuf_cleanup(&sb);
-    }
-    std::string bytes() const { return std::string((const char *)sb.buf, (size_t)sb.len); }
-};
-
 TEST_F(Bonuses, FreshCharacterLoginSendsTheStatusPacketsInOrder)
 {
     rand_seed_table(7);
@@ -394,7 +378,7 @@ TEST_F(Bonuses, FreshCharacterLoginSendsTheStatusPacketsInOrder)
     NumPlayers = 1;
     player_type *p = Players_real[1];
 
-    capture got;
+    packet_capture got;
     process_player_notices(1);
     process_player_updates(1);
     send_player_redraws(1);

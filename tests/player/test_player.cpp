@@ -1,5 +1,7 @@
 #include "player_fixture.h"
 
+#include "core/connection.h"
+
 namespace {
 
 TEST_F(PlayerWorld, LeavingCharacterIsReplacedByTheLast)
@@ -27,6 +29,32 @@ TEST_F(PlayerWorld, LeavingCharacterIsReplacedByTheLast)
     EXPECT_FALSE(remove_player_from_table(2));
     EXPECT_FALSE(remove_player_from_table(0));
     EXPECT_FALSE(remove_player_from_table(MAX_PLAYERS));
+}
+
+// The leave path relies on this: the connection of the character who moves
+// into the gap finds him at his new index.
+TEST_F(PlayerWorld, TheMovedCharactersConnectionFindsHimAtHisNewIndex)
+{
+    connection_type slots[3] = {};
+    connection_type *old_connections = connections;
+    int32_t old_max = max_connections;
+    connections = slots;
+    max_connections = 3;
+    add_standing("A", 10, 10)->conn = 0;
+    add_standing("B", 10, 11)->conn = 1;
+    add_standing("C", 10, 12)->conn = 2;
+    for (int i = 0; i < 3; i++) {
+        slots[i].conn_id = 40 + i;
+        player_of_conn_id[40 + i] = i + 1;
+    }
+    ASSERT_TRUE(remove_player_from_table(1));
+    EXPECT_EQ(player_of_conn_id[42], 1) << "C moved from index 3 to 1";
+    EXPECT_EQ(player_of_conn_id[41], 2) << "B stays where he was";
+    EXPECT_EQ(Players_real[1]->conn, 2);
+    connections = old_connections;
+    max_connections = old_max;
+    for (int i = 0; i < 3; i++)
+        player_of_conn_id[40 + i] = 0;
 }
 
 TEST(PlayerRecord, TablesAndSlots)

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <sys/stat.h>
 
 static bool any_line_contains(const std::vector<std::string> &lines, const std::string &part)
 {
@@ -249,6 +250,30 @@ TEST_F(script_test, uploads_write_append_and_refuse_other_modes)
     EXPECT_NE(r.err.find("ERROR: creating lua file " + scpt("none.lua") + " in mode x"), std::string::npos);
     EXPECT_NE(r.err.find("ERROR: creating lua file ../escape.lua in mode w"), std::string::npos);
     EXPECT_EQ(r.err.find("Creating lua file " + scpt("other.lua")), std::string::npos);
+}
+
+// The upload takes plain names only: a path of any kind, even one that would
+// land inside the script directory, creates nothing.
+TEST_F(script_test, uploads_with_a_path_in_the_name_create_nothing)
+{
+    start();
+    mkdir(scpt("~").c_str(), 0755);
+    mkdir(scpt("sub").c_str(), 0755);
+    const std::string names[] = {dir.file("escape.lua"), "~/escape.lua", "sub/escape.lua"};
+    child_result r = run_in_child([&] {
+        for (const std::string &name : names) {
+            open_script_upload(name.c_str(), 'w');
+            write_script_upload("x = 1");
+            close_script_upload();
+        }
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(std::ifstream(dir.file("escape.lua")).good());
+    EXPECT_FALSE(std::ifstream(scpt("~/escape.lua")).good());
+    EXPECT_FALSE(std::ifstream(scpt("sub/escape.lua")).good());
+    for (const std::string &name : names)
+        EXPECT_NE(r.err.find("ERROR: creating lua file " + name + " in mode w"), std::string::npos)
+            << r.err;
 }
 
 TEST_F(script_test, script_requests_are_for_administrators_and_are_logged)

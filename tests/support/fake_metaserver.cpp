@@ -1,6 +1,7 @@
 #include "support/fake_metaserver.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,17 +10,24 @@
 
 fake_metaserver::fake_metaserver(const std::string &addr, int port) : address(addr)
 {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in sa = {};
     sa.sin_family = AF_INET;
     sa.sin_port = htons((uint16_t)port);
     inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
-    if (bind(fd, (sockaddr *)&sa, sizeof sa) != 0 || listen(fd, 16) != 0) {
+    // The port is fixed, so another run of these tests on the machine may
+    // hold it for a while: wait for it to come free before giving up.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (bind(fd, (sockaddr *)&sa, sizeof sa) == 0 && listen(fd, 16) == 0)
+            break;
         close(fd);
         fd = -1;
-        return;
+        if (errno != EADDRINUSE || std::chrono::steady_clock::now() >= end)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     worker = std::thread([this] { serve(); });
 }

@@ -152,6 +152,46 @@ child_result run_in_child(const std::function<void()> &fn)
     return r;
 }
 
+// The writing end of the sign pipe, in a child of kill_child_after_its_sign.
+static int sign_fd = -1;
+
+void tell_parent()
+{
+    if (sign_fd < 0)
+        return;
+    char one = 1;
+    if (write(sign_fd, &one, 1) != 1)
+        _exit(124);
+    close(sign_fd);
+    sign_fd = -1;
+}
+
+bool kill_child_after_its_sign(const std::function<void()> &fn, int delay_ms)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        sign_fd = fds[1];
+        fn();
+        _exit(0);
+    }
+    close(fds[1]);
+    char sign;
+    bool told = read(fds[0], &sign, 1) == 1;
+    close(fds[0]);
+    if (told)
+        usleep((useconds_t)delay_ms * 1000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return told && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 std::string read_file(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);

@@ -31,6 +31,13 @@ struct child_result {
 // child's $TMPDIR is a directory removed once it has ended, however it ended.
 child_result run_in_child(const std::function<void()> &fn);
 
+// Runs fn in a forked child and kills it (SIGKILL) delay_ms after the child
+// first calls tell_parent, so that the kill lands in work the child has
+// surely begun. False when the child ended before it told, or never told.
+bool kill_child_after_its_sign(const std::function<void()> &fn, int delay_ms);
+// In a child of kill_child_after_its_sign: the sign; later calls do nothing.
+void tell_parent();
+
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 // The source tree and the build tree of this test run.

@@ -38,11 +38,13 @@ std::string game_server_process::log() const
     return all;
 }
 
-bool game_server_process::wait_for_log(const std::string &text, size_t from, int timeout_ms) const
+// Polls until the text turns up after position from of what read gives.
+template <typename Read>
+static bool wait_for_text(Read read, const std::string &text, size_t from, int timeout_ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
-        std::string l = log();
+        std::string l = read();
         if (l.size() > from && l.find(text, from) != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -50,14 +52,28 @@ bool game_server_process::wait_for_log(const std::string &text, size_t from, int
     return false;
 }
 
-bool game_server_process::start()
+bool game_server_process::wait_for_log(const std::string &text, size_t from, int timeout_ms) const
+{
+    return wait_for_text([this] { return log(); }, text, from, timeout_ms);
+}
+
+bool game_server_process::wait_for_file(const std::string &path, const std::string &text,
+                                        int timeout_ms) const
+{
+    return wait_for_text([&path] { return read_file(path); }, text, 0, timeout_ms);
+}
+
+bool game_server_process::launch()
 {
     if (pid > 0)
         return false;
     if (!copied) {
-        std::string copy = "cp -r '" + source_dir() + "/lib' '" + dir.file("lib") + "'";
-        if (std::system(copy.c_str()) != 0)
-            return false;
+        if (copy_library) {
+            std::string from = library_source.empty() ? source_dir() + "/lib" : library_source;
+            std::string copy = "cp -r '" + from + "' '" + dir.file("lib") + "'";
+            if (std::system(copy.c_str()) != 0)
+                return false;
+        }
         if (symlink((binary_dir() + "/vantlet").c_str(), dir.file("vantlet.rpg").c_str()) != 0)
             return false;
         copied = true;
@@ -66,15 +82,22 @@ bool game_server_process::start()
     game_port = free_loopback_port();
     console_port = free_loopback_port();
     gw_port = free_loopback_port();
-    write_file(dir.file("quorvex.cfg"),
-               "GAME_PORT = " + std::to_string(game_port) +
-                   "\nCONSOLE_PORT = " + std::to_string(console_port) +
-                   "\nGW_PORT = " + std::to_string(gw_port) +
-                   "\nCONSOLE_PASSWORD = \"sesame\"\nREPORT_TO_METASERVER = false\n");
+    if (write_config)
+        write_file(dir.file("quorvex.cfg"),
+                   "GAME_PORT = " + std::to_string(game_port) +
+                       "\nCONSOLE_PORT = " + std::to_string(console_port) +
+                       "\nGW_PORT = " + std::to_string(gw_port) +
+                       "\nCONSOLE_PASSWORD = \"sesame\"\nREPORT_TO_METASERVER = false\n" +
+                       extra_config);
     run_count++;
     std::string out = "stdout-" + std::to_string(run_count) + ".txt";
-    std::string lib = dir.file("lib");
+    std::string lib = library_env ? *library_env : dir.file("lib");
     std::string binary = binary_dir() + "/quorvex.server";
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(binary.c_str()));
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
         if (chdir(dir.path.c_str()) != 0)
@@ -82,10 +105,24 @@ bool game_server_process::start()
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(o, 1);
         dup2(o, 2);
-        setenv("QUORVEX_PATH", lib.c_str(), 1);
-        execl(binary.c_str(), binary.c_str(), (char *)nullptr);
+        if (lib.empty())
+            unsetenv("QUORVEX_PATH");
+        else
+            setenv("QUORVEX_PATH", lib.c_str(), 1);
+        if (child_main) {
+            child_main();
+            _exit(122);
+        }
+        execv(binary.c_str(), argv.data());
         _exit(121);
     }
+    return pid > 0;
+}
+
+bool game_server_process::start()
+{
+    if (!launch())
+        return false;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
         proto_client probe;
@@ -119,6 +156,20 @@ void game_server_process::kill_now()
 {
     if (pid <= 0)
         return;
+    // The reporter and any other child the server started go first, while
+    // they can still be found as its children.
+    std::string list = read_file("/proc/" + std::to_string(pid) + "/task/" +
+                                 std::to_string(pid) + "/children");
+    size_t pos = 0;
+    while (pos < list.size()) {
+        size_t end = list.find(' ', pos);
+        if (end == std::string::npos)
+            end = list.size();
+        int child = std::atoi(list.substr(pos, end - pos).c_str());
+        if (child > 0)
+            kill(child, SIGKILL);
+        pos = end + 1;
+    }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;

@@ -1,5 +1,8 @@
 #include "support/proto_client.h"
 
+#include "core/protocol.h"
+#include "core/sockbuf.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -344,4 +347,66 @@ bool proto_client::open_account(const std::string &user, const std::string &nick
     std::vector<character_entry_type> chars;
     return handshake(user, nick, pass, host) && send(login_packet("")) &&
            read_account(&not_admin, &chars);
+}
+
+long server_packet_length(const std::string &s, size_t at, std::string *why)
+{
+    auto fail = [why](const std::string &reason) {
+        if (why)
+            *why = reason;
+        return -1L;
+    };
+    if (at >= s.size())
+        return 0;
+    uint8_t type = (uint8_t)s[at];
+    if (type == PKT_END)
+        return 1;
+    // The quit packet, the last a client gets: the type and the reason.
+    const char *format = "%c%s";
+    const packet_layout_type *row = server_packet_layout(type);
+    if (row)
+        format = row->format;
+    else if (type != PKT_QUIT)
+        return fail("type " + std::to_string(type) + " has no layout");
+    char codes[64] = {};
+    int n = packet_format_codes(format, codes, 64);
+    if (n < 1 || n > 64 || codes[0] != 'c')
+        return fail(std::string("bad format ") + format);
+    size_t end = at;
+    for (int i = 0; i < n; i++) {
+        size_t width = codes[i] == 'c' ? 1 : codes[i] == 'h' ? 2 : codes[i] == 'l' ? 4 : 0;
+        if (!width) {
+            // A text ends at its NUL or fills its limit.
+            size_t limit = codes[i] == 's' ? PACKET_TEXT_SHORT : PACKET_TEXT_LONG;
+            size_t nul = s.find('\0', end);
+            width = (nul != std::string::npos && nul - end < limit) ? nul - end + 1 : limit;
+        }
+        if (end + width > s.size())
+            return 0;
+        end += width;
+    }
+    if (row && row->cells_follow) {
+        // 80 cells: symbol, colour; a run has bit 0x40 in its colour and a
+        // length of at least 2 behind it.
+        int cells = 0;
+        while (cells < 80) {
+            if (end + 2 > s.size())
+                return 0;
+            bool run = (uint8_t)s[end + 1] & 0x40;
+            end += 2;
+            if (!run) {
+                cells++;
+                continue;
+            }
+            if (end >= s.size())
+                return 0;
+            int length = (uint8_t)s[end++];
+            if (length < 2)
+                return fail("a run of " + std::to_string(length) + " cells");
+            cells += length;
+        }
+        if (cells != 80)
+            return fail("the row holds " + std::to_string(cells) + " cells");
+    }
+    return (long)(end - at);
 }

@@ -32,8 +32,8 @@ protected:
         player_type *p = place("Viewer", y, x);
         p->f_attr[0] = 0;
         p->f_char[0] = ' ';
-        p->f_attr[FEAT_FLOOR_GRID] = 1;
-        p->f_char[FEAT_FLOOR_GRID] = '.';
+        p->f_attr[FEAT_FLOOR] = 1;
+        p->f_char[FEAT_FLOOR] = '.';
         p->f_attr[FEAT_GRANITE] = 1;
         p->f_char[FEAT_GRANITE] = '#';
         for (int f : {6, 7})

@@ -4,6 +4,7 @@
 #include "object/house.h"
 #include "world/area_effect.h"
 #include "world/grid_special.h"
+#include "player/pending.h"
 
 #include <cstring>
 
@@ -159,7 +160,7 @@ TEST_F(GridSpecialTest, KeyDoorRules)
     EXPECT_TRUE(grid_specials_allow_move(door, 30, 31, i));
     EXPECT_EQ(door->feature, 20);
     EXPECT_LT(p->energy, 1000);
-    EXPECT_EQ(p->update & (PU_VIEW | PU_LITE), PU_VIEW | PU_LITE);
+    EXPECT_EQ(p->update & (PU_RECALC_VIEW | PU_RECALC_LIGHT), PU_RECALC_VIEW | PU_RECALC_LIGHT);
 
     // Once open, anyone passes.
     player_type *q = place("Stranger", 30, 32);

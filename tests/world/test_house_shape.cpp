@@ -52,7 +52,7 @@ TEST_F(HouseShapeTest, RectangleFillAndInside)
     for (int y = 20; y < 24; y++)
         for (int x = 10; x < 15; x++) {
             bool wall = y == 20 || y == 23 || x == 10 || x == 14;
-            EXPECT_EQ(cave[y][x].feature, wall ? FEAT_GRANITE : FEAT_FLOOR_GRID) << y << "," << x;
+            EXPECT_EQ(cave[y][x].feature, wall ? FEAT_GRANITE : FEAT_FLOOR) << y << "," << x;
             EXPECT_EQ((cave[y][x].info & CELL_ROOM) != 0, !wall);
         }
     player_type *p = place("Guest", 20, 12);      // on the wall
@@ -83,7 +83,7 @@ TEST_F(HouseShapeTest, PlusShapedOutlineFillsOnlyItsInside)
         for (int c = 0; c < 9; c++) {
             int y = 18 + r, x = 8 + c;
             char got = cave[y][x].feature == FEAT_HOUSE_WALL   ? 'W'
-                       : cave[y][x].feature == FEAT_FLOOR_GRID ? '.'
+                       : cave[y][x].feature == FEAT_FLOOR ? '.'
                                                                : '#';
             EXPECT_EQ(got, want[r][c]) << "row " << y << " col " << x;
         }
@@ -97,7 +97,7 @@ TEST_F(HouseShapeTest, PlusOutlineStartsAtItsFirstGrid)
     house_type h = poly(10, 19, plus_outline);
     ASSERT_TRUE(walk_house_area(&h, HOUSE_FILL, nullptr));
     EXPECT_EQ(cave[19][10].feature, FEAT_HOUSE_WALL);
-    EXPECT_EQ(cave[21][11].feature, FEAT_FLOOR_GRID);
+    EXPECT_EQ(cave[21][11].feature, FEAT_FLOOR);
 }
 
 TEST_F(HouseShapeTest, BadOutlinesAreRefused)
@@ -120,7 +120,7 @@ TEST_F(HouseShapeTest, RebuildingPutsTheDoorBackUnlessDestroyed)
     draw({}, 0, 0, FEAT_GRANITE);
     for (int y = 10; y < 30; y++)
         for (int x = 10; x < 30; x++)
-            cave[y][x].feature = FEAT_FLOOR_GRID;
+            cave[y][x].feature = FEAT_FLOOR;
     house_owner_type owner = {1, 5, OT_PLAYER, 0, 0, 0};
     house_type h = rect(12, 12, 5, 5);
     h.dx = 2;
@@ -128,8 +128,8 @@ TEST_F(HouseShapeTest, RebuildingPutsTheDoorBackUnlessDestroyed)
     h.owner_record = &owner;
     wild_add_uhouse(&h);
     EXPECT_EQ(cave[12][12].feature, FEAT_HOUSE_WALL);
-    EXPECT_EQ(cave[14][14].feature, FEAT_FLOOR_GRID);
-    EXPECT_EQ(cave[16][14].feature, FEAT_CLOSED_DOOR);
+    EXPECT_EQ(cave[14][14].feature, FEAT_FLOOR);
+    EXPECT_EQ(cave[16][14].feature, FEAT_HOUSE_DOOR);
     const grid_special_type *d = find_grid_special(&cave[16][14], SPECIAL_HOUSE_DOOR);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->data.ptr, &owner);
@@ -137,12 +137,12 @@ TEST_F(HouseShapeTest, RebuildingPutsTheDoorBackUnlessDestroyed)
     house_type gone = rect(20, 20, 4, 4);
     gone.flags |= HF_DELETED;
     wild_add_uhouse(&gone);
-    EXPECT_EQ(cave[20][20].feature, FEAT_FLOOR_GRID);
+    EXPECT_EQ(cave[20][20].feature, FEAT_FLOOR);
 }
 
 TEST_F(HouseShapeTest, CheckModeFindsAnotherHousesDoor)
 {
-    draw({}, 0, 0, FEAT_FLOOR_GRID);
+    draw({}, 0, 0, FEAT_FLOOR);
     house_type other = rect(30, 30, 3, 3);
     other.dx = 1;
     other.dy = 1;   // its door sits inside the new outline
@@ -153,12 +153,12 @@ TEST_F(HouseShapeTest, CheckModeFindsAnotherHousesDoor)
     EXPECT_FALSE(walk_house_area(&fresh_house, HOUSE_CHECK, nullptr));
     house_type clear = rect(50, 30, 6, 6);
     EXPECT_TRUE(walk_house_area(&clear, HOUSE_CHECK, nullptr));
-    EXPECT_EQ(cave[30][50].feature, FEAT_NEW_HOUSE_WALL);
+    EXPECT_EQ(cave[30][50].feature, FEAT_DIRT);
 }
 
 TEST_F(HouseShapeTest, ClearModeDeletesTheObjectsInside)
 {
-    draw({}, 0, 0, FEAT_FLOOR_GRID);
+    draw({}, 0, 0, FEAT_FLOOR);
     house_type h = rect(10, 10, 4, 4);
     int inside = add_object(here, 11, 11, 0);
     int outside = add_object(here, 20, 20, 0);

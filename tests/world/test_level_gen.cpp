@@ -7,6 +7,8 @@
 #include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "script/hooks.h"
+#include "script/script_host.h"
 #include "support/fixtures.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
@@ -15,11 +17,18 @@
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+}
 
 namespace {
 
@@ -103,7 +112,7 @@ protected:
 bool walkable(int feat)
 {
     uint32_t f = f_info[feat].flags;
-    return !(f & GEN_NO_WALK) || (f & GEN_DOOR) || ((f & GEN_TUNNELABLE) && !(f & GEN_WALL));
+    return !(f & FF_NO_WALK) || (f & FF_DOOR) || ((f & FF_TUNNELABLE) && !(f & FF_WALL));
 }
 
 // The reason a level fails, empty when it is sound.
@@ -115,7 +124,7 @@ std::string check_level(const worldpos &w, level_cave cave)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < wd; x++)
             if ((y == 0 || x == 0 || y == h - 1 || x == wd - 1) &&
-                cave[y][x].feature != FEAT_GEN_PERM_SOLID) {
+                cave[y][x].feature != FEAT_PERM_SOLID) {
                 std::snprintf(buf, sizeof buf, "border grid (%d,%d) is feature %d", y, x,
                               cave[y][x].feature);
                 return buf;
@@ -159,14 +168,36 @@ uint64_t level_hash(level_cave cave)
 
 } // namespace
 
+// The dungeon kinds d_info.txt ships: every "N:" record but the wilderness
+// (kind 0).
+std::vector<int> shipped_dungeon_kinds()
+{
+    std::vector<int> kinds;
+    std::string text = read_file(source_dir() + "/lib/game/d_info.txt");
+    size_t at = 0;
+    while ((at = text.find("\nN:", at)) != std::string::npos) {
+        at += 3;
+        int kind = std::atoi(text.c_str() + at);
+        if (kind > 0)
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+TEST(DungeonKinds, TheShippedListHoldsTheStartTownsDungeon)
+{
+    std::vector<int> kinds = shipped_dungeon_kinds();
+    EXPECT_GE(kinds.size(), 27u);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 30), kinds.end());
+}
+
 // Each kind is its own test so that the kinds run side by side.
 class EveryKind : public LevelGenTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
 {
     int kind = GetParam();
-    if (kind >= max_d_idx || !d_info[kind].name)
-        GTEST_SKIP() << "no dungeon kind " << kind;
+    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name) << "dungeon kind " << kind << " not loaded";
     make_dungeon(kind, kind, 1, 127);
     for (uint32_t seed : {11u, 4242u})
         for (int depth = 1; depth <= 127; depth++) {
@@ -179,7 +210,10 @@ TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range(1, 29));
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(shipped_dungeon_kinds()),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "kind" + std::to_string(info.param);
+                         });
 
 TEST_F(LevelGenTest, TheSameSeedBuildsTheSameFloor)
 {
@@ -206,8 +240,8 @@ TEST_F(LevelGenTest, TheLastFloorOfADungeonHasOnlyWaysUp)
         int up = 0;
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++) {
-                EXPECT_NE(cave[y][x].feature, FEAT_GEN_MORE);
-                up += cave[y][x].feature == FEAT_GEN_LESS;
+                EXPECT_NE(cave[y][x].feature, FEAT_DOWN_STAIR);
+                up += cave[y][x].feature == FEAT_UP_STAIR;
             }
         EXPECT_GT(up, 0);
         EXPECT_EQ(check_level(w, cave), "");
@@ -225,7 +259,7 @@ TEST_F(LevelGenTest, TheDeepestFloorIsABareDarkArena)
         for (int x = 1; x < fl->width - 1; x++) {
             EXPECT_FALSE(cave[y][x].info & (CELL_ROOM | CELL_GLOW)) << y << "," << x;
             EXPECT_EQ(cave[y][x].specials, nullptr) << y << "," << x;
-            EXPECT_NE(cave[y][x].feature, FEAT_GEN_RUBBLE);
+            EXPECT_NE(cave[y][x].feature, FEAT_RUBBLE);
         }
     EXPECT_EQ(check_level(w, cave), "");
 }
@@ -250,6 +284,37 @@ TEST_F(LevelGenTest, SizeFollowsTheKindFlags)
         }
         sx++;
     }
+}
+
+// A list that no compaction can empty (here a level hook fills it again at
+// the start of every attempt) ends the retries at the bound, and the level
+// keeps the grids of its last attempt. The child's alarm turns an endless
+// loop into a failure.
+TEST_F(LevelGenTest, AListThatStaysFullEndsTheRetriesAtTheBound)
+{
+    make_dungeon(9, 1, 1, 5);
+    child_result r = run_in_child([&] {
+        alarm(60);
+        script_state = luaL_newstate();
+        lua_register(script_state, "fill_object_list", [](lua_State *) -> int {
+            o_max = MAX_O_IDX;
+            return 0;
+        });
+        add_hook(HOOK_GEN_LEVEL, "fill_object_list", "test");
+        worldpos w = {9, 1, -2};
+        level_cave cave = generate(w, 3);
+        _exit(cave && generation_idle == 1 && check_level(w, cave).empty() ? 0 : 3);
+    });
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    size_t restarts = 0;
+    for (size_t at = 0; (at = r.out.find("Generation restarted (too many objects)", at)) !=
+                        std::string::npos;
+         at++)
+        restarts++;
+    EXPECT_EQ(restarts, (size_t)GEN_MAX_ATTEMPTS);
+    EXPECT_NE(r.out.find("Generation of level (9,1,-2) gave up after 50 attempts: it keeps no "
+                         "monsters or objects.\n"),
+              std::string::npos);
 }
 
 TEST_F(LevelGenTest, AFullObjectListThrowsTheAttemptAwayAndSaysSo)

@@ -88,8 +88,8 @@ TEST_F(LevelUtil, ArtifactsLeftInTheWildernessVanish)
 {
     worldpos wild = {5, 5, 0}, floor = {5, 5, -1};
     adddungeon(&wild, 1, 1, 0, 0, nullptr, nullptr, false, 0);
-    level_cave c = make_level(wild, FEAT_FLOOR_GRID);
-    make_level(floor, FEAT_FLOOR_GRID);
+    level_cave c = make_level(wild, FEAT_FLOOR);
+    make_level(floor, FEAT_FLOOR);
     int plain = add_object(wild, 10, 10, 0);
     int art = add_object(wild, 10, 10, 7);     // on top of the pile
     int under = add_object(wild, 10, 10, 0);
@@ -132,8 +132,8 @@ TEST_F(LevelUtil, ArrivalsRaiseWhatMonstersHaveSeen)
 {
     world_options.henc_strictness = 4;
     worldpos w = {3, 9, 0}, town = {32, 32, 0};
-    make_level(w, FEAT_FLOOR_GRID);
-    make_level(town, FEAT_FLOOR_GRID);
+    make_level(w, FEAT_FLOOR);
+    make_level(town, FEAT_FLOOR);
     add_player("low", w)->max_lev = 20;
     add_player("high", w)->max_lev = 30;
     player_type *admin = add_player("admin", w);

@@ -56,8 +56,8 @@ TEST_F(Sight, LineOfSightOnHandDrawnLevels)
     alloc_level_cave(&w);
     level_cave c = find_level_cave(&w);
     for (const drawn_case &k : cases) {
-        int base = k.open_level ? FEAT_FLOOR_GRID : FEAT_GRANITE;
-        int other = k.open_level ? FEAT_GRANITE : FEAT_FLOOR_GRID;
+        int base = k.open_level ? FEAT_FLOOR : FEAT_GRANITE;
+        int other = k.open_level ? FEAT_GRANITE : FEAT_FLOOR;
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
                 c[y][x].feature = (uint8_t)base;
@@ -101,7 +101,7 @@ TEST_F(Sight, ProjectionPaths)
     worldpos w = {3, 3, 0};
     level_cave c = make_level(w, FEAT_GRANITE);
     for (int x = 1; x < 60; x++)
-        c[20][x].feature = FEAT_FLOOR_GRID;
+        c[20][x].feature = FEAT_FLOOR;
     c[20][40].feature = FEAT_GRANITE;  // a monster stands in this wall
 
     struct {
@@ -131,7 +131,7 @@ TEST_F(Sight, ScatterStaysNearAndInSight)
 {
     rand_seed_table(4242);
     worldpos w = {6, 6, 0};
-    level_cave c = make_level(w, FEAT_FLOOR_GRID);
+    level_cave c = make_level(w, FEAT_FLOOR);
     int y, x;
 
     scatter(&w, &y, &x, 10, 10, 0, 0);
@@ -149,7 +149,7 @@ TEST_F(Sight, ScatterStaysNearAndInSight)
     // A 3 by 3 room in rock: only the room and its walls are in sight.
     for (int yy = 27; yy <= 33; yy++)
         for (int xx = 27; xx <= 33; xx++)
-            c[yy][xx].feature = (yy >= 29 && yy <= 31 && xx >= 29 && xx <= 31) ? FEAT_FLOOR_GRID : FEAT_GRANITE;
+            c[yy][xx].feature = (yy >= 29 && yy <= 31 && xx >= 29 && xx <= 31) ? FEAT_FLOOR : FEAT_GRANITE;
     bool saw_wall = false;
     for (int i = 0; i < 300; i++) {
         scatter(&w, &y, &x, 30, 30, 3, 0);
@@ -167,7 +167,7 @@ TEST_F(Sight, ScatterStaysNearAndInSight)
 TEST_F(Sight, ScatterThatCannotSucceedSaysSo)
 {
     worldpos w = {10, 11, 0};
-    make_level(w, FEAT_FLOOR_GRID);
+    make_level(w, FEAT_FLOOR);
     int y = -1, x = -1;
     scatter(&w, &y, &x, 0, 50, 0, 1);
     EXPECT_EQ(y, 0);

@@ -262,8 +262,8 @@ TEST_F(Storage, RemovalWaitsForPlayersAndRefusesNewStacks)
 TEST_F(Storage, ReplaceableGrids)
 {
     worldpos w = {4, 4, 0};
-    level_cave c = make_level(w, FEAT_FLOOR_GRID);
-    c[5][6].feature = FEAT_PERM_ROCK;
+    level_cave c = make_level(w, FEAT_FLOOR);
+    c[5][6].feature = FEAT_PERM_SOLID;
     c[5][7].feature = FEAT_GRANITE;
     add_object(w, 5, 8, 0);
     add_object(w, 5, 8, 12);  // an ordinary artifact on top of the pile
@@ -302,8 +302,8 @@ TEST_F(Storage, FreeingAFloorTakesItsThingsAndKeepsItsCounts)
 {
     worldpos w = {20, 21, 0}, f = {20, 21, -1}, other = {20, 21, -2};
     adddungeon(&w, 1, 2, 0, 0, nullptr, nullptr, false, 0);
-    make_level(f, FEAT_FLOOR_GRID);
-    make_level(other, FEAT_FLOOR_GRID);
+    make_level(f, FEAT_FLOOR);
+    make_level(other, FEAT_FLOOR);
     int here = add_monster(f, 4, 4), there = add_monster(other, 4, 4);
     int obj = add_object(f, 6, 6, 0), kept = add_object(other, 6, 6, 0);
     level_cave c = find_level_cave(&f);
@@ -348,7 +348,7 @@ TEST_F(Storage, TwoHundredLevelsGiveTheirMemoryBack)
     size_t before = allocated_bytes();
     for (int i = 0; i < 200; i++) {
         worldpos w = {(int16_t)(i % 64), (int16_t)(i / 64), 0};
-        make_level(w, FEAT_FLOOR_GRID);
+        make_level(w, FEAT_FLOOR);
     }
     size_t peak = allocated_bytes();
     EXPECT_GE(peak - before, 200 * level_bytes);

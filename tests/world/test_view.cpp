@@ -2,6 +2,7 @@
 
 #include "world/display.h"
 #include "world/level_gen.h"
+#include "player/pending.h"
 
 namespace {
 
@@ -200,12 +201,12 @@ TEST_F(ViewTest, TreesGrowOnlyOnOpenGround)
     cave_set_feat(&here, 30, 90, 3);
     EXPECT_EQ(cave[30][90].feature, 3);
     // Never on the outer rows and columns, nor on the start town's surface.
-    cave_set_feat(&here, 0, 90, FEAT_FLOOR_GRID);
+    cave_set_feat(&here, 0, 90, FEAT_FLOOR);
     EXPECT_EQ(cave[0][90].feature, FEAT_GRANITE);
     world_options.town_x = here.wx;
     world_options.town_y = here.wy;
     cave_set_feat(&here, 30, 92, 3);
-    EXPECT_EQ(cave[30][92].feature, FEAT_FLOOR_GRID);
+    EXPECT_EQ(cave[30][92].feature, FEAT_FLOOR);
 }
 
 TEST_F(ViewTest, MapAreaStaysInsideTheLevel)
@@ -218,7 +219,7 @@ TEST_F(ViewTest, MapAreaStaysInsideTheLevel)
     p->panel_row_max = 20;
     p->panel_col_min = 0;
     p->panel_col_max = 60;
-    world_feature_flags[FEAT_GRANITE] = FEAT_WALL;
+    world_feature_flags[FEAT_GRANITE] = FF_WALL;
     map_area(index_of(p));
     for (int x = 0; x < MAX_WID; x++)
         EXPECT_FALSE(remembered(p, MAX_HGT - 1, x));

@@ -38,8 +38,8 @@ protected:
             for (size_t c = 0; c < rows[r].size(); c++) {
                 grid_cell_type *g = &cave[top + r][left + c];
                 switch (rows[r][c]) {
-                case '.': g->feature = FEAT_FLOOR_GRID; break;
-                case '*': g->feature = FEAT_FLOOR_GRID; g->info |= CELL_GLOW; break;
+                case '.': g->feature = FEAT_FLOOR; break;
+                case '*': g->feature = FEAT_FLOOR; g->info |= CELL_GLOW; break;
                 case '%': g->feature = FEAT_GRANITE; g->info |= CELL_GLOW; break;
                 case '+': g->feature = FEAT_DOOR; break;
                 default: g->feature = FEAT_GRANITE; break;

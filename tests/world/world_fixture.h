@@ -19,10 +19,6 @@
 #include <utility>
 #include <vector>
 
-constexpr int FEAT_FLOOR_GRID = 1;
-constexpr int FEAT_GRANITE = 56;
-constexpr int FEAT_PERM_ROCK = 63;
-
 class WorldTest : public ::testing::Test {
 protected:
     temp_dir dir;
@@ -32,8 +28,8 @@ protected:
     {
         log_open_at(dir.file("quorvex.log").c_str());
         std::memset(world_feature_flags, 0, sizeof world_feature_flags);
-        world_feature_flags[FEAT_FLOOR_GRID] = FEAT_FLOOR;
-        world_feature_flags[FEAT_PERM_ROCK] = FEAT_PERMANENT;
+        world_feature_flags[FEAT_FLOOR] = FF_FLOOR;
+        world_feature_flags[FEAT_PERM_SOLID] = FF_PERMANENT;
         std::memset(wild_grid, 0, sizeof wild_grid);
         std::memset(world_dungeon_rules, 0, sizeof world_dungeon_rules);
         world_options = {32, 32, 3, 1, 0};

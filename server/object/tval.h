@@ -1,0 +1,70 @@
+// Object classes (tval) and the subtypes (sval) that the code tests or makes
+// by number. A class is the first number of a kind's I: line in
+// lib/game/k_info.txt, a subtype the second; the names here are the only ones
+// the code uses for them.
+#pragma once
+
+#include <cstdint>
+
+// Classes.
+constexpr uint8_t TV_CURIOSITY = 1;     // curiosities and bones
+constexpr uint8_t TV_BOTTLE = 2;        // bottles and junk
+constexpr uint8_t TV_SPIKE = 5;
+constexpr uint8_t TV_MSTAFF = 6;        // mage staffs
+constexpr uint8_t TV_CHEST = 7;
+constexpr uint8_t TV_PARCHMENT = 8;
+constexpr uint8_t TV_TOOL = 12;
+constexpr uint8_t TV_INSTRUMENT = 14;
+constexpr uint8_t TV_BOOMERANG = 15;
+constexpr uint8_t TV_SHOT = 16;
+constexpr uint8_t TV_ARROW = 17;
+constexpr uint8_t TV_BOLT = 18;
+constexpr uint8_t TV_BOW = 19;          // launchers
+constexpr uint8_t TV_DIGGING = 20;
+constexpr uint8_t TV_HAFTED = 21;
+constexpr uint8_t TV_POLEARM = 22;
+constexpr uint8_t TV_SWORD = 23;
+constexpr uint8_t TV_AXE = 24;
+constexpr uint8_t TV_BOOTS = 30;
+constexpr uint8_t TV_GLOVES = 31;
+constexpr uint8_t TV_HELM = 32;
+constexpr uint8_t TV_CROWN = 33;
+constexpr uint8_t TV_SHIELD = 34;
+constexpr uint8_t TV_CLOAK = 35;
+constexpr uint8_t TV_SOFT_ARMOR = 36;
+constexpr uint8_t TV_HARD_ARMOR = 37;
+constexpr uint8_t TV_DRAG_ARMOR = 38;
+constexpr uint8_t TV_LITE = 39;         // light sources
+constexpr uint8_t TV_AMULET = 40;
+constexpr uint8_t TV_RING = 45;
+constexpr uint8_t TV_TRAPKIT = 46;
+constexpr uint8_t TV_KEY = 51;
+constexpr uint8_t TV_GOLEM = 52;        // golem parts
+constexpr uint8_t TV_STAFF = 55;
+constexpr uint8_t TV_WAND = 65;
+constexpr uint8_t TV_ROD = 66;
+constexpr uint8_t TV_ROD_MAIN = 67;     // rod housings
+constexpr uint8_t TV_SCROLL = 70;
+constexpr uint8_t TV_POTION = 71;
+constexpr uint8_t TV_POTION2 = 72;
+constexpr uint8_t TV_FLASK = 77;
+constexpr uint8_t TV_FOOD = 80;         // mushrooms
+constexpr uint8_t TV_TOME_FIRST = 89;   // the tomes of the old orders, 89 to 95
+constexpr uint8_t TV_TOME_LAST = 95;
+constexpr uint8_t TV_KEEPSAKE = 99;
+constexpr uint8_t TV_GOLD = 100;        // coins and treasure
+constexpr uint8_t TV_RUNE1 = 104;       // basic runes
+constexpr uint8_t TV_RUNE2 = 105;       // modifying runes
+constexpr uint8_t TV_BOOK = 111;        // spell books of the schools
+constexpr uint8_t TV_SEALED = 127;      // kept safe until its kind returns
+
+// Subtypes, by class.
+constexpr uint8_t SV_BALL = 9;                 // curiosity: the ball of the game of goals
+constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep water
+constexpr uint8_t SV_TOOL_FLINT = 6;
+constexpr uint8_t SV_AMULET_HERMIT = 37;       // feeds, hides and keeps its wearer alive
+constexpr uint8_t SV_RING_POLYMORPH = 60;      // the ring of mimicry
+constexpr uint8_t SV_CLOAK_UNSEEING = 6;       // hides the invisible even from those who see it
+constexpr uint8_t SV_TRAPKIT_DISCHARGE = 6;    // the one trap kit that counts a timeout
+constexpr uint8_t SV_SCROLL_SHORT_HOP = 8;     // read at once, without a turn's wait
+constexpr uint8_t SV_SEALED = 0;
