@@ -442,12 +442,12 @@ static void run_timed_effects(int Ind, int d, int b)
     }
     if (p->tim_pkill && cfg.use_pk_rules == 1) {
         if (p->tim_pkill == 1) {
-            if (p->pkill & 0x1) {
+            if (p->pkill & PKILL_WISH) {
                 msg_print(Ind, "You may now kill other players");
-                p->pkill |= 0x4;
+                p->pkill |= PKILL_ALLOWED;
             } else {
                 msg_print(Ind, "You are now protected from other players");
-                p->pkill &= (uint16_t)~0x2;
+                p->pkill &= (uint16_t)~PKILL_SWITCHED;
             }
         }
         p->tim_pkill--;
@@ -1132,7 +1132,7 @@ void player_upkeep(int Ind)
     p = player_at_index(Ind);
     if (!p || p->id != id || p->conn == -1 || !find_level_cave(&p->wpos))
         return;
-    if (p->esp_link && p->esp_link_type && (p->esp_link_flags & 0x08))
+    if (p->esp_link && p->esp_link_type && (p->esp_link_flags & LINKF_ACTION))
         return;
 
     if (p->energy >= action && !p->confused && (!p->no_invuln_retaliation || !p->invuln) &&

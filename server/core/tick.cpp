@@ -331,7 +331,7 @@ static void player_day_work(int Ind)
         chance = 3 / NumPlayers * 250 + 250;
     if (rand_int(chance) == 0) {
         stack_floor_type *floor = p->wpos.wz ? find_stack_floor(&p->wpos) : nullptr;
-        if (!(floor && (floor->flags & 0x10))) {
+        if (!(floor && (floor->flags & LF_NO_WANDERERS))) {
             spawn_level = (int16_t)worldpos_depth(&p->wpos);
             if (p->wpos.wz == 0)
                 spawn_wild_monster(&p->wpos);

@@ -591,7 +591,7 @@ void place_player_in_world(int Ind, bool is_new)
             p_ptr->global_event_type[e] = 0;
             std::memset(p_ptr->global_event_progress[e], 0, sizeof p_ptr->global_event_progress[e]);
             // The event's tokens (tval 40 sval 32) go with the object list.
-            if (cfg.use_pk_rules == 1 && (p_ptr->pkill & 0x4) && (p_ptr->pkill & 0x1))
+            if (cfg.use_pk_rules == 1 && (p_ptr->pkill & PKILL_ALLOWED) && (p_ptr->pkill & PKILL_WISH))
                 toggle_pkill(Ind, 1);
         }
     }
