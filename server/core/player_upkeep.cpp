@@ -1120,7 +1120,10 @@ void player_upkeep(int Ind)
     int32_t id = p->id;
     int entry = level_speed(level_depth(&p->wpos));
     int action = 5 * entry;
-    int r = effective_running_speed(Ind);
+    // The running speed is taken from the grid he runs from; it is looked up
+    // only for a runner (after the commands, for a run they began).
+    bool was_running = p->running != 0;
+    int r = was_running ? effective_running_speed(Ind) : 1;
 
     // A slot outside the connection table has no queue to read.
     if (connections && p->conn >= 0 && p->conn < max_connections)
@@ -1136,6 +1139,8 @@ void player_upkeep(int Ind)
         !p->new_level_flag)
         p->auto_retaliating = (uint8_t)(auto_retaliate(Ind) != 0);
 
+    if (p->running && !was_running)
+        r = effective_running_speed(Ind);
     int step_cost = action / r;
     if (step_cost < 1)
         step_cost = 1;

@@ -24,6 +24,7 @@
 #include "magic/effects.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
+#include "monster/visibility.h"
 #include "monster/monster_place.h"
 #include "monster/monster_turns.h"
 #include "object/object.h"
@@ -458,6 +459,7 @@ void game_tick()
         server_log("%s Bree auto-genocided.\n", log_timestamp());
     }
 
+    continue_timed_save();
     if (turn_is(10)) {
         timed_maintenance();
         if (turn_is(100))
@@ -478,6 +480,8 @@ void game_tick()
         if (p->window)
             process_player_windows(i);
     }
+
+    refresh_requested_player_visibility();
 
     if (turn_is(5))
         for (int i = 1; i <= NumPlayers; i++)

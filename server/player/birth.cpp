@@ -1,5 +1,6 @@
 #include "player/birth.h"
 
+#include "core/memory.h"
 #include "core/calendar.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -57,7 +58,7 @@ static void copy_text(char *dest, size_t size, const char *src)
 // Everything zero, the inventory's slots included.
 static void reset_player_record(player_type *p_ptr, const char *character_name, int conn)
 {
-    std::memset(p_ptr, 0, sizeof(player_type));
+    mem_zero(p_ptr, sizeof(player_type));
     p_ptr->food = 9999;
     int town_bit = cfg.town_x + MAX_WILD_X * cfg.town_y;
     if (town_bit >= 0 && town_bit < WILD_MAP_BYTES * 8)
