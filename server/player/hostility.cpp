@@ -312,7 +312,7 @@ void toggle_pkill(int Ind, int countdown)
     p->pkill ^= PKILL_WISH;
     if (p->pkill & PKILL_WISH) {
         msg_print(Ind, "\xffrYou wish to kill other players");
-        p->pkill |= PKILL_WISHED;
+        p->pkill |= PKILL_SWITCHED;
     } else {
         msg_print(Ind, "\xffgYou do not wish to kill other players");
         p->pkill &= (uint16_t)~PKILL_ALLOWED;

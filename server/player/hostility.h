@@ -26,11 +26,6 @@ struct remote_ignore_type {
     remote_ignore_type *next;
 };
 
-// Bits of player_type::pkill.
-constexpr uint16_t PKILL_WISH = 0x1;        // wishes to kill other players
-constexpr uint16_t PKILL_WISHED = 0x2;      // set whenever the wish is switched on
-constexpr uint16_t PKILL_ALLOWED = 0x4;     // the countdown has run out: may kill now
-
 // Releases every node of the list and leaves it empty.
 void free_hostile_list(hostile_type **head);
 void free_remote_ignore_list(remote_ignore_type **head);

@@ -294,7 +294,7 @@ struct player_type {
     int16_t blessed, blessed_power;
     int16_t tim_invis, tim_infra, tim_wraith;
     int16_t tim_ffall, tim_fly, tim_regen, tim_thunder;
-    uint16_t pkill;              // PKILL_* bits of player/hostility.h
+    uint16_t pkill;              // PKILL_* bits below
     int8_t wraith_in_wall;
     int16_t tim_meditation, tim_invisibility, tim_invis_power, tim_traps, tim_manashield,
         tim_mimic, tim_mimic_what;
