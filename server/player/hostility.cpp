@@ -114,18 +114,27 @@ static const char *party_name_of(int target)
     return party_table[-target].name;
 }
 
+// The player or party (below 0) a command of the player at Ind names; 0,
+// after telling him self_text, when that is himself, or after the lookup's
+// own message when it names nobody.
+static int named_other(int Ind, const char *name, const char *self_text)
+{
+    int target = match_player_or_party_name(Ind, name, true);
+    if (target == Ind) {
+        msg_print(Ind, self_text);
+        return 0;
+    }
+    return target;
+}
+
 int declare_hostility(int Ind, const char *name)
 {
     player_type *p = player_at_index(Ind);
     if (!p || !name)
         return 0;
-    int target = match_player_or_party_name(Ind, name, true);
+    int target = named_other(Ind, name, "\xffyYou cannot be hostile toward yourself.");
     if (target == 0)
         return 0;
-    if (target == Ind) {
-        msg_print(Ind, "\xffyYou cannot be hostile toward yourself.");
-        return 0;
-    }
     if (((cfg.use_pk_rules == 1 && !(p->pkill & PKILL_ALLOWED)) || cfg.use_pk_rules == 2) &&
         p->pvpexception != 1) {
         msg_print(Ind, "\xffyYou may not be hostile to other players.");
@@ -179,13 +188,9 @@ int drop_hostility(int Ind, const char *name)
     player_type *p = player_at_index(Ind);
     if (!p || !name)
         return 0;
-    int target = match_player_or_party_name(Ind, name, true);
+    int target = named_other(Ind, name, "\xffGYou are not hostile toward yourself.");
     if (target == 0)
         return 0;
-    if (target == Ind) {
-        msg_print(Ind, "\xffGYou are not hostile toward yourself.");
-        return 0;
-    }
     if (target < 0) {
         if (!remove_node(&p->hostile, target))
             return 0;
@@ -266,13 +271,9 @@ bool toggle_ignore(int Ind, const char *text)
     if (std::strchr(text, '@'))
         return toggle_remote_ignore(Ind, p, text);
 
-    int target = match_player_or_party_name(Ind, text, true);
+    int target = named_other(Ind, text, "You cannot ignore yourself.");
     if (target == 0)
         return false;
-    if (target == Ind) {
-        msg_print(Ind, "You cannot ignore yourself.");
-        return false;
-    }
     if (target < 0) {
         if (remove_node(&p->ignore_list, target)) {
             msg_print_formatted(Ind, "Now listening to party '%s' again.", party_name_of(target));
