@@ -397,6 +397,8 @@ struct player_type {
     int16_t team;
     int8_t panic;                // the next placement clamps the position
     int16_t supported_by, support_timer;
+    // The stamp of the last projection that struck him (projection_stamp).
+    uint32_t hit_by_projection;
     uint8_t updated_savegame;
     int8_t done_lua_updating;
     int16_t corner_turn;
