@@ -4,12 +4,14 @@
 #include "cmd/melee.h"
 #include "cmd/pickup.h"
 #include "cmd/tunnel.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_texts.h"
 #include "core/player_turn.h"
 #include "core/rand.h"
 #include "core/server_packets.h"
+#include "core/speed_tables.h"
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "magic/detection.h"
@@ -49,7 +51,6 @@ namespace {
 constexpr uint32_t UPDATE_AFTER_SWAP = PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_VIEW_HOOK;
 constexpr uint32_t UPDATE_AFTER_MOVE = UPDATE_AFTER_SWAP | PU_REFRESH_ALL_MONSTERS;
 
-constexpr int SURFACE_ACTION = 375;
 
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
@@ -249,7 +250,7 @@ bool cross_sector_edge(int Ind, int y, int x)
     redraw_grid_for_level(&p->wpos, oy, ox);
     clear_player_light(Ind);
     clear_player_view(Ind);
-    p->energy = (int16_t)(p->energy - SURFACE_ACTION);
+    p->energy = (int16_t)(p->energy - 5 * level_speed(0));   // one action on the surface
     adjust_level_players(&p->wpos, -1, true);
     enforce_final_boss_rule();
     p->wpos = to;
@@ -260,7 +261,7 @@ bool cross_sector_edge(int Ind, int y, int x)
     adjust_level_players(&p->wpos, 1, true);
     enforce_final_boss_rule();
     p->new_level_flag = 1;
-    p->new_level_method = 4;
+    p->new_level_method = ARRIVE_SECTOR_EDGE;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "cmd/pickup.h"
 #include "cmd/run.h"
 #include "cmd/search.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_texts.h"
@@ -231,7 +232,7 @@ const stair_way WAY_UP = {
     .passage = FEAT_PASSAGE_UP,
     .sector_flag = WILD_HAS_TOWER,
     .behind_float_seal = DF1_NO_RECALL | DF1_FORCE_DOWN | DF1_NO_UP,
-    .method = 0,
+    .method = ARRIVE_DOWN_STAIR,
     .no_stairs = "I see no up staircase here.",
     .ghost_too_deep = "A mysterious force prevents you from going up.",
     .nothing_ahead = "There is nothing above you.",
@@ -253,7 +254,7 @@ const stair_way WAY_DOWN = {
     .passage = FEAT_PASSAGE_DOWN,
     .sector_flag = WILD_HAS_DUNGEON,
     .behind_float_seal = DF1_NO_RECALL | DF1_NO_UP,
-    .method = 1,
+    .method = ARRIVE_UP_STAIR,
     .no_stairs = "I see no down staircase here.",
     .ghost_too_deep = "A mysterious force prevents you from going down.",
     .nothing_ahead = "There is nothing below you.",
@@ -419,7 +420,7 @@ void take_staircase(int Ind, const stair_way &way)
             msg_print_formatted(Ind, "\xffuYou float out of %s..", kind_name(behind->kind));
         else
             msg_print(Ind, way.float_text);
-        p->new_level_method = 3;
+        p->new_level_method = ARRIVE_SAME_GRID;
     }
     request_level_change(Ind, p, way.dz);
 }

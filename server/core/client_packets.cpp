@@ -40,6 +40,7 @@
 #include "player/dm_commands.h"
 #include "player/guild.h"
 #include "player/party_commands.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "script/script_host.h"
@@ -1094,9 +1095,9 @@ int32_t receive_redraw(int32_t ind)
     uint8_t ch;
     DECODE(ind, "%c", &ch);
     player_type *p = Players_real[Ind];
-    p->update |= 0x1300000;
-    p->redraw |= 0xb000000;
-    p->window |= 0x80;
+    p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS;
+    p->redraw |= PR_EXTRA | PR_BASIC | PR_MESSAGE;
+    p->window |= PW_MAP;
     if (in_store(p)) {
         p->store_num = -1;
         teleport_player_force(Ind, 1);
@@ -1128,12 +1129,13 @@ int32_t receive_redraw_flags(int32_t ind)
             target = partner;
     }
     player_type *t = Players_real[target];
-    t->window |= 0xb;
-    t->redraw |= 0x7000000;
-    t->update |= 0x100039;
+    t->window |= PW_INVENTORY | PW_EQUIPMENT | PW_PLAYER;
+    t->redraw |= PR_EXTRA | PR_BASIC | PR_MAP;
+    t->update |= PU_RECALC_BONUS | PU_RECALC_SANITY | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
     if (full) {
-        t->redraw |= 0x7c08400;
-        t->update |= 0x230003b;
+        t->redraw |= PR_HISTORY | PR_VARIOUS | PR_STUDY | PR_PLUSSES | PR_EXTRA | PR_BASIC | PR_MAP;
+        t->update |= PU_RECALC_BONUS | PU_LIGHT_RADIUS | PU_RECALC_SANITY | PU_RECALC_HP |
+                     PU_RECALC_MANA | PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS;
     }
     return 1;
 }
@@ -1168,7 +1170,7 @@ int32_t receive_rest(int32_t ind)
     }
     p->resting = 1;
     p->running = 0;
-    p->redraw |= 0x100000;
+    p->redraw |= PR_STATE;
     p->energy = (int16_t)(p->energy - need);
     return 2;
 }

@@ -4,9 +4,10 @@
 // carries the action out or puts the packet back into the command queue for
 // the player's next turn.
 //
-// Results: -1 fatal for this input (after a decode error the connection is
-// destroyed with "read error"), 0 queued for later or not complete yet (the
-// read position did not move), 1 consumed without taking a turn, 2 carried out.
+// Results (handler_result of core/dispatch.h): HANDLER_FAILED fatal for this
+// input (after a decode error the connection is destroyed with "read error"),
+// HANDLER_WAIT queued for later or not complete yet (the read position did not
+// move), HANDLER_CONSUMED taken without taking a turn, HANDLER_DONE carried out.
 #pragma once
 
 #include "core/dispatch.h"

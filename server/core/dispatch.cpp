@@ -167,14 +167,14 @@ int32_t process_packets(int32_t ind)
         if (c->read_buf.ptr == before) {
             // Nothing taken: the packet has not all arrived, or its type is
             // unknown (whose input is given up).
-            incomplete = result != -1;
+            incomplete = result != HANDLER_FAILED;
             break;
         }
         if (c->state == CS_PLAY)
             c->activity_turn = turn;
-        if (result == -1)
+        if (result == HANDLER_FAILED)
             return -1;
-        if (result == 0 && p && NumPlayers == n && Players_real[pi] == p) {
+        if (result == HANDLER_WAIT && p && NumPlayers == n && Players_real[pi] == p) {
             // The packet waits for energy: so must every later one of this
             // pass, so that commands run in the order they came.
             if (p->resting)

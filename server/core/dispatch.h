@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
-// A packet handler: -1 failure (the connection is usually destroyed), 0 not
-// done now, 1 consumed without taking a turn, 2 carried out.
+// The results of a packet handler.
+enum handler_result {
+    HANDLER_FAILED = -1,     // the connection is usually destroyed
+    HANDLER_WAIT = 0,        // not done now: the packet waits (for energy, or its bytes)
+    HANDLER_CONSUMED = 1,    // taken without taking a turn
+    HANDLER_DONE = 2,        // carried out
+};
 typedef int32_t (*packet_handler_type)(int32_t ind);
 
 // The input path of a playing connection's socket.

@@ -10,6 +10,7 @@
 #include "core/message.h"
 #include "core/metaserver.h"
 #include "core/protocol.h"
+#include "core/runlevel.h"
 #include "core/server_packets.h"
 #include "core/tick.h"
 #include "core/world_link.h"
@@ -251,9 +252,9 @@ int32_t enter_game(int32_t ind)
         msg_print(Ind, "\xffRHit '?' key for help. Hit ':' to chat. Hit '@' to see who is online.");
     }
     if (p->admin_dm) {
-        if (cfg.runlevel == 2048)
+        if (cfg.runlevel == RUNLEVEL_UPDATE)
             msg_print(Ind, "\xffy* Empty-server-shutdown command pending *");
-        else if (cfg.runlevel == 2047)
+        else if (cfg.runlevel == RUNLEVEL_UPDATE_FEW)
             msg_print(Ind, "\xffy* Low-server-shutdown command pending *");
     }
 

@@ -126,9 +126,11 @@ bool arrival_grid_ok(const player_type *p, level_cave cave, int y, int x, int me
     const grid_cell_type &c = cave[y][x];
     if (!feature_has_flag(c.feature, FF_FLOOR) || c.occupant != 0)
         return false;
-    if (p->wpos.wz == 0 && ((c.info & CELL_VAULT) != 0) != (method == 6))
+    if (p->wpos.wz == 0 && ((c.info & CELL_VAULT) != 0) != (method == ARRIVE_JAIL))
         return false;
-    if ((method == 2 || method == 5 || method == 7 || method == 8) && (c.info & CELL_JAIL))
+    if ((method == ARRIVE_SPOT || method == ARRIVE_RANDOM || method == ARRIVE_OUT_OF_DUNGEON ||
+         method == ARRIVE_OUT_OF_TOWER) &&
+        (c.info & CELL_JAIL))
         return false;
     return true;
 }
@@ -183,11 +185,11 @@ void arrival_spot(const player_type *p, level_cave cave, int method, int *py, in
     const worldpos *w = &p->wpos;
     int y = 0, x = 0;
     switch (method) {
-    case 0: case 7: y = level_down_y(w); x = level_down_x(w); break;
-    case 1: case 8: y = level_up_y(w); x = level_up_x(w); break;
-    case 2: y = level_arrive_y(w); x = level_arrive_x(w); break;
-    case 3: case 4: case 6: y = p->py; x = p->px; break;
-    case 5:
+    case ARRIVE_DOWN_STAIR: case ARRIVE_OUT_OF_DUNGEON: y = level_down_y(w); x = level_down_x(w); break;
+    case ARRIVE_UP_STAIR: case ARRIVE_OUT_OF_TOWER: y = level_up_y(w); x = level_up_x(w); break;
+    case ARRIVE_SPOT: y = level_arrive_y(w); x = level_arrive_x(w); break;
+    case ARRIVE_SAME_GRID: case ARRIVE_SECTOR_EDGE: case ARRIVE_JAIL: y = p->py; x = p->px; break;
+    case ARRIVE_RANDOM:
         if (!random_floor_spot(p, cave, false, &y, &x)) {
             server_log("No random floor grid drawn for %s at %d %d %d.\n", p->name, w->wx, w->wy,
                        w->wz);
@@ -315,7 +317,7 @@ void player_change_level(int Ind)
                 generate_cave(w, Ind);
         }
         cave = find_level_cave(w);
-        method = 2;
+        method = ARRIVE_SPOT;
         if (cave) {
             set_level_memory(p, cave);
             placed = find_arrival_grid(p, cave, method, &y, &x);
@@ -337,7 +339,7 @@ void player_change_level(int Ind)
                 generate_cave(w, Ind);
         }
         cave = find_level_cave(w);
-        method = 2;
+        method = ARRIVE_SPOT;
         if (cave) {
             set_level_memory(p, cave);
             placed = find_arrival_grid(p, cave, method, &y, &x);

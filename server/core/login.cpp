@@ -10,6 +10,7 @@
 #include "core/net_server.h"
 #include "core/dispatch.h"
 #include "core/protocol.h"
+#include "core/runlevel.h"
 #include "core/sched.h"
 #include "core/sock.h"
 #include "core/tick.h"
@@ -34,8 +35,6 @@
 static const int MAX_ACCEPTS_PER_EVENT = 64;
 // Packets of the login state handled in one input event.
 static const int MAX_LOGIN_PACKETS_PER_EVENT = 16;
-// The run level of a server that is shutting down: no take-overs then.
-static const int16_t RUNLEVEL_SHUTDOWN = 1024;
 
 // ---- Sockets waiting for their contact packet ----
 
@@ -716,7 +715,7 @@ int check_login_names(const char *name, const char *real_name, const char *host,
         connection_type *other = &connections[p->conn];
         if (compare_nocase(other->real_name ? other->real_name : "", real_name) != 0 ||
             compare_nocase(other->addr ? other->addr : "", addr ? addr : "") != 0 ||
-            cfg.runlevel == RUNLEVEL_SHUTDOWN)
+            cfg.runlevel == RUNLEVEL_EDIT)   // no take-overs in edit mode
             return CHECK_NAME_IN_USE;
         std::printf("%s %s\n", other->real_name, real_name);
         destroy_connection(p->conn, "resume connection");

@@ -207,17 +207,6 @@ void msg_print_formatted_near(int Ind, const char *fmt, ...)
     msg_print_near(Ind, buf);
 }
 
-// How a player names a monster he sees: the race's name after "the". The
-// monster code's own description (pets, egos, uniques) replaces this once it
-// exists.
-static void describe_monster(char *out, size_t max, const monster_type *m)
-{
-    const char *name = "monster";
-    if (r_info && r_name && m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info[m->r_idx].name)
-        name = r_name + r_info[m->r_idx].name;
-    format_to_buffer(out, max, "the %s", name);
-}
-
 void msg_about_monster(int m_idx, const char *text)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !text)
@@ -230,8 +219,8 @@ void msg_about_monster(int m_idx, const char *text)
         player_type *p = receiver(i);
         if (!p || !(p->wpos == where) || !p->mon_vis[m_idx])
             continue;
-        char desc[160];
-        describe_monster(desc, sizeof desc, m);
+        char desc[MONSTER_DESC_SIZE];
+        describe_monster(i, desc, m_idx, 0);
         char buf[FORMATTED_MESSAGE_SIZE];
         format_to_buffer(buf, sizeof buf, "%^s %s", desc, text);
         msg_print(i, buf);

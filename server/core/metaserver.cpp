@@ -127,7 +127,7 @@ int report_to_metaserver(int kind)
 {
     if (!cfg.report_to_meta)
         return 0;
-    if (cfg.runlevel <= 3 || (cfg.runlevel >= RUNLEVEL_EDIT && cfg.runlevel <= 2046))
+    if (cfg.runlevel <= 3 || (cfg.runlevel >= RUNLEVEL_EDIT && cfg.runlevel < RUNLEVEL_UPDATE_FEW))
         return 0;
 
     if (!meta_resolved) {

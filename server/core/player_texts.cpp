@@ -61,7 +61,7 @@ void toggle_afk(int Ind, const char *reason)
             if (i != Ind && player_in_play(i))
                 msg_print(i, others);
 
-    p->redraw |= 0x1000000;
+    p->redraw |= PR_EXTRA;
     send_player_redraws(Ind);
 }
 

@@ -8,11 +8,13 @@
 #include "core/format.h"
 #include "core/intern.h"
 #include "core/log.h"
+#include "core/level_change.h"
 #include "core/maintenance.h"
 #include "core/message.h"
 #include "core/mind_link.h"
 #include "core/player_turn.h"
 #include "core/rand.h"
+#include "core/runlevel.h"
 #include "core/speed_tables.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -21,6 +23,7 @@
 #include "magic/teleport.h"
 #include "magic/project.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "monster/monster_race.h"
 #include "object/object.h"
 #include "object/object_name.h"
@@ -356,7 +359,7 @@ static void regenerate(int Ind, int healthy)
         }
         if (p->csp != old) {
             p->redraw |= PR_MANA;
-            p->window |= 0x08;
+            p->window |= PW_PLAYER;
         }
     }
 
@@ -565,7 +568,7 @@ static void burn_light(int Ind)
             msg_print(Ind, "Oops, you're out of fuel!");
         }
         msg_print(Ind, "Your light has gone out!");
-        p->update |= 0x3;
+        p->update |= PU_RECALC_BONUS | PU_LIGHT_RADIUS;
     }
 }
 
@@ -666,7 +669,7 @@ static void drains_and_curses(int Ind)
             v -= p->drain_mana;
         p->csp = (int16_t)(v < 0 ? 0 : v);
         p->redraw |= PR_MANA;
-        p->window |= 0x08;
+        p->window |= PW_PLAYER;
     }
     if (p->drain_hp) {
         int dmg = rand_int(p->mhp / 100) + p->drain_hp;
@@ -831,8 +834,8 @@ void item_feelings(int Ind)
         o->ident |= IDENT_SENSED;
         if (!o->note)
             o->note = (uint16_t)intern_string(word);
-        p->notice |= 0x3;
-        p->window |= 0x3;
+        p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
+        p->window |= PW_INVENTORY | PW_EQUIPMENT;
     }
 }
 
@@ -919,7 +922,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
         s = w->dungeon;
     else if (wz > 0 && (w->flags & WILD_HAS_TOWER))
         s = w->tower;
-    if (wz && s && cfg.runlevel >= 5 && cfg.runlevel <= 2048) {
+    if (wz && s && cfg.runlevel >= 5 && cfg.runlevel <= RUNLEVEL_UPDATE) {
         bool refused = false;
         if (s->kind && s->kind < max_d_idx && d_info) {
             if (p->lev < d_info[s->kind].min_player_level)
@@ -965,7 +968,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
         tell_yanked(Ind, wz < 0 ? "downwards" : "upwards");
         *dest = p->wpos;
         dest->wz = (int16_t)wz;
-        *method = 2;
+        *method = ARRIVE_SPOT;
         *message = "";
         return true;
     }
@@ -988,7 +991,7 @@ static bool recall_from_surface(int Ind, worldpos *dest, int *method, const char
     }
     tell_yanked(Ind, "sideways");
     *dest = target;
-    *method = 5;
+    *method = ARRIVE_RANDOM;
     *message = "";
     return true;
 }
@@ -1049,12 +1052,12 @@ static void word_of_recall(int Ind, level_cave cave)
         tell_yanked(Ind, p->wpos.wz > 0 ? "downwards" : "upwards");
         dest = p->wpos;
         dest.wz = 0;
-        method = p->wpos.wz > 0 ? 8 : 7;
+        method = p->wpos.wz > 0 ? ARRIVE_OUT_OF_TOWER : ARRIVE_OUT_OF_DUNGEON;
     } else if (!recall_from_surface(Ind, &dest, &method, &message)) {
         return;
     }
-    if (dest.wz == 0 && method == 2) {
-        method = 5;
+    if (dest.wz == 0 && method == ARRIVE_SPOT) {
+        method = ARRIVE_RANDOM;
         message = "You feel yourself yanked toward nowhere...";
     }
     p->recall_pos = dest;

@@ -24,6 +24,7 @@
 #include "magic/effects.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "monster/monster_turns.h"
 #include "object/object.h"
 #include "player/bonuses.h"
@@ -44,9 +45,6 @@ int32_t turn = 1;
 bool night_surface = false;
 
 static constexpr int MAX_NIGHT_LIGHTS = 256;
-
-static constexpr int32_t MAX_LIVE_OBJECTS = 32768;
-static constexpr int32_t MAX_LIVE_MONSTERS = 32768;
 
 static bool player_in_play(int i)
 {
@@ -120,9 +118,9 @@ void player_sunrise(int Ind)
             }
         }
     }
-    p->update |= 1u << 24;
-    p->redraw |= 1u << 26;
-    p->window |= 1u << 7;
+    p->update |= PU_REFRESH_MONSTERS;
+    p->redraw |= PR_MAP;
+    p->window |= PW_MAP;
 }
 
 void player_sunset(int Ind)
@@ -158,9 +156,9 @@ void player_sunset(int Ind)
                     if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
                         cave[y][x].info |= CELL_GLOW;
     }
-    p->update |= 1u << 24;
-    p->redraw |= 1u << 26;
-    p->window |= 1u << 7;
+    p->update |= PU_REFRESH_MONSTERS;
+    p->redraw |= PR_MAP;
+    p->window |= PW_MAP;
 }
 
 // The dungeon kind of the shores level, found by its name.
@@ -187,7 +185,7 @@ static void recall_to_shores(int Ind)
             p->recall_pos.wx = (int16_t)wx;
             p->recall_pos.wy = (int16_t)wy;
             p->recall_pos.wz = (int16_t)wz;
-            p->new_level_method = 5;
+            p->new_level_method = ARRIVE_RANDOM;
             recall_player(Ind, "");
             break;
         }
@@ -235,7 +233,7 @@ static void arrive_on_shores(int Ind)
         place_monster_with_company(&wpos, g[0], g[1], g[2], false, false, 0, 0);
         redraw_grid_for_level(&wpos, g[0], g[1]);
     }
-    p->update |= (1u << 20) | (1u << 21) | (1u << 25) | (1u << 28);
+    p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS | PU_VIEW_HOOK;
     send_player_redraws(Ind);
 }
 
@@ -430,9 +428,9 @@ void game_tick()
 
     if (turn_is(50)) {
         runlevel_step();
-        if (live_object_count + 160 > MAX_LIVE_OBJECTS)
+        if (live_object_count + 160 > MAX_O_IDX)
             compact_object_list(320, 1);
-        if (live_monster_count + 320 > MAX_LIVE_MONSTERS)
+        if (live_monster_count + 320 > MAX_M_IDX)
             compress_monster_list(640, 1);
         if (turn_is(TURNS_PER_DAY, TURNS_PER_DAY - NEW_DAY_LEAD))
             announce_new_day();

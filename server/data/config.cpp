@@ -1,6 +1,7 @@
 #include "data/config.h"
 
 #include "core/memory.h"
+#include "core/runlevel.h"
 #include "core/sched.h"
 #include "core/tick.h"
 
@@ -11,7 +12,7 @@
 #include <strings.h>
 
 const server_opts default_server_opts = {
-    .runlevel = 6,
+    .runlevel = RUNLEVEL_NORMAL,
     .runtime = 0,
     .closetime = 0,
     .meta_address = "localhost",

@@ -6,6 +6,7 @@
 #include "core/intern.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/rand.h"
 #include "core/sockbuf.h"
 #include "data/info_misc.h"
 #include "data/info_monsters.h"
@@ -15,6 +16,7 @@
 #include "data/paths.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
+#include "monster/monster_select.h"
 #include "object/object.h"
 #include "object/object_kind.h"
 #include "script/script_host.h"
@@ -97,6 +99,8 @@ void init_game_data()
 
     server_log("[Initializing arrays... (alloc)]\n");
     init_alloc_tables();
+    // The races drawn at random start under the resting filter.
+    filter_monster_table();
 
     // Read from the working directory, not from the library tree.
     read_swear_words("swearing.txt");
@@ -198,6 +202,35 @@ static bool race_allocatable(int r)
         return false;
     }
     return true;
+}
+
+// One weighted draw over the first n entries' working chances.
+static int draw_alloc_entry(const monster_alloc_type *table, int n, int32_t total)
+{
+    int32_t v = rand_int(total);
+    for (int i = 0; i < n; i++) {
+        v -= table[i].working_chance;
+        if (v < 0)
+            return i;
+    }
+    return n - 1;
+}
+
+int pick_alloc_entry(const monster_alloc_type *table, int n, int32_t total)
+{
+    int i = draw_alloc_entry(table, n, total);
+    int p = rand_int(100);
+    if (p < 60) {
+        int j = draw_alloc_entry(table, n, total);
+        if (table[j].level >= table[i].level)
+            i = j;
+    }
+    if (p < 10) {
+        int k = draw_alloc_entry(table, n, total);
+        if (table[k].level >= table[i].level)
+            i = k;
+    }
+    return i;
 }
 
 int init_alloc_tables()

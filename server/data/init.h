@@ -41,6 +41,11 @@ struct monster_alloc_type {
 // Levels 0 to 255 of the allocation tables.
 constexpr int ALLOC_LEVELS = 256;
 
+// An entry of the first n of the table by their working chances (which sum
+// to total, above 0): one draw, with 60 % a second and with 10 % a third, the
+// deepest kept (the later on a tie).
+int pick_alloc_entry(const monster_alloc_type *table, int n, int32_t total);
+
 // Sorted by level, within a level by index.
 extern monster_alloc_type *object_alloc_table;
 extern int16_t object_alloc_count;

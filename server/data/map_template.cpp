@@ -7,6 +7,7 @@
 #include "data/paths.h"
 #include "data/text_files.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "object/object_make.h"
 #include "world/cave.h"
 #include "world/feature.h"

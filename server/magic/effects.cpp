@@ -41,6 +41,14 @@ bool do_dec_stat(int Ind, int stat, int mode)
     return false;
 }
 
+// Placeholder: forgetting the pack's knowledge and the level map comes with the
+// spell-effect library; until then nothing is forgotten and nothing claims it.
+bool lose_all_info(int Ind)
+{
+    (void)Ind;
+    return false;
+}
+
 bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent)
 {
     (void)Ind; (void)stat; (void)mode; (void)sustain_chance; (void)unused; (void)permanent;

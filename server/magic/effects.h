@@ -21,6 +21,9 @@ bool dec_stat(int Ind, int stat, int amount, int permanent);
 bool do_dec_stat(int Ind, int stat, int mode);
 bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent);
 void undo_timed_stat_drain(int Ind, int stat);
+// The player forgets what he knew of his pack and the map of his level; true
+// when anything was forgotten.
+bool lose_all_info(int Ind);
 bool res_stat(int Ind, int stat);
 bool do_inc_stat(int Ind, int stat);
 

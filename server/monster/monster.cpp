@@ -2,10 +2,12 @@
 
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/format.h"
 #include "core/message.h"
 #include "core/rand.h"
 #include "object/drop.h"
 #include "object/object.h"
+#include "player/id_table.h"
 #include "player/player.h"
 #include "world/cave.h"
 #include "world/display.h"
@@ -341,13 +343,32 @@ void reset_monster_list()
     breeder_count = 0;
 }
 
+
+// ---------------------------------------------------------------------------
+// Names and descriptions
+
+// Player-built golems by material (the golem's r_idx).
+static const char *const golem_names[] = {
+    "%s's Wood Golem",     "%s's Copper Golem", "%s's Iron Golem",    "%s's Aluminium Golem",
+    "%s's Silver Golem",   "%s's Gold Golem",   "%s's Mithril Golem", "%s's Adamantite Golem",
+};
+constexpr int GOLEM_MATERIALS = (int)(sizeof golem_names / sizeof golem_names[0]);
+// The size of the shared name buffer; descriptions cut to their own buffer.
+constexpr int FULL_NAME_SIZE = 100;
+// Draws of a random race name for a hallucinating viewer before the true
+// name is kept.
+constexpr int HALLUCINATION_DRAWS = 1000;
+
 const char *monster_full_name(const monster_type *m)
 {
-    static char buf[100];
-    // A golem's name is made from its owner and material with the monster
-    // names; until then it has none.
-    if (m->own_race)
-        return "";
+    static char buf[FULL_NAME_SIZE];
+    if (m->own_race) {
+        if (m->r_idx < 1 || m->r_idx > GOLEM_MATERIALS)
+            return "golem";
+        const char *owner = m->owner ? player_id_name(m->owner) : nullptr;
+        format_to_buffer(buf, sizeof buf, golem_names[m->r_idx - 1], owner ? owner : "**INTERNAL BUG**");
+        return buf;
+    }
     if (!r_info || !r_name || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
         return "";
     const char *race = r_name + r_info[m->r_idx].name;
@@ -356,52 +377,192 @@ const char *monster_full_name(const monster_type *m)
     const monster_ego_type *e = &re_info[m->ego];
     const char *ego = re_name + e->name;
     if (e->before)
-        std::snprintf(buf, sizeof buf, "%s %s", ego, race);
+        format_to_buffer(buf, sizeof buf, "%s %s", ego, race);
     else
-        std::snprintf(buf, sizeof buf, "%s %s", race, ego);
+        format_to_buffer(buf, sizeof buf, "%s %s", race, ego);
     return buf;
 }
 
-int16_t spawn_level;
+enum { GENDER_NEUTER, GENDER_MALE, GENDER_FEMALE };
 
-// Creation comes with the monster creation rules; until then no monster
-// comes, and the callers are told so.
-void spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
+// By gender and the low three mode bits.
+static const char *const pronouns[3][8] = {
+    {"it", "it", "its", "itself", "something", "something", "something's", "itself"},
+    {"he", "him", "his", "himself", "someone", "someone", "someone's", "himself"},
+    {"she", "her", "her", "herself", "someone", "someone", "someone's", "herself"},
+};
+
+static int race_gender(const monster_race_type *r)
 {
-    (void)wpos;
-    (void)distance;
-    (void)asleep;
+    if (r->flags1 & RF1_FEMALE)
+        return GENDER_FEMALE;
+    if (r->flags1 & RF1_MALE)
+        return GENDER_MALE;
+    return GENDER_NEUTER;
 }
 
-bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
-                                bool groups, int clone, int clone_summoning)
+// A random named race for a hallucinating viewer, or the true name when the
+// draws find none.
+static const char *hallucinated_name(const char *true_name)
 {
-    (void)wpos; (void)y; (void)x; (void)r_idx; (void)asleep; (void)groups; (void)clone;
-    (void)clone_summoning;
-    return false;
+    if (!r_info || !r_name)
+        return true_name;
+    for (int draws = 0; draws < HALLUCINATION_DRAWS; draws++) {
+        int i = rand_int(MAX_R_IDX);
+        if (r_info[i].name)
+            return r_name + r_info[i].name;
+    }
+    return true_name;
 }
 
-// Monster making comes with the monster module; until then no monster is
-// placed, and the caller is told so.
-bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group)
+// What every description shares once the name, the seen answer, the gender
+// and the article rules are known.
+struct description_type {
+    const char *name;
+    bool seen;
+    int gender;
+    bool unique;       // the name stands alone
+    bool articles;     // "the", "a" and "an" may be used
+};
+
+static void write_description(char *buf, const description_type &d, int mode)
 {
-    (void)wpos; (void)y; (void)x; (void)asleep; (void)group;
-    return false;
+    bool pronoun = d.seen ? (mode & DESC_PRONOUN_SEEN) : (mode & DESC_PRONOUN_UNSEEN);
+    if (!d.seen || pronoun) {
+        int gender = pronoun ? d.gender : GENDER_NEUTER;
+        format_to_buffer(buf, MONSTER_DESC_SIZE, "%s", pronouns[gender][mode & 7]);
+        return;
+    }
+    if ((mode & DESC_POSSESSIVE) && (mode & DESC_OBJECTIVE)) {
+        format_to_buffer(buf, MONSTER_DESC_SIZE, "%s", pronouns[d.gender][3]);
+        return;
+    }
+    const char *article = "";
+    if (d.articles && !d.unique) {
+        if (mode & DESC_ARTICLE_A)
+            article = std::strchr("aeiouAEIOU", d.name[0]) && d.name[0] ? "an " : "a ";
+        else
+            article = "the ";
+    }
+    format_to_buffer(buf, MONSTER_DESC_SIZE, "%s%s%s", article, d.name,
+                     (mode & DESC_POSSESSIVE) ? "'s" : "");
 }
 
-// Monster names come with the naming module; until then every monster is
-// "it".
+// Seen without a viewer unless the caller assumes otherwise.
+static bool seen_without_viewer(int mode)
+{
+    return !(mode & DESC_ASSUME_UNSEEN) || (mode & DESC_ASSUME_SEEN);
+}
+
+// The description for the viewer Ind (none for 0 or less): `marked` is the
+// viewer's seen mark for the thing, and a viewer always sees what is
+// `always_seen` (a race).
+static void describe_for(int Ind, char *buf, description_type d, bool marked, bool always_seen, int mode)
+{
+    player_type *p = player_at(Ind);
+    if (!p)
+        d.seen = seen_without_viewer(mode);
+    else
+        d.seen = always_seen || (mode & DESC_ASSUME_SEEN) || (!(mode & DESC_ASSUME_UNSEEN) && marked);
+    if (p && p->image && !(mode & DESC_TRUE_NAME))
+        d.name = hallucinated_name(d.name);
+    write_description(buf, d, mode);
+}
+
 void describe_monster(int Ind, char *buf, int m_idx, int mode)
 {
-    (void)Ind; (void)m_idx; (void)mode;
-    std::strcpy(buf, "it");
+    if (!buf)
+        return;
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
+        format_to_buffer(buf, MONSTER_DESC_SIZE, "it");
+        return;
+    }
+    const monster_type *m = &monster_list[m_idx];
+    const monster_race_type *r = monster_race_of(m);
+    player_type *p = player_at(Ind);
+    description_type d = {monster_full_name(m), false, race_gender(r), (r->flags1 & RF1_UNIQUE) != 0, true};
+    describe_for(Ind, buf, d, p && p->mon_vis[m_idx], false, mode);
 }
 
-// Summoning comes with the creation module; until then nothing comes.
-bool summon_monster_kind(const worldpos *wpos, int y, int x, int level, int clone, int kind,
-                         int groups, int clone_summon)
+void describe_race(int Ind, char *buf, int r_idx, int mode)
 {
-    (void)wpos; (void)y; (void)x; (void)level; (void)clone; (void)kind; (void)groups;
-    (void)clone_summon;
-    return false;
+    if (!buf)
+        return;
+    if (!r_info || !r_name || r_idx <= 0 || r_idx >= MAX_R_IDX) {
+        format_to_buffer(buf, MONSTER_DESC_SIZE, "it");
+        return;
+    }
+    const monster_race_type *r = &r_info[r_idx];
+    description_type d = {r_name + r->name, false, race_gender(r), (r->flags1 & RF1_UNIQUE) != 0, true};
+    describe_for(Ind, buf, d, true, true, mode);
+}
+
+void describe_player_for(int Ind, char *buf, int other, int mode)
+{
+    if (!buf)
+        return;
+    player_type *q = player_at(other);
+    if (!q) {
+        format_to_buffer(buf, MONSTER_DESC_SIZE, "it");
+        return;
+    }
+    player_type *p = player_at(Ind);
+    description_type d = {q->name, false, q->male ? GENDER_MALE : GENDER_FEMALE, true, false};
+    describe_for(Ind, buf, d, p && p->play_vis[other], false, mode);
+}
+
+// Pain texts by the race's symbol and by the share of hit points left.
+struct pain_row_type {
+    const char *symbols;   // null: every other symbol
+    const char *verbs[7];
+};
+static const pain_row_type pain_rows[] = {
+    {"jmvQ",
+     {"barely notices the", "flinches from", "squelches from", "quivers in pain from",
+      "writhes about from", "writhes in agony from", "jerks limply from"}},
+    {"CZ",
+     {"shrugs off the attack of", "snarls with pain from", "yelps in pain from", "howls in pain from",
+      "howls in agony from", "writhes in agony from", "yelps feebly from"}},
+    {"FIKMRSXabclqrst",
+     {"ignores the attack of", "grunts with pain from", "squeals in pain from", "shrieks in pain from",
+      "shrieks in agony from", "writhes in agony from", "cries out feebly from"}},
+    {nullptr,
+     {"shrugs off the attack of", "grunts with pain from", "cries out in pain from",
+      "screams in pain from", "screams in agony from", "writhes in agony from",
+      "cries out feebly from"}},
+};
+// The lowest share of hit points (in percent, exclusive) of each column.
+static const int pain_thresholds[6] = {95, 75, 50, 35, 20, 10};
+
+void message_pain(int Ind, int m_idx, int dam)
+{
+    if (!player_at(Ind) || m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    const monster_type *m = &monster_list[m_idx];
+    const monster_race_type *r = monster_race_of(m);
+    char name[MONSTER_DESC_SIZE];
+    describe_monster(Ind, name, m_idx, 0);
+    if (dam == 0) {
+        msg_print_formatted(Ind, "%^s is unharmed.", name);
+        return;
+    }
+
+    // A monster left with nothing (or with a healing "damage") takes the
+    // last column rather than a division by zero or a negative share.
+    int column = 6;
+    int64_t before = (int64_t)m->hp + dam;
+    if (before > 0) {
+        int64_t share = 100 * (int64_t)m->hp / before;
+        column = 0;
+        while (column < 6 && share <= pain_thresholds[column])
+            column++;
+    }
+    const pain_row_type *row = &pain_rows[3];
+    for (const pain_row_type &pr : pain_rows)
+        if (pr.symbols && r->d_char && std::strchr(pr.symbols, (char)r->d_char)) {
+            row = &pr;
+            break;
+        }
+    char colour = (r->flags1 & RF1_UNIQUE) ? 'e' : 'g';
+    msg_print_formatted(Ind, "%^s %s \xff%c%d \xffwdamage.", name, row->verbs[column], colour, dam);
 }

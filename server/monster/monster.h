@@ -80,14 +80,6 @@ void monster_hold_object(monster_type *m_ptr, int m_idx, const object_type *o_pt
 // Forgets every monster (start-up and tests).
 void reset_monster_list();
 
-// The level used for random level monsters.
-extern int16_t spawn_level;
-void spawn_monster_far(const worldpos *wpos, int distance, bool asleep);
-bool place_monster_with_company(const worldpos *wpos, int y, int x, int r_idx, bool asleep,
-                                bool groups, int clone, int clone_summoning);
-// One random monster suited to spawn_level on the grid; true when placed.
-bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool group);
-
 // The monster's shown name, in a shared buffer valid until the next call.
 const char *monster_full_name(const monster_type *m_ptr);
 
@@ -106,8 +98,27 @@ int find_race_by_name(const char *name);
 void reveal_race_flags(int m_idx);
 void note_monster_drops(int m_idx, int items, int gold);
 
-// The monster as that player sees it, into 80 bytes.
+// Bits of a description's mode.
+constexpr int DESC_OBJECTIVE = 0x01;    // objective or reflexive form
+constexpr int DESC_POSSESSIVE = 0x02;   // "'s"; with DESC_OBJECTIVE reflexive
+constexpr int DESC_INDEFINITE = 0x04;   // "something", "someone" when not seen
+constexpr int DESC_ARTICLE_A = 0x08;    // "a "/"an " instead of "the "
+constexpr int DESC_PRONOUN_UNSEEN = 0x10;
+constexpr int DESC_PRONOUN_SEEN = 0x20;
+constexpr int DESC_ASSUME_UNSEEN = 0x40;
+constexpr int DESC_ASSUME_SEEN = 0x80;
+constexpr int DESC_TRUE_NAME = 0x100;   // no hallucinated name
+// The buffer a description is written into; longer names are cut.
+constexpr int MONSTER_DESC_SIZE = 80;
+
+// The monster as the player sees it (Ind 0 or less: no particular viewer),
+// written into buf of MONSTER_DESC_SIZE bytes. A free or impossible index
+// reads "it".
 void describe_monster(int Ind, char *buf, int m_idx, int mode);
-// A monster of the summon kind near the grid; true when one came.
-bool summon_monster_kind(const worldpos *wpos, int y, int x, int level, int clone, int kind,
-                         int groups, int clone_summon);
+// The same for a race without an individual; the viewer sees it.
+void describe_race(int Ind, char *buf, int r_idx, int mode);
+// Another player as the viewer sees him.
+void describe_player_for(int Ind, char *buf, int other, int mode);
+// Tells the player how the monster takes the damage; impossible indices are
+// ignored.
+void message_pain(int Ind, int m_idx, int dam);

@@ -148,3 +148,62 @@ constexpr uint32_t RF8_WILD_MOUNTAIN = 1u << 9;
 constexpr uint32_t RF8_WILD_GRASS = 1u << 10;
 constexpr uint32_t RF8_WILD_SWAMP = 1u << 30;
 constexpr uint32_t RF8_WILD_TOO = 1u << 31;
+
+// Further bits of the race flag words that selection, creation, naming and
+// visibility test, as named in the race data file.
+constexpr uint32_t RF1_MALE = 1u << 2;
+constexpr uint32_t RF1_FEMALE = 1u << 3;
+constexpr uint32_t RF1_FORCE_MAXHP = 1u << 9;
+constexpr uint32_t RF1_FORCE_SLEEP = 1u << 10;
+constexpr uint32_t RF1_FRIEND = 1u << 12;
+constexpr uint32_t RF1_FRIENDS = 1u << 13;
+constexpr uint32_t RF1_ESCORT = 1u << 14;
+constexpr uint32_t RF1_ESCORTS = 1u << 15;
+constexpr uint32_t RF2_STUPID = 1u << 0;
+constexpr uint32_t RF2_SMART = 1u << 1;
+constexpr uint32_t RF2_INVISIBLE = 1u << 4;
+constexpr uint32_t RF2_COLD_BLOOD = 1u << 5;
+constexpr uint32_t RF2_EMPTY_MIND = 1u << 6;
+constexpr uint32_t RF2_WEIRD_MIND = 1u << 7;
+constexpr uint32_t RF2_ELDRITCH_HORROR = 1u << 13;
+constexpr uint32_t RF2_AURA_FIRE = 1u << 14;
+constexpr uint32_t RF3_ORC = 1u << 0;
+constexpr uint32_t RF3_TROLL = 1u << 1;
+constexpr uint32_t RF3_GIANT = 1u << 2;
+constexpr uint32_t RF3_DRAGON = 1u << 3;
+constexpr uint32_t RF3_EVIL = 1u << 6;
+constexpr uint32_t RF3_ANIMAL = 1u << 7;
+constexpr uint32_t RF3_DRAGONRIDER = 1u << 8;
+constexpr uint32_t RF3_GOOD = 1u << 9;
+constexpr uint32_t RF3_AURA_COLD = 1u << 10;
+constexpr uint32_t RF3_NONLIVING = 1u << 11;
+constexpr uint32_t RF3_IM_FIRE = 1u << 18;
+constexpr uint32_t RF3_RES_PLAS = 1u << 24;
+constexpr uint32_t RF3_UNIQUE_4 = 1u << 27;
+constexpr uint32_t RF7_AQUATIC = 1u << 0;
+constexpr uint32_t RF7_CAN_SWIM = 1u << 1;
+constexpr uint32_t RF7_CAN_FLY = 1u << 2;
+constexpr uint32_t RF7_PET = 1u << 4;
+constexpr uint32_t RF7_NEUTRAL = 1u << 14;
+// The monster-set origin bits of word 8, each governed by a server share.
+constexpr uint32_t RF8_MYROSTGARD = 1u << 12;
+constexpr uint32_t RF8_SARTHOSTGARD = 1u << 13;
+constexpr uint32_t RF8_VORNMERE = 1u << 14;
+constexpr uint32_t RF8_JOKEOSTGARD = 1u << 15;
+constexpr uint32_t RF8_BASEOSTGARD = 1u << 16;
+constexpr uint32_t RF8_VESKHOLD = 1u << 17;
+constexpr uint32_t RF9_HAS_LITE = 1u << 2;
+constexpr uint32_t RF9_ONLY_DEPTH = 1u << 12;
+constexpr uint32_t RF9_RES_FIRE = 1u << 17;
+constexpr uint32_t RF9_IM_WATER = 1u << 28;
+
+// Races with placement rules of their own (the index of their N: line).
+constexpr int R_IDX_LAMPLIGHTER = 971;   // Lamplighter of the Crossroads: the start town's sector only
+constexpr int R_IDX_TIKSVRZLLAT = 1032;  // Tik'Svrzllat, Mother of the Swarm
+constexpr int R_IDX_HELLRAISER = 1067;   // The Hellraiser
+constexpr int R_IDX_GATEKEEPER = 1068;   // Gatekeeper of the lower stair: one per level
+constexpr int R_IDX_DROWNED_HERALD = 1080; // Drowned god's herald
+constexpr int R_IDX_SKY_SHARD = 1083;    // Shard of the broken sky
+constexpr int R_IDX_ROOT_EATER = 1084;   // Eater of the roots of stone
+constexpr int R_IDX_DOR = 1085;          // Dor, Who Walks Behind the Stars
+constexpr int R_IDX_ZU_AON = 1097;       // Zu-Aon, The Cosmic Border Guard

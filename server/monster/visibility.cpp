@@ -1,10 +1,369 @@
 #include "monster/visibility.h"
 
-// The visibility rules come with their own module; until then the marks stay
-// as they are.
-void refresh_all_monster_visibility(int full)
+#include "core/message.h"
+#include "core/rand.h"
+#include "magic/effects.h"
+#include "monster/monster.h"
+#include "monster/monster_turns.h"
+#include "object/object.h"
+#include "object/tval.h"
+#include "player/bonuses.h"
+#include "player/hostility.h"
+#include "player/pending.h"
+#include "player/player.h"
+#include "player/race_class.h"
+#include "player/timed.h"
+#include "world/cave.h"
+#include "world/display.h"
+#include "world/level_util.h"
+#include "world/view.h"
+
+#include <initializer_list>
+
+// The telepathy bits and the race flags each one reveals.
+struct esp_reveal_type {
+    int32_t esp;
+    int word;        // 1 or 3 or 7: the race flag word
+    uint32_t flags;
+};
+static const esp_reveal_type esp_reveals[] = {
+    {ESP_ORC, 3, RF3_ORC},
+    {ESP_TROLL, 3, RF3_TROLL},
+    {ESP_DRAGON, 3, RF3_DRAGON | RF3_DRAGONRIDER},
+    {ESP_GIANT, 3, RF3_GIANT},
+    {ESP_DEMON, 3, RF3_DEMON},
+    {ESP_UNDEAD, 3, RF3_UNDEAD},
+    {ESP_EVIL, 3, RF3_EVIL},
+    {ESP_ANIMAL, 3, RF3_ANIMAL},
+    {ESP_DRAGONRIDER, 3, RF3_DRAGONRIDER},
+    {ESP_GOOD, 3, RF3_GOOD},
+    {ESP_NONLIVING, 3, RF3_NONLIVING},
+    {ESP_UNIQUE, 1, RF1_UNIQUE},
+    {ESP_UNIQUE, 3, RF3_UNIQUE_4},
+    {ESP_SPIDER, 7, RF7_SPIDER},
+};
+
+// Telepathy of a hard-mode character reaches no farther than this.
+constexpr int HARD_ESP_RANGE = 20;
+// A drider's own sense of monsters, from this level on.
+constexpr int DRIDER_SENSE_LEVEL = 5;
+// The most rounds a horror's blast lowers one stat.
+constexpr int BLAST_STAT_ROUNDS = 20;
+
+static const char *const horrible_words[] = {
+    "abominable", "abysmal", "appalling", "baleful", "blasphemous", "disgusting", "dreadful",
+    "filthy", "grisly", "hideous", "hellish", "horrible", "infernal", "loathsome", "nightmarish",
+    "repulsive", "sacrilegious", "terrible", "unclean", "unspeakable",
+};
+static const char *const silly_words[] = {
+    "silly", "hilarious", "absurd", "insipid", "ridiculous", "laughable", "ludicrous", "far-out",
+    "groovy", "postmodern", "fantastic", "dadaistic", "cubistic", "cosmic", "awesome",
+    "incomprehensible", "fabulous", "amazing", "incredible", "chaotic", "wild", "preposterous",
+};
+static const char *const funny_comments[] = {
+    "Wow, cosmic, man!", "Rad!", "Groovy!", "Cool!", "Far out!",
+};
+
+template <typename T, int N> static constexpr int count_of(T (&)[N]) { return N; }
+
+static bool esp_reveals_race(int32_t telepathy, const monster_race_type *r)
 {
-    (void)full;
+    if (telepathy & ESP_ALL)
+        return true;
+    for (const esp_reveal_type &e : esp_reveals) {
+        if (!(telepathy & e.esp))
+            continue;
+        uint32_t word = e.word == 1 ? r->flags1 : e.word == 3 ? r->flags3 : r->flags7;
+        if (word & e.flags)
+            return true;
+    }
+    return false;
 }
 
-void refresh_all_player_visibility() {}
+// The blast of a horror that comes into the player's direct sight.
+static void sanity_blast(int Ind, int m_idx)
+{
+    player_type *p = player_at_index(Ind);
+    const monster_type *m = &monster_list[m_idx];
+    monster_race_type *r = monster_race_of(m);
+    if (!p || p->admin_dm)
+        return;
+    int power = m->level + 10;
+    if (r->flags1 & RF1_UNIQUE)
+        power *= 2;
+    if (r->flags1 & RF1_FRIENDS)
+        power /= 2;
+    auto saved = [&]() { return 1 + rand_int(power) < p->skill_sav; };
+    if (saved())
+        return;
+
+    char name[80];
+    describe_monster(Ind, name, m_idx, 0);
+    if (p->image) {
+        msg_print_formatted(Ind, "You behold the %s visage of %s!",
+                            silly_words[rand_int(count_of(silly_words))], name);
+        if (rand_int(3) == 0) {
+            msg_print(Ind, funny_comments[rand_int(count_of(funny_comments))]);
+            set_image(Ind, p->image + 1 + rand_int(m->level));
+        }
+        return;
+    }
+    msg_print_formatted(Ind, "You behold the %s visage of %s!",
+                        horrible_words[rand_int(count_of(horrible_words))], name);
+    r->known_flags2 |= RF2_ELDRITCH_HORROR;
+
+    if (saved()) {
+        if (!p->resist_conf)
+            set_confused(Ind, p->confused + 4 + rand_int(4));
+        if (!p->resist_chaos && rand_int(3) == 0)
+            set_image(Ind, p->image + 150 + rand_int(250));
+        return;
+    }
+    if (saved()) {
+        do_dec_stat(Ind, A_INT, 2);
+        do_dec_stat(Ind, A_WIS, 2);
+        return;
+    }
+    if (saved()) {
+        if (!p->resist_conf)
+            set_confused(Ind, p->confused + 4 + rand_int(4));
+        if (!p->free_act)
+            set_paralyzed(Ind, p->paralyzed + 4 + rand_int(4));
+        // A stat that no longer falls (sustained, or at its floor) ends the
+        // rounds, and no stat is lowered more than a fixed number of times:
+        // a poor saving throw must not hold the game turn forever.
+        for (int stat : {A_INT, A_WIS})
+            for (int k = 0; k < BLAST_STAT_ROUNDS && rand_int(100) > p->skill_sav; k++)
+                if (!do_dec_stat(Ind, stat, 2))
+                    break;
+        if (!p->resist_chaos)
+            set_image(Ind, p->image + 150 + rand_int(250));
+        return;
+    }
+    if (saved()) {
+        bool lowered = dec_stat(Ind, A_INT, 10, 1);
+        lowered |= dec_stat(Ind, A_WIS, 10, 1);
+        if (lowered)
+            msg_print(Ind, "You feel much less sane than before.");
+        return;
+    }
+    if (saved()) {
+        if (lose_all_info(Ind))
+            msg_print(Ind, "You forget everything in your utmost terror!");
+        return;
+    }
+    p->update |= PU_RECALC_BONUS;
+    flush_player_state(Ind);
+}
+
+// Whether the change of a monster's marks interrupts the player.
+static bool disturbs(const monster_type *m, const monster_race_type *r, uint8_t disturb_flag)
+{
+    return !m->own_race && r->d_char != 't' && disturb_flag;
+}
+
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
+        return;
+    monster_type *m = &monster_list[m_idx];
+    if (!m->r_idx)
+        return;
+    monster_race_type *r = monster_race_of(m);
+    level_cave cave = find_level_cave(&m->wpos);
+    int fy = m->my, fx = m->mx;
+    bool on_grid = fy < MAX_HGT && fx < MAX_WID;
+
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at_index(i);
+        if (!p || p->conn == -1)
+            continue;
+        if (!(p->wpos == m->wpos)) {
+            p->mon_vis[m_idx] = 0;
+            p->mon_los[m_idx] = 0;
+            continue;
+        }
+        if (!cave || !on_grid)
+            continue;
+        if (full) {
+            int d = approx_distance(p->py, p->px, fy, fx);
+            m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+        }
+        int d = m->target_distance;
+
+        bool seen = false, direct = false;
+        uint32_t learnt = 0;
+        if (in_panel(p, fy, fx)) {
+            if ((p->cave_flag[fy][fx] & GRID_IN_VIEW) && !p->blind) {
+                if ((r->flags9 & RF9_HAS_LITE) && !m->sleep && !(r->flags2 & RF2_INVISIBLE))
+                    direct = true;
+                if (d <= p->see_infra) {
+                    if (r->flags2 & RF2_COLD_BLOOD)
+                        learnt |= RF2_COLD_BLOOD;
+                    else
+                        direct = true;
+                }
+                if (cave[fy][fx].info & (CELL_LIT | CELL_GLOW)) {
+                    if (!(r->flags2 & RF2_INVISIBLE)) {
+                        direct = true;
+                    } else {
+                        learnt |= RF2_INVISIBLE;
+                        if (p->see_inv)
+                            direct = true;
+                    }
+                }
+            }
+            bool match = esp_reveals_race(p->telepathy, r);
+            if (match && (p->mode & MODE_HARD) && d > HARD_ESP_RANGE)
+                match = false;
+            if (!match && p->prace == RACE_DRIDER && p->lev > DRIDER_SENSE_LEVEL && d <= p->lev / 3 + 5)
+                match = true;
+            if (match) {
+                if (r->flags2 & RF2_EMPTY_MIND) {
+                    learnt |= RF2_EMPTY_MIND;
+                } else if (r->flags2 & RF2_WEIRD_MIND) {
+                    learnt |= RF2_WEIRD_MIND;
+                    if (rand_int(100) < 10)
+                        seen = true;
+                } else {
+                    seen = true;
+                    learnt |= r->flags2 & (RF2_SMART | RF2_STUPID);
+                }
+            }
+        }
+        if (direct)
+            seen = true;
+
+        if (p->admin_dm || seen) {
+            if (!p->mon_vis[m_idx]) {
+                p->mon_vis[m_idx] = 1;
+                redraw_grid(i, fy, fx);
+                if (p->health_who == m_idx)
+                    p->redraw |= PR_HEALTH;
+                if (r->seen_count < INT16_MAX)
+                    r->seen_count++;
+                if (disturbs(m, r, p->disturb_move))
+                    interrupt_player(i, true, false);
+            }
+            r->known_flags2 |= learnt;
+            if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
+                shimmer_seen = 1;
+        } else if (p->mon_vis[m_idx]) {
+            p->mon_vis[m_idx] = 0;
+            redraw_grid(i, fy, fx);
+            if (p->health_who == m_idx)
+                p->redraw |= PR_HEALTH;
+            if (disturbs(m, r, p->disturb_move))
+                interrupt_player(i, true, false);
+        }
+
+        if (direct && !p->mon_los[m_idx]) {
+            p->mon_los[m_idx] = 1;
+            if (disturbs(m, r, p->disturb_near))
+                interrupt_player(i, true, false);
+            if (r->flags2 & RF2_ELDRITCH_HORROR)
+                sanity_blast(i, m_idx);
+        } else if (!direct && p->mon_los[m_idx]) {
+            p->mon_los[m_idx] = 0;
+            if (disturbs(m, r, p->disturb_near))
+                interrupt_player(i, true, false);
+        }
+    }
+}
+
+void refresh_all_monster_visibility(int full)
+{
+    shimmer_seen = 0;
+    for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
+        if (monster_list[i].r_idx)
+            refresh_monster_visibility(i, full != 0);
+}
+
+// The outer garment that keeps its invisible wearer hidden even from eyes
+// that see the invisible.
+static bool wears_unseeing_cloak(const player_type *p)
+{
+    const object_type *o = &p->inventory[INVEN_OUTER];
+    return o->tval == TV_CLOAK && o->sval == SV_CLOAK_UNSEEING;
+}
+
+void refresh_player_visibility(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    int py = p->py, px = p->px;
+    bool on_grid = py >= 0 && py < MAX_HGT && px >= 0 && px < MAX_WID;
+
+    for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
+        player_type *q = player_at_index(q_idx);
+        if (q_idx == Ind || !q || q->conn == -1)
+            continue;
+        if (!(q->wpos == p->wpos)) {
+            // Marks for a player elsewhere would name whoever takes his
+            // grid next; they are dropped.
+            q->play_vis[Ind] = 0;
+            q->play_los[Ind] = 0;
+            continue;
+        }
+        int d = approx_distance(py, px, q->py, q->px);
+        bool same_party = p->party && q->party == p->party;
+        bool seen = false, direct = false;
+        if (cave && on_grid && in_panel(q, py, px)) {
+            if (!q->blind) {
+                bool lit = (cave[py][px].info & (CELL_LIT | CELL_GLOW)) != 0;
+                if (same_party)
+                    direct = true;
+                else if ((q->cave_flag[py][px] & GRID_IN_VIEW) &&
+                         (q->see_infra >= d || (lit && (!p->ghost || q->see_inv))))
+                    direct = true;
+            }
+            bool esp = (q->telepathy & ESP_ALL) ||
+                       (q->prace == RACE_DRIDER && q->lev > DRIDER_SENSE_LEVEL && d <= q->lev / 2 + 5);
+            if (esp && (!(q->mode & MODE_HARD) || d < HARD_ESP_RANGE))
+                seen = true;
+            if (direct)
+                seen = true;
+            if ((!q->see_inv || wears_unseeing_cloak(p)) && p->invis && !same_party) {
+                bool glimpsed = p->lev <= q->lev && 1 + rand_int(q->lev) <= p->lev / 2;
+                if (!glimpsed)
+                    seen = direct = false;
+            }
+            if (p->admin_dm)
+                seen = direct = false;
+        }
+
+        bool hostile_moves = q->disturb_move && is_hostile_to(q_idx, Ind);
+        bool hostile_near = q->disturb_near && is_hostile_to(q_idx, Ind);
+        if (q->admin_dm || seen) {
+            if (!q->play_vis[Ind]) {
+                q->play_vis[Ind] = 1;
+                if (on_grid)
+                    redraw_grid(q_idx, py, px);
+                if (hostile_moves)
+                    interrupt_player(q_idx, true, false);
+            }
+        } else if (q->play_vis[Ind]) {
+            q->play_vis[Ind] = 0;
+            if (on_grid)
+                redraw_grid(q_idx, py, px);
+            if (hostile_moves)
+                interrupt_player(q_idx, true, false);
+        }
+        if (direct != (q->play_los[Ind] != 0)) {
+            q->play_los[Ind] = direct ? 1 : 0;
+            if (hostile_near)
+                interrupt_player(q_idx, true, false);
+        }
+    }
+}
+
+void refresh_all_player_visibility()
+{
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at_index(i);
+        if (p && p->conn != -1)
+            refresh_player_visibility(i);
+    }
+}

@@ -24,18 +24,6 @@ void prepare_object_allocation()
     }
 }
 
-// One weighted draw over the first n entries' working chances.
-static int draw_entry(int n, int32_t total)
-{
-    int32_t v = rand_int(total);
-    for (int i = 0; i < n; i++) {
-        v -= object_alloc_table[i].working_chance;
-        if (v < 0)
-            return i;
-    }
-    return n - 1;
-}
-
 int16_t pick_object_kind(int level)
 {
     if (!object_alloc_table || object_alloc_count <= 0)
@@ -58,18 +46,7 @@ int16_t pick_object_kind(int level)
     if (total <= 0)
         return 0;
 
-    int i = draw_entry(n, total);
-    int p = rand_int(100);
-    if (p < 60) {
-        int j = draw_entry(n, total);
-        if (object_alloc_table[j].level >= object_alloc_table[i].level)
-            i = j;
-    }
-    if (p < 10) {
-        int k = draw_entry(n, total);
-        if (object_alloc_table[k].level >= object_alloc_table[i].level)
-            i = k;
-    }
+    int i = pick_alloc_entry(object_alloc_table, n, total);
     return object_alloc_table[i].index;
 }
 

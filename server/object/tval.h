@@ -62,6 +62,7 @@ constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep wat
 constexpr uint8_t SV_TOOL_FLINT = 6;
 constexpr uint8_t SV_AMULET_HERMIT = 37;       // feeds, hides and keeps its wearer alive
 constexpr uint8_t SV_RING_POLYMORPH = 60;      // the ring of mimicry
+constexpr uint8_t SV_CLOAK_UNSEEING = 6;       // hides the invisible even from those who see it
 constexpr uint8_t SV_TRAPKIT_DISCHARGE = 6;    // the one trap kit that counts a timeout
 constexpr uint8_t SV_SCROLL_SHORT_HOP = 8;     // read at once, without a turn's wait
 constexpr uint8_t SV_SEALED = 0;

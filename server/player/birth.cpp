@@ -9,6 +9,7 @@
 #include "data/player_file.h"
 #include "data/text_files.h"
 #include "magic/teleport.h"
+#include "monster/monster_race.h"
 #include "object/flavour.h"
 #include "object/object.h"
 #include "object/object_kind.h"
@@ -899,8 +900,14 @@ bool login_character(int Ind, const char *account_name, const char *character_na
 
 void init_fresh_server_state()
 {
-    // The first-start kill limit of the unique monsters comes with the
-    // monster races, and party 0 "Neutral" with the party table.
+    // A unique lives once at a time, and has never been slain yet.
+    if (r_info)
+        for (int i = 0; i < MAX_R_IDX; i++)
+            if (r_info[i].flags1 & RF1_UNIQUE) {
+                r_info[i].max_num = 1;
+                r_info[i].respawn_value = -1;
+            }
+    // Party 0 "Neutral" comes with the party table.
     next_account_id = 1;
     next_character_id = 1;
 }

@@ -21,9 +21,6 @@ bool auto_target_active = false;
 sort_compare_type sort_compare_hook = nullptr;
 sort_swap_type sort_swap_hook = nullptr;
 
-// Window bit of the map panel.
-static constexpr uint32_t PW_PANEL = 0x80;
-
 // Keypad steps: direction 0..9, 5 standing still.
 static const int key_dy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
 static const int key_dx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
@@ -69,7 +66,7 @@ void recenter_panel(int Ind)
     p->panel_col = (int16_t)col;
     p->update |= PU_REFRESH_MONSTERS;
     p->redraw |= PR_MAP;
-    p->window |= PW_PANEL;
+    p->window |= PW_MAP;
     set_panel_bounds(Ind);
 }
 

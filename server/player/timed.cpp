@@ -474,7 +474,7 @@ int set_blind(int Ind, int v)
                   "%s can see again.",
                   PU_FORGET_VIEW | PU_FORGET_LIGHT | PU_RECALC_VIEW | PU_RECALC_LIGHT |
                       PU_REFRESH_MONSTERS,
-                  PR_MAP | PR_BLIND, 0x80});
+                  PR_MAP | PR_BLIND, PW_MAP});
 }
 
 int set_confused(int Ind, int v)
@@ -525,7 +525,7 @@ int set_image(int Ind, int v)
     p->image = (int16_t)v;
     if (!start && !end)
         return 0;
-    return noticed(Ind, PU_REFRESH_MONSTERS, PR_MAP, 0x80);
+    return noticed(Ind, PU_REFRESH_MONSTERS, PR_MAP, PW_MAP);
 }
 
 int set_fast(int Ind, int v, int amount)

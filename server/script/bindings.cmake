@@ -13,8 +13,10 @@ foreach(pkg ${SCRIPT_PACKAGES})
         OUTPUT ${out_cpp} ${out_h}
         COMMAND ${TOLUA_PROGRAM} -L ${SCRIPT_DIR}/tolua_adjust.lua -n ${pkg}
                 -H ${out_h} -o ${out_cpp} ${SCRIPT_DIR}/${pkg}.pkg
-        DEPENDS ${SCRIPT_DIR}/${pkg}.pkg ${SCRIPT_DIR}/tolua_adjust.lua
-        WORKING_DIRECTORY ${SCRIPT_DIR}
+        DEPENDS ${SCRIPT_DIR}/${pkg}.pkg ${SCRIPT_DIR}/tolua_adjust.lua ${SCRIPT_DIR}/hooks.h
+        # From server/, so that the hook list the package reads from
+        # script/hooks.h is included by the same path.
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/server
         COMMENT "Generating the ${pkg} script bindings"
         VERBATIM)
     target_sources(quorvex_engine PRIVATE ${out_cpp} ${out_h})

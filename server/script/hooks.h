@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The one list of hook numbers: the script binding (server.pkg) reads this
+// section of the header itself, so scripts see the same values.
+// tolua_begin
 enum {
     HOOK_MONSTER_DEATH = 0,
     HOOK_OPEN = 1,
@@ -51,8 +54,9 @@ enum {
     HOOK_LEVEL_REGEN = 42,
     HOOK_LEVEL_END_GEN = 43,
     HOOK_NPCTEST = 51,
-    MAX_HOOKS = 52,
 };
+// tolua_end
+constexpr int MAX_HOOKS = 52;
 
 // Longest hook name and function name kept (the record holds one more byte).
 constexpr int HOOK_NAME_LEN = 39;

@@ -22,6 +22,7 @@ constexpr uint16_t CELL_NO_PK = 0x0100;
 constexpr uint16_t CELL_JAIL = 0x0200;          // a jail: no recall, no wraith form
 constexpr uint16_t CELL_NIGHT = 0x0400;         // darkened by the night on the surface
 constexpr uint16_t CELL_PERMANENT_VAULT = 0x0800;
+constexpr uint16_t CELL_NO_MONSTER = 0x1000;      // no monster is placed here
 
 struct grid_special_type;
 

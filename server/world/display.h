@@ -9,6 +9,7 @@
 
 struct monster_race_type;
 struct monster_type;
+struct player_type;
 
 extern const char monster_symbols[];   // 53 characters
 extern const char object_symbols[];    // 18 characters
@@ -19,6 +20,8 @@ void monster_symbol(int Ind, const monster_type *m_ptr, const monster_race_type 
                     int x, uint8_t *ap, char *cp);
 uint8_t player_color(int Ind);
 
+// Whether the grid lies inside the player's map panel.
+bool in_panel(const player_type *p, int y, int x);
 void redraw_grid(int Ind, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
 // Draws a passing glyph (a bolt, a blast) over the grid on the player's

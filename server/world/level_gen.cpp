@@ -6,6 +6,7 @@
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "object/object.h"
 #include "object/object_make.h"
 #include "player/player.h"

@@ -1,6 +1,7 @@
 #include "world/level_util.h"
 
 #include "core/client_packets.h"
+#include "core/level_change.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_turn.h"
@@ -261,7 +262,7 @@ void enforce_final_boss_rule()
                 p->recall_pos.wx = wpos.wx;
                 p->recall_pos.wy = wpos.wy;
                 p->recall_pos.wz = 0;
-                p->new_level_method = wpos.wz > 0 ? 8 : 7;
+                p->new_level_method = wpos.wz > 0 ? ARRIVE_OUT_OF_TOWER : ARRIVE_OUT_OF_DUNGEON;
                 recall_player(i, text);
                 return;
             }

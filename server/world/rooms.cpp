@@ -3,6 +3,7 @@
 #include "core/rand.h"
 #include "data/config.h"
 #include "monster/monster.h"
+#include "monster/monster_place.h"
 #include "object/object_make.h"
 #include "world/cave.h"
 #include "world/level_alloc.h"
@@ -610,23 +611,43 @@ bool build_room_of_kind(const worldpos *wpos, int by, int bx, int kind, int Ind)
         return false;
     if (gen_scratch->depth < room_kind_table[kind])
         return false;
-    if (gen_scratch->crowded && (kind == 5 || kind == 6))
+    if (gen_scratch->crowded && (kind == ROOM_NEST || kind == ROOM_PIT))
         return false;
     switch (kind) {
-    case 1: build_plain_room(wpos, by, bx); return true;
-    case 2: build_overlapping_room(wpos, by, bx); return true;
-    case 3: build_cross_room(wpos, by, bx, Ind); return true;
-    case 4: build_inner_room(wpos, by, bx, Ind); return true;
-    case 5: return build_monster_nest(wpos, by, bx);
-    case 6: return build_monster_pit(wpos, by, bx);
-    case 7:
-    case 8: return build_vault_room(wpos, by, bx, kind, Ind);
-    case 9: build_circular_room(wpos, by, bx); return true;
-    case 10: return build_fractal_cave_room(wpos, by, bx, Ind);
-    case 11: return build_random_vault(wpos, by, bx, Ind);
+    case ROOM_PLAIN: build_plain_room(wpos, by, bx); return true;
+    case ROOM_OVERLAPPING: build_overlapping_room(wpos, by, bx); return true;
+    case ROOM_CROSS: build_cross_room(wpos, by, bx, Ind); return true;
+    case ROOM_INNER: build_inner_room(wpos, by, bx, Ind); return true;
+    case ROOM_NEST: return build_monster_nest(wpos, by, bx);
+    case ROOM_PIT: return build_monster_pit(wpos, by, bx);
+    case ROOM_LESSER_VAULT:
+    case ROOM_GREATER_VAULT: return build_vault_room(wpos, by, bx, kind, Ind);
+    case ROOM_CIRCULAR: build_circular_room(wpos, by, bx); return true;
+    case ROOM_CAVE: return build_fractal_cave_room(wpos, by, bx, Ind);
+    case ROOM_RANDOM_VAULT: return build_random_vault(wpos, by, bx, Ind);
     default: build_shaped_room(wpos, by, bx, Ind); return true;
     }
 }
+
+// One row of the unusual-room cascade: with the roll at or below bound the
+// kind is offered; a refused kind passes on to the next row the roll meets.
+struct room_roll_type {
+    int bound;
+    int kind;
+};
+
+// Stands in the cascade for "plain then circular, or circular alone".
+constexpr int ROOM_PLAIN_OR_CIRCULAR = 0;
+
+// Offered only on a very unusual try, before the rows below.
+static const room_roll_type very_unusual_rooms[] = {
+    {9, ROOM_GREATER_VAULT}, {24, ROOM_LESSER_VAULT}, {39, ROOM_PIT},
+    {49, ROOM_NEST},         {59, ROOM_RANDOM_VAULT},
+};
+static const room_roll_type unusual_rooms[] = {
+    {24, ROOM_INNER}, {44, ROOM_CROSS}, {64, ROOM_OVERLAPPING}, {79, ROOM_CAVE},
+    {89, ROOM_PLAIN_OR_CIRCULAR}, {99, ROOM_SHAPED},
+};
 
 void try_room(const worldpos *wpos, int by, int bx, int Ind)
 {
@@ -636,15 +657,26 @@ void try_room(const worldpos *wpos, int by, int bx, int Ind)
     int depth = s->depth;
     bool circular = (s->flags1 & DF1_CIRCULAR_ROOMS) != 0;
     auto kind = [&](int k) { return build_room_of_kind(wpos, by, bx, k, Ind); };
+    // Plain first unless the kind's own rule or chance puts the circle first.
+    auto plain_or_circular = [&]() {
+        if (circular || rand_int(100) <= 69)
+            return kind(ROOM_PLAIN) || kind(ROOM_CIRCULAR);
+        return kind(ROOM_CIRCULAR);
+    };
+    auto offer = [&](const room_roll_type &r, int z) {
+        if (z > r.bound)
+            return false;
+        return r.kind == ROOM_PLAIN_OR_CIRCULAR ? plain_or_circular() : kind(r.kind);
+    };
 
     if (s->destroyed) {
         if (rand_int(100) + 1 < depth && !s->cave_level) {
-            kind(10);
+            kind(ROOM_CAVE);
             return;
         }
-        if (rand_int(100) <= 29 && kind(9))
+        if (rand_int(100) <= 29 && kind(ROOM_CIRCULAR))
             return;
-        kind(1);
+        kind(ROOM_PLAIN);
         return;
     }
 
@@ -652,44 +684,22 @@ void try_room(const worldpos *wpos, int by, int bx, int Ind)
     if (rand_int(unusual) < depth) {
         int z = rand_int(100);
         if (rand_int(unusual) < depth) {
-            if (z <= 9 && kind(8))
-                return;
-            if (z <= 24 && kind(7))
-                return;
-            if (z <= 39 && kind(6))
-                return;
-            if (z <= 49 && kind(5))
-                return;
-            if (z <= 59 && kind(11))
-                return;
-        }
-        if (z <= 24 && kind(4))
-            return;
-        if (z <= 44 && kind(3))
-            return;
-        if (z <= 64 && kind(2))
-            return;
-        if (z <= 79 && kind(10))
-            return;
-        if (z <= 89) {
-            if (circular || rand_int(100) <= 69) {
-                if (kind(1) || kind(9))
+            for (const auto &r : very_unusual_rooms)
+                if (offer(r, z))
                     return;
-            } else if (kind(9)) {
-                return;
-            }
         }
-        if (z <= 99 && kind(12))
-            return;
+        for (const auto &r : unusual_rooms)
+            if (offer(r, z))
+                return;
     }
 
     if ((s->flags1 & DF1_CAVE) || rand_int(100) <= 49) {
         // A cave room that could not be made leaves the try to a plain room,
         // so the floor does not stay bare.
-        if (kind(10))
+        if (kind(ROOM_CAVE))
             return;
-    } else if ((circular || rand_int(100) <= 29) && kind(9)) {
+    } else if ((circular || rand_int(100) <= 29) && kind(ROOM_CIRCULAR)) {
         return;
     }
-    kind(1);
+    kind(ROOM_PLAIN);
 }

@@ -5,7 +5,22 @@
 
 #include "world/worldpos.h"
 
-constexpr int ROOM_KINDS = 13;
+// The room kinds that build_room_of_kind offers; 0 is no room.
+enum room_kind {
+    ROOM_PLAIN = 1,           // maybe with pillars
+    ROOM_OVERLAPPING = 2,     // two overlapping rectangles
+    ROOM_CROSS = 3,           // a cross of two rectangles
+    ROOM_INNER = 4,           // a large room with an inner feature
+    ROOM_NEST = 5,            // monster nest
+    ROOM_PIT = 6,             // monster pit
+    ROOM_LESSER_VAULT = 7,
+    ROOM_GREATER_VAULT = 8,
+    ROOM_CIRCULAR = 9,
+    ROOM_CAVE = 10,           // fractal cave room
+    ROOM_RANDOM_VAULT = 11,
+    ROOM_SHAPED = 12,         // a distorted circle, maybe with an inner cell
+    ROOM_KINDS = 13,
+};
 
 // The least depth of each room kind, indexed by kind.
 extern const int room_kind_table[ROOM_KINDS];

@@ -125,3 +125,23 @@ TEST_F(script_test, a_hook_may_wipe_or_add_hooks_while_its_list_runs)
     EXPECT_EQ(eval_lua_string(0, "return calls"), "awz");
     EXPECT_FALSE(has_hooks(HOOK_ZAP));
 }
+
+TEST_F(script_test, scripts_see_every_hook_number_of_the_one_list)
+{
+    start();
+    const struct {
+        const char *name;
+        int number;
+    } hooks[] = {
+        {"HOOK_MONSTER_DEATH", HOOK_MONSTER_DEATH}, {"HOOK_OPEN", HOOK_OPEN},
+        {"HOOK_END_TURN", HOOK_END_TURN},           {"HOOK_BUILD_ROOM1", HOOK_BUILD_ROOM1},
+        {"HOOK_STAIR", HOOK_STAIR},                 {"HOOK_CHAT", HOOK_CHAT},
+        {"HOOK_BIRTH_OBJECTS", HOOK_BIRTH_OBJECTS}, {"HOOK_LEVEL_END_GEN", HOOK_LEVEL_END_GEN},
+        {"HOOK_NPCTEST", HOOK_NPCTEST},
+    };
+    for (const auto &h : hooks)
+        EXPECT_EQ(exec_lua(0, (std::string("return ") + h.name).c_str()), h.number) << h.name;
+    // The bound of the lists is the engine's alone.
+    EXPECT_EQ(exec_lua(0, "if MAX_HOOKS == nil then return 1 end return 0"), 1);
+    EXPECT_TRUE(admin_lines.empty());
+}

@@ -1,0 +1,256 @@
+#include "make_fixture.h"
+
+#include "world/world_tables.h"
+
+#include <functional>
+
+namespace {
+
+using MonsterMake = MakeTest;
+
+constexpr int SWAMP_FEATURE = 2;   // a floor that no monster is placed on
+
+// Every refusal leaves the level, the list and the race counts as they were.
+TEST_F(MonsterMake, EachPlacementRuleRefuses)
+{
+    world_feature_flags[SWAMP_FEATURE] = FF_FLOOR | FF_SLOW_SWIMMING_1;
+    worldpos deep = floor_at(20);
+    struct refusal {
+        const char *what;
+        std::function<void(worldpos &w, int &r_idx, int &e_idx, int &y, int &x)> set_up;
+    };
+    dungeon_race(1, "kobold", 5);
+    refusal cases[] = {
+        {"level not in memory", [&](worldpos &w, int &, int &, int &, int &) { w = {11, 11, 0}; }},
+        {"row 0", [&](worldpos &, int &, int &, int &y, int &) { y = 0; }},
+        {"column 197", [&](worldpos &, int &, int &, int &, int &x) { x = 197; }},
+        {"no floor", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).feature = 0; }},
+        {"occupied", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).occupant = -1; }},
+        {"barred grid", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).info |= CELL_NO_MONSTER; }},
+        {"swamp", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).feature = SWAMP_FEATURE; }},
+        {"glyph", [&](worldpos &w, int &, int &, int &y, int &x) {
+             world_feature_flags[FEAT_GLYPH] = FF_FLOOR;
+             grid(w, y, x).feature = FEAT_GLYPH;
+         }},
+        {"house of a shallow sector", [&](worldpos &w, int &, int &, int &y, int &x) {
+             w = here;
+             grid(w, y, x).info |= CELL_VAULT;
+         }},
+        {"race 0", [&](worldpos &, int &r, int &, int &, int &) { r = 0; }},
+        {"race past the table", [&](worldpos &, int &r, int &, int &, int &) { r = MAX_R_IDX; }},
+        {"race without a name", [&](worldpos &, int &r, int &, int &, int &) { r = 7; }},
+        {"ego past the table", [&](worldpos &, int &, int &e, int &, int &) { e = MAX_RE_IDX; }},
+        {"lamplighter away from the start town", [&](worldpos &, int &r, int &, int &, int &) {
+             race(R_IDX_LAMPLIGHTER, "lamplighter");
+             r = R_IDX_LAMPLIGHTER;
+         }},
+        {"hellraiser too shallow", [&](worldpos &, int &r, int &, int &, int &) {
+             race(R_IDX_HELLRAISER, "hellraiser");
+             r = R_IDX_HELLRAISER;
+         }},
+        {"final enemy outside generation", [&](worldpos &, int &r, int &, int &, int &) {
+             race(R_IDX_MORGOTH, "final enemy");
+             r = R_IDX_MORGOTH;
+         }},
+        {"unique on the surface", [&](worldpos &w, int &r, int &, int &, int &) {
+             race(8, "chief").flags1 = RF1_UNIQUE;
+             r_info[8].max_num = 1;
+             add_player(here, 5, 5);
+             w = here;
+             r = 8;
+         }},
+        {"unique with an ego", [&](worldpos &w, int &r, int &e, int &, int &) {
+             race(8, "chief").flags1 = RF1_UNIQUE;
+             r_info[8].max_num = 1;
+             ego(1, "swift");
+             add_player(w, 5, 5);
+             r = 8;
+             e = 1;
+         }},
+        {"force depth too shallow", [&](worldpos &, int &r, int &, int &, int &) {
+             race(9, "deep one", 30).flags1 = RF1_FORCE_DEPTH;
+             r = 9;
+         }},
+        {"fish on dry floor", [&](worldpos &, int &r, int &, int &, int &) {
+             race(10, "fish").flags7 = RF7_AQUATIC;
+             r = 10;
+         }},
+    };
+    for (auto &c : cases) {
+        worldpos w = deep;
+        int r_idx = 1, e_idx = 0, y = 10, x = 10;
+        c.set_up(w, r_idx, e_idx, y, x);
+        int before = m_max;
+        EXPECT_FALSE(create_monster_at(&w, y, x, r_idx, e_idx, 0, false, 0, 0)) << c.what;
+        EXPECT_EQ(m_max, before) << c.what;
+        // Put the grid and the players back for the next case.
+        for (worldpos l : {deep, here})
+            if (level_cave cv = find_level_cave(&l)) {
+                cv[10][10].feature = FLOOR_FEATURE;
+                cv[10][10].occupant = 0;
+                cv[10][10].info = 0;
+            }
+        for (player_type *p : players)
+            std::free(p);
+        players.clear();
+        NumPlayers = 0;
+    }
+    EXPECT_EQ(m_max, 1);
+}
+
+TEST_F(MonsterMake, MadeMonsterTakesTheRaceAndTheGrid)
+{
+    worldpos deep = floor_at(5);
+    monster_race_type &r = dungeon_race(1, "kobold", 5);
+    r.flags1 |= RF1_FORCE_MAXHP;
+    r.ac = 16;
+    r.sleep = 10;
+    r.blow[0] = {1, 1, 1, 8, 0, 0};
+    ASSERT_TRUE(create_monster_at(&deep, 12, 30, 1, 0, 0, true, 0, 0));
+    const monster_type &m = monster_list[1];
+    EXPECT_EQ(grid(deep, 12, 30).occupant, 1);
+    EXPECT_EQ(m.max_hp, 40);
+    EXPECT_EQ(m.hp, 40);
+    EXPECT_EQ(m.made_max_hp, 40);
+    EXPECT_EQ(m.ac, 16);
+    EXPECT_EQ(m.level, 5);
+    EXPECT_EQ(m.exp, 9 * 125);
+    EXPECT_GE(m.sleep, 21);
+    EXPECT_LE(m.sleep, 21 + 99);
+    EXPECT_EQ(m.blow[0].made_dice, 1);
+    EXPECT_EQ(m.blow[0].made_side, 8);
+    EXPECT_EQ(r.cur_num, 1);
+    // Speed varies around the race's by a tenth of its energy.
+    EXPECT_GE(m.speed, 109);
+    EXPECT_LE(m.speed, 111);
+}
+
+TEST_F(MonsterMake, DeepRaceRulesAndTheBorderGuard)
+{
+    race(R_IDX_ZU_AON, "border guard", 100);
+    dungeon_race(1, "kobold", 5);
+    worldpos w196 = floor_at(196);
+    ASSERT_TRUE(create_monster_at(&w196, 10, 10, 1, 0, 0, false, 0, 0));
+    EXPECT_EQ(monster_list[1].r_idx, R_IDX_ZU_AON);
+    EXPECT_NE(server_log_text().find("Zu-Aon, The Cosmic Border Guard was created on 196\n"), std::string::npos);
+
+    race(R_IDX_GATEKEEPER, "gatekeeper", 100);
+    worldpos w170 = floor_at(170);
+    EXPECT_TRUE(create_monster_at(&w170, 10, 10, R_IDX_GATEKEEPER, 0, 0, false, 0, 0));
+    EXPECT_FALSE(create_monster_at(&w170, 10, 12, R_IDX_GATEKEEPER, 0, 0, false, 0, 0));
+}
+
+TEST_F(MonsterMake, UniqueComesOnlyToThoseWhoStillHaveToKillIt)
+{
+    worldpos deep = floor_at(20);
+    monster_race_type &r = race(8, "chief", 10);
+    r.flags1 = RF1_UNIQUE;
+    r.max_num = 1;
+    // Nobody there: refused.
+    EXPECT_FALSE(create_monster_at(&deep, 10, 10, 8, 0, 0, false, 0, 0));
+    // A dungeon master who killed it and a player who did: refused.
+    player_type *dm = add_player(deep, 5, 5);
+    dm->admin_dm = 1;
+    dm->r_killed[8] = 1;
+    player_type *p = add_player(deep, 6, 6);
+    p->r_killed[8] = 1;
+    EXPECT_FALSE(create_monster_at(&deep, 10, 10, 8, 0, 0, false, 0, 0));
+    // The players decide, not the dungeon master.
+    dm->r_killed[8] = 0;
+    EXPECT_FALSE(create_monster_at(&deep, 10, 10, 8, 0, 0, false, 0, 0));
+    // One player who has not: once.
+    p->r_killed[8] = 0;
+    EXPECT_TRUE(create_monster_at(&deep, 10, 10, 8, 0, 0, false, 0, 0));
+    EXPECT_FALSE(create_monster_at(&deep, 10, 12, 8, 0, 0, false, 0, 0));
+    EXPECT_EQ(r.cur_num, 1);
+    EXPECT_EQ(monster_list[1].clone, 0);
+}
+
+TEST_F(MonsterMake, OutOfDepthMonsterGainsLevels)
+{
+    dungeon_race(1, "kobold", 20);
+    worldpos deep = floor_at(40);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
+    EXPECT_EQ(monster_list[1].level, 24);
+    EXPECT_EQ(monster_list[1].exp, 9 * 24 * 24 * 24);
+}
+
+TEST_F(MonsterMake, CloneValuesFollowTheSummonGeneration)
+{
+    dungeon_race(1, "kobold", 5);
+    worldpos deep = floor_at(5);
+    struct {
+        int setting, clone, generation;
+        int want_clone, want_generation;
+    } cases[] = {
+        {3, 0, 5, 50, 5}, {3, 0, 9, 100, 7}, {3, 90, 4, 100, 4},
+        {3, 10, 2, 10, 2}, {999, 10, 50, 10, 0}, {3, -5, -2, 0, 0},
+    };
+    int x = 10;
+    for (const auto &c : cases) {
+        cfg.clone_summoning = (int16_t)c.setting;
+        ASSERT_TRUE(create_monster_at(&deep, 10, x, 1, 0, 0, false, c.clone, c.generation));
+        const monster_type &m = monster_list[grid(deep, 10, x).occupant];
+        EXPECT_EQ(m.clone, c.want_clone) << c.setting << " " << c.clone << " " << c.generation;
+        EXPECT_EQ(m.clone_summon, c.want_generation) << c.setting << " " << c.clone << " " << c.generation;
+        x += 2;
+    }
+}
+
+TEST_F(MonsterMake, LevelGainsHoldBytesAndGrowBlows)
+{
+    dungeon_race(1, "kobold", 30);
+    worldpos deep = floor_at(30);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
+    monster_type &m = monster_list[1];
+    // No new experience still grows twenty dice by 5 %.
+    m.blow[0] = {1, 1, 20, 4, 0, 0};
+    m.blow[1] = {1, 1, 19, 4, 0, 0};
+    EXPECT_FALSE(monster_level_up(1));
+    EXPECT_EQ(m.blow[0].d_dice, 21);
+    EXPECT_EQ(m.blow[1].d_dice, 19);
+
+    // Dice and speed stop at 255 rather than wrap (at race level 20 the
+    // single side does not grow).
+    dungeon_race(2, "ogre", 20);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 12, 2, 0, 0, false, 0, 0));
+    monster_type &ogre = monster_list[2];
+    ogre.blow[0] = {1, 1, 244, 1, 0, 0};
+    for (int k = 0; k < 10; k++) {
+        monster_level_up(2);
+        ASSERT_EQ(ogre.blow[0].d_dice, 255);
+        ASSERT_EQ(ogre.blow[0].d_side, 1);
+    }
+    m.speed = m.base_speed = 254;
+    give_monster_exp(1, INT32_MAX);
+    give_monster_exp(1, INT32_MAX);
+    EXPECT_EQ(m.exp, INT32_MAX);
+    EXPECT_GT(m.level, 100);
+    EXPECT_LE(m.level, MONSTER_LEVEL_MAX);
+    EXPECT_EQ(m.speed, 255);
+    EXPECT_EQ(m.base_speed, 255);
+    int total = 0;
+    for (const monster_blow_type &b : m.blow)
+        if (b.d_side)
+            total += (b.d_dice + 1) * b.d_side / 2;
+    EXPECT_LE(total, 700);
+}
+
+TEST_F(MonsterMake, BreedersCopyThemselvesUntilTheCloneLimit)
+{
+    monster_race_type &r = dungeon_race(1, "worm", 5);
+    r.flags7 |= RF7_MULTIPLY;
+    worldpos deep = floor_at(5);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
+    EXPECT_EQ(breeder_count, 1);
+    ASSERT_TRUE(breed_monster(1));
+    EXPECT_EQ(breeder_count, 2);
+    EXPECT_EQ(monster_list[2].clone, 10);
+    EXPECT_EQ(monster_list[2].clone_summon, 1);
+    monster_list[1].clone = 91;
+    EXPECT_FALSE(breed_monster(1));
+    EXPECT_FALSE(breed_monster(0));
+    EXPECT_FALSE(breed_monster(MAX_M_IDX));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "make_fixture.h"
+
+#include <climits>
+
+namespace {
+
+using MonsterPlace = MakeTest;
+
+// The smallest and largest group a FRIENDS race of level 10 makes at the
+// depth over many tries.
+std::pair<int, int> friends_sizes(MakeTest *t, int depth)
+{
+    worldpos w = t->floor_at(depth);
+    int smallest = INT_MAX, largest = 0;
+    for (int k = 0; k < 300; k++) {
+        EXPECT_TRUE(place_monster_with_company(&w, 30, 90, 1, false, true, 0, 0));
+        int n = t->count_on(w, 1);
+        smallest = std::min(smallest, n);
+        largest = std::max(largest, n);
+        clear_level_monsters(&w);
+    }
+    return {smallest, largest};
+}
+
+TEST_F(MonsterPlace, FriendsPackSizesFollowTheDepth)
+{
+    dungeon_race(1, "jackal", 10, 'C').flags1 |= RF1_FRIENDS;
+    auto deep = friends_sizes(this, 30);
+    EXPECT_LE(deep.second, 25);
+    EXPECT_GT(deep.second, 13);
+    auto shallow = friends_sizes(this, 5);
+    EXPECT_EQ(shallow.first, 1);
+    EXPECT_LE(shallow.second, 13);
+}
+
+TEST_F(MonsterPlace, PackOnTheTopRowStaysInsideTheLevel)
+{
+    dungeon_race(1, "jackal", 10, 'C').flags1 |= RF1_FRIENDS;
+    worldpos w = floor_at(30);
+    // A leader's pack around the grid array's very edge never reads outside it.
+    EXPECT_TRUE(place_monster_pack(&w, 0, 0, 1, false, false, 0, 0));
+    EXPECT_TRUE(place_monster_pack(&w, MAX_HGT - 1, MAX_WID - 1, 1, false, false, 0, 0));
+    for (int i = 1; i < m_max; i++) {
+        EXPECT_GE(monster_list[i].my, 1);
+        EXPECT_LE(monster_list[i].my, MAX_HGT - 2);
+    }
+}
+
+TEST_F(MonsterPlace, EscortsCome_ButNotWithARefusedLeader)
+{
+    monster_race_type &lord = dungeon_race(1, "orc lord", 10, 'o');
+    lord.flags1 |= RF1_ESCORT;
+    dungeon_race(2, "orc", 5, 'o');
+    dungeon_race(3, "kobold", 5, 'k');
+    build_table();
+    worldpos w = floor_at(10);
+    ASSERT_TRUE(place_monster_with_company(&w, 30, 90, 1, false, true, 0, 0));
+    EXPECT_GT(count_on(w, 2), 0);
+    EXPECT_EQ(count_on(w, 3), 0);
+    EXPECT_EQ(race_hook, race_lives_in_dungeon);
+    clear_level_monsters(&w);
+
+    // The leader's grid is taken: no leader, and no escorts either.
+    grid(w, 30, 90).occupant = -1;
+    EXPECT_FALSE(place_monster_with_company(&w, 30, 90, 1, false, true, 0, 0));
+    EXPECT_EQ(count_on(w), 0);
+}
+
+TEST_F(MonsterPlace, SummonsOfAKind)
+{
+    dungeon_race(1, "chief", 5, 'p').flags1 |= RF1_UNIQUE;
+    r_info[1].max_num = 1;
+    build_table();
+    worldpos w = floor_at(10);
+    add_player(w, 30, 30);
+    // A unique is drawn but not allowed; the filters are back afterwards.
+    EXPECT_FALSE(summon_monster_kind(&w, 30, 30, 10, 0, SUMMON_UNIQUE, 0, 0));
+    EXPECT_EQ(race_hook, race_lives_in_dungeon);
+    EXPECT_EQ(terrain_race_hook, nullptr);
+    EXPECT_EQ(table[0].filtered_chance, 100);
+    EXPECT_EQ(count_on(w), 0);
+    EXPECT_TRUE(summon_monster_kind(&w, 30, 30, 10, 0, SUMMON_UNIQUE, 1, 0));
+    EXPECT_EQ(count_on(w, 1), 1);
+    // A kind nobody fits brings nothing.
+    EXPECT_FALSE(summon_monster_kind(&w, 30, 30, 10, 0, SUMMON_DEMON, 1, 0));
+}
+
+TEST_F(MonsterPlace, ExcludedSymbolIsNeverPlaced)
+{
+    dungeon_race(1, "bandit", 5, 'p');
+    dungeon_race(2, "kobold", 5, 'k');
+    build_table();
+    worldpos w = floor_at(5);
+    level_stack_type *stack = find_level_stack(&w);
+    ASSERT_NE(stack, nullptr);
+    // A full list with no terminator is read to its end only.
+    std::memset(stack->text_b, 'x', sizeof stack->text_b);
+    stack->text_b[3] = 'p';
+    spawn_level = 5;
+    int placed = 0;
+    for (int y = 1; y <= 60; y += 2)
+        for (int x = 1; x <= 190; x += 10)
+            placed += place_level_monster(&w, y, x, false, false);
+    EXPECT_GT(placed, 100);
+    EXPECT_EQ(count_on(w, 1), 0);
+    EXPECT_EQ(count_on(w, 2), placed);
+}
+
+TEST_F(MonsterPlace, SpawnFarHonoursTheDistance)
+{
+    dungeon_race(1, "kobold", 5);
+    build_table();
+    worldpos w = floor_at(5);
+    add_player(w, 30, 90);
+    spawn_level = 5;
+    EXPECT_FALSE(spawn_monster_far(&w, 1000, false));
+    EXPECT_EQ(count_on(w), 0);
+    EXPECT_TRUE(spawn_monster_far(&w, 0, true));
+    EXPECT_EQ(count_on(w), 1);
+}
+
+TEST_F(MonsterPlace, SeveralNearAGridAndAtRandom)
+{
+    dungeon_race(1, "kobold", 5);
+    worldpos w = floor_at(5);
+    EXPECT_TRUE(place_monsters_near(&w, 30, 90, 1, 0, 5));
+    EXPECT_EQ(count_on(w, 1), 5);
+    EXPECT_TRUE(place_race_randomly(&w, 1, 0, 3));
+    EXPECT_EQ(count_on(w, 1), 8);
+    EXPECT_FALSE(place_monsters_near(&w, 30, 90, 0, 0, 1));
+    worldpos nowhere = {12, 12, 0};
+    EXPECT_FALSE(place_race_randomly(&nowhere, 1, 0, 1));
+}
+
+} // namespace
