@@ -110,22 +110,3 @@ bool check_st_anchor(const worldpos *wpos, int y, int x)
     (void)wpos; (void)y; (void)x;
     return false;
 }
-
-int inven_damage(int Ind, bool (*hates)(const object_type *o_ptr), int percent)
-{
-    (void)Ind; (void)hates; (void)percent;
-    return 0;
-}
-
-void equip_damage(int Ind, int typ)
-{
-    (void)Ind; (void)typ;
-}
-
-bool set_water_destroy(const object_type *o_ptr)
-{
-    (void)o_ptr;
-    return false;
-}
-
-

@@ -272,8 +272,6 @@ bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int 
     if ((flg & PROJECT_THRU) && y1 == y && x1 == x)
         flg &= ~PROJECT_THRU;
 
-    static_assert(MAX_PLAYERS < 2048, "the drawn-to marks live on the stack");
-    bool drawn[MAX_PLAYERS] = {};
     grid_list_type list;
 
     // The trace.

@@ -383,6 +383,7 @@ struct player_type {
     int32_t luck_cur;
     uint8_t antimagic, antimagic_dis;
     int8_t no_tele, res_tele, anti_tele;
+    int8_t anchored;             // a space-time anchor holds the grids around him
     int8_t admin_wiz, admin_dm;
     int32_t vampiric_melee;
     int8_t hostile_to_all;
