@@ -4,6 +4,7 @@
 #include "world/feature.h"
 #include "world/worldpos.h"
 
+// Placeholder: tunnelling is not built; no grid is dug and no repeat starts.
 void cmd_tunnel(int Ind, int dir)
 {
     (void)Ind;
