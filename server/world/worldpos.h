@@ -85,8 +85,6 @@ constexpr uint32_t DF2_DELETED = 0x80000000u;
 // The depth of the last tower floor, Valinor; the depth below which the
 // dungeon masters may ask to be paged when players arrive.
 constexpr int VALINOR_DEPTH = 200;
-// The depth of the empty arena floor, whose terrain projections leave alone.
-constexpr int ARENA_DEPTH = 196;
 constexpr int WATCHED_DEPTH = 165;
 // The depth of the arena floor of the final enemy: no rooms, and his border guard.
 constexpr int ARENA_DEPTH = 196;
