@@ -119,6 +119,23 @@ void flood(grid_caster &k, const grid_cell_type *c, int dam)
     redraw_grid_for_level(k.wpos, k.y, k.x);
 }
 
+// Acid and fire on a tree (when `tree`) and on grass.
+void ruin_plants(grid_caster &k, const grid_cell_type *c, bool tree, const char *seen_text,
+                 int tree_becomes, int grass_becomes)
+{
+    if (tree) {
+        if (k.sees()) {
+            k.tell(seen_text);
+            k.refresh();
+            k.noticed = true;
+        }
+        cave_set_feat(k.wpos, k.y, k.x, tree_becomes);
+        redraw_grid_for_level(k.wpos, k.y, k.x);
+    }
+    if (c->feature == FEAT_GRASS)
+        cave_set_feat(k.wpos, k.y, k.x, grass_becomes);
+}
+
 // Stone to mud on a grid that stops projections.
 void dissolve_wall(grid_caster &k, grid_cell_type *c)
 {
@@ -211,38 +228,17 @@ bool project_on_grid(int who, int r, const worldpos *wpos, int y, int x, int dam
 
     switch (typ) {
     case GF_ACID:
-        if (spared)
-            break;
-        if (is_tree(c->feature)) {
-            if (k.sees()) {
-                k.tell("The tree decays!");
-                k.refresh();
-                k.noticed = true;
-            }
-            cave_set_feat(wpos, y, x, FEAT_BRAMBLE);
-            redraw_grid_for_level(wpos, y, x);
-        }
-        if (c->feature == FEAT_GRASS)
-            cave_set_feat(wpos, y, x, FEAT_DIRT);
+        if (!spared)
+            ruin_plants(k, c, is_tree(c->feature), "The tree decays!", FEAT_BRAMBLE, FEAT_DIRT);
         break;
 
     case GF_FIRE:
     case GF_PLASMA:
     case GF_METEOR:
     case GF_HELL_FIRE:
-        if (spared)
-            break;
-        if (is_tree(c->feature) || c->feature == FEAT_BRAMBLE) {
-            if (k.sees()) {
-                k.tell("The tree burns to the ground!");
-                k.refresh();
-                k.noticed = true;
-            }
-            cave_set_feat(wpos, y, x, FEAT_DIRT);
-            redraw_grid_for_level(wpos, y, x);
-        }
-        if (c->feature == FEAT_GRASS)
-            cave_set_feat(wpos, y, x, FEAT_CINDERS);
+        if (!spared)
+            ruin_plants(k, c, is_tree(c->feature) || c->feature == FEAT_BRAMBLE,
+                        "The tree burns to the ground!", FEAT_DIRT, FEAT_CINDERS);
         break;
 
     case GF_WATER:
