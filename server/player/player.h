@@ -426,6 +426,11 @@ struct player_type {
 };
 
 
+// Bits of player_type::pkill, the player-killing rules.
+constexpr uint16_t PKILL_WISH = 0x1;       // he wishes to kill other players
+constexpr uint16_t PKILL_SWITCHED = 0x2;   // set whenever the wish is switched on
+constexpr uint16_t PKILL_ALLOWED = 0x4;    // he may now kill other players
+
 // Bits of player_type::event_flags, set by the global events.
 constexpr int32_t EVENT_RECALL_PASS = 0x01;      // one recall to or from sector (0, 0) passes
 constexpr int32_t EVENT_BARS_LEAVING_UP = 0x02;  // no way up from the first dungeon floor
