@@ -635,7 +635,8 @@ void trigger_trap_here(int Ind)
     const grid_special_type *t =
         find_grid_special(&find_level_cave(&p->wpos)[p->py][p->px], SPECIAL_TRAP);
     int kind = t ? t->data.bytes[0] : 0;
-    if (kind <= 0 || kind >= MAX_T_IDX || !tr_info || (tr_head && (uint32_t)kind >= tr_head->max_records))
+    if (kind <= 0 || kind >= MAX_T_IDX || !tr_info ||
+        (tr_head && (uint32_t)kind >= tr_head->max_records))
         return;
     if (trigger_trap_effect(Ind, p->py, p->px, nullptr, -1) && !p->trap_ident[kind]) {
         p->trap_ident[kind] = 1;

@@ -117,7 +117,8 @@ struct transfer_case {
 TEST_F(PickupTest, TransfersAreLoggedAndSuspiciousOnesMarked)
 {
     const std::vector<transfer_case> cases = {
-        {"level 32 from 40 is suspicious", 32, true, "-CHEEZY- Money transaction: 300au from Giver(40)",
+        {"level 32 from 40 is suspicious", 32, true,
+         "-CHEEZY- Money transaction: 300au from Giver(40)",
          " GOLD Giver(40,(---)) Finder(32,"},
         {"level 33 from 40 is not", 33, true, " Money transaction: 300au from Giver(40)",
          " gold Giver(40,(---)) Finder(33,"},
