@@ -100,6 +100,16 @@ void identify_fully(int Ind, object_type *o)
     mark_object_known(o);
 }
 
+// The floor object he looks at: known at once with auto_id, and its name.
+object_type *look_at(int Ind, const player_type *p, int o_idx, char *name)
+{
+    object_type *o = &o_list[o_idx];
+    if (p->auto_id)
+        identify_fully(Ind, o);
+    name_with_article(Ind, name, o);
+    return o;
+}
+
 // The ring, potion and weapon audits of every pick-up, also when he only
 // looks.
 void audit_object(const player_type *p, object_type *o)
@@ -596,11 +606,8 @@ void describe_floor_here(int Ind)
     int o_idx = first_object_here(p);
     if (!o_idx || !o_list[o_idx].k_idx)
         return;
-    object_type *o = &o_list[o_idx];
-    if (p->auto_id)
-        identify_fully(Ind, o);
     char name[OBJECT_NAME_LEN];
-    name_with_article(Ind, name, o);
+    object_type *o = look_at(Ind, p, o_idx, name);
     tell_what_lies_here(Ind, p, o, name);
 }
 
@@ -612,11 +619,8 @@ void pick_up_here(int Ind, int pickup)
     int o_idx = first_object_here(p);
     if (!o_idx || !o_list[o_idx].k_idx || object_not_at(&o_list[o_idx], &p->wpos, p->px, p->py))
         return;
-    object_type *o = &o_list[o_idx];
-    if (p->auto_id)
-        identify_fully(Ind, o);
     char name[OBJECT_NAME_LEN];
-    name_with_article(Ind, name, o);
+    object_type *o = look_at(Ind, p, o_idx, name);
     audit_object(p, o);
     if (o->tval == TV_GOLD)
         take_gold(Ind, p, o_idx, name);
