@@ -110,6 +110,8 @@ TEST(NamedNumbers, FeaturesAreTheRecordsOfTheirName)
         NUMBER(FEAT_HOUSE_DOOR, "house door"),
         NUMBER(FEAT_HOUSE_WALL, "house wall"),
         NUMBER(FEAT_CLOSED_DOOR, "closed door"),
+        NUMBER(FEAT_LOCKED_DOOR, "door with a flimsy lock"),
+        NUMBER(FEAT_STUCK_DOOR, "sticking door"),
         NUMBER(FEAT_DOOR_LAST, "sealed door"),
         NUMBER(FEAT_SECRET_DOOR, "secret door"),
         NUMBER(FEAT_RUBBLE, "pile of rubble"),
