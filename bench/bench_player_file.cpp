@@ -26,6 +26,9 @@ static player_type *full_character()
         log_open_at("/dev/null");
         if (!mkdtemp(bench_dir))
             std::abort();
+        // The library runs each benchmark several times: the directory
+        // stays until the program ends.
+        std::atexit([] { rmdir(bench_dir); });
         lib_dir_save = bench_dir;
         alloc_k_info();
         max_k_idx = 1;
@@ -94,6 +97,5 @@ static void BM_load_player(benchmark::State &state)
     }
     unlink(path.c_str());
     release(Players_real[1]);
-    rmdir(bench_dir);
 }
 BENCHMARK(BM_load_player);
