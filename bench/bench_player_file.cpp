@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -26,9 +27,9 @@ static player_type *full_character()
         log_open_at("/dev/null");
         if (!mkdtemp(bench_dir))
             std::abort();
-        // The library runs each benchmark several times: the directory
-        // stays until the program ends.
-        std::atexit([] { rmdir(bench_dir); });
+        // The directory goes with the program, whichever benchmark ran last:
+        // the library runs each benchmark several times, so none removes it.
+        std::atexit([] { std::filesystem::remove_all(bench_dir); });
         lib_dir_save = bench_dir;
         alloc_k_info();
         max_k_idx = 1;
