@@ -170,11 +170,6 @@ static void move_monster_slot(int from, int to)
     std::memset((void *)m, 0, sizeof *m);
 }
 
-static bool on_town_surface(const worldpos *wpos)
-{
-    return wpos->wz == 0 && worldpos_in_world(wpos) && wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN;
-}
-
 // Passes before the questors lose their protection.
 constexpr int QUESTOR_PASSES = 999;
 // A bound far past the point where every monster is a candidate.

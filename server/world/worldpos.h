@@ -142,6 +142,8 @@ extern wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
 
 // Whether the sector of a position lies on the world grid.
 bool worldpos_in_world(const worldpos *wpos);
+// Whether wpos is the surface level of a town sector.
+bool on_town_surface(const worldpos *wpos);
 
 level_cave find_level_cave(const worldpos *wpos);
 level_stack_type *find_level_stack(const worldpos *wpos);
