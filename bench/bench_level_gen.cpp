@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -38,8 +39,9 @@ bool prepare()
         return ok;
     ready = true;
     // Generation notes (caverns not carved and the like) go to a scratch log.
-    std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
+    static std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
     log_open_at(log.c_str());
+    std::atexit([] { unlink(log.c_str()); });
     ok = load_info(alloc_f_info, parse_f_info, "f_info.txt") &&
          load_info(alloc_d_info, parse_d_info, "d_info.txt");
     if (!ok)
@@ -78,7 +80,8 @@ void BM_LevelsPerSecond(benchmark::State &state)
         generate_one(kind, depth++ % 127 + 1);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 28)->Unit(benchmark::kMillisecond);
+// The kinds of lib/game/d_info.txt: 1 to 27, then 30 (28 and 29 are unused).
+BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 27)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // 1,000 levels over every kind and depth; the counter is the slowest one.
 void BM_SlowestOfAThousand(benchmark::State &state)

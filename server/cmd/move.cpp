@@ -41,6 +41,14 @@
 #include <cstdarg>
 #include <cstdio>
 
+const monster_race_type *form_race(const player_type *p)
+{
+    if (p->body_monster <= 0 || !r_info || !r_head ||
+        (uint32_t)p->body_monster >= r_head->max_records)
+        return nullptr;
+    return &r_info[p->body_monster];
+}
+
 const int8_t ddy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
 const int8_t ddx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
 
@@ -54,16 +62,6 @@ constexpr uint32_t UPDATE_AFTER_MOVE = UPDATE_AFTER_SWAP | PU_REFRESH_ALL_MONSTE
 
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
-// The race of the player's monster form, null when he has none (or the race
-// table does not reach it).
-const monster_race_type *form_race(const player_type *p)
-{
-    if (p->body_monster <= 0 || !r_info || !r_head ||
-        (uint32_t)p->body_monster >= r_head->max_records)
-        return nullptr;
-    return &r_info[p->body_monster];
-}
-
 bool form_has(const player_type *p, int word, uint32_t flag)
 {
     const monster_race_type *r = form_race(p);
@@ -73,11 +71,6 @@ bool form_has(const player_type *p, int word, uint32_t flag)
 }
 
 bool in_level_bounds(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
-bool is_door(int feat)
-{
-    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
-}
 
 // How player Ind names player other: by name when he sees him, else "it".
 const char *seen_name(const player_type *p, int other)
@@ -298,7 +291,7 @@ bool blocked_step(int Ind, int dir, int y, int x, level_cave cave)
     }
     interrupt_player(Ind, false);
     if (grid_known(p, y, x)) {
-        if (is_door(feat))
+        if (feature_is_closed_door(feat))
             msg_print(Ind, "There is a closed door blocking your way.");
         else if (p->easy_tunnel || p->skill_dig > 4000)
             cmd_tunnel(Ind, dir);
@@ -314,7 +307,7 @@ bool blocked_step(int Ind, int dir, int y, int x, level_cave cave)
     redraw_grid_for_level(&p->wpos, y, x);
     if (feat == FEAT_RUBBLE)
         msg_print(Ind, "\xffGYou feel some rubble blocking your way.");
-    else if (is_door(feat))
+    else if (feature_is_closed_door(feat))
         msg_print(Ind, "\xffGYou feel a closed door blocking your way.");
     else if (feat == FEAT_BRAMBLE || feat == FEAT_TREE)
         msg_print(Ind, "\xffGYou feel a tree blocking your way.");

@@ -37,11 +37,8 @@ namespace {
 
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
-// One action on the player's level; the surface always counts as depth 0.
-int one_turn(const player_type *p)
-{
-    return 5 * level_speed(p->wpos.wz == 0 ? 0 : worldpos_depth(&p->wpos));
-}
+// One action on the player's level.
+int one_turn(const player_type *p) { return level_action_cost(&p->wpos); }
 
 void spend_turn(player_type *p, int amount)
 {
@@ -62,11 +59,6 @@ bool never_moves(const player_type *p)
     return p->body_monster > 0 && r_info && r_head &&
            (uint32_t)p->body_monster < r_head->max_records &&
            (r_info[p->body_monster].flags1 & RF1_NEVER_MOVE);
-}
-
-bool is_door(int feat)
-{
-    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
 }
 
 const char *kind_name(int kind)
@@ -493,7 +485,7 @@ int cmd_run(int Ind, int dir)
     if (wall_in_direction(Ind, dir, p->py, p->px)) {
         level_cave cave = player_cave(p);
         int feat = cave[p->py + ddy[dir]][p->px + ddx[dir]].feature;
-        if (cfg.door_bump_open && p->easy_open && !p->ghost && !p->tim_wraith && is_door(feat)) {
+        if (cfg.door_bump_open && p->easy_open && !p->ghost && !p->tim_wraith && feature_is_closed_door(feat)) {
             if (p->energy >= turn_cost)
                 cmd_open(Ind, dir);
         } else {

@@ -24,6 +24,7 @@
 #include "magic/effects.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
+#include "monster/visibility.h"
 #include "monster/monster_place.h"
 #include "monster/monster_turns.h"
 #include "object/object.h"
@@ -44,6 +45,13 @@
 
 int32_t turn = 1;
 bool night_surface = false;
+void (*tick_phase_reached)(int phase) = nullptr;
+
+static void phase_reached(int phase)
+{
+    if (tick_phase_reached)
+        tick_phase_reached(phase);
+}
 
 static constexpr int MAX_NIGHT_LIGHTS = 256;
 
@@ -323,7 +331,7 @@ static void player_day_work(int Ind)
         chance = 3 / NumPlayers * 250 + 250;
     if (rand_int(chance) == 0) {
         stack_floor_type *floor = p->wpos.wz ? find_stack_floor(&p->wpos) : nullptr;
-        if (!(floor && (floor->flags & 0x10))) {
+        if (!(floor && (floor->flags & LF_NO_WANDERERS))) {
             spawn_level = (int16_t)worldpos_depth(&p->wpos);
             if (p->wpos.wz == 0)
                 spawn_wild_monster(&p->wpos);
@@ -379,6 +387,7 @@ static void regenerate_monsters()
 
 void game_tick()
 {
+    phase_reached(TICK_BEGIN);
     if (last_chat_line && last_chat_owner) {
         script_chat_handler();
         string_release(last_chat_line);
@@ -394,12 +403,14 @@ void game_tick()
             player_change_level(i);
 
     check_connections();
+    phase_reached(TICK_INPUT);
 
     for (int i = 1; i <= NumPlayers; i++)
         if (player_in_play(i))
             player_upkeep(i);
 
     run_deaths();
+    phase_reached(TICK_PLAYER_TURNS);
 
     // Wraps rather than overflowing after some fourteen months at 60 turns a second.
     turn = (int32_t)((uint32_t)turn + 1u);
@@ -422,8 +433,10 @@ void game_tick()
 
     if (turn_is(10, 3))
         run_area_effects();
+    phase_reached(TICK_UPKEEP);
     if (turn_is(6))
         run_monster_turns();
+    phase_reached(TICK_MONSTERS);
     if (turn_is(10, 5))
         tick_object_timeouts();
 
@@ -446,11 +459,13 @@ void game_tick()
         server_log("%s Bree auto-genocided.\n", log_timestamp());
     }
 
+    continue_timed_save();
     if (turn_is(10)) {
         timed_maintenance();
         if (turn_is(100))
             regenerate_monsters();
     }
+    phase_reached(TICK_UPKEEP);
 
     for (int i = 1; i <= NumPlayers; i++) {
         if (!player_in_play(i))
@@ -466,10 +481,13 @@ void game_tick()
             process_player_windows(i);
     }
 
+    refresh_requested_player_visibility();
+
     if (turn_is(5))
         for (int i = 1; i <= NumPlayers; i++)
             if (Players_real[i])
                 redraw_grid(i, Players_real[i]->py, Players_real[i]->px);
+    phase_reached(TICK_VIEW);
 
     if (turn_is(cfg.fps)) {
         process_global_events();
@@ -478,4 +496,5 @@ void game_tick()
     }
 
     flush_all_players();
+    phase_reached(TICK_FLUSH);
 }

@@ -203,7 +203,7 @@ static void delete_by_compaction_rules(int size)
                 chance = 100;
             if (r->flags1 & RF1_UNIQUE)
                 chance = 99;
-            if (on_town_surface(&m->wpos))
+            if (town_sector_surface(&m->wpos))
                 chance = 70;
             if (rand_int(100) < chance)
                 continue;

@@ -24,6 +24,11 @@ constexpr int EGO_MASTER_BREWER = 188; // the gift character's ale
 // The spell-casters' egos, which never forbid magic.
 constexpr int EGO_SPELLCASTER_COUNT = 6;
 constexpr uint8_t EGO_SPELLCASTER[EGO_SPELLCASTER_COUNT] = {27, 135, 163, 169, 185, 186};
+// Egos whose rods identify more surely (of Cleaving) or recharge sooner
+// after identifying (of Venom, of the Hedge Wizard).
+constexpr int EGO_CLEAVING = 179;
+constexpr int EGO_VENOM = 134;
+constexpr int EGO_HEDGE_WIZARD = 135;
 
 struct ego_item_type {
     uint32_t name_offset;  // into e_name; 0 marks an undefined row

@@ -12,6 +12,7 @@
 #include "object/object_value.h"
 #include "object/random_artifact.h"
 #include "object/tval.h"
+#include "world/towns.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,7 @@ static const object_kind_type *kind_of(const object_type *o_ptr)
 // then a random artifact. True when the object became one.
 static bool roll_artifact(const worldpos *wpos, object_type *o_ptr, int depth, bool nonwinner)
 {
-    if (on_town_surface(wpos) || o_ptr->number != 1)
+    if (town_sector_surface(wpos) || o_ptr->number != 1)
         return false;
     if (!cfg.arts_disabled && a_info) {
         for (int i = 0; i < max_a_idx && i < MAX_A_IDX; i++) {
@@ -539,7 +540,7 @@ int16_t determine_level_req(int level, object_type *o_ptr)
     if (t == TV_POTION) {
         if (s == 38)
             value += 25;
-        else if (s >= 48 && s <= 53)
+        else if (s >= SV_POTION_GAIN_FIRST && s <= SV_POTION_GAIN_LAST)
             value += 70;
         else if (s == 55 || s == SV_POTION_EXPERIENCE)
             value += 40;

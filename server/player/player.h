@@ -3,12 +3,12 @@
 // class tables that every character points into.
 #pragma once
 
-#include "player/race_class.h"
 #include "object/object_kind.h"
 
 #include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "player/race_class.h"
 #include "player/skills.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
@@ -386,6 +386,7 @@ struct player_type {
     int32_t luck_cur;
     uint8_t antimagic, antimagic_dis;
     int8_t no_tele, res_tele, anti_tele;
+    int8_t anchored;             // a space-time anchor holds the grids around him
     int8_t admin_wiz, admin_dm;
     int32_t vampiric_melee;
     int8_t hostile_to_all;
@@ -400,6 +401,8 @@ struct player_type {
     int16_t team;
     int8_t panic;                // the next placement clamps the position
     int16_t supported_by, support_timer;
+    // The stamp of the last projection that struck him (projection_stamp).
+    uint32_t hit_by_projection;
     uint8_t updated_savegame;
     int8_t done_lua_updating;
     int16_t corner_turn;
@@ -422,6 +425,11 @@ struct player_type {
     int (*move_hook)(int Ind, const char *args);
 };
 
+
+// Bits of player_type::pkill, the player-killing rules.
+constexpr uint16_t PKILL_WISH = 0x1;       // he wishes to kill other players
+constexpr uint16_t PKILL_SWITCHED = 0x2;   // set whenever the wish is switched on
+constexpr uint16_t PKILL_ALLOWED = 0x4;    // he may now kill other players
 
 // Bits of player_type::event_flags, set by the global events.
 constexpr int32_t EVENT_RECALL_PASS = 0x01;      // one recall to or from sector (0, 0) passes

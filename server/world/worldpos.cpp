@@ -1,7 +1,5 @@
 #include "world/worldpos.h"
 
-#include "world/towns.h"
-
 #include <cstdlib>
 
 wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
@@ -9,12 +7,6 @@ wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
 bool worldpos_in_world(const worldpos *wpos)
 {
     return wpos && wpos->wx >= 0 && wpos->wx < MAX_WILD_X && wpos->wy >= 0 && wpos->wy < MAX_WILD_Y;
-}
-
-bool on_town_surface(const worldpos *wpos)
-{
-    return wpos->wz == 0 && worldpos_in_world(wpos) &&
-           wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN;
 }
 
 static wild_sector_type *sector_of(const worldpos *wpos)

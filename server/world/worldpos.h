@@ -91,6 +91,7 @@ constexpr int ARENA_DEPTH = 196;
 
 // Level flags of a floor, chosen by the generator.
 constexpr uint32_t LF_NO_WRAITH = 0x4;      // the wraith form ends here
+constexpr uint32_t LF_NO_WANDERERS = 0x10;  // no random monster comes
 constexpr uint32_t LF_NO_GENO = 0x40;
 constexpr uint32_t LF_FORGET = 0x80;
 constexpr uint32_t LF_NO_MAGIC_MAP = 0x100;
@@ -142,8 +143,6 @@ extern wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
 
 // Whether the sector of a position lies on the world grid.
 bool worldpos_in_world(const worldpos *wpos);
-// Whether wpos is the surface level of a town sector.
-bool on_town_surface(const worldpos *wpos);
 
 level_cave find_level_cave(const worldpos *wpos);
 level_stack_type *find_level_stack(const worldpos *wpos);
