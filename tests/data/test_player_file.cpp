@@ -3,6 +3,7 @@
 #include "object/object_magic.h"
 #include "object/object_name.h"
 #include "object/object_value.h"
+#include "player/party.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,7 +83,10 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
 {
     player_type *p = fresh("Tester");
     fill_character(p);
-    p->hostile = new hostile_type{-0, nullptr};   // id 0 is kept as it is
+    // A party node comes back while its party has a name; a node 0 names
+    // no party and is dropped.
+    std::strcpy(party_table[3].name, "Wardens");
+    p->hostile = new hostile_type{-3, new hostile_type{0, nullptr}};
     ASSERT_TRUE(save_player(1));
     player_type want = *p;
     want.hostile = nullptr;
@@ -132,8 +136,9 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
     EXPECT_EQ(q->class_ptr, &class_table[4]);
     EXPECT_EQ(q->body_changed, 1);
     ASSERT_NE(q->hostile, nullptr);
-    EXPECT_EQ(q->hostile->id, 0);
+    EXPECT_EQ(q->hostile->id, -3);
     EXPECT_EQ(q->hostile->next, nullptr);
+    party_table[3].name[0] = '\0';
 }
 
 TEST_F(PlayerFileTest, EveryObjectFieldComesBack)
