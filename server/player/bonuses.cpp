@@ -93,7 +93,7 @@ static const object_kind_type *kind_of(const object_type *o)
     return &k_info[o->k_idx];
 }
 
-static void add16(int16_t *field, int v)
+void add16(int16_t *field, int v)
 {
     int r = *field + v;
     *field = (int16_t)(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
@@ -108,7 +108,7 @@ static bool life_rule(const player_type *p, const object_type *o)
            (p->once_winner && cfg.fallenkings_etiquette && p->lev > 49);
 }
 
-static bool level_forbids_wraith(const player_type *p)
+bool level_forbids_wraith(const player_type *p)
 {
     level_cave cave = find_level_cave(&p->wpos);
     if (cave && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&

@@ -8,8 +8,6 @@
 #include "player/bonuses.h"
 #include "player/player.h"
 #include "player/race_class.h"
-#include "world/cave.h"
-#include "world/worldpos.h"
 
 #include <cstring>
 
@@ -118,12 +116,6 @@ bool form_has_flag(const player_type *p, int word, const char *name)
 {
     const monster_race_type *r = form_race(p);
     return r && (race_word(r, word) & name_mask(word, name)) != 0;
-}
-
-static void add16(int16_t *v, int d)
-{
-    int n = *v + d;
-    *v = (int16_t)(n > INT16_MAX ? INT16_MAX : n < INT16_MIN ? INT16_MIN : n);
 }
 
 static void add8(uint8_t *v, int d)
@@ -288,22 +280,6 @@ static bool form_casts(const monster_race_type *r)
     return has(r, FORM_S_ANIMAL) || (r->flags5 & ~set5_plain) || (r->flags6 & ~set6_plain);
 }
 
-// Whether the wraith form may not start where the character stands: a jail
-// grid, or a floor below or above the surface where no magic works.
-static bool wraith_barred(const player_type *p)
-{
-    level_cave cave = find_level_cave(&p->wpos);
-    if (cave && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
-        (cave[p->py][p->px].info & CELL_JAIL))
-        return true;
-    if (p->wpos.wz != 0) {
-        const stack_floor_type *floor = find_stack_floor(&p->wpos);
-        if (floor && (floor->flags & LF_NO_MAGIC))
-            return true;
-    }
-    return false;
-}
-
 // Each listed immunity gives its resistance; one immunity when a single one
 // is listed, else one drawn from the list.
 static void form_immunities(player_type *p, const monster_race_type *r)
@@ -383,7 +359,7 @@ static void form_flag_abilities(player_type *p, const monster_race_type *r)
         p->regenerate = 1;
 
     if (has(r, FORM_PASS_WALL)) {
-        if (!wraith_barred(p))
+        if (!level_forbids_wraith(p))
             p->tim_wraith = 30000;
         add8(&p->drain_hp, 1);
     }
