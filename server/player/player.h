@@ -294,8 +294,7 @@ struct player_type {
     int16_t blessed, blessed_power;
     int16_t tim_invis, tim_infra, tim_wraith;
     int16_t tim_ffall, tim_fly, tim_regen, tim_thunder;
-    int16_t pkill_timer;
-    uint16_t pkill;              // 0x1 wishes to kill, 0x4 may kill now
+    uint16_t pkill;              // PKILL_* bits below
     int8_t wraith_in_wall;
     int16_t tim_meditation, tim_invisibility, tim_invis_power, tim_traps, tim_manashield,
         tim_mimic, tim_mimic_what;
@@ -311,7 +310,8 @@ struct player_type {
     int16_t food;
     int16_t confusing, stunning;
     uint8_t searching;
-    int16_t tim_pkill, tim_jail;
+    int16_t tim_pkill;           // turns until the wish to kill (pkill) takes effect
+    int16_t tim_jail;
 
     // Derived values, rebuilt from zero by the bonus calculation.
     // The flag values the last encumbrance messages told the player.
@@ -386,6 +386,7 @@ struct player_type {
     int32_t luck_cur;
     uint8_t antimagic, antimagic_dis;
     int8_t no_tele, res_tele, anti_tele;
+    int8_t anchored;             // a space-time anchor holds the grids around him
     int8_t admin_wiz, admin_dm;
     int32_t vampiric_melee;
     int8_t hostile_to_all;
@@ -400,6 +401,8 @@ struct player_type {
     int16_t team;
     int8_t panic;                // the next placement clamps the position
     int16_t supported_by, support_timer;
+    // The stamp of the last projection that struck him (projection_stamp).
+    uint32_t hit_by_projection;
     uint8_t updated_savegame;
     int8_t done_lua_updating;
     int16_t corner_turn;
