@@ -19,6 +19,7 @@
 #include "data/server_state.h"
 #include "monster/monster_race.h"
 #include "object/object_kind.h"
+#include "player/kill_quest.h"
 #include "player/birth.h"
 #include "player/guild.h"
 #include "player/party.h"
@@ -311,6 +312,7 @@ int32_t enter_game(int32_t ind)
         world_send_message(world_line);
     }
 
+    remind_kill_quest(Ind);
     tell_resurrections(Ind, p);
     report_to_metaserver(REPORT_UPDATE);
     return 2;

@@ -15,6 +15,7 @@
 #include "object/house.h"
 #include "object/object.h"
 #include "player/id_table.h"
+#include "player/kill_quest.h"
 #include "player/party.h"
 #include "player/player.h"
 #include "script/script_calls.h"

@@ -218,6 +218,19 @@ constexpr uint32_t RF9_HAS_LITE = 1u << 2;
 constexpr uint32_t RF9_ONLY_DEPTH = 1u << 12;
 constexpr uint32_t RF9_RES_FIRE = 1u << 17;
 constexpr uint32_t RF9_IM_WATER = 1u << 28;
+// The drop and death bits of the race flag words, as named in the race data
+// file.
+constexpr uint32_t RF1_ONLY_GOLD = 1u << 20;
+constexpr uint32_t RF1_ONLY_ITEM = 1u << 21;
+constexpr uint32_t RF1_DROP_60 = 1u << 22;
+constexpr uint32_t RF1_DROP_90 = 1u << 23;
+constexpr uint32_t RF1_DROP_1D2 = 1u << 24;
+constexpr uint32_t RF1_DROP_2D2 = 1u << 25;
+constexpr uint32_t RF1_DROP_3D2 = 1u << 26;
+constexpr uint32_t RF1_DROP_4D2 = 1u << 27;
+constexpr uint32_t RF1_DROP_CHOSEN = 1u << 31;
+constexpr uint32_t RF3_NO_FEAR = 1u << 28;
+constexpr uint32_t RF7_NO_DEATH = 1u << 10;
 
 // Races with placement rules of their own (the index of their N: line).
 constexpr int R_IDX_LAMPLIGHTER = 971;   // Lamplighter of the Crossroads: the start town's sector only

@@ -61,6 +61,12 @@ constexpr uint8_t TV_BOOK = 111;        // spell books of the schools
 constexpr uint8_t TV_SEALED = 127;      // kept safe until its kind returns
 
 // Subtypes, by class.
+// Coin metals of TV_GOLD, also the metal a coin-shaped monster leaves.
+constexpr uint8_t SV_COIN_COPPER = 2;
+constexpr uint8_t SV_COIN_SILVER = 5;
+constexpr uint8_t SV_COIN_GOLD = 10;
+constexpr uint8_t SV_COIN_MITHRIL = 16;
+constexpr uint8_t SV_COIN_ADAMANTITE = 17;
 constexpr uint8_t SV_BALL = 9;                 // curiosity: the ball of the game of goals
 constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep water
 constexpr uint8_t SV_TOOL_FLINT = 6;

@@ -21,6 +21,7 @@
 #include "player/hitpoints.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
+#include "player/kill_quest.h"
 #include "core/format.h"
 #include "player/party.h"
 #include "player/pending.h"
@@ -943,7 +944,12 @@ bool login_character(int Ind, const char *account_name, const char *character_na
         refresh_player_id_entry(p_ptr->id, PLAYER_ID_LASTON, 0);
         refresh_player_id_entry(p_ptr->id, PLAYER_ID_LEVEL, p_ptr->lev);
         refresh_player_id_entry(p_ptr->id, PLAYER_ID_PARTY, p_ptr->party);
-        // A finished kill quest is forgotten by the kill-quest module.
+        // A quest that ended while the character was away is forgotten.
+        if (p_ptr->quest_id && !find_kill_quest(p_ptr->quest_id)) {
+            p_ptr->quest_id = 0;
+            p_ptr->quest_num = 0;
+            refresh_player_id_entry(p_ptr->id, PLAYER_ID_QUEST, 0);
+        }
         return true;
     }
 

@@ -19,8 +19,6 @@ void process_global_events() {}
 void write_liveness_stamp() {}
 // Placeholder: the expiry of inactive characters is not built; none expires.
 void expire_inactive_characters() {}
-// Placeholder: the kill quests' expiry is not built; no quest expires.
-void expire_kill_quests() {}
 // Placeholder: the release of houses of a gone owner is not built; every house keeps its owner.
 void release_owned_houses(int32_t owner_id, int owner_kind) { (void)owner_id; (void)owner_kind; }
 // The race and class tables. Race gains in percent use the '%' operator: it

@@ -452,7 +452,6 @@ void kill_player(int Ind);
 void process_global_events();
 void write_liveness_stamp();
 void expire_inactive_characters();
-void expire_kill_quests();
 // Owner kinds: 1 a character, 2 a party, 5 a guild.
 void release_owned_houses(int32_t owner_id, int owner_kind);
 
