@@ -62,6 +62,8 @@ constexpr uint8_t TV_SEALED = 127;      // kept safe until its kind returns
 
 // Subtypes, by class.
 constexpr uint8_t SV_BALL = 9;                 // curiosity: the ball of the game of goals
+constexpr uint8_t SV_TOOL_MONEY_BELT = 3;      // keeps a purse trap's fingers off the gold
+constexpr uint8_t SV_TOOL_SATCHEL_LOCK = 4;    // may keep a theft trap out of the pack
 constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep water
 constexpr uint8_t SV_TOOL_FLINT = 6;
 constexpr uint8_t SV_AMULET_HERMIT = 37;       // feeds, hides and keeps its wearer alive

@@ -197,7 +197,10 @@ void place_candidate_doors(const worldpos *wpos)
                 make_random_door(wpos, ny[j], nx[j]);
             else
                 continue;
-            cave[py[j]][px[j]].feature = cave[ny[j]][nx[j]].feature;
+            // The second grid of a thick doorway may be the level's own border on
+            // a level smaller than the array: the border stays whole.
+            if (gen_in_level(py[j], px[j]))
+                cave[py[j]][px[j]].feature = cave[ny[j]][nx[j]].feature;
             apply_trap_chance(wpos, py[j], px[j]);
         }
     }

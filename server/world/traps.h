@@ -34,3 +34,11 @@ void place_trap_kind(int Ind, int kind);
 // Applies the trap of the grid (o_ptr null, item -1 or -2) or of a trapped
 // chest; true when the effect showed the player what the trap was.
 bool trigger_trap_effect(int Ind, int y, int x, object_type *o_ptr, int item);
+
+// The supporting routines of the effects.
+// A ball of the kind's damage (deeper than twice its level: stronger) from
+// the trap on the player's grid; true when anybody noticed it.
+bool trap_project_ball(int Ind, int rad, int typ, int kind);
+// Each pack stack is dropped at the player's feet with `chance` percent;
+// true when any was dropped. Nothing for a player not yet valid.
+bool trap_drop_pack(int Ind, int chance, bool noisy);
