@@ -165,7 +165,9 @@ void place_candidate_doors(const worldpos *wpos)
         int ny[4], nx[4], py[4], px[4], m = 0;
         for (int d = 0; d < 4; d++) {
             int gy = y + orth_dy[d], gx = x + orth_dx[d];
-            if (!gen_in_array(gy, gx) || cave[y][x].feature > 49 || (cave[y][x].info & CELL_ROOM))
+            // A doorway never opens in the level's own border, which on a level
+            // smaller than the array lies inside it.
+            if (!gen_in_level(gy, gx) || cave[y][x].feature > 49 || (cave[y][x].info & CELL_ROOM))
                 continue;
             if (!doorway(cave, gy, gx, &py[m], &px[m]))
                 continue;

@@ -638,7 +638,7 @@ bool trap_drop_pack(int Ind, int chance, bool noisy)
         // The stack stays in the pack unless it really reached the floor.
         if (drop_player_object(Ind, o, 0, &p->wpos, p->py, p->px) == 0)
             continue;
-        o->number = 0;
+        change_inventory_count(Ind, i, -o->number);
         remove_empty_inventory_item(Ind, i);
         if (noisy && !dropped)
             msg_print(Ind, "You are startled by a sudden sound.");
