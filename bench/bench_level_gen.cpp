@@ -101,7 +101,8 @@ void BM_LevelsPerSecond(benchmark::State &state)
         generate_one(kind, depth++ % 127 + 1);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 28)->Unit(benchmark::kMillisecond);
+// The kinds of lib/game/d_info.txt: 1 to 27, then 30 (28 and 29 are unused).
+BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 27)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // 1,000 levels over every kind and depth; the counter is the slowest one.
 void BM_SlowestOfAThousand(benchmark::State &state)

@@ -1,25 +1,29 @@
 // The load driver: a server with N walking bot clients on loopback, measured.
 //
-//   quorvex_load [--clients 1,50,200] [--seconds 60] [--lib DIR]
+//   quorvex_load [--clients 1,50,200] [--seconds 60] [--save-every S] [--lib DIR]
 //
-// For each client count a fresh server is made in a temporary run directory
-// (a copy of the library tree, free loopback ports, no metaserver report). The
-// server runs in a child process of this program with the real start-up and
-// scheduler; only the game tick is wrapped so that its time can be taken. The
-// parent logs the bots in one after the other, then lets them walk in random
-// directions for the given time and prints one line per client count:
-// the tick's p50, p99 and maximum time, the longest gap between the starts of
-// two ticks (60 ticks a second leave 16.7 ms), the dropped ticks per minute, the
-// server's resident memory and the bytes the server sent per client and
-// second. Every loop here is bounded in count and time.
+// For each client count a fresh server is made in a run directory of its own
+// (tests/support/game_server_process: a copy of the library tree, free loopback
+// ports, no metaserver report). The server runs in a child process of this
+// program with the real start-up and scheduler; the tick reports the end of
+// each of its phases so that their times can be taken. The parent logs the
+// bots in one after the other, then lets them walk in random directions for
+// the given time and prints one line per client count: the tick's p50, p99
+// and maximum time, the longest gap between the starts of two ticks (60 ticks
+// a second leave 16.7 ms), the dropped ticks per minute, the server's
+// resident memory and the bytes the server sent per client and second. A
+// second table splits the tick into its phases: the mean and p99 of each, and
+// its mean share in the slowest hundredth of the ticks. --save-every runs
+// the timed save (the world and every character) every S seconds inside the
+// window, as the slow clock does every 5,000 turns. Every loop here is
+// bounded in count and time.
+#include "support/game_server_process.h"
 #include "support/proto_client.h"
 
 #include "core/connection.h"
 #include "core/log.h"
 #include "core/maintenance.h"
 #include "core/memory.h"
-#include "core/net_server.h"
-#include "core/runlevel.h"
 #include "core/sched.h"
 #include "core/sockbuf.h"
 #include "core/startup.h"
@@ -29,10 +33,9 @@
 #include "data/paths.h"
 #include "data/signals.h"
 #include "player/player.h"
-#include "script/script_calls.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,13 +43,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <random>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -55,41 +56,57 @@ using steady = std::chrono::steady_clock;
 
 namespace {
 
-int free_port()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in sa = {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (struct sockaddr *)&sa, sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, (struct sockaddr *)&sa, &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
+const char *const phase_names[TICK_PHASES] = {"", "input", "player turns", "upkeep",
+                                              "monsters", "view, redraw", "flush"};
 
 // ---------------------------------------------------------------------------
 // The server side (child process).
 
-std::vector<double> tick_ms;   // durations of the measured ticks
+struct tick_times {
+    float total;
+    std::array<float, TICK_PHASES> phase;   // [0] unused
+};
+
+std::vector<tick_times> ticks;   // the measured ticks
 bool measuring = false;
-int32_t handled_at_start = 0, ticks_run = 0;
+int32_t handled_at_start = 0;
 int result_fd = -1;
+int save_every_s = 0;
 
 double longest_gap_ms = 0;   // between the starts of two measured ticks
-steady::time_point last_tick_start;
+steady::time_point tick_start, phase_start, next_save;
+tick_times current;
 
-void timed_tick()
+double ms_between(steady::time_point a, steady::time_point b)
 {
-    auto t0 = steady::now();
-    if (measuring && ticks_run > 0)
-        longest_gap_ms = std::max(longest_gap_ms,
-                                  std::chrono::duration<double, std::milli>(t0 - last_tick_start).count());
-    last_tick_start = t0;
-    game_tick();
-    if (measuring) {
-        tick_ms.push_back(std::chrono::duration<double, std::milli>(steady::now() - t0).count());
-        ticks_run++;
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void phase_reached(int phase)
+{
+    auto now = steady::now();
+    if (phase == TICK_BEGIN) {
+        if (measuring && !ticks.empty())
+            longest_gap_ms = std::max(longest_gap_ms, ms_between(tick_start, now));
+        tick_start = phase_start = now;
+        current = {};
+        // The timed save, as the slow clock runs it, counted with the upkeep.
+        if (measuring && save_every_s > 0 && now >= next_save) {
+            next_save = now + std::chrono::seconds(save_every_s);
+            timed_save();
+            auto done = steady::now();
+            current.phase[TICK_UPKEEP] += (float)ms_between(now, done);
+            phase_start = done;
+        }
+        return;
+    }
+    if (phase <= TICK_BEGIN || phase >= TICK_PHASES)
+        return;
+    current.phase[phase] += (float)ms_between(phase_start, now);
+    phase_start = now;
+    if (phase == TICK_FLUSH && measuring) {
+        current.total = (float)ms_between(tick_start, now);
+        ticks.push_back(current);
     }
 }
 
@@ -108,6 +125,14 @@ long status_kb(const char *field)
     return kb;
 }
 
+double quantile(std::vector<float> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[(size_t)(q * (double)(v.size() - 1))];
+}
+
 // The parent's orders: 'S' starts the measurement, 'E' ends it, sends the
 // figures and stops the server; the end of the pipe stops it too.
 void control_input(int fd, int32_t)
@@ -115,39 +140,54 @@ void control_input(int fd, int32_t)
     char c = 0;
     ssize_t n = read(fd, &c, 1);
     if (n == 1 && c == 'S') {
-        tick_ms.clear();
-        tick_ms.reserve(1 << 16);
-        ticks_run = 0;
+        ticks.clear();
+        ticks.reserve(1 << 17);
         longest_gap_ms = 0;
         handled_at_start = timer_ticks_handled;
+        next_save = steady::now() + std::chrono::seconds(save_every_s);
         measuring = true;
         return;
     }
     if (n == 1 && c == 'E') {
-        std::vector<double> t = tick_ms;
-        std::sort(t.begin(), t.end());
-        auto at = [&](double q) { return t.empty() ? 0.0 : t[(size_t)(q * (double)(t.size() - 1))]; };
-        long dropped = (long)(timer_ticks_handled - handled_at_start) - ticks_run;
-        char out[512];
-        int len = std::snprintf(out, sizeof out, "%zu %.3f %.3f %.3f %ld %ld %ld %d %.3f\n", t.size(),
-                                at(0.50), at(0.99), t.empty() ? 0.0 : t.back(), dropped,
-                                status_kb("VmRSS:"), status_kb("VmHWM:"), (int)NumPlayers, longest_gap_ms);
-        if (write(result_fd, out, (size_t)len) != len)
+        std::vector<float> total;
+        for (const tick_times &t : ticks)
+            total.push_back(t.total);
+        long dropped = (long)(timer_ticks_handled - handled_at_start) - (long)ticks.size();
+        std::string out;
+        char line[512];
+        std::snprintf(line, sizeof line, "%zu %.3f %.3f %.3f %ld %ld %ld %d %.3f\n", ticks.size(),
+                      quantile(total, 0.50), quantile(total, 0.99), quantile(total, 1.0), dropped,
+                      status_kb("VmRSS:"), status_kb("VmHWM:"), (int)NumPlayers, longest_gap_ms);
+        out += line;
+        // Which phases the slowest hundredth of the ticks spent their time in.
+        float slow_from = (float)quantile(total, 0.99);
+        for (int ph = TICK_INPUT; ph < TICK_PHASES; ph++) {
+            std::vector<float> v;
+            double sum = 0, slow_sum = 0;
+            size_t slow = 0;
+            for (const tick_times &t : ticks) {
+                v.push_back(t.phase[ph]);
+                sum += t.phase[ph];
+                if (t.total >= slow_from) {
+                    slow_sum += t.phase[ph];
+                    slow++;
+                }
+            }
+            std::snprintf(line, sizeof line, "%d %.4f %.4f %.4f %.4f\n", ph,
+                          v.empty() ? 0.0 : sum / (double)v.size(), quantile(v, 0.99),
+                          quantile(v, 1.0), slow ? slow_sum / (double)slow : 0.0);
+            out += line;
+        }
+        if (write(result_fd, out.data(), out.size()) != (ssize_t)out.size())
             _exit(3);
     }
     _exit(0);
 }
 
-[[noreturn]] void run_server(const std::string &dir, int control, int result)
+// The server's own start, with the phase clock and the control pipe.
+[[noreturn]] void run_server(int control, int result)
 {
-    if (chdir(dir.c_str()) != 0)
-        _exit(120);
-    int o = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(o, 1);
-    dup2(o, 2);
-    setenv("QUORVEX_PATH", (dir + "/lib").c_str(), 1);
     result_fd = result;
-
     program_name = "quorvex.server";
     umask(022);
     build_lib_paths_from_environment();
@@ -161,20 +201,9 @@ void control_input(int fd, int32_t)
     read_config_at_startup(nullptr);
     alloc_player_table();
     init_game_data();
-
-    // The server's own start, with the timed tick in place of the plain one.
-    if (!prepare_world(false))
-        quit_program("broken server savefile(s)");
-    open_server_sockets();
-    if (setup_net_server() == -1)
-        quit_program("Couldn't set up net server");
-    expire_inactive_characters();
-    house_maintenance();
-    cfg.runlevel = RUNLEVEL_NORMAL;
     install_input_handler(control_input, control, 0);
-    install_timer_tick(timed_tick, cfg.fps);
-    script_server_startup();
-    sched();
+    tick_phase_reached = phase_reached;
+    start_server(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -254,6 +283,10 @@ bool enter(bot_type &b, int port, int i)
            b.c.take(3, &reply) && reply == std::string("\x02\x03\x7a", 3);
 }
 
+struct phase_result {
+    double mean = 0, p99 = 0, max = 0, in_slow = 0;
+};
+
 struct run_result {
     bool ok = false;
     std::string why;
@@ -265,92 +298,64 @@ struct run_result {
     double bytes_per_client_s = 0;
     double login_s = 0;
     double gap = 0;
+    phase_result phase[TICK_PHASES];
 };
+
+// Reads one line of figures from fd, waiting at most until the deadline.
+bool read_figures(int fd, std::string *text, int lines)
+{
+    char buf[4096];
+    for (auto until = steady::now() + std::chrono::seconds(30); steady::now() < until;) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        text->append(buf, (size_t)n);
+        if (std::count(text->begin(), text->end(), '\n') >= lines)
+            return true;
+    }
+    return false;
+}
 
 run_result run_once(const std::string &lib, int clients, int seconds)
 {
     run_result r;
-    char tmpl[] = "/tmp/quorvex-load-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        r.why = "no temporary directory";
-        return r;
-    }
-    std::string dir = tmpl;
-    std::string copy = "cp -r '" + lib + "' '" + dir + "/lib'";
-    if (std::system(copy.c_str()) != 0) {
-        r.why = "the library tree could not be copied";
-        return r;
-    }
-    int game_port = free_port();
-    std::string cfgtext = "GAME_PORT = " + std::to_string(game_port) +
-                          "\nCONSOLE_PORT = " + std::to_string(free_port()) +
-                          "\nGW_PORT = " + std::to_string(free_port()) +
-                          "\nREPORT_TO_METASERVER = false\n";
-    FILE *f = std::fopen((dir + "/quorvex.cfg").c_str(), "w");
-    if (!f) {
-        r.why = "no configuration file";
-        return r;
-    }
-    std::fputs(cfgtext.c_str(), f);
-    std::fclose(f);
-
     int control[2], result[2];
     if (pipe(control) != 0 || pipe(result) != 0) {
         r.why = "no pipes";
         return r;
     }
-    pid_t pid = fork();
-    if (pid == 0) {
+    game_server_process server;
+    server.library_source = lib;
+    server.child_main = [&] {
         close(control[1]);
         close(result[0]);
-        run_server(dir, control[0], result[1]);
-    }
+        run_server(control[0], result[1]);
+    };
+    bool started = server.start();
     close(control[0]);
     close(result[1]);
-
-    auto stop = [&]() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        if (!r.ok) {
-            // The end of the server's log tells why a run failed.
-            std::string tail = "tail -n 8 '" + dir + "/stdout.txt' >&2";
-            if (std::system(tail.c_str()) != 0)
-                std::fprintf(stderr, "no server log\n");
-        }
-        std::string rm = "rm -rf '" + dir + "'";
-        if (std::system(rm.c_str()) != 0)
-            std::fprintf(stderr, "could not remove %s\n", dir.c_str());
-    };
-
-    // Ready when the game port takes a connection.
-    bool ready = false;
-    for (auto end = steady::now() + std::chrono::seconds(120); steady::now() < end;) {
-        proto_client probe;
-        if (probe.connect_to(game_port)) {
-            ready = true;
-            break;
-        }
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            r.why = "the server stopped during start-up (see its log)";
-            return r;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!ready) {
-        r.why = "the server did not open its game port";
-        stop();
+    auto fail = [&](const std::string &why) {
+        r.why = why;
+        close(control[1]);
+        close(result[0]);
+        // The end of the server's log tells why a run failed.
+        std::string log = server.log();
+        size_t from = log.size() > 1500 ? log.size() - 1500 : 0;
+        std::fprintf(stderr, "%s\n", log.substr(from).c_str());
         return r;
-    }
+    };
+    if (!started)
+        return fail("the server did not start (see its log)");
 
     std::mt19937 rng(12345);
     std::vector<bot_type> bots(clients);
     auto login_start = steady::now();
     for (int i = 0; i < clients; i++) {
-        if (!enter(bots[i], game_port, i)) {
-            r.why = "bot " + std::to_string(i) + " could not enter the game";
-            stop();
-            return r;
-        }
+        if (!enter(bots[i], server.game_port, i))
+            return fail("bot " + std::to_string(i) + " could not enter the game");
         bots[i].playing = true;
         bots[i].next_step = steady::now();
         r.entered++;
@@ -358,11 +363,8 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     }
     r.login_s = std::chrono::duration<double>(steady::now() - login_start).count();
 
-    if (write(control[1], "S", 1) != 1) {
-        r.why = "the server stopped";
-        stop();
-        return r;
-    }
+    if (write(control[1], "S", 1) != 1)
+        return fail("the server stopped");
     auto start = steady::now();
     auto end = start + std::chrono::seconds(seconds);
     while (steady::now() < end) {
@@ -375,31 +377,28 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     }
     double elapsed = std::chrono::duration<double>(steady::now() - start).count();
 
-    if (write(control[1], "E", 1) != 1) {
-        r.why = "the server stopped before the end";
-        stop();
-        return r;
-    }
-    std::string line;
-    char buf[512];
-    for (auto until = steady::now() + std::chrono::seconds(30); steady::now() < until;) {
-        struct pollfd p = {result[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        ssize_t n = read(result[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        line.append(buf, (size_t)n);
-        if (line.find('\n') != std::string::npos)
-            break;
-    }
+    if (write(control[1], "E", 1) != 1)
+        return fail("the server stopped before the end");
+    std::string text;
+    if (!read_figures(result[0], &text, TICK_PHASES))
+        return fail("the server sent no figures");
     close(control[1]);
     close(result[0]);
-    if (std::sscanf(line.c_str(), "%zu %lf %lf %lf %ld %ld %ld %d %lf", &r.ticks, &r.p50, &r.p99,
-                    &r.max, &r.dropped, &r.rss_kb, &r.hwm_kb, &r.players, &r.gap) != 9) {
-        r.why = "the server sent no figures";
-        stop();
-        return r;
+    const char *at = text.c_str();
+    int used = 0;
+    if (std::sscanf(at, "%zu %lf %lf %lf %ld %ld %ld %d %lf %n", &r.ticks, &r.p50, &r.p99,
+                    &r.max, &r.dropped, &r.rss_kb, &r.hwm_kb, &r.players, &r.gap, &used) != 9)
+        return fail("the server's figures are unreadable");
+    at += used;
+    for (int i = TICK_INPUT; i < TICK_PHASES; i++) {
+        int ph;
+        phase_result pr;
+        if (std::sscanf(at, "%d %lf %lf %lf %lf %n", &ph, &pr.mean, &pr.p99, &pr.max,
+                        &pr.in_slow, &used) != 5 ||
+            ph != i)
+            return fail("the server's phase figures are unreadable");
+        r.phase[i] = pr;
+        at += used;
     }
     uint64_t total = 0;
     for (bot_type &b : bots)
@@ -407,7 +406,6 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     r.bytes_per_client_s = (double)total / clients / elapsed;
     r.dropped = (long)((double)r.dropped * 60.0 / elapsed + 0.5);
     r.ok = true;
-    stop();
     return r;
 }
 
@@ -441,16 +439,25 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "the walk lasts 1 to 3600 seconds\n");
                 return 2;
             }
+        } else if (a == "--save-every" && i + 1 < argc) {
+            save_every_s = std::atoi(argv[++i]);
+            if (save_every_s < 1 || save_every_s > 3600) {
+                std::fprintf(stderr, "the timed save runs every 1 to 3600 seconds\n");
+                return 2;
+            }
         } else if (a == "--lib" && i + 1 < argc) {
             lib = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--clients 1,50,200] [--seconds 60] [--lib DIR]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--clients 1,50,200] [--seconds 60] [--save-every S] "
+                         "[--lib DIR]\n",
                          argv[0]);
             return 2;
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
 
+    std::vector<std::pair<int, run_result>> runs;
     std::printf("%7s %7s %9s %9s %9s %9s %12s %9s %9s %14s\n", "clients", "ticks", "p50 ms", "p99 ms",
                 "max ms", "gap ms", "dropped/min", "RSS MiB", "peak MiB", "B/client/s");
     int failures = 0;
@@ -468,6 +475,18 @@ int main(int argc, char **argv)
             std::printf("        %d of %d bots lost their connection; %d players at the end\n",
                         r.lost, n, r.players);
         std::fflush(stdout);
+        runs.push_back({n, r});
+    }
+    // The phases: mean, p99 and maximum of each, and its mean in the slowest
+    // hundredth of the ticks (those at or above the tick's p99).
+    if (!runs.empty()) {
+        std::printf("\n%7s %-13s %9s %9s %9s %12s\n", "clients", "phase", "mean ms", "p99 ms",
+                    "max ms", "slow 1% ms");
+        for (const auto &[n, r] : runs)
+            for (int ph = TICK_INPUT; ph < TICK_PHASES; ph++)
+                std::printf("%7d %-13s %9.4f %9.4f %9.3f %12.4f\n", n, phase_names[ph],
+                            r.phase[ph].mean, r.phase[ph].p99, r.phase[ph].max,
+                            r.phase[ph].in_slow);
     }
     return failures ? 1 : 0;
 }

@@ -1,5 +1,4 @@
-// Doors and spikes. Until built, nothing opens, closes, breaks or is spiked;
-// command_rep is left as it is, so no repeat starts.
+// Doors and spikes.
 #pragma once
 
 #include <cstdint>

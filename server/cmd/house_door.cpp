@@ -19,8 +19,8 @@ int find_house_at_door(const worldpos *wpos, int y, int x)
     return -1;
 }
 
-// The owner rules come with the house commands; until then nobody but an
-// administrator passes a house door.
+// Placeholder: the house owner rules are not built; nobody but an administrator passes a house
+// door.
 bool access_house(int Ind, const house_owner_type *owner)
 {
     (void)Ind;
@@ -28,17 +28,21 @@ bool access_house(int Ind, const house_owner_type *owner)
     return false;
 }
 
+// Placeholder: owner names are not built; the owner's number is shown, and "nobody." is never
+// given.
 void house_owner_name(const house_owner_type *owner, char *buf, size_t n)
 {
     std::snprintf(buf, n, "owner %u", owner ? owner->owner : 0u);
 }
 
+// Placeholder: the house trade is not built; no house is bought.
 void cmd_buy_house(int Ind, int value)
 {
     (void)Ind;
     (void)value;
 }
 
+// Placeholder: the house door commands are not built; no door changes.
 void cmd_house_door(int Ind, int value, const char *text)
 {
     (void)Ind;

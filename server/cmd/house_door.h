@@ -14,8 +14,7 @@ bool access_house(int Ind, const house_owner_type *owner);
 void house_owner_name(const house_owner_type *owner, char *buf, size_t n);
 
 // The purchase packet's value outside a store: buying the house whose door
-// the player faces. Until the house trade is built nothing is bought.
+// the player faces.
 void cmd_buy_house(int Ind, int value);
 // The house-door packet: a change to the door of the player's own house.
-// Until the house trade is built nothing changes.
 void cmd_house_door(int Ind, int value, const char *text);

@@ -1,5 +1,6 @@
 #include "cmd/inventory.h"
 
+// Placeholder: dropping is not built; no object leaves the pack.
 void cmd_drop(int Ind, int item, int amount)
 {
     (void)Ind;
@@ -7,6 +8,7 @@ void cmd_drop(int Ind, int item, int amount)
     (void)amount;
 }
 
+// Placeholder: destroying is not built; no object is destroyed.
 void cmd_destroy(int Ind, int item, int amount)
 {
     (void)Ind;
@@ -14,18 +16,21 @@ void cmd_destroy(int Ind, int item, int amount)
     (void)amount;
 }
 
+// Placeholder: taking off is not built; nothing worn moves.
 void cmd_take_off(int Ind, int item)
 {
     (void)Ind;
     (void)item;
 }
 
+// Placeholder: wielding is not built; nothing is put on.
 void cmd_wield(int Ind, int item)
 {
     (void)Ind;
     (void)item;
 }
 
+// Placeholder: inscribing is not built; no inscription changes.
 void cmd_inscribe(int Ind, int item, const char *inscription)
 {
     (void)Ind;
@@ -33,24 +38,28 @@ void cmd_inscribe(int Ind, int item, const char *inscription)
     (void)inscription;
 }
 
+// Placeholder: removing inscriptions is not built; no inscription changes.
 void cmd_uninscribe(int Ind, int item)
 {
     (void)Ind;
     (void)item;
 }
 
+// Placeholder: dropping gold is not built; no gold is dropped.
 void cmd_drop_gold(int Ind, int32_t amount)
 {
     (void)Ind;
     (void)amount;
 }
 
+// Placeholder: stealing is not built; nothing is stolen.
 void cmd_steal(int Ind, int dir)
 {
     (void)Ind;
     (void)dir;
 }
 
+// Placeholder: observing an item is not built; nothing is described.
 void cmd_observe(int Ind, int item)
 {
     (void)Ind;

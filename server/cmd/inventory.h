@@ -1,4 +1,4 @@
-// The inventory commands. Until built, no object moves and no gold is dropped.
+// The inventory commands.
 #pragma once
 
 #include <cstdint>

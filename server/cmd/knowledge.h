@@ -1,4 +1,4 @@
-// The knowledge screens. Until built, no screen is sent.
+// The knowledge screens.
 #pragma once
 
 #include <cstdint>

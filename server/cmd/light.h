@@ -1,4 +1,4 @@
-// Lights. Until built, nothing is refilled.
+// Lights.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Looking and targeting. Until built, nothing is looked at and no target is chosen.
+// Looking and targeting.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "cmd/melee.h"
 
+// Placeholder: melee is not built; walking into a monster strikes no blow.
 void attack_monster(int Ind, int y, int x, int old)
 {
     (void)Ind;
@@ -8,6 +9,7 @@ void attack_monster(int Ind, int y, int x, int old)
     (void)old;
 }
 
+// Placeholder: melee is not built; walking into a hostile player strikes no blow.
 void attack_player(int Ind, int y, int x, int old)
 {
     (void)Ind;
@@ -16,6 +18,7 @@ void attack_player(int Ind, int y, int x, int old)
     (void)old;
 }
 
+// Placeholder: passing the black breath by touch is not built; nothing passes.
 void pass_black_breath(int Ind, int other)
 {
     (void)Ind;

@@ -1,5 +1,4 @@
-// Melee (only the entries a step calls so far). Until built, walking into a
-// monster or a hostile player strikes no blow.
+// Melee (only the entries a step calls so far).
 #pragma once
 
 void attack_monster(int Ind, int y, int x, int old);

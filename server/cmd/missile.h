@@ -1,4 +1,4 @@
-// Firing and throwing. Until built, nothing flies.
+// Firing and throwing.
 #pragma once
 
 #include <cstdint>

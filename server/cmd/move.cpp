@@ -41,6 +41,14 @@
 #include <cstdarg>
 #include <cstdio>
 
+const monster_race_type *form_race(const player_type *p)
+{
+    if (p->body_monster <= 0 || !r_info || !r_head ||
+        (uint32_t)p->body_monster >= r_head->max_records)
+        return nullptr;
+    return &r_info[p->body_monster];
+}
+
 const int8_t ddy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
 const int8_t ddx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
 
@@ -53,16 +61,6 @@ constexpr uint32_t UPDATE_AFTER_MOVE = UPDATE_AFTER_SWAP | PU_REFRESH_ALL_MONSTE
 
 
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
-// The race of the player's monster form, null when he has none (or the race
-// table does not reach it).
-const monster_race_type *form_race(const player_type *p)
-{
-    if (p->body_monster <= 0 || !r_info || !r_head ||
-        (uint32_t)p->body_monster >= r_head->max_records)
-        return nullptr;
-    return &r_info[p->body_monster];
-}
 
 bool form_has(const player_type *p, int word, uint32_t flag)
 {
@@ -603,6 +601,6 @@ void step_player(int Ind, int dir, int pickup)
     if (!p->ghost)
         step_on_trap(Ind, cave);
 
-    // The move hook of house building has no place in the player record yet;
-    // it is called here once it has.
+    // Placeholder: the move hook of house building is not built (it has no
+    // place in the player record yet); it is called here once it has.
 }

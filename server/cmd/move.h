@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+struct monster_race_type;
+struct player_type;
+
 // Row and column offsets of the keypad directions 0 to 9 (rows grow southwards).
 extern const int8_t ddy[10];
 extern const int8_t ddx[10];
@@ -14,6 +17,10 @@ inline bool valid_direction(int dir) { return dir >= 1 && dir <= 9; }
 // Directions 0 (none) and 5 point at the player's own grid: asking for
 // either is holding still, never a step.
 inline bool holds_still(int dir) { return dir == 0 || dir == 5; }
+
+// The race of the player's monster form, null when he has none (or the race
+// table does not reach it).
+const monster_race_type *form_race(const player_type *p);
 
 // A random direction other than 5.
 int random_direction();

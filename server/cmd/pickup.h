@@ -1,5 +1,5 @@
 // Picking up and the player's own grid (only the entries a step calls so
-// far). Until built, nothing is picked up and nothing is found on the way.
+// far).
 #pragma once
 
 void pick_up_here(int Ind, int pickup);

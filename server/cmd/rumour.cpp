@@ -1,6 +1,6 @@
 #include "cmd/rumour.h"
 
-// The rumour texts come with the commands module.
+// Placeholder: the rumour texts are not built; no rumour is told.
 void say_random_rumour(int Ind, bool broadcast)
 {
     (void)Ind;

@@ -1,4 +1,5 @@
-// Running (only the entries the run command needs so far).
+// Running: the set-up of a run, the look around that follows a corridor or
+// crosses open ground, and the known-wall test.
 #pragma once
 
 // The running speed that the player's grid leaves him (at least 1).

@@ -1,4 +1,4 @@
-// Searching and disarming. Until built, nothing is found or disarmed.
+// Searching and disarming.
 #pragma once
 
 #include <cstdint>

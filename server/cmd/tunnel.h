@@ -1,4 +1,4 @@
-// Tunnelling. Until built, no grid is dug and no repeat starts.
+// Tunnelling.
 #pragma once
 
 #include <cstdint>

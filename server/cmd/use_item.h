@@ -1,5 +1,5 @@
 // Using items: potions, scrolls, food, staffs, wands, rods, activations,
-// fountains and making ammunition. Until built, no item is used.
+// fountains and making ammunition.
 #pragma once
 
 #include <cstdint>

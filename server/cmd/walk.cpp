@@ -37,11 +37,8 @@ namespace {
 
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
-// One action on the player's level; the surface always counts as depth 0.
-int one_turn(const player_type *p)
-{
-    return 5 * level_speed(p->wpos.wz == 0 ? 0 : worldpos_depth(&p->wpos));
-}
+// One action on the player's level.
+int one_turn(const player_type *p) { return level_action_cost(&p->wpos); }
 
 void spend_turn(player_type *p, int amount)
 {

@@ -1,7 +1,6 @@
 #include "cmd/wield.h"
 
-// The wear rules come with the wield command; until then nothing worn is
-// forbidden, so nothing is taken off.
+// Placeholder: the wear rules are not built; nothing worn is forbidden, so nothing is taken off.
 void remove_forbidden_equipment(int Ind)
 {
     (void)Ind;

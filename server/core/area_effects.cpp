@@ -1,6 +1,6 @@
 #include "core/area_effects.h"
 
-// No area effect can be started until the projection engine exists.
+// Placeholder: lasting area effects are not built (they need the projection engine); none runs.
 void run_area_effects()
 {
 }

@@ -6,9 +6,8 @@
 char *last_chat_line = nullptr;
 char *last_chat_owner = nullptr;
 
-// The chat routing comes with its own module. Until then only the console's
-// lines are delivered, to everybody as they are; player lines are logged and
-// dropped rather than half-routed.
+// Placeholder: the chat routing is not built; only the console's lines are delivered, to everybody
+// as they are; player lines are logged and dropped rather than half-routed.
 void chat_dispatch(int Ind, const char *text)
 {
     if (!text || !*text)

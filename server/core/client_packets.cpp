@@ -58,8 +58,6 @@
 
 // Seconds idle before a client that asked for it is marked away.
 constexpr int AUTO_AWAY_IDLE = 30;
-// The temporary files the server makes for information screens at login.
-static const char INFO_FILE_PREFIX[] = "/tmp/quorxfer.";
 
 /* Finding the player */
 
@@ -81,7 +79,7 @@ static int32_t no_player(int32_t ind)
 {
     server_log("Packet on connection %d, which has no character in play\n", (int)ind);
     destroy_connection(ind, "read error");
-    return -1;
+    return HANDLER_FAILED;
 }
 
 // The player who carries the packet out: the mind-link partner when the link
@@ -99,21 +97,16 @@ static int acting_player(int Ind, uint16_t link_bit)
     return Ind;
 }
 
-#define OWN_PLAYER(ind, Ind)                                                                     \
-    int Ind = own_player(ind);                                                                   \
-    if (!Ind)                                                                                    \
-        return no_player(ind);
-
 // Takes the packet's fields; a packet not complete yet waits untouched, a
 // coding error ends the connection.
-#define DECODE(ind, ...)                                                                         \
+#define DECODE(r, ...)                                                                           \
     do {                                                                                         \
-        int32_t decoded_ = packet_decode(&connections[ind].read_buf, __VA_ARGS__);               \
+        int32_t decoded_ = packet_decode(&connections[(r)->ind].read_buf, __VA_ARGS__);          \
         if (decoded_ == 0)                                                                       \
-            return 0;                                                                            \
+            return HANDLER_WAIT;                                                                 \
         if (decoded_ < 0) {                                                                      \
-            destroy_connection(ind, "read error");                                               \
-            return -1;                                                                           \
+            destroy_connection((r)->ind, "read error");                                          \
+            return HANDLER_FAILED;                                                               \
         }                                                                                        \
     } while (0)
 
@@ -131,19 +124,51 @@ static bool has_energy(int Ind)
     return p->energy >= action_cost(p);
 }
 
-// Puts the packet just decoded (from start to the read position) back into
-// the connection's command queue for the player's next turn.
-static int32_t queue_packet(int32_t ind, const uint8_t *start)
+// The energy the row's packet needs of the acting player now.
+static int32_t energy_needed(const receipt_type *r)
 {
-    connection_type *c = &connections[ind];
-    if (c->state != CS_PLAY)
-        return 1;
-    int32_t len = (int32_t)(c->read_buf.ptr - start);
-    if (sockbuf_write(&c->command_queue, start, len) != len) {
-        destroy_connection(ind, "Can't copy queued data to buffer");
-        return -1;
+    const player_type *p = Players_real[r->actor];
+    switch (r->row->energy) {
+    case ENERGY_ACTION:
+        return action_cost(p);
+    case ENERGY_SHOT:
+        // Several shots a turn make each one cheaper; a launcher that gives
+        // no shots at all still costs one action.
+        return action_cost(p) / (p->num_fire > 0 ? p->num_fire : 1);
+    case ENERGY_REST: {
+        int depth = p->wpos.wz == 0 ? 0 : worldpos_depth(&p->wpos);
+        return 10 * level_speed(depth) - 1;
+    }
+    case ENERGY_NONE:
+    case ENERGY_COMMAND:
+        break;
     }
     return 0;
+}
+
+static bool can_act(const receipt_type *r)
+{
+    energy_need need = r->row->energy;
+    if (need == ENERGY_NONE || need == ENERGY_COMMAND)
+        return true;
+    return Players_real[r->actor]->energy >= energy_needed(r);
+}
+
+// Puts the packet just decoded (from its start to the read position) back
+// into the connection's command queue for the player's next turn. The start
+// is a stream position: a decode that read more may have moved the bytes.
+static int32_t queue_packet(const receipt_type *r)
+{
+    connection_type *c = &connections[r->ind];
+    if (c->state != CS_PLAY)
+        return HANDLER_CONSUMED;
+    const uint8_t *start = sockbuf_at(&c->read_buf, r->start);
+    int64_t len = sockbuf_position(&c->read_buf) - r->start;
+    if (!start || len < 0 || sockbuf_write(&c->command_queue, start, (int32_t)len) != len) {
+        destroy_connection(r->ind, "Can't copy queued data to buffer");
+        return HANDLER_FAILED;
+    }
+    return HANDLER_WAIT;
 }
 
 void clear_queued_commands(int Ind)
@@ -166,7 +191,7 @@ static int32_t refuse_value(int Ind, int type, const char *what, int value)
     server_log("Refused packet %d from %s: %s %d is out of range\n", type, Players_real[Ind]->name,
                what, value);
     msg_print(Ind, format_shared("SERVER ERROR: Strange %s (%d)!", what, value));
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 static bool valid_dir(int dir) { return dir >= 0 && dir <= 9; }
@@ -176,102 +201,94 @@ static bool valid_item(int item) { return item > -MAX_O_IDX && item < INVEN_TOTA
 static bool valid_pack_item(int item) { return item >= 0 && item < INVEN_TOTAL; }
 static bool valid_stock_slot(int slot) { return slot >= 0 && slot < STORE_STOCK_MAX; }
 
-static const uint8_t *packet_start(int32_t ind) { return connections[ind].read_buf.ptr; }
-
-/* The common shapes */
+/* The common shapes: the row's energy need decides whether they wait */
 
 typedef void (*dir_command)(int Ind, int dir);
 typedef void (*item_command)(int Ind, int item);
 typedef void (*plain_command)(int Ind);
+typedef void (*amount_command)(int Ind, int item, int amount);
 
-// "%c%c" direction; with energy: run now (2) or queue (0); without: 1.
-static int32_t direction_packet(int32_t ind, uint16_t link, bool energy, dir_command cmd)
+// "%c%c" direction; with an energy need: run now (2) or queue (0); without: 1.
+static int32_t direction_packet(receipt_type *r, dir_command cmd)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, link);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
-    DECODE(ind, "%c%c", &ch, &dir);
+    DECODE(r, "%c%c", &ch, &dir);
     if (!valid_dir(dir))
-        return refuse_value(actor, ch, "direction", dir);
-    if (!energy) {
-        cmd(actor, dir);
-        return 1;
-    }
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    cmd(actor, dir);
-    return 2;
+        return refuse_value(r->actor, ch, "direction", dir);
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd(r->actor, dir);
+    return r->row->energy == ENERGY_NONE ? HANDLER_CONSUMED : HANDLER_DONE;
 }
 
 // "%c%hd" item.
-static int32_t item_packet(int32_t ind, uint16_t link, bool energy, item_command cmd)
+static int32_t item_packet(receipt_type *r, item_command cmd)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, link);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch;
     int16_t item;
-    DECODE(ind, "%c%hd", &ch, &item);
+    DECODE(r, "%c%hd", &ch, &item);
     if (!valid_item(item))
-        return refuse_value(actor, ch, "item", item);
-    if (!energy) {
-        cmd(actor, item);
-        return 1;
-    }
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    cmd(actor, item);
-    return 2;
+        return refuse_value(r->actor, ch, "item", item);
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd(r->actor, item);
+    return r->row->energy == ENERGY_NONE ? HANDLER_CONSUMED : HANDLER_DONE;
 }
 
-// "%c" alone, energy needed.
-static int32_t plain_energy_packet(int32_t ind, uint16_t link, plain_command cmd)
+// "%c%hd%hd" item, amount.
+static int32_t item_amount_packet(receipt_type *r, amount_command cmd)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, link);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    cmd(actor);
-    return 2;
+    int16_t item, amount;
+    DECODE(r, "%c%hd%hd", &ch, &item, &amount);
+    if (!valid_item(item))
+        return refuse_value(r->actor, ch, "item", item);
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd(r->actor, item, amount);
+    return HANDLER_DONE;
+}
+
+// "%c" alone.
+static int32_t plain_packet(receipt_type *r, plain_command cmd)
+{
+    uint8_t ch;
+    DECODE(r, "%c", &ch);
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd(r->actor);
+    return HANDLER_DONE;
 }
 
 // Tunnelling, opening, searching, bashing and disarming repeat by themselves
 // while the command keeps command_rep at its packet type. A repeat the player
 // cancelled (command_rep -1) drops the next such packet.
-static int32_t repeating_packet(int32_t ind, uint8_t type, uint16_t link, dir_command cmd,
-                                plain_command plain)
+static int32_t repeating_packet(receipt_type *r, dir_command cmd, plain_command plain)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, link);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, dir = 0;
     if (plain)
-        DECODE(ind, "%c", &ch);
+        DECODE(r, "%c", &ch);
     else
-        DECODE(ind, "%c%c", &ch, &dir);
+        DECODE(r, "%c%c", &ch, &dir);
     if (!plain && !valid_dir(dir))
-        return refuse_value(actor, ch, "direction", dir);
-    player_type *p = Players_real[actor];
+        return refuse_value(r->actor, ch, "direction", dir);
+    player_type *p = Players_real[r->actor];
     if (p->command_rep == -1) {
         p->command_rep = 0;
-        return 0;
+        return HANDLER_WAIT;
     }
-    if (p->command_rep != type)
+    if (p->command_rep != r->row->type)
         p->command_rep = -1;
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
+    if (!can_act(r))
+        return queue_packet(r);
     if (plain)
-        plain(actor);
+        plain(r->actor);
     else
-        cmd(actor, dir);
-    p = player_at_index(actor);
-    if (p && p->command_rep != 0 && queue_packet(ind, start) < 0)
-        return -1;
-    return 2;
+        cmd(r->actor, dir);
+    p = player_at_index(r->actor);
+    if (p && p->command_rep != 0 && queue_packet(r) == HANDLER_FAILED)
+        return HANDLER_FAILED;
+    return HANDLER_DONE;
 }
 
 /* Walking and running */
@@ -285,36 +302,34 @@ static int32_t walk_step(int32_t ind, int actor, uint8_t type, int dir)
     player_type *p = Players_real[actor];
     if (p->running || p->resting) {
         interrupt_player(actor, false);
-        return 1;
+        return HANDLER_CONSUMED;
     }
     if (p->command_rep)
         p->command_rep = -1;
     if (has_energy(actor)) {
         cmd_walk(actor, dir, p->always_pickup);
-        return 2;
+        return HANDLER_DONE;
     }
     sockbuf_type *q = &connections[ind].command_queue;
     if (q->len == 0) {
         if (packet_encode(q, "%c%c", PKT_WALK, dir) <= 0) {
             destroy_connection(ind, "Can't copy queued data to buffer");
-            return -1;
+            return HANDLER_FAILED;
         }
-        return 0;
+        return HANDLER_WAIT;
     }
     if (q->len >= 2 && q->buf[q->len - 2] == PKT_WALK) {
         q->buf[q->len - 1] = (uint8_t)dir;
-        return 0;
+        return HANDLER_WAIT;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_walk(int32_t ind)
+static int32_t receive_walk(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_MOVE);
     uint8_t ch, dir;
-    DECODE(ind, "%c%c", &ch, &dir);
-    return walk_step(ind, actor, ch, dir);
+    DECODE(r, "%c%c", &ch, &dir);
+    return walk_step(r->ind, r->actor, ch, dir);
 }
 
 // An awake, real monster in the player's view stops running.
@@ -331,209 +346,132 @@ static bool awake_monster_in_view(const player_type *p)
     return false;
 }
 
-int32_t receive_run(int32_t ind)
+static int32_t receive_run(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_MOVE);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
-    DECODE(ind, "%c%c", &ch, &dir);
+    DECODE(r, "%c%c", &ch, &dir);
     if (!valid_step(dir))
-        return refuse_value(actor, ch, "direction", dir);
-    player_type *p = Players_real[actor];
+        return refuse_value(r->actor, ch, "direction", dir);
+    player_type *p = Players_real[r->actor];
     if (p->command_rep)
         p->command_rep = -1;
     if (dir == 5)
-        return 1;
+        return HANDLER_CONSUMED;
     if (!p->admin_dm && (p->confused || awake_monster_in_view(p)))
-        return walk_step(ind, actor, PKT_WALK, dir);
-    int result = cmd_run(actor, dir);
+        return walk_step(r->ind, r->actor, PKT_WALK, dir);
+    int result = cmd_run(r->actor, dir);
     if (result == 2)
-        return 2;
+        return HANDLER_DONE;
     if (result != 0)
-        return 1;
-    p = player_at_index(actor);
+        return HANDLER_CONSUMED;
+    p = player_at_index(r->actor);
     if (!p)
-        return 1;
-    if (p->running && (connections[ind].command_queue.len > 0 || dir == p->find_current))
-        return 1;
-    return queue_packet(ind, start);
+        return HANDLER_CONSUMED;
+    if (p->running && (connections[r->ind].command_queue.len > 0 || dir == p->find_current))
+        return HANDLER_CONSUMED;
+    return queue_packet(r);
 }
-
-int32_t receive_tunnel(int32_t ind) { return repeating_packet(ind, PKT_TUNNEL, LINKF_MOVE, cmd_tunnel, nullptr); }
-int32_t receive_open(int32_t ind) { return repeating_packet(ind, PKT_OPEN, LINKF_ACTION, cmd_open, nullptr); }
-int32_t receive_search(int32_t ind) { return repeating_packet(ind, PKT_SEARCH, LINKF_MOVE, nullptr, cmd_search); }
-int32_t receive_bash(int32_t ind) { return repeating_packet(ind, PKT_BASH, LINKF_MOVE, cmd_bash, nullptr); }
-int32_t receive_disarm(int32_t ind) { return repeating_packet(ind, PKT_DISARM, LINKF_MOVE, cmd_disarm, nullptr); }
 
 static void pickup_here(int Ind) { cmd_pickup(Ind, 1); }
 
-int32_t receive_stay(int32_t ind)
+static int32_t receive_stay(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_MOVE);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    pickup_here(actor);
-    return 2;
+    DECODE(r, "%c", &ch);
+    pickup_here(r->actor);
+    return HANDLER_DONE;
 }
-
-int32_t receive_close(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_close); }
-int32_t receive_steal(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_steal); }
-int32_t receive_spike(int32_t ind) { return direction_packet(ind, LINKF_ACTION, true, cmd_spike); }
-int32_t receive_look(int32_t ind) { return direction_packet(ind, LINKF_ACTION, false, cmd_look); }
-int32_t receive_locate(int32_t ind) { return direction_packet(ind, LINKF_MOVE, false, cmd_locate); }
-int32_t receive_go_up(int32_t ind) { return plain_energy_packet(ind, LINKF_ACTION, cmd_go_up); }
-int32_t receive_go_down(int32_t ind) { return plain_energy_packet(ind, LINKF_ACTION, cmd_go_down); }
 
 /* Items */
 
-int32_t receive_quaff(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_quaff); }
-int32_t receive_read(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_read_scroll); }
-int32_t receive_take_off(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_take_off); }
-int32_t receive_use_staff(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_use_staff); }
-int32_t receive_wield(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_wield); }
-int32_t receive_zap(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_zap_rod); }
-int32_t receive_activate(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_activate); }
-int32_t receive_eat(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_eat); }
-int32_t receive_refill(int32_t ind) { return item_packet(ind, LINKF_ACTION, true, cmd_refill); }
-int32_t receive_uninscribe(int32_t ind) { return item_packet(ind, LINKF_ACTION, false, cmd_uninscribe); }
-
-int32_t receive_observe(int32_t ind)
+static int32_t receive_aim_wand(receipt_type *r)
 {
-    return item_packet(ind, 0, false, cmd_observe);
-}
-
-int32_t receive_aim_wand(int32_t ind)
-{
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     int16_t item;
-    DECODE(ind, "%c%hd%c", &ch, &item, &dir);
+    DECODE(r, "%c%hd%c", &ch, &item, &dir);
     if (!valid_item(item))
-        return refuse_value(actor, ch, "item", item);
+        return refuse_value(r->actor, ch, "item", item);
     if (!valid_dir(dir))
-        return refuse_value(actor, ch, "direction", dir);
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    cmd_aim_wand(actor, item, dir);
-    return 2;
+        return refuse_value(r->actor, ch, "direction", dir);
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd_aim_wand(r->actor, item, dir);
+    return HANDLER_DONE;
 }
 
-typedef void (*amount_command)(int Ind, int item, int amount);
-
-static int32_t item_amount_energy_packet(int32_t ind, amount_command cmd)
+static int32_t receive_throw(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
-    const uint8_t *start = packet_start(ind);
-    uint8_t ch;
-    int16_t item, amount;
-    DECODE(ind, "%c%hd%hd", &ch, &item, &amount);
-    if (!valid_item(item))
-        return refuse_value(actor, ch, "item", item);
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    cmd(actor, item, amount);
-    return 2;
-}
-
-int32_t receive_drop(int32_t ind) { return item_amount_energy_packet(ind, cmd_drop); }
-int32_t receive_destroy(int32_t ind) { return item_amount_energy_packet(ind, cmd_destroy); }
-
-int32_t receive_throw(int32_t ind)
-{
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
     int16_t item;
-    DECODE(ind, "%c%c%hd", &ch, &dir, &item);
+    DECODE(r, "%c%c%hd", &ch, &dir, &item);
     if (!valid_dir(dir))
-        return refuse_value(actor, ch, "direction", dir);
+        return refuse_value(r->actor, ch, "direction", dir);
     if (!valid_item(item))
-        return refuse_value(actor, ch, "item", item);
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    cmd_throw(actor, dir, item);
-    return 2;
+        return refuse_value(r->actor, ch, "item", item);
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd_throw(r->actor, dir, item);
+    return HANDLER_DONE;
 }
 
-int32_t receive_fire(int32_t ind)
+static int32_t receive_fire(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, dir;
-    DECODE(ind, "%c%c", &ch, &dir);
+    DECODE(r, "%c%c", &ch, &dir);
     if (!valid_dir(dir))
-        return refuse_value(actor, ch, "direction", dir);
-    player_type *p = Players_real[actor];
+        return refuse_value(r->actor, ch, "direction", dir);
+    player_type *p = Players_real[r->actor];
     if (p->confused && dir == 5) {
         // Any of the eight directions around, never the target.
         dir = (uint8_t)(1 + rand_int(8));
         if (dir >= 5)
             dir++;
     }
-    // Several shots a turn make each one cheaper; a launcher that gives no
-    // shots at all still costs one action.
-    int32_t shots = p->num_fire > 0 ? p->num_fire : 1;
-    if (p->energy < action_cost(p) / shots)
-        return queue_packet(ind, start);
-    cmd_fire(actor, dir);
-    return 2;
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd_fire(r->actor, dir);
+    return HANDLER_DONE;
 }
 
-int32_t receive_drop_gold(int32_t ind)
+static int32_t receive_drop_gold(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch;
     int32_t amount;
-    DECODE(ind, "%c%d", &ch, &amount);
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    cmd_drop_gold(actor, amount);
-    return 2;
+    DECODE(r, "%c%d", &ch, &amount);
+    if (!can_act(r))
+        return queue_packet(r);
+    cmd_drop_gold(r->actor, amount);
+    return HANDLER_DONE;
 }
 
-int32_t receive_target(int32_t ind)
+static int32_t receive_target(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t mode;
-    DECODE(ind, "%c%hd", &ch, &mode);
-    cmd_target(actor, mode);
-    return 1;
+    DECODE(r, "%c%hd", &ch, &mode);
+    cmd_target(r->actor, mode);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_target_friendly(int32_t ind)
+static int32_t receive_target_friendly(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t mode;
-    DECODE(ind, "%c%hd", &ch, &mode);
-    cmd_target_friendly(actor, mode);
-    return 1;
+    DECODE(r, "%c%hd", &ch, &mode);
+    cmd_target_friendly(r->actor, mode);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_inscribe(int32_t ind)
+static int32_t receive_inscribe(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item;
     char text[PACKET_TEXT_SHORT];
-    DECODE(ind, "%c%hd%s", &ch, &item, text);
+    DECODE(r, "%c%hd%s", &ch, &item, text);
     if (!valid_item(item))
-        return refuse_value(actor, ch, "item", item);
-    cmd_inscribe(actor, item, text);
-    return 1;
+        return refuse_value(r->actor, ch, "item", item);
+    cmd_inscribe(r->actor, item, text);
+    return HANDLER_CONSUMED;
 }
 
 // Removes the pack slots that a two-step spell emptied, from the top down so
@@ -549,49 +487,46 @@ static void remove_emptied_pack_slots(int Ind)
     }
 }
 
-int32_t receive_item_choice(int32_t ind)
+static int32_t receive_item_choice(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item;
-    DECODE(ind, "%c%hd", &ch, &item);
+    DECODE(r, "%c%hd", &ch, &item);
     if (!valid_item(item))
-        return refuse_value(actor, ch, "item", item);
-    player_type *p = Players_real[actor];
+        return refuse_value(r->actor, ch, "item", item);
+    player_type *p = Players_real[r->actor];
     if (p->current_enchant_h > 0 || p->current_enchant_d > 0 || p->current_enchant_a > 0)
-        enchant_spell_aux(actor, item, p->current_enchant_h, p->current_enchant_d,
+        enchant_spell_aux(r->actor, item, p->current_enchant_h, p->current_enchant_d,
                           p->current_enchant_a, 0);
     else if (p->current_identify)
-        ident_spell_aux(actor, item);
+        ident_spell_aux(r->actor, item);
     else if (p->current_star_identify)
-        identify_fully_item(actor, item);
+        identify_fully_item(r->actor, item);
     else if (p->current_recharge)
-        recharge_aux(actor, item, p->current_recharge);
+        recharge_aux(r->actor, item, p->current_recharge);
     else if (p->current_artifact)
-        create_artifact_aux(actor, item);
+        create_artifact_aux(r->actor, item);
     else if (p->current_telekinesis)
-        telekinesis_aux(actor, item);
+        telekinesis_aux(r->actor, item);
     else if (p->current_curse)
-        curse_spell_aux(actor, item);
-    remove_emptied_pack_slots(actor);
-    return 1;
+        curse_spell_aux(r->actor, item);
+    remove_emptied_pack_slots(r->actor);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_read_alt(int32_t ind)
+static int32_t receive_read_alt(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    player_type *p = Players_real[Ind];
+    DECODE(r, "%c", &ch);
+    player_type *p = Players_real[r->Ind];
     for (int i = 0; i < INVEN_PACK; i++) {
         const object_type *o = &p->inventory[i];
         if (o->k_idx && o->tval == TV_SCROLL && o->sval == SV_SCROLL_SHORT_HOP) {
-            cmd_read_scroll(Ind, i);
-            return 1;
+            cmd_read_scroll(r->Ind, i);
+            return HANDLER_CONSUMED;
         }
     }
-    return -1;
+    return HANDLER_FAILED;
 }
 
 /* Directions for pending commands */
@@ -629,100 +564,86 @@ void do_pending_direction_command(int Ind, int dir)
         p->current_spell = -1;
 }
 
-int32_t receive_direction(int32_t ind)
+static int32_t receive_direction(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch, dir;
-    DECODE(ind, "%c%c", &ch, &dir);
+    DECODE(r, "%c%c", &ch, &dir);
     if (!valid_dir(dir))
-        return refuse_value(actor, ch, "direction", dir);
-    do_pending_direction_command(actor, dir);
-    return 1;
+        return refuse_value(r->actor, ch, "direction", dir);
+    do_pending_direction_command(r->actor, dir);
+    return HANDLER_CONSUMED;
 }
 
 /* Stores and houses */
 
 static bool in_store(const player_type *p) { return p->store_num >= 0; }
 
-int32_t receive_store_sell(int32_t ind)
+static int32_t receive_store_sell(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item, amount;
-    DECODE(ind, "%c%hd%hd", &ch, &item, &amount);
+    DECODE(r, "%c%hd%hd", &ch, &item, &amount);
     if (!valid_pack_item(item))
-        return refuse_value(actor, ch, "item", item);
-    sell_to_store(actor, item, amount);
-    return 1;
+        return refuse_value(r->actor, ch, "item", item);
+    sell_to_store(r->actor, item, amount);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_store_examine(int32_t ind)
+static int32_t receive_store_examine(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t slot;
-    DECODE(ind, "%c%hd", &ch, &slot);
-    if (!in_store(Players_real[actor]))
-        return 1;
+    DECODE(r, "%c%hd", &ch, &slot);
+    if (!in_store(Players_real[r->actor]))
+        return HANDLER_CONSUMED;
     if (!valid_stock_slot(slot))
-        return refuse_value(actor, ch, "store slot", slot);
-    examine_store_item(actor, slot);
-    return 1;
+        return refuse_value(r->actor, ch, "store slot", slot);
+    examine_store_item(r->actor, slot);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_store_purchase(int32_t ind)
+static int32_t receive_store_purchase(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t item, amount;
-    DECODE(ind, "%c%hd%hd", &ch, &item, &amount);
-    if (!in_store(Players_real[actor])) {
-        cmd_buy_house(actor, item);
-        return 1;
+    DECODE(r, "%c%hd%hd", &ch, &item, &amount);
+    if (!in_store(Players_real[r->actor])) {
+        cmd_buy_house(r->actor, item);
+        return HANDLER_CONSUMED;
     }
     if (!valid_stock_slot(item))
-        return refuse_value(actor, ch, "store slot", item);
-    buy_from_store(actor, item, amount);
-    return 1;
+        return refuse_value(r->actor, ch, "store slot", item);
+    buy_from_store(r->actor, item, amount);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_store_confirm(int32_t ind)
+static int32_t receive_store_confirm(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    confirm_store_sale(actor);
-    return 1;
+    DECODE(r, "%c", &ch);
+    confirm_store_sale(r->actor);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_building_command(int32_t ind)
+static int32_t receive_building_command(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t v1, v2, v3, v4;
     int32_t v5;
-    DECODE(ind, "%c%hd%hd%hd%hd%d", &ch, &v1, &v2, &v3, &v4, &v5);
-    if (in_store(Players_real[actor]))
-        request_store_action(actor, v1, v2, v3, v4, v5);
-    return 1;
+    DECODE(r, "%c%hd%hd%hd%hd%d", &ch, &v1, &v2, &v3, &v4, &v5);
+    if (in_store(Players_real[r->actor]))
+        request_store_action(r->actor, v1, v2, v3, v4, v5);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_house(int32_t ind)
+static int32_t receive_house(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
     int16_t value;
     char text[PACKET_TEXT_SHORT];
-    DECODE(ind, "%c%hd%s", &ch, &value, text);
-    cmd_house_door(actor, value, text);
-    return 1;
+    DECODE(r, "%c%hd%s", &ch, &value, text);
+    cmd_house_door(r->actor, value, text);
+    return HANDLER_CONSUMED;
 }
 
 // A key byte shown back to the player: control bytes and the colour escape
@@ -746,178 +667,146 @@ static void show_bulletin_board(int Ind)
         msg_print(Ind, "\xffs <nothing has been written on the board so far>");
 }
 
-int32_t receive_building_key(int32_t ind)
+static int32_t receive_building_key(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, key;
-    DECODE(ind, "%c%c", &ch, &key);
-    if (!has_energy(actor))
-        return queue_packet(ind, start);
-    player_type *p = Players_real[actor];
+    DECODE(r, "%c%c", &ch, &key);
+    if (!can_act(r))
+        return queue_packet(r);
+    player_type *p = Players_real[r->actor];
     if (in_store(p)) {
-        msg_print(actor, format_shared("'%c' key does not work in this building.", printable_key(key)));
-        return 2;
+        msg_print(r->actor, format_shared("'%c' key does not work in this building.", printable_key(key)));
+        return HANDLER_DONE;
     }
     switch (key) {
     case '!':
-        show_bulletin_board(actor);
+        show_bulletin_board(r->actor);
         break;
     case '_':
-        cmd_drink_fountain(actor);
+        cmd_drink_fountain(r->actor);
         break;
     case 'p':
         p->esp_link_flags ^= LINKF_TELEKINESIS;
-        msg_print(actor, (p->esp_link_flags & LINKF_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
+        msg_print(r->actor, (p->esp_link_flags & LINKF_TELEKINESIS) ? "\xffRYou concentrate on telekinesis!"
                                                                 : "\xffRYou stop concentrating on telekinesis.");
         break;
     default:
-        msg_print(actor, format_shared("'%c' key is currently not used.  Hit '?' for help.", printable_key(key)));
+        msg_print(r->actor, format_shared("'%c' key is currently not used.  Hit '?' for help.", printable_key(key)));
         break;
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 /* Skills and powers */
 
-int32_t receive_skill_increase(int32_t ind)
+static int32_t receive_skill_increase(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
     int32_t skill;
-    DECODE(ind, "%c%d", &ch, &skill);
+    DECODE(r, "%c%d", &ch, &skill);
     if (skill < 0 || skill >= MAX_SKILLS)
-        return refuse_value(Ind, ch, "skill", skill);
-    spend_skill_point(Ind, skill);
-    return 1;
+        return refuse_value(r->Ind, ch, "skill", skill);
+    spend_skill_point(r->Ind, skill);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_ghost_power(int32_t ind)
+static int32_t receive_ghost_power(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch;
     int16_t power;
-    DECODE(ind, "%c%hd", &ch, &power);
-    if (!has_energy(Ind))
-        return queue_packet(ind, start);
-    use_ghost_power(Ind, power);
-    return 2;
+    DECODE(r, "%c%hd", &ch, &power);
+    if (!can_act(r))
+        return queue_packet(r);
+    use_ghost_power(r->Ind, power);
+    return HANDLER_DONE;
 }
 
-int32_t receive_activate_skill(int32_t ind)
+static int32_t receive_activate_skill(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch, kind, p3;
     int16_t p1, p2, p4, p5;
-    DECODE(ind, "%c%c%hd%hd%c%hd%hd", &ch, &kind, &p1, &p2, &p3, &p4, &p5);
+    DECODE(r, "%c%c%hd%hd%c%hd%hd", &ch, &kind, &p1, &p2, &p3, &p4, &p5);
     // The kinds that name pack items: the two parts of a trap kit, the spell
     // book, the two runes.
     if ((kind == 10 || kind == 11 || kind == 12) && !valid_pack_item(p1))
-        return refuse_value(actor, ch, "item", p1);
+        return refuse_value(r->actor, ch, "item", p1);
     if ((kind == 10 || kind == 12) && !valid_pack_item(p2))
-        return refuse_value(actor, ch, "item", p2);
-    player_type *p = Players_real[actor];
-    if (!has_energy(actor)) {
+        return refuse_value(r->actor, ch, "item", p2);
+    player_type *p = Players_real[r->actor];
+    if (!can_act(r)) {
         p->current_spell = -1;
         p->current_mind = -1;
-        return queue_packet(ind, start);
+        return queue_packet(r);
     }
-    p->current_char = actor == Ind ? 1 : 0;
+    p->current_char = r->actor == r->Ind ? 1 : 0;
     if (p->ghost && !p->admin_wiz && !p->admin_dm) {
-        msg_print(actor, "\xffoYou need your body to use a skill.");
-        return 2;
+        msg_print(r->actor, "\xffoYou need your body to use a skill.");
+        return HANDLER_DONE;
     }
     switch (kind) {
     case 3:
         if (player_skill_level(p, SKILL_MIMIC) > 0)
-            use_mimic_ability(actor, p2, p3);
+            use_mimic_ability(r->actor, p2, p3);
         break;
     case 8:
-        show_dodge_chance(actor);
+        show_dodge_chance(r->actor);
         break;
     case 9:
-        cmd_make_ammo(actor);
+        cmd_make_ammo(r->actor);
         break;
     case 10:
-        set_trap_kit(actor, p1, p2);
+        set_trap_kit(r->actor, p1, p2);
         break;
     case 11:
-        cast_spell_from_book(actor, p1, p2, p3, p4, p5);
+        cast_spell_from_book(r->actor, p1, p2, p3, p4, p5);
         break;
     case 12:
-        prepare_rune_spell(actor, p1, p2);
+        prepare_rune_spell(r->actor, p1, p2);
         break;
     default:
         break;
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 /* Parties and guilds */
 
-int32_t receive_party(int32_t ind)
+static int32_t receive_party(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
     int16_t op;
     char name[PACKET_TEXT_SHORT];
-    DECODE(ind, "%c%hd%s", &ch, &op, name);
+    DECODE(r, "%c%hd%s", &ch, &op, name);
     switch (op) {
-    case 1: found_party(Ind, name); break;
-    case 2: enlist_party_member(Ind, name); break;
-    case 3: expel_party_member(Ind, name); break;
-    case 4: leave_party(Ind); break;
-    case 5: declare_hostility(Ind, name); break;
-    case 6: drop_hostility(Ind, name); break;
-    case 7: found_iron_team(Ind, name); break;
+    case 1: found_party(r->Ind, name); break;
+    case 2: enlist_party_member(r->Ind, name); break;
+    case 3: expel_party_member(r->Ind, name); break;
+    case 4: leave_party(r->Ind); break;
+    case 5: declare_hostility(r->Ind, name); break;
+    case 6: drop_hostility(r->Ind, name); break;
+    case 7: found_iron_team(r->Ind, name); break;
     default: break;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_guild(int32_t ind)
+static int32_t receive_guild(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
     int16_t op;
     char name[PACKET_TEXT_SHORT];
-    DECODE(ind, "%c%hd%s", &ch, &op, name);
+    DECODE(r, "%c%hd%s", &ch, &op, name);
     switch (op) {
-    case 1: found_guild(Ind, name); break;
-    case 2: enlist_guild_member(Ind, name); break;
-    case 3: expel_guild_member(Ind, name); break;
-    case 4: leave_guild(Ind); break;
+    case 1: found_guild(r->Ind, name); break;
+    case 2: enlist_guild_member(r->Ind, name); break;
+    case 3: expel_guild_member(r->Ind, name); break;
+    case 4: leave_guild(r->Ind); break;
     default: break;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 /* Text screens */
-
-bool is_own_info_file(const char *path)
-{
-    size_t prefix = sizeof INFO_FILE_PREFIX - 1;
-    if (!path || std::strncmp(path, INFO_FILE_PREFIX, prefix) != 0)
-        return false;
-    const char *tail = path + prefix;
-    if (std::strlen(tail) != 6)
-        return false;
-    for (const char *s = tail; *s; s++) {
-        bool alnum = (*s >= 'a' && *s <= 'z') || (*s >= 'A' && *s <= 'Z') || (*s >= '0' && *s <= '9');
-        if (!alnum)
-            return false;
-    }
-    // Only a plain file of this server's own user: never a link placed there
-    // to make the server remove something else.
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    return true;
-}
 
 static void close_info_file(int Ind)
 {
@@ -928,124 +817,112 @@ static void close_info_file(int Ind)
     path[sizeof path - 1] = '\0';
     if (!path[0])
         return;
-    if (!is_own_info_file(path)) {
+    if (!is_own_temp_file(path)) {
         server_log("Refused to remove the information file of %s: not a file the server made\n", p->name);
         return;
     }
     remove_file(path);
 }
 
-int32_t receive_special_file(int32_t ind)
+static int32_t receive_special_file(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch, kind;
     int16_t line;
-    DECODE(ind, "%c%c%hd", &ch, &kind, &line);
-    player_type *p = Players_real[Ind];
+    DECODE(r, "%c%c%hd", &ch, &kind, &line);
+    player_type *p = Players_real[r->Ind];
     bool admin = p->admin_wiz || p->admin_dm;
     char symbol[2] = {(char)(line & 0xff), '\0'};
     switch (kind) {
-    case 0: close_info_file(Ind); break;
-    case 1: show_unique_kills(Ind, line); break;
-    case 2: show_artifacts_seen(Ind, line); break;
-    case 3: show_player_list(Ind, line); break;
-    case 4: show_info_file(Ind, line); break;
-    case 5: show_scores_around(Ind, line); break;
-    case 6: show_help_file(Ind, line); break;
-    case 7: show_player_equipment(Ind, line); break;
+    case 0: close_info_file(r->Ind); break;
+    case 1: show_unique_kills(r->Ind, line); break;
+    case 2: show_artifacts_seen(r->Ind, line); break;
+    case 3: show_player_list(r->Ind, line); break;
+    case 4: show_info_file(r->Ind, line); break;
+    case 5: show_scores_around(r->Ind, line); break;
+    case 6: show_help_file(r->Ind, line); break;
+    case 7: show_player_equipment(r->Ind, line); break;
     case 8:
         if (admin)
-            show_data_file(Ind, "quorvex.log", line);
+            show_data_file(r->Ind, "quorvex.log", line);
         break;
     case 9:
         if (admin || cfg.public_rfe)
-            show_data_file(Ind, "quorvex.rfe", line);
+            show_data_file(r->Ind, "quorvex.rfe", line);
         break;
-    case 10: show_server_settings(Ind); break;
-    case 11: show_kill_counts(Ind, symbol); break;
-    case 12: show_objects_known(Ind, symbol); break;
-    case 13: show_house_list(Ind); break;
-    case 14: show_traps_known(Ind); break;
-    case 15: show_dungeons_towns(Ind); break;
+    case 10: show_server_settings(r->Ind); break;
+    case 11: show_kill_counts(r->Ind, symbol); break;
+    case 12: show_objects_known(r->Ind, symbol); break;
+    case 13: show_house_list(r->Ind); break;
+    case 14: show_traps_known(r->Ind); break;
+    case 15: show_dungeons_towns(r->Ind); break;
     default: break;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 /* The player's own state */
 
-int32_t receive_afk(int32_t ind)
+static int32_t receive_afk(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    connection_type *c = &connections[ind];
-    player_type *p = Players_real[Ind];
+    DECODE(r, "%c", &ch);
+    connection_type *c = &connections[r->ind];
+    player_type *p = Players_real[r->Ind];
     if (!p->afk && p->option_spare1) {
         if (c->idle_count < 255)
             c->idle_count++;
         if (c->idle_count > AUTO_AWAY_IDLE)
-            toggle_afk(Ind, "");
+            toggle_afk(r->Ind, "");
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
-int32_t receive_chat(int32_t ind)
+static int32_t receive_chat(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
     char text[PACKET_TEXT_LONG];
-    DECODE(ind, "%c%S", &ch, text);
-    chat_dispatch(Ind, text);
-    return 1;
+    DECODE(r, "%c%S", &ch, text);
+    chat_dispatch(r->Ind, text);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_ignored_69(int32_t ind)
+static int32_t receive_ignored_69(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    (void)acting_player(Ind, LINKF_ACTION);
     uint8_t ch, value;
-    DECODE(ind, "%c%c", &ch, &value);
-    return 2;
+    DECODE(r, "%c%c", &ch, &value);
+    return HANDLER_DONE;
 }
 
-int32_t receive_map(int32_t ind)
+static int32_t receive_map(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch, mode;
-    DECODE(ind, "%c%c", &ch, &mode);
-    send_overview_map(actor, mode != 0);
-    return 1;
+    DECODE(r, "%c%c", &ch, &mode);
+    send_overview_map(r->actor, mode != 0);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_search_mode(int32_t ind)
+static int32_t receive_search_mode(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    cmd_toggle_search_mode(actor);
-    return 1;
+    DECODE(r, "%c", &ch);
+    cmd_toggle_search_mode(r->actor);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_clear_queue(int32_t ind)
+static int32_t receive_clear_queue(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_ACTION);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    clear_queued_commands(actor);
-    return 1;
+    DECODE(r, "%c", &ch);
+    clear_queued_commands(r->actor);
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_suicide(int32_t ind)
+static int32_t receive_suicide(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    player_retire(Ind);
-    return 1;
+    DECODE(r, "%c", &ch);
+    player_retire(r->Ind);
+    return HANDLER_CONSUMED;
 }
 
 // Toggles a type-2 link's break timer; true when the timer now runs.
@@ -1059,21 +936,20 @@ static bool toggle_link_end(player_type *p)
     return true;
 }
 
-int32_t receive_mind_link(int32_t ind)
+static int32_t receive_mind_link(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    player_type *p = Players_real[Ind];
+    DECODE(r, "%c", &ch);
+    player_type *p = Players_real[r->Ind];
     if (!p->esp_link_type || !p->esp_link) {
         p->esp_link_flags ^= LINKF_TOGGLE;
-        return 2;
+        return HANDLER_DONE;
     }
     int partner = find_player_by_id(p->esp_link);
-    player_type *q = partner > 0 && partner != Ind ? player_at_index(partner) : nullptr;
+    player_type *q = partner > 0 && partner != r->Ind ? player_at_index(partner) : nullptr;
     if (!q) {
-        break_mind_link(Ind, true);
-        return 2;
+        break_mind_link(r->Ind, true);
+        return HANDLER_DONE;
     }
     bool breaking = false;
     if (p->esp_link_type == 2)
@@ -1083,45 +959,42 @@ int32_t receive_mind_link(int32_t ind)
     if (!(p->esp_link_flags & LINKF_HIDDEN)) {
         const char *fmt = breaking ? "\xffRThe mind link with %s begins to break."
                                    : "\xffRThe mind link with %s stabilizes.";
-        msg_print(Ind, format_shared(fmt, q->name));
+        msg_print(r->Ind, format_shared(fmt, q->name));
         msg_print(partner, format_shared(fmt, p->name));
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
-int32_t receive_redraw(int32_t ind)
+static int32_t receive_redraw(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    player_type *p = Players_real[Ind];
+    DECODE(r, "%c", &ch);
+    player_type *p = Players_real[r->Ind];
     p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS;
     p->redraw |= PR_EXTRA | PR_BASIC | PR_MESSAGE;
     p->window |= PW_MAP;
     if (in_store(p)) {
         p->store_num = -1;
-        teleport_player_force(Ind, 1);
-        p = player_at_index(Ind);
+        teleport_player_force(r->Ind, 1);
+        p = player_at_index(r->Ind);
         if (!p)
-            return 1;
+            return HANDLER_CONSUMED;
     }
-    if (p->wpos.wz == 0) {
-        int32_t hour = game_time_part(960, turn);
-        if (hour >= 6 && hour <= 17)
-            light_level(&p->wpos);
-        else
-            darken_level(&p->wpos);
+    // The pass covers the whole level: a burst of redraw requests runs it
+    // once a turn, the others only set the redraw bits above.
+    if (p->wpos.wz == 0 && p->redraw_light_turn != turn) {
+        p->redraw_light_turn = turn;
+        light_level_by_hour(&p->wpos);
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_redraw_flags(int32_t ind)
+static int32_t receive_redraw_flags(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch, full;
-    DECODE(ind, "%c%c", &ch, &full);
-    int target = Ind;
-    player_type *p = Players_real[Ind];
+    DECODE(r, "%c%c", &ch, &full);
+    int target = r->Ind;
+    player_type *p = Players_real[r->Ind];
     if (p->esp_link_type && p->esp_link) {
         int partner = find_player_by_id(p->esp_link);
         player_type *q = partner > 0 ? player_at_index(partner) : nullptr;
@@ -1137,42 +1010,37 @@ int32_t receive_redraw_flags(int32_t ind)
         t->update |= PU_RECALC_BONUS | PU_LIGHT_RADIUS | PU_RECALC_SANITY | PU_RECALC_HP |
                      PU_RECALC_MANA | PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS;
     }
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
-int32_t receive_rest(int32_t ind)
+static int32_t receive_rest(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    int actor = acting_player(Ind, LINKF_MOVE);
-    const uint8_t *start = packet_start(ind);
     uint8_t ch;
-    DECODE(ind, "%c", &ch);
-    player_type *p = Players_real[actor];
+    DECODE(r, "%c", &ch);
+    player_type *p = Players_real[r->actor];
     if (p->resting) {
-        interrupt_player(actor, false);
-        return 2;
+        interrupt_player(r->actor, false);
+        return HANDLER_DONE;
     }
     if (p->poisoned || (p->chp >= p->mhp && p->csp >= p->msp))
-        return 2;
+        return HANDLER_DONE;
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave)
-        return 2;
+        return HANDLER_DONE;
     if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
         cave[p->py][p->px].feature == FEAT_GATE) {
-        msg_print(actor, "Resting on a Void Jumpgate is too dangerous!");
-        return 2;
+        msg_print(r->actor, "Resting on a Void Jumpgate is too dangerous!");
+        return HANDLER_DONE;
     }
-    int depth = p->wpos.wz == 0 ? 0 : worldpos_depth(&p->wpos);
-    int32_t need = 10 * level_speed(depth) - 1;
-    if (p->energy < need) {
-        interrupt_player(actor, false);
-        return queue_packet(ind, start);
+    if (!can_act(r)) {
+        interrupt_player(r->actor, false);
+        return queue_packet(r);
     }
     p->resting = 1;
     p->running = 0;
     p->redraw |= PR_STATE;
-    p->energy = (int16_t)(p->energy - need);
-    return 2;
+    p->energy = (int16_t)(p->energy - energy_needed(r));
+    return HANDLER_DONE;
 }
 
 int8_t *client_option_field(player_type *p, int index)
@@ -1224,23 +1092,22 @@ int8_t *client_option_field(player_type *p, int index)
     }
 }
 
-int32_t receive_options(int32_t ind)
+static int32_t receive_options(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
-    connection_type *c = &connections[ind];
+    connection_type *c = &connections[r->ind];
     sockbuf_type *rb = &c->read_buf;
     // All 96 bytes or nothing: a packet cut short stores nothing and waits.
     if (rb->buf + rb->len - rb->ptr < 1 + CLIENT_OPTION_BYTES)
-        return 0;
+        return HANDLER_WAIT;
     const uint8_t *bytes = rb->ptr + 1;
-    player_type *p = Players_real[Ind];
+    player_type *p = Players_real[r->Ind];
     for (int i = 0; i < CLIENT_OPTION_BYTES; i++) {
         c->options[i] = bytes[i];
         if (int8_t *field = client_option_field(p, i))
             *field = (int8_t)bytes[i];
     }
     rb->ptr += 1 + CLIENT_OPTION_BYTES;
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 /* The administrators' building packet */
@@ -1257,121 +1124,149 @@ static void refuse_building(int32_t ind, int Ind, int16_t op)
     sockbuf_clear(&connections[ind].reliable_queue);
 }
 
-int32_t receive_admin_build(int32_t ind)
+static int32_t receive_admin_build(receipt_type *r)
 {
-    OWN_PLAYER(ind, Ind);
     uint8_t ch;
     int16_t op;
     char text[PACKET_TEXT_SHORT];
-    DECODE(ind, "%c%hd%s", &ch, &op, text);
-    player_type *p = Players_real[Ind];
+    DECODE(r, "%c%hd%s", &ch, &op, text);
+    player_type *p = Players_real[r->Ind];
     bool admin = p->admin_wiz || p->admin_dm;
     if (!admin) {
-        if (op != OP_BUILD_FEATURE || !charge_guild_hall_build(Ind)) {
-            refuse_building(ind, Ind, op);
-            return 2;
+        if (op != OP_BUILD_FEATURE || !charge_guild_hall_build(r->Ind)) {
+            refuse_building(r->ind, r->Ind, op);
+            return HANDLER_DONE;
         }
-        build_feature_here(Ind, text);
-        return 2;
+        build_feature_here(r->Ind, text);
+        return HANDLER_DONE;
     }
     switch (op) {
-    case 1: dm_level_command(Ind, text); break;
-    case OP_BUILD_FEATURE: build_feature_here(Ind, text); break;
-    case 3: dm_summon_command(Ind, text); break;
-    case 4: dm_place_vault(Ind, text); break;
-    case 5: dm_player_command(Ind, text); break;
+    case 1: dm_level_command(r->Ind, text); break;
+    case OP_BUILD_FEATURE: build_feature_here(r->Ind, text); break;
+    case 3: dm_summon_command(r->Ind, text); break;
+    case 4: dm_place_vault(r->Ind, text); break;
+    case 5: dm_player_command(r->Ind, text); break;
     case 7:
         // The mode letter, then a plain name inside the script directory.
         if (!text[0] || !is_plain_file_name(text + 1)) {
             server_log("Refused script upload from %s: not a plain file name\n", p->name);
             break;
         }
-        receive_script_request(Ind, op, text);
+        receive_script_request(r->Ind, op, text);
         break;
     case 6:
     case 8:
     case 9:
-        receive_script_request(Ind, op, text);
+        receive_script_request(r->Ind, op, text);
         break;
     default:
         break;
     }
-    return 2;
+    return HANDLER_DONE;
 }
 
 /* The table */
 
+// One row per packet type: who acts (the mind-link bit that lets a partner
+// act, 0 for the connection's own player), what energy the packet needs, and
+// the receiver. The common shapes take their command in the row itself.
+const receiver_type client_receivers[] = {
+    {PKT_KEEPALIVE, "afk", 0, ENERGY_NONE, receive_afk},
+    {PKT_CHAT, "chat", 0, ENERGY_NONE, receive_chat},
+    {PKT_DIRECTION, "direction", LINKF_ACTION, ENERGY_NONE, receive_direction},
+    {PKT_ITEM_CHOICE, "item choice", LINKF_ACTION, ENERGY_NONE, receive_item_choice},
+    {PKT_STORE_SELL, "store sell", LINKF_ACTION, ENERGY_NONE, receive_store_sell},
+    {PKT_PARTY, "party", 0, ENERGY_NONE, receive_party},
+    {PKT_SPECIAL_FILE, "special file", 0, ENERGY_NONE, receive_special_file},
+    {PKT_SKILL_INCREASE, "skill increase", 0, ENERGY_NONE, receive_skill_increase},
+    {PKT_MIND_LINK, "mind link", 0, ENERGY_NONE, receive_mind_link},
+    {PKT_STORE_EXAMINE, "store examine", LINKF_ACTION, ENERGY_NONE, receive_store_examine},
+    {PKT_IGNORED_69, "ignored", LINKF_ACTION, ENERGY_NONE, receive_ignored_69},
+    {PKT_WALK, "walk", LINKF_MOVE, ENERGY_ACTION, receive_walk},
+    {PKT_RUN, "run", LINKF_MOVE, ENERGY_COMMAND, receive_run},
+    {PKT_TUNNEL, "tunnel", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_tunnel, nullptr); }},
+    {PKT_AIM_WAND, "aim wand", LINKF_ACTION, ENERGY_ACTION, receive_aim_wand},
+    {PKT_DROP, "drop", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_drop); }},
+    {PKT_FIRE, "fire", LINKF_ACTION, ENERGY_SHOT, receive_fire},
+    {PKT_STAY, "stay", LINKF_MOVE, ENERGY_NONE, receive_stay},
+    {PKT_DESTROY, "destroy", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_amount_packet(r, cmd_destroy); }},
+    {PKT_LOOK, "look", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_look); }},
+    {PKT_OPEN, "open", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_open, nullptr); }},
+    {PKT_QUAFF, "quaff", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_quaff); }},
+    {PKT_READ, "read", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_read_scroll); }},
+    {PKT_SEARCH, "search", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, nullptr, cmd_search); }},
+    {PKT_TAKE_OFF, "take off", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_take_off); }},
+    {PKT_USE_STAFF, "use staff", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_use_staff); }},
+    {PKT_THROW, "throw", LINKF_ACTION, ENERGY_ACTION, receive_throw},
+    {PKT_WIELD, "wield", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_wield); }},
+    {PKT_ZAP, "zap", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_zap_rod); }},
+    {PKT_TARGET, "target", LINKF_ACTION, ENERGY_NONE, receive_target},
+    {PKT_INSCRIBE, "inscribe", LINKF_ACTION, ENERGY_NONE, receive_inscribe},
+    {PKT_UNINSCRIBE, "uninscribe", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_uninscribe); }},
+    {PKT_ACTIVATE, "activate", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_activate); }},
+    {PKT_BASH, "bash", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_bash, nullptr); }},
+    {PKT_DISARM, "disarm", LINKF_MOVE, ENERGY_ACTION, [](receipt_type *r) { return repeating_packet(r, cmd_disarm, nullptr); }},
+    {PKT_EAT, "eat", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_eat); }},
+    {PKT_REFILL, "refill", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_refill); }},
+    {PKT_LOCATE, "locate", LINKF_MOVE, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_locate); }},
+    {PKT_MAP, "map", LINKF_ACTION, ENERGY_NONE, receive_map},
+    {PKT_SEARCH_MODE, "search mode", LINKF_ACTION, ENERGY_NONE, receive_search_mode},
+    {PKT_CLOSE, "close", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_close); }},
+    {PKT_GO_UP, "go up", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_up); }},
+    {PKT_GO_DOWN, "go down", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_down); }},
+    {PKT_STORE_PURCHASE, "store purchase", LINKF_ACTION, ENERGY_NONE, receive_store_purchase},
+    {PKT_REDRAW, "redraw", 0, ENERGY_NONE, receive_redraw},
+    {PKT_STORE_CONFIRM, "store confirm", LINKF_ACTION, ENERGY_NONE, receive_store_confirm},
+    {PKT_DROP_GOLD, "drop gold", LINKF_ACTION, ENERGY_ACTION, receive_drop_gold},
+    // The partner's own link flag decides where the redraw goes.
+    {PKT_REDRAW_FLAGS, "redraw flags", 0, ENERGY_NONE, receive_redraw_flags},
+    {PKT_REST, "rest", LINKF_MOVE, ENERGY_REST, receive_rest},
+    {PKT_GHOST_POWER, "ghost power", 0, ENERGY_ACTION, receive_ghost_power},
+    {PKT_SUICIDE, "suicide", 0, ENERGY_NONE, receive_suicide},
+    {PKT_STEAL, "steal", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_steal); }},
+    {PKT_OPTIONS, "options", 0, ENERGY_NONE, receive_options},
+    {PKT_TARGET_FRIENDLY, "target friendly", LINKF_ACTION, ENERGY_NONE, receive_target_friendly},
+    {PKT_ADMIN_BUILD, "admin build", 0, ENERGY_NONE, receive_admin_build},
+    {PKT_READ_ALT, "quick read", 0, ENERGY_NONE, receive_read_alt},
+    {PKT_HOUSE, "house", LINKF_ACTION, ENERGY_NONE, receive_house},
+    {PKT_CLEAR_QUEUE, "clear queue", LINKF_ACTION, ENERGY_NONE, receive_clear_queue},
+    {PKT_OBSERVE, "observe", 0, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_observe); }},
+    {PKT_SPIKE, "spike", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_spike); }},
+    {PKT_GUILD, "guild", 0, ENERGY_NONE, receive_guild},
+    {PKT_ACTIVATE_SKILL, "activate skill", LINKF_ACTION, ENERGY_ACTION, receive_activate_skill},
+    {PKT_BUILDING_KEY, "building key", LINKF_ACTION, ENERGY_ACTION, receive_building_key},
+    {PKT_BUILDING_COMMAND, "building command", LINKF_ACTION, ENERGY_NONE, receive_building_command},
+};
+const int client_receiver_count = (int)(sizeof client_receivers / sizeof client_receivers[0]);
+
+static const receiver_type *receiver_by_type[256];
+
+const receiver_type *client_receiver(uint8_t type)
+{
+    return receiver_by_type[type];
+}
+
+// The playing-state handler of every type in the table: finds the player and
+// who acts for him, keeps where the packet starts, and hands it to its row.
+static int32_t receive_client_packet(int32_t ind)
+{
+    const sockbuf_type *rb = &connections[ind].read_buf;
+    if (!rb->buf || rb->ptr >= rb->buf + rb->len)
+        return HANDLER_WAIT;
+    const receiver_type *row = receiver_by_type[*rb->ptr];
+    if (!row)
+        return receive_unknown(ind);
+    int Ind = own_player(ind);
+    if (!Ind)
+        return no_player(ind);
+    receipt_type r = {ind, Ind, acting_player(Ind, row->link), sockbuf_position(rb), row};
+    return row->handler(&r);
+}
+
 void install_client_packet_handlers(packet_handler_type table[256])
 {
-    static const struct {
-        uint8_t type;
-        packet_handler_type handler;
-    } receivers[] = {
-        {13, receive_afk},
-        {46, receive_chat},
-        {60, receive_direction},
-        {61, receive_item_choice},
-        {62, receive_store_sell},
-        {63, receive_party},
-        {64, receive_special_file},
-        {65, receive_skill_increase},
-        {67, receive_mind_link},
-        {68, receive_store_examine},
-        {69, receive_ignored_69},
-        {70, receive_walk},
-        {71, receive_run},
-        {72, receive_tunnel},
-        {73, receive_aim_wand},
-        {74, receive_drop},
-        {75, receive_fire},
-        {76, receive_stay},
-        {77, receive_destroy},
-        {78, receive_look},
-        {80, receive_open},
-        {82, receive_quaff},
-        {83, receive_read},
-        {84, receive_search},
-        {85, receive_take_off},
-        {86, receive_use_staff},
-        {87, receive_throw},
-        {88, receive_wield},
-        {89, receive_zap},
-        {90, receive_target},
-        {91, receive_inscribe},
-        {92, receive_uninscribe},
-        {93, receive_activate},
-        {94, receive_bash},
-        {95, receive_disarm},
-        {96, receive_eat},
-        {97, receive_refill},
-        {98, receive_locate},
-        {99, receive_map},
-        {100, receive_search_mode},
-        {103, receive_close},
-        {105, receive_go_up},
-        {106, receive_go_down},
-        {107, receive_store_purchase},
-        {108, receive_redraw},
-        {109, receive_store_confirm},
-        {110, receive_drop_gold},
-        {111, receive_redraw_flags},
-        {112, receive_rest},
-        {113, receive_ghost_power},
-        {114, receive_suicide},
-        {115, receive_steal},
-        {116, receive_options},
-        {117, receive_target_friendly},
-        {118, receive_admin_build},
-        {119, receive_read_alt},
-        {120, receive_house},
-        {123, receive_clear_queue},
-        {151, receive_observe},
-        {152, receive_spike},
-        {153, receive_guild},
-        {155, receive_activate_skill},
-        {156, receive_building_key},
-        {159, receive_building_command},
-    };
-    for (const auto &r : receivers)
-        table[r.type] = r.handler;
+    for (const receiver_type &row : client_receivers) {
+        receiver_by_type[row.type] = &row;
+        table[row.type] = receive_client_packet;
+    }
 }

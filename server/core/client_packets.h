@@ -32,75 +32,47 @@ void clear_queued_commands(int Ind);
 // The answer to a direction request: 0 cancels every pending choice.
 void do_pending_direction_command(int Ind, int dir);
 
-// The only information file packet 64 may remove: the temporary file the
-// server made for the player at login.
-bool is_own_info_file(const char *path);
-
 // The operations of the building packet; only OP_BUILD_FEATURE is open to a
 // guild master.
 constexpr int16_t OP_BUILD_FEATURE = 2;
 
-int32_t receive_afk(int32_t ind);
-int32_t receive_chat(int32_t ind);
-int32_t receive_direction(int32_t ind);
-int32_t receive_item_choice(int32_t ind);
-int32_t receive_store_sell(int32_t ind);
-int32_t receive_party(int32_t ind);
-int32_t receive_special_file(int32_t ind);
-int32_t receive_skill_increase(int32_t ind);
-int32_t receive_mind_link(int32_t ind);
-int32_t receive_store_examine(int32_t ind);
-int32_t receive_ignored_69(int32_t ind);
-int32_t receive_walk(int32_t ind);
-int32_t receive_run(int32_t ind);
-int32_t receive_tunnel(int32_t ind);
-int32_t receive_aim_wand(int32_t ind);
-int32_t receive_drop(int32_t ind);
-int32_t receive_fire(int32_t ind);
-int32_t receive_stay(int32_t ind);
-int32_t receive_destroy(int32_t ind);
-int32_t receive_look(int32_t ind);
-int32_t receive_open(int32_t ind);
-int32_t receive_quaff(int32_t ind);
-int32_t receive_read(int32_t ind);
-int32_t receive_search(int32_t ind);
-int32_t receive_take_off(int32_t ind);
-int32_t receive_use_staff(int32_t ind);
-int32_t receive_throw(int32_t ind);
-int32_t receive_wield(int32_t ind);
-int32_t receive_zap(int32_t ind);
-int32_t receive_target(int32_t ind);
-int32_t receive_inscribe(int32_t ind);
-int32_t receive_uninscribe(int32_t ind);
-int32_t receive_activate(int32_t ind);
-int32_t receive_bash(int32_t ind);
-int32_t receive_disarm(int32_t ind);
-int32_t receive_eat(int32_t ind);
-int32_t receive_refill(int32_t ind);
-int32_t receive_locate(int32_t ind);
-int32_t receive_map(int32_t ind);
-int32_t receive_search_mode(int32_t ind);
-int32_t receive_close(int32_t ind);
-int32_t receive_go_up(int32_t ind);
-int32_t receive_go_down(int32_t ind);
-int32_t receive_store_purchase(int32_t ind);
-int32_t receive_redraw(int32_t ind);
-int32_t receive_store_confirm(int32_t ind);
-int32_t receive_drop_gold(int32_t ind);
-int32_t receive_redraw_flags(int32_t ind);
-int32_t receive_rest(int32_t ind);
-int32_t receive_ghost_power(int32_t ind);
-int32_t receive_suicide(int32_t ind);
-int32_t receive_steal(int32_t ind);
-int32_t receive_options(int32_t ind);
-int32_t receive_target_friendly(int32_t ind);
-int32_t receive_admin_build(int32_t ind);
-int32_t receive_read_alt(int32_t ind);
-int32_t receive_house(int32_t ind);
-int32_t receive_clear_queue(int32_t ind);
-int32_t receive_observe(int32_t ind);
-int32_t receive_spike(int32_t ind);
-int32_t receive_guild(int32_t ind);
-int32_t receive_activate_skill(int32_t ind);
-int32_t receive_building_key(int32_t ind);
-int32_t receive_building_command(int32_t ind);
+// What a packet's energy need is; without it the packet waits in the command
+// queue for the player's next turn.
+enum energy_need : uint8_t {
+    ENERGY_NONE,    // carried out at once
+    ENERGY_ACTION,  // one action: 5 x the level's speed entry
+    ENERGY_SHOT,    // one action divided by the player's shots
+    ENERGY_REST,    // 10 x the level's speed entry, less 1, taken when the rest begins
+    ENERGY_COMMAND, // the command itself says when it cannot start now
+};
+
+struct receiver_type;
+
+// One packet being received: its connection, the connection's own player,
+// the player who acts (his mind-link partner where the row's link lets one
+// act), where the packet starts, as a stream position of the read buffer,
+// and its row.
+struct receipt_type {
+    int32_t ind;
+    int Ind;
+    int actor;
+    int64_t start;
+    const receiver_type *row;
+};
+
+// A receiver: the results above.
+typedef int32_t (*receiver_handler)(receipt_type *r);
+
+// A row of the receiver table: a new packet of the playing state is one row.
+struct receiver_type {
+    uint8_t type;
+    const char *name;
+    uint16_t link;       // the mind-link bit that lets the partner act; 0: the own player
+    energy_need energy;
+    receiver_handler handler;
+};
+
+extern const receiver_type client_receivers[];
+extern const int client_receiver_count;
+// The row of a packet type, null for types not handled here.
+const receiver_type *client_receiver(uint8_t type);

@@ -457,13 +457,17 @@ static void serve_request(int fd)
     in.text(password);
 
     uint32_t address = peer_address(fd);
+    // The log names the dotted address: a name lookup could hold the game
+    // loop, and a stranger's guesses must cost the server nothing.
+    char host[INET_ADDRSTRLEN] = "";
+    struct in_addr in_address = {address};
+    inet_ntop(AF_INET, &in_address, host, sizeof host);
     console_peer_type *peer = find_peer(address, false);
     int64_t now = now_ms();
     bool held = peer && now - peer->last_ms < hold_ms(peer->failures);
     if (held || !password_matches(password)) {
         put("%c", CONSOLE_WRONG_PASSWORD);
         flush_reply();
-        const char *host = peer_host_name(fd);
         if (held) {
             server_log("Console request from %s refused: too many wrong passwords.\n", host);
         } else {
@@ -479,7 +483,7 @@ static void serve_request(int fd)
     if (peer)
         peer->failures = 0;
 
-    server_log("Valid console command from %s.\n", peer_host_name(fd));
+    server_log("Valid console command from %s.\n", host);
     if (fd == console_pending_fd) {
         // The newcomer proved itself: it takes the session over.
         int old = console_fd;

@@ -83,12 +83,15 @@ int32_t receive_discard(int32_t ind)
 int32_t receive_quit(int32_t ind)
 {
     uint8_t ch;
-    if (packet_decode(&connections[ind].read_buf, "%c", &ch) <= 0) {
+    int32_t n = packet_decode(&connections[ind].read_buf, "%c", &ch);
+    if (n == 0)
+        return HANDLER_WAIT;
+    if (n < 0) {
         destroy_connection(ind, "receive error in quit");
-        return -1;
+        return HANDLER_FAILED;
     }
     connection_lost(ind);
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 int32_t receive_ack(int32_t ind)
@@ -97,28 +100,32 @@ int32_t receive_ack(int32_t ind)
     uint8_t ch;
     int32_t offset, sent_turn;
     int32_t n = packet_decode(&c->read_buf, "%c%ld%ld", &ch, &offset, &sent_turn);
-    if (n <= 0) {
+    // Not all there yet: TCP may split any packet, so the bytes wait unread
+    // for the next read, as every other receiver's do.
+    if (n == 0)
+        return HANDLER_WAIT;
+    if (n < 0) {
         write_plain_logf("Cannot read ack packet (%d)", (int)n);
         destroy_connection(ind, "read error");
-        return -1;
+        return HANDLER_FAILED;
     }
     if (ch != 8) {
         write_plain_logf("Not an ack packet (%d)", (int)ch);
         destroy_connection(ind, "not ack");
-        return -1;
+        return HANDLER_FAILED;
     }
     int64_t diff = (int64_t)offset - c->reliable_acked;
     if (diff > c->reliable_queue.len) {
         write_plain_logf("Bad ack (diff=%ld,cru=%ld,c=%ld,len=%d)", (long)diff, (long)offset,
                   (long)c->reliable_acked, (int)c->reliable_queue.len);
         destroy_connection(ind, "bad ack");
-        return -1;
+        return HANDLER_FAILED;
     }
     if (diff <= 0)
-        return 1;
+        return HANDLER_CONSUMED;
     sockbuf_advance(&c->reliable_queue, (int32_t)diff);
     c->reliable_acked += (int32_t)diff;
-    return 1;
+    return HANDLER_CONSUMED;
 }
 
 // The character index of a playing connection, 0 when none.
@@ -159,12 +166,14 @@ int32_t process_packets(int32_t ind)
         uint8_t type = *c->read_buf.ptr;
         if (type != PKT_KEEPALIVE)
             c->idle_count = 0;
-        uint8_t *before = c->read_buf.ptr;
+        // A stream position, not a pointer: a handler that reads more moves
+        // the unread bytes to the buffer's front.
+        int64_t before = sockbuf_position(&c->read_buf);
         packet_handler_type handler = playing_handlers[type] ? playing_handlers[type] : receive_unknown;
         result = handler(ind);
         if (c->state == CS_FREE)
             return -1;
-        if (c->read_buf.ptr == before) {
+        if (sockbuf_position(&c->read_buf) == before) {
             // Nothing taken: the packet has not all arrived, or its type is
             // unknown (whose input is given up).
             incomplete = result != HANDLER_FAILED;

@@ -242,8 +242,8 @@ int32_t enter_game(int32_t ind)
     if (flush_reliable(ind) == -1)
         return -1;
 
-    if (!save_server_state())
-        server_log("The server state could not be saved after %s joined\n", p->name);
+    // Written by the save writer, which logs a failure with the file's name.
+    (void)queue_server_state_save();
     enforce_final_boss_rule();
 
     tell_notes(Ind, p);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int compare_nocase(const char *a, const char *b)
@@ -68,9 +69,39 @@ bool is_plain_file_name(const char *name)
     return true;
 }
 
+// The directory of the server's own for temporary files; empty: none set.
+static char temp_dir[MAX_PATH_LEN];
+static const char TEMP_FILE_PREFIX[] = "quorxfer.";
+
+bool set_temp_directory(const char *dir)
+{
+    temp_dir[0] = '\0';
+    if (!dir || !*dir || std::strlen(dir) + sizeof TEMP_FILE_PREFIX + 8 > sizeof temp_dir)
+        return false;
+    if (mkdir(dir, 0700) != 0 && errno != EEXIST)
+        return false;
+    // Only a real directory of this user, never a link put in its place,
+    // and nobody else may look in or add files.
+    struct stat st;
+    if (lstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if ((st.st_mode & 0777) != 0700 && chmod(dir, 0700) != 0)
+        return false;
+    std::snprintf(temp_dir, sizeof temp_dir, "%s", dir);
+    return true;
+}
+
+const char *temp_directory()
+{
+    return temp_dir;
+}
+
 int make_temp_filename(char *buf, size_t size)
 {
-    char tmpl[] = "/tmp/quorxfer.XXXXXX";
+    if (!temp_dir[0] || !buf)
+        return -1;
+    char tmpl[MAX_PATH_LEN + 32];
+    std::snprintf(tmpl, sizeof tmpl, "%s/%sXXXXXX", temp_dir, TEMP_FILE_PREFIX);
     int fd = mkstemp(tmpl);
     if (fd < 0 || std::strlen(tmpl) + 1 > size) {
         if (fd >= 0) {
@@ -82,6 +113,27 @@ int make_temp_filename(char *buf, size_t size)
     close(fd);
     std::memcpy(buf, tmpl, std::strlen(tmpl) + 1);
     return 0;
+}
+
+bool is_own_temp_file(const char *path)
+{
+    size_t dir_len = std::strlen(temp_dir);
+    if (!path || !dir_len || std::strncmp(path, temp_dir, dir_len) != 0 || path[dir_len] != '/')
+        return false;
+    const char *name = path + dir_len + 1;
+    size_t prefix = sizeof TEMP_FILE_PREFIX - 1;
+    if (std::strncmp(name, TEMP_FILE_PREFIX, prefix) != 0)
+        return false;
+    const char *tail = name + prefix;
+    if (std::strlen(tail) != 6)
+        return false;
+    for (const char *s = tail; *s; s++)
+        if (!std::isalnum((unsigned char)*s))
+            return false;
+    // Only a plain file of this server's own user: never a link placed there
+    // to make the server remove something else.
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
 FILE *open_stream(const char *path, const char *mode)

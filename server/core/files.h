@@ -20,7 +20,18 @@ int parse_path(char *out, const char *in);
 // joined to.
 bool is_plain_file_name(const char *name);
 
+// Temporary files live in a directory of the server's own, mode 0700, out of
+// the shared namespace of /tmp: set_temp_directory makes it when missing and
+// fails (leaving none in use) when the path is not a directory of this user
+// or cannot be made private. Until one is set no temporary file is made.
+bool set_temp_directory(const char *dir);
+const char *temp_directory();
+// A fresh, empty file "quorxfer.XXXXXX" (mode 0600) in that directory, its
+// path in buf: 0, or -1 when none could be made or the path does not fit.
 int make_temp_filename(char *buf, size_t size);
+// True when path names such a file: in the directory, "quorxfer." and six
+// letters or digits, a plain file of this user (a link in its place is not).
+bool is_own_temp_file(const char *path);
 FILE *open_stream(const char *path, const char *mode);
 int close_stream(FILE *stream);
 int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces);

@@ -159,7 +159,8 @@ bool random_floor_grid_ok(const player_type *p, level_cave cave, int y, int x, b
     if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
         return false;
     const grid_cell_type &c = cave[y][x];
-    return !(c.info & CELL_VAULT) && (deep_too || c.feature != 187 || p->wpos.wz == 0) &&
+    return !(c.info & CELL_VAULT) &&
+           (deep_too || c.feature != FEAT_DEEP_WATER || p->wpos.wz == 0) &&
            feature_has_flag(c.feature, FF_FLOOR);
 }
 

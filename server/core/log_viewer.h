@@ -1,5 +1,4 @@
-// Showing a file of the data directory to an administrator. Until built, nothing
-// is shown.
+// Showing a file of the data directory to an administrator.
 #pragma once
 
 #include <cstdint>

@@ -385,6 +385,10 @@ void receive_verify(int32_t ind)
     server_log("%s\n", line);
 
     if (std::strcmp(real_name, c->real_name) != 0) {
+        // The names come from the client: cut like the contact fields, so
+        // no line end or escape byte of theirs reaches the log.
+        cut_at_bad_byte(real_name);
+        cut_at_bad_byte(nick);
         write_plain_logf("Client verified incorrectly (%s, %s)(%s, %s)", real_name, nick, c->real_name,
                   c->nick);
         std::memset(pass, 0, sizeof pass);
@@ -495,23 +499,34 @@ static int32_t receive_play_once(int32_t ind)
         if (nothing)
             return 0;
     }
-    uint8_t *start = c->read_buf.ptr;
-    uint8_t type;
-    if (packet_decode(&c->read_buf, "%c", &type) <= 0) {
+    // The type byte is looked at in place, and the play packet's head is
+    // decoded with it in one go: a decode that reads more drops the bytes
+    // before the read position, and the packet's start must stay in the
+    // buffer for the wait below. The start is kept as a stream position,
+    // since that read also moves the bytes to the buffer's front.
+    if (unread_bytes(&c->read_buf) < 1) {
         write_plain_logf("Cannot receive play packet");
         destroy_connection(ind, "receive error in play");
         return -1;
     }
-    if (type == PKT_LOGIN)
-        return receive_login(ind);
-    if (type != PKT_PLAY)
-        return 0;
+    int64_t start = sockbuf_position(&c->read_buf);
+    uint8_t type = *c->read_buf.ptr;
+    if (type != PKT_PLAY) {
+        c->read_buf.ptr++;
+        return type == PKT_LOGIN ? receive_login(ind) : 0;
+    }
 
     int16_t sex, race, pclass;
-    int32_t n = packet_decode(&c->read_buf, "%hd%hd%hd", &sex, &race, &pclass);
+    int32_t n = packet_decode(&c->read_buf, "%c%hd%hd%hd", &type, &sex, &race, &pclass);
     if (n == 0 || (n > 0 && unread_bytes(&c->read_buf) < PLAY_REST_SIZE)) {
         // The rest of the packet has not come yet: it is handled whole later.
-        c->read_buf.ptr = start;
+        uint8_t *first = sockbuf_at(&c->read_buf, start);
+        if (!first) {
+            write_plain_logf("Play packet is broken");
+            destroy_connection(ind, "receive error 2 in play");
+            return -1;
+        }
+        c->read_buf.ptr = first;
         return 1;
     }
     if (n < 0) {
@@ -566,9 +581,9 @@ int32_t receive_play(int32_t ind)
     // its choice right behind the account step is not left waiting.
     int32_t result = 0;
     for (int i = 0; i < MAX_LOGIN_PACKETS_PER_EVENT; i++) {
-        uint8_t *before = c->read_buf.ptr;
+        int64_t before = sockbuf_position(&c->read_buf);
         result = receive_play_once(ind);
-        if (result == -1 || c->state != CS_LOGIN || c->read_buf.ptr == before ||
+        if (result == -1 || c->state != CS_LOGIN || sockbuf_position(&c->read_buf) == before ||
             unread_bytes(&c->read_buf) == 0)
             break;
     }
@@ -690,7 +705,6 @@ int32_t receive_login(int32_t ind)
     char name[PACKET_TEXT_SHORT];
     int32_t n = packet_decode(&c->read_buf, "%s", name);
     if (n != 1) {
-        std::printf("%d\n", (int)n);
         write_plain_logf("Failed reading login packet");
         destroy_connection(ind, "receive error in login");
         return -1;
@@ -717,7 +731,6 @@ int check_login_names(const char *name, const char *real_name, const char *host,
             compare_nocase(other->addr ? other->addr : "", addr ? addr : "") != 0 ||
             cfg.runlevel == RUNLEVEL_EDIT)   // no take-overs in edit mode
             return CHECK_NAME_IN_USE;
-        std::printf("%s %s\n", other->real_name, real_name);
         destroy_connection(p->conn, "resume connection");
         i--;   // the table moved up behind the leaver
     }

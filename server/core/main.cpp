@@ -1,6 +1,7 @@
 // The server program's entry point: paths, logs and the process-id file, the
 // command line, the configuration and the game data, then the world.
 #include "core/connection.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/sockbuf.h"
@@ -56,6 +57,12 @@ int main(int argc, char **argv)
         install_signal_handlers();
 
     check_news_and_scores();
+
+    // Temporary files (information screens, score lists) live in a directory
+    // of the server's own inside the data directory, not in the shared /tmp.
+    std::snprintf(path, sizeof path, "%s/tmp", lib_dir_data);
+    if (!set_temp_directory(path))
+        server_log("Cannot use %s for temporary files; information screens are off\n", path);
 
     read_config_at_startup(cl.config);
 

@@ -198,9 +198,8 @@ bool tenure_text(int m, char *out, size_t size)
     return true;
 }
 
-// Uniques killed by a winner rise again. The race flags (UNIQUE, QUESTOR,
-// NAZGUL) come with the monster race table; until it exists no race counts as
-// a unique, so there is nothing to bring back.
+// Placeholder: the revival of uniques killed by a winner is not built; nobody
+// rises.
 static void revive_uniques()
 {
 }
@@ -211,7 +210,7 @@ static void minute_jobs()
     ban_countdown();
     if (cfg.surface_item_removal || cfg.dungeon_item_removal)
         remove_old_floor_items();
-    // The dungeon store timers come with the stores.
+    // Placeholder: the dungeon store timers are not built; they are counted here once the stores are.
     for (int i = NumPlayers; i >= 1; i--) {
         player_type *p = Players_real[i];
         if (!p || p->conn == -1 || !p->retire_timer)
@@ -225,6 +224,14 @@ static void minute_jobs()
     revive_uniques();
 }
 
+void timed_save()
+{
+    // Serialised here, written by the save writer while the game goes on.
+    queue_server_state_save();
+    for (int i = 1; i <= NumPlayers; i++)
+        queue_player_save(i);
+}
+
 void timed_maintenance()
 {
     int64_t fps = cfg.fps > 0 ? cfg.fps : 60;
@@ -233,9 +240,7 @@ void timed_maintenance()
 
     if ((anybody_online() && turn_multiple_of(5000)) ||
         (!anybody_online() && turn_multiple_of(500000))) {
-        save_server_state();
-        for (int i = 1; i <= NumPlayers; i++)
-            save_player(i);
+        timed_save();
     }
 
     if (turn_multiple_of(fps * 3600))

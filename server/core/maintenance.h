@@ -8,6 +8,9 @@
 #include <cstdint>
 
 void timed_maintenance();
+// The timed save: the world state and every character, serialised in this
+// tick and written by the save writer while the game goes on.
+void timed_save();
 // Releases the houses of characters and parties that no longer exist.
 void house_maintenance();
 // Lets a level held for absent players go once it has been unused for long

@@ -1,6 +1,7 @@
 #include "core/packets_out.h"
 
 #include "core/sockbuf.h"
+#include "object/tval.h"
 
 #include <cstdio>
 #include <cstring>
@@ -109,7 +110,7 @@ template <uint8_t TYPE>
 static int send_item(int Ind, char label, uint8_t colour, uint16_t weight, int16_t number,
                      uint8_t tval, uint8_t sval, int16_t pval, const char *name)
 {
-    int16_t v = tval == 111 ? pval : 0;
+    int16_t v = tval == TV_BOOK ? pval : 0;
     return send_server_packet<TYPE>(Ind, label, colour, weight, number, tval, sval, v,
                                     name ? name : "");
 }

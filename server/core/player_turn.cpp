@@ -106,7 +106,7 @@ int auto_retaliate_item(int Ind, int item, const char *text)
     if (!is_valid_target(Ind, p->target_who))
         return 0;
 
-    if (o->tval >= 16 && o->tval <= 19 && (item == INVEN_BOW || item == INVEN_AMMO) &&
+    if (o->tval >= TV_SHOT && o->tval <= TV_BOW && (item == INVEN_BOW || item == INVEN_AMMO) &&
         p->inventory[INVEN_AMMO].k_idx) {
         cmd_fire(Ind, 5);
         return 1;
@@ -114,7 +114,8 @@ int auto_retaliate_item(int Ind, int item, const char *text)
     if (o->tval == TV_BOOK) {
         if (retaliate_with_book(Ind, item, text[0]))
             return 1;
-    } else if ((o->tval == 6 || (o->tval >= 21 && o->tval <= 24)) && item == INVEN_WIELD) {
+    } else if ((o->tval == TV_MSTAFF || (o->tval >= TV_HAFTED && o->tval <= TV_AXE)) &&
+               item == INVEN_WIELD) {
         return 0;
     }
     return p->no_fallback_melee ? 1 : 0;

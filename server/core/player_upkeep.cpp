@@ -31,6 +31,7 @@
 #include "object/object_flag_bits.h"
 #include "object/pack.h"
 #include "object/store.h"
+#include "object/tval.h"
 #include "player/bonuses.h"
 #include "player/experience.h"
 #include "player/hostility.h"
@@ -711,7 +712,8 @@ static void recharge_items(int Ind)
 // Plain grading of an object that is neither artifact nor ego item.
 static const char *plain_grade(const object_type *o, const object_kind_type *k)
 {
-    bool weapon_or_armour = (o->tval >= 15 && o->tval <= 24) || (o->tval >= 30 && o->tval <= 38);
+    bool weapon_or_armour = (o->tval >= TV_BOOMERANG && o->tval <= TV_AXE) ||
+                            (o->tval >= TV_BOOTS && o->tval <= TV_DRAG_ARMOR);
     if (weapon_or_armour) {
         if (o->to_a > k->to_a && o->to_a >= 1)
             return "good";
@@ -735,7 +737,7 @@ static const char *equipment_feeling(int Ind, const object_type *o, const object
         if (ego) {
             if (cursed || broken)
                 return "worthless";
-            if (o->tval >= 16 && o->tval <= 18 && o->pval)
+            if (o->tval >= TV_SHOT && o->tval <= TV_BOLT && o->pval)
                 return "excellent";
             return get_object_value(Ind, o) < 4000 ? "good" : "excellent";
         }
@@ -762,7 +764,7 @@ static const char *consumable_feeling(const object_type *o, const object_kind_ty
         return "bad";
     if (art)
         return strong ? "special" : "good";
-    if (o->tval == 80)
+    if (o->tval == TV_FOOD)
         return k->cost <= 10 ? "average" : "good";
     if (!strong)
         return k->cost <= 99 ? "average" : "good";

@@ -7,6 +7,7 @@
 #include "core/metaserver.h"
 #include "data/config.h"
 #include "data/player_save.h"
+#include "data/save_queue.h"
 #include "data/server_state.h"
 #include "player/player.h"
 
@@ -107,6 +108,8 @@ void shutdown_server()
 
     if (!save_server_state())
         quit_program("Server state save failed!");
+    if (!wait_for_saves())
+        server_log("A save queued before the shutdown failed\n");
 
     report_to_metaserver(REPORT_CLOSING);
     quit_program("Server state saved");

@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/mind_link.h"
+#include "object/tval.h"
 #include "player/party.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -285,7 +286,7 @@ int send_store_item(int Ind, int pos, uint8_t attr, int16_t wgt, int16_t number,
 {
     return send_server_packet<PKT_STORE_ITEM>(Ind, pos, attr, wgt, number, price,
                                               text_or_empty(name), tval, sval,
-                                              tval == 111 ? pval : 0);
+                                              tval == TV_BOOK ? pval : 0);
 }
 
 int send_store_info(int Ind, int16_t num, const char *store, const char *owner, int16_t items,

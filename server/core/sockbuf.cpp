@@ -45,6 +45,7 @@ int32_t sockbuf_init(sockbuf_type *sb, int32_t sock, int32_t size, int32_t state
     sb->state = state;
     sb->len = 0;
     sb->io = nullptr;
+    sb->dropped = 0;
     sb->buf = size > 0 ? (uint8_t *)std::calloc((size_t)size, 1) : nullptr;
     sb->ptr = sb->buf;
     if (!sb->buf) {
@@ -63,11 +64,14 @@ int32_t sockbuf_cleanup(sockbuf_type *sb)
     sb->len = 0;
     sb->size = 0;
     sb->state = 0;
+    sb->dropped = 0;
     return 0;
 }
 
 int32_t sockbuf_clear(sockbuf_type *sb)
 {
+    if (sb->len > 0)
+        sb->dropped += sb->len;
     sb->len = 0;
     sb->ptr = sb->buf;
     return 0;
@@ -125,6 +129,7 @@ int32_t sockbuf_advance(sockbuf_type *sb, int32_t count)
     if (count < sb->len) {
         std::memmove(sb->buf, sb->buf + count, (size_t)(sb->len - count));
         sb->len -= count;
+        sb->dropped += count;
         if (read_offset(sb) > count)
             sb->ptr -= count;
         else
@@ -133,6 +138,7 @@ int32_t sockbuf_advance(sockbuf_type *sb, int32_t count)
     }
     if (count > sb->len)
         write_plain_logf("Sockbuf advancing too far");
+    sb->dropped += sb->len;
     sb->len = 0;
     sb->ptr = sb->buf;
     return 0;
@@ -282,6 +288,21 @@ int32_t sockbuf_read(sockbuf_type *sb)
             return -1;
         }
     }
+}
+
+int64_t sockbuf_position(const sockbuf_type *sb)
+{
+    return sb->dropped + (sb->buf ? read_offset(sb) : 0);
+}
+
+uint8_t *sockbuf_at(const sockbuf_type *sb, int64_t position)
+{
+    if (!sb->buf)
+        return nullptr;
+    int64_t offset = position - sb->dropped;
+    if (offset < 0 || offset > sb->len)
+        return nullptr;
+    return sb->buf + offset;
 }
 
 int32_t sockbuf_copy(sockbuf_type *dest, const sockbuf_type *src, int32_t count)

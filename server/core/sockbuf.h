@@ -47,6 +47,8 @@ struct sockbuf_type {
     uint8_t *ptr;   // read position: buf <= ptr <= buf + len
     int32_t state;  // SOCKBUF_* bits
     const sockbuf_io_type *io; // null: the socket library
+    int64_t dropped; // bytes dropped from the block's front so far: buf[0] is
+                     // byte number `dropped` of everything the buffer held
 };
 
 // Calls of sockbuf_read that found no free room.
@@ -60,6 +62,14 @@ int32_t sockbuf_write(sockbuf_type *sb, const void *bytes, int32_t count);
 int32_t sockbuf_flush(sockbuf_type *sb);
 int32_t sockbuf_read(sockbuf_type *sb);
 int32_t sockbuf_copy(sockbuf_type *dest, const sockbuf_type *src, int32_t count);
+// The read position as a place in the stream of everything the buffer held.
+// Unlike ptr it stays valid when a read moves the unread bytes to the block's
+// front (sockbuf_read, and so packet_decode, may do that), so a packet's start
+// is kept this way across anything that can read more.
+int64_t sockbuf_position(const sockbuf_type *sb);
+// The byte at a stream position: null when it was dropped from the block or
+// lies past the data held (the end of the data itself is a valid place).
+uint8_t *sockbuf_at(const sockbuf_type *sb, int64_t position);
 // Replaces the descriptor I/O (null restores the socket library). The io
 // record must outlive its use by the buffer.
 void sockbuf_set_io(sockbuf_type *sb, const sockbuf_io_type *io);

@@ -1,5 +1,7 @@
 #include "core/speed_tables.h"
 
+#include "world/worldpos.h"
+
 const uint8_t level_speed_table[LEVEL_SPEED_TABLE_SIZE] = {
     75, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 100, 100, 100, 100,
     101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
@@ -55,4 +57,9 @@ int level_speed(int depth)
     if (depth >= LEVEL_SPEED_TABLE_SIZE)
         depth = LEVEL_SPEED_TABLE_SIZE - 1;
     return level_speed_table[depth];
+}
+
+int level_action_cost(const worldpos *wpos)
+{
+    return 5 * level_speed(wpos->wz == 0 ? 0 : worldpos_depth(wpos));
 }

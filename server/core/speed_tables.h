@@ -11,3 +11,7 @@ extern const uint8_t speed_energy_table[256];
 
 // The entry for a depth, the depth clamped into the table.
 int level_speed(int depth);
+
+struct worldpos;
+// One action on a level: five times its entry, the surface counting as depth 0.
+int level_action_cost(const worldpos *wpos);

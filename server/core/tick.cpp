@@ -33,6 +33,7 @@
 #include "script/script_calls.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_util.h"
 #include "world/towns.h"
 #include "world/view.h"
@@ -43,6 +44,13 @@
 
 int32_t turn = 1;
 bool night_surface = false;
+void (*tick_phase_reached)(int phase) = nullptr;
+
+static void phase_reached(int phase)
+{
+    if (tick_phase_reached)
+        tick_phase_reached(phase);
+}
 
 static constexpr int MAX_NIGHT_LIGHTS = 256;
 
@@ -208,8 +216,8 @@ static void arrive_on_shores(int Ind)
     }
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
-            if (cave[y][x].feature == 63)
-                cave[y][x].feature = 101;
+            if (cave[y][x].feature == FEAT_PERM_SOLID)
+                cave[y][x].feature = FEAT_SEA_MIST;
     wipe_level_objects(&wpos);
     clear_level_monsters(&wpos);
     int row = 0, col = 0;
@@ -378,6 +386,7 @@ static void regenerate_monsters()
 
 void game_tick()
 {
+    phase_reached(TICK_BEGIN);
     if (last_chat_line && last_chat_owner) {
         script_chat_handler();
         string_release(last_chat_line);
@@ -393,12 +402,14 @@ void game_tick()
             player_change_level(i);
 
     check_connections();
+    phase_reached(TICK_INPUT);
 
     for (int i = 1; i <= NumPlayers; i++)
         if (player_in_play(i))
             player_upkeep(i);
 
     run_deaths();
+    phase_reached(TICK_PLAYER_TURNS);
 
     // Wraps rather than overflowing after some fourteen months at 60 turns a second.
     turn = (int32_t)((uint32_t)turn + 1u);
@@ -421,8 +432,10 @@ void game_tick()
 
     if (turn_is(10, 3))
         run_area_effects();
+    phase_reached(TICK_UPKEEP);
     if (turn_is(6))
         run_monster_turns();
+    phase_reached(TICK_MONSTERS);
     if (turn_is(10, 5))
         tick_object_timeouts();
 
@@ -450,6 +463,7 @@ void game_tick()
         if (turn_is(100))
             regenerate_monsters();
     }
+    phase_reached(TICK_UPKEEP);
 
     for (int i = 1; i <= NumPlayers; i++) {
         if (!player_in_play(i))
@@ -469,6 +483,7 @@ void game_tick()
         for (int i = 1; i <= NumPlayers; i++)
             if (Players_real[i])
                 redraw_grid(i, Players_real[i]->py, Players_real[i]->px);
+    phase_reached(TICK_VIEW);
 
     if (turn_is(cfg.fps)) {
         process_global_events();
@@ -477,4 +492,5 @@ void game_tick()
     }
 
     flush_all_players();
+    phase_reached(TICK_FLUSH);
 }

@@ -17,6 +17,21 @@ constexpr int32_t NEW_DAY_LEAD = 57600;
 
 void game_tick();
 
+// The parts of a tick in the order they end, for whoever times them (the
+// load driver): TICK_BEGIN as the tick starts, then each phase as it ends.
+enum tick_phase {
+    TICK_BEGIN,
+    TICK_INPUT,          // the chat hook, deaths, level changes, the connection check
+    TICK_PLAYER_TURNS,   // every player's queued commands, running and deaths
+    TICK_UPKEEP,         // energy, area effects, objects, the slow clock, the saves
+    TICK_MONSTERS,
+    TICK_VIEW,           // notices, updates, redraws and windows of every player
+    TICK_FLUSH,          // the second's events, then the output sent to every client
+    TICK_PHASES
+};
+// When set, called with each tick_phase as it is reached; null in play.
+extern void (*tick_phase_reached)(int phase);
+
 // The day and night of one player's surface level, with their messages.
 void player_sunrise(int Ind);
 void player_sunset(int Ind);

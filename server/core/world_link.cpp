@@ -5,8 +5,8 @@
 #include "core/sched.h"
 #include "core/sock.h"
 
-// The world-server protocol is not spoken yet: its input ends the link, so a
-// peer that talks is never left unread.
+// Placeholder: the world-server protocol is not built; its input ends the link, so a peer that
+// talks is never left unread.
 void world_input(int fd, int32_t data)
 {
     (void)data;
@@ -17,16 +17,15 @@ void world_input(int fd, int32_t data)
         world_socket = -1;
 }
 
-// Nothing reaches the world server until its protocol is spoken: the news
-// is not sent, and the callers learn so.
+// Placeholder: the world-server protocol is not built; the news is not sent, and the callers learn
+// so.
 bool world_announce_player(int Ind, int joined, int quiet)
 {
     (void)Ind, (void)joined, (void)quiet;
     return false;
 }
 
-// No message is spoken to the world server yet: without the protocol there is
-// no linked server to reach.
+// Placeholder: the world-server protocol is not built; no message reaches a linked server.
 void world_send_message(const char *text)
 {
     (void)text;

@@ -6,6 +6,7 @@
 #include "core/message.h"
 #include "core/runlevel.h"
 #include "data/config.h"
+#include "data/save_queue.h"
 #include "data/text_files.h"
 #include "object/artifact.h"
 #include "object/ego.h"
@@ -232,7 +233,7 @@ void read_save_object(object_type *o_ptr)
         return;
     }
 
-    if (o_ptr->tval == 19 && (o_ptr->name1 == 0 || o_ptr->name1 == ART_RANDART)) {
+    if (o_ptr->tval == TV_BOW && (o_ptr->name1 == 0 || o_ptr->name1 == ART_RANDART)) {
         if (o_ptr->to_h > 30)
             o_ptr->to_h = 30;
         if (o_ptr->to_d > 30)
@@ -289,7 +290,7 @@ void read_save_object(object_type *o_ptr)
     if (o_ptr->name2b && (!e_info || o_ptr->name2b >= max_e_idx))
         o_ptr->name2b = 0;
 
-    if (!is_wearable_tval(o_ptr) && o_ptr->tval != 46 && o_ptr->tval != 104) {
+    if (!is_wearable_tval(o_ptr) && o_ptr->tval != TV_TRAPKIT && o_ptr->tval != TV_RUNE1) {
         o_ptr->to_h = k->to_h;
         o_ptr->to_d = k->to_d;
         o_ptr->to_a = k->to_a;
@@ -491,7 +492,7 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     io.none_u8();
     io.u8(p->stunning);
     io.s16(p->body_monster);
-    if (!io.writing && (p->body_monster > MAX_R_IDX || p->body_monster < 0))
+    if (!io.writing && (p->body_monster >= MAX_R_IDX || p->body_monster < 0))
         p->body_monster = 0;
     io.s16(p->auto_tunnel);
     io.s16(p->tim_meditation);
@@ -697,65 +698,35 @@ static void write_player_file(player_type *p)
     write_save_u32(stored);
 }
 
-// Makes the directory entry of a rename last across a crash.
-static void sync_directory_of(const char *path)
-{
-    char dir[MAX_PATH_LEN];
-    std::snprintf(dir, sizeof dir, "%s", path);
-    char *slash = std::strrchr(dir, '/');
-    if (!slash)
-        std::snprintf(dir, sizeof dir, ".");
-    else if (slash == dir)
-        dir[1] = '\0';
-    else
-        *slash = '\0';
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
-bool save_player(int Ind)
+// The whole file of the player into file; false when he has none.
+static bool player_file_in_memory(int Ind, save_file_type *file)
 {
     player_type *p = player_record(Ind);
     if (!p || !p->savefile[0])
         return false;
-    char new_name[sizeof p->savefile + 8];
-    std::snprintf(new_name, sizeof new_name, "%s.new", p->savefile);
-    remove_file(new_name);
-
-    int fd = create_file_exclusive(new_name, 0644);
-    if (fd < 0) {
-        server_log("Cannot create %s (%d)\n", new_name, errno);
-        return false;
-    }
-    FILE *f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        remove_file(new_name);
-        return false;
-    }
-
+    file->path = p->savefile;
+    file->bytes.reserve(16384);
     file_save_count++;
-    start_save_writer(f);
+    start_save_writer_in_memory(&file->bytes);
     write_player_file(p);
+    stop_save_writer_in_memory();
+    return true;
+}
 
-    // The old file is replaced only by a new one known to be whole on disk:
-    // written, flushed, synced and closed, then moved over the old one in a
-    // single rename, so a crash leaves either the old or the new save.
-    bool ok = !std::ferror(f) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (ok && std::rename(new_name, p->savefile) != 0) {
-        server_log("Cannot move %s into place (%d)\n", new_name, errno);
-        ok = false;
-    }
-    if (!ok) {
-        remove_file(new_name);
+bool save_player(int Ind)
+{
+    save_file_type file;
+    if (!player_file_in_memory(Ind, &file))
         return false;
-    }
-    sync_directory_of(p->savefile);
+    return write_save_file_after_queue(std::move(file));
+}
+
+bool queue_player_save(int Ind)
+{
+    save_file_type file;
+    if (!player_file_in_memory(Ind, &file))
+        return false;
+    queue_save_file(std::move(file));
     return true;
 }
 
@@ -793,7 +764,10 @@ static int read_inventory(player_type *p)
                 p->total_weight -= p->inventory[slot].number * p->inventory[slot].weight;
             p->inventory[slot] = o;
         } else {
-            if (p->inven_cnt >= INVEN_PACK) {
+            // One more than the pack holds is the overflow slot: an item the
+            // pack check could not drop is saved there, and drops at the next
+            // check after the load.
+            if (p->inven_cnt > INVEN_PACK) {
                 server_log("Too many items in the inventory!\n");
                 server_log("Unable to read inventory\n");
                 return LOAD_TOO_MANY_ITEMS;

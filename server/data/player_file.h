@@ -55,8 +55,12 @@ void write_save_object(const object_type *o_ptr);
 void read_save_object(object_type *o_ptr);
 
 // Writes the player's save file through "<savefile>.new", synced and then
-// renamed over the old file. True only when the new file is in place.
+// renamed over the old file, after any write of it the save writer holds.
+// True only when the new file is in place.
 bool save_player(int Ind);
+// The same file, serialised now and handed to the save writer; the tick
+// goes on at once. False when the player has no save file.
+bool queue_player_save(int Ind);
 
 // Reads the whole save file of the player at Ind into his record; one of the
 // LOAD_ results. The header must be in save_read_header.

@@ -8,6 +8,7 @@ save_reader_state save_reader;
 void start_save_writer(FILE *stream)
 {
     save_writer.stream = stream;
+    save_writer.memory = nullptr;
     uint8_t r = (uint8_t)rand_int(256);
     std::fputc(SAVEFILE_VERSION_MAJOR, stream);
     std::fputc(SAVEFILE_VERSION_MINOR, stream);
@@ -18,13 +19,23 @@ void start_save_writer(FILE *stream)
     save_writer.stored_sum = 0;
 }
 
-void write_save_byte(uint8_t v)
+void start_save_writer_in_memory(std::vector<uint8_t> *out)
 {
-    uint8_t s = (uint8_t)(save_writer.chain ^ v);
-    std::fputc(s, save_writer.stream);
-    save_writer.chain = s;
-    save_writer.plain_sum += v;
-    save_writer.stored_sum += s;
+    save_writer.stream = nullptr;
+    save_writer.memory = out;
+    uint8_t r = (uint8_t)rand_int(256);
+    out->push_back(SAVEFILE_VERSION_MAJOR);
+    out->push_back(SAVEFILE_VERSION_MINOR);
+    out->push_back(SAVEFILE_VERSION_PATCH);
+    out->push_back(r);
+    save_writer.chain = r;
+    save_writer.plain_sum = 0;
+    save_writer.stored_sum = 0;
+}
+
+void stop_save_writer_in_memory()
+{
+    save_writer.memory = nullptr;
 }
 
 void write_save_u16(uint16_t v)

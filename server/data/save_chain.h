@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 constexpr uint8_t SAVEFILE_VERSION_MAJOR = 4;
 constexpr uint8_t SAVEFILE_VERSION_MINOR = 3;
@@ -19,7 +20,8 @@ struct savefile_header_type {
 };
 
 struct save_writer_state {
-    FILE *stream;
+    FILE *stream;   // when null, the stored bytes go to the memory below
+    std::vector<uint8_t> *memory;
     uint8_t chain;
     uint32_t plain_sum;
     uint32_t stored_sum;
@@ -41,7 +43,24 @@ extern save_reader_state save_reader;
 
 // Writes the header (4, 3, 0, random) and resets the writer state.
 void start_save_writer(FILE *stream);
-void write_save_byte(uint8_t v);
+// The same into memory: the header and every stored byte are appended to
+// *out, which the caller owns. The fast way for the game loop, which hands
+// the bytes to the save writer.
+void start_save_writer_in_memory(std::vector<uint8_t> *out);
+// Ends a writing into memory, so no later byte lands in the caller's vector.
+void stop_save_writer_in_memory();
+
+inline void write_save_byte(uint8_t v)
+{
+    uint8_t s = (uint8_t)(save_writer.chain ^ v);
+    if (save_writer.stream)
+        std::fputc(s, save_writer.stream);
+    else if (save_writer.memory)
+        save_writer.memory->push_back(s);
+    save_writer.chain = s;
+    save_writer.plain_sum += v;
+    save_writer.stored_sum += s;
+}
 void write_save_u16(uint16_t v);
 void write_save_s16(int16_t v);
 void write_save_u32(uint32_t v);

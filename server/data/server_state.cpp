@@ -8,6 +8,7 @@
 #include "data/paths.h"
 #include "data/player_file.h"
 #include "data/save_chain.h"
+#include "data/save_queue.h"
 #include "monster/monster.h"
 #include "object/artifact.h"
 #include "object/house.h"
@@ -1270,10 +1271,9 @@ static int read_kill_quests()
 
 // ---- the whole file ----
 
-bool write_server_state(FILE *stream)
+// The file body after the header, through the save writer as it is set.
+static void write_server_body()
 {
-    file_save_count++;
-    start_save_writer(stream);
     write_save_u32(0);
     write_save_u32((uint32_t)std::time(nullptr));
     write_save_u16(file_revivals);
@@ -1298,9 +1298,32 @@ bool write_server_state(FILE *stream)
     write_save_u32((uint32_t)next_account_id);
     write_save_u32((uint32_t)next_character_id);
     write_save_u32((uint32_t)turn);
+}
+
+bool write_server_state(FILE *stream)
+{
+    file_save_count++;
+    start_save_writer(stream);
+    write_server_body();
     if (std::ferror(stream))
         return false;
     return std::fflush(stream) == 0;
+}
+
+// The whole state file into file, named for the save directory.
+static void server_state_in_memory(save_file_type *file)
+{
+    char path[1024], old_path[1024];
+    state_path(path, sizeof path, "server");
+    state_path(old_path, sizeof old_path, "server.old");
+    file->path = path;
+    // The previous state stays as "server.old".
+    file->keep_old = old_path;
+    file->bytes.reserve(1 << 20);
+    file_save_count++;
+    start_save_writer_in_memory(&file->bytes);
+    write_server_body();
+    stop_save_writer_in_memory();
 }
 
 static int read_server_body()
@@ -1374,65 +1397,32 @@ int read_server_file(FILE *stream, uint8_t version[3])
 
 // ---- saving and loading ----
 
-// Makes the directory entries of the save directory durable after a rename.
-static void sync_save_directory()
+// Without a save directory the world would land wherever the process
+// happens to run.
+static bool save_directory_known()
 {
-    int fd = open(lib_dir_save ? lib_dir_save : ".", O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    (void)fsync(fd);
-    close(fd);
+    if (lib_dir_save && lib_dir_save[0])
+        return true;
+    server_log("No save directory: the server state is not saved\n");
+    return false;
 }
 
 bool save_server_state()
 {
-    // Without a save directory the world would land wherever the process
-    // happens to run.
-    if (!lib_dir_save || !lib_dir_save[0]) {
-        server_log("No save directory: the server state is not saved\n");
+    if (!save_directory_known())
         return false;
-    }
-    char new_path[1024], old_path[1024], path[1024];
-    state_path(new_path, sizeof new_path, "server.new");
-    state_path(old_path, sizeof old_path, "server.old");
-    state_path(path, sizeof path, "server");
+    save_file_type file;
+    server_state_in_memory(&file);
+    return write_save_file_after_queue(std::move(file));
+}
 
-    (void)unlink(new_path);
-    int fd = open(new_path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-        server_log("Cannot create the server savefile %s (error %d)\n", new_path, errno);
+bool queue_server_state_save()
+{
+    if (!save_directory_known())
         return false;
-    }
-    FILE *stream = fdopen(fd, "wb");
-    if (!stream) {
-        close(fd);
-        unlink(new_path);
-        return false;
-    }
-    bool ok = write_server_state(stream);
-    // The new file must be on the disk before it takes the old one's name.
-    if (ok && fsync(fileno(stream)) != 0)
-        ok = false;
-    if (std::fclose(stream) != 0)
-        ok = false;
-    if (!ok) {
-        server_log("Writing the server savefile failed; the previous one is kept\n");
-        unlink(new_path);
-        return false;
-    }
-
-    // The previous state stays as "server.old": a hard link made before the
-    // new file is renamed over "server", so at every moment "server" names a
-    // whole state file.
-    (void)unlink(old_path);
-    if (link(path, old_path) != 0 && errno != ENOENT)
-        server_log("Cannot keep the previous server savefile as %s (error %d)\n", old_path, errno);
-    if (rename(new_path, path) != 0) {
-        server_log("Cannot move the new server savefile into place (error %d)\n", errno);
-        unlink(new_path);
-        return false;
-    }
-    sync_save_directory();
+    save_file_type file;
+    server_state_in_memory(&file);
+    queue_save_file(std::move(file));
     return true;
 }
 

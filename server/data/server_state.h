@@ -30,8 +30,13 @@ enum {
 // exists but cannot be read, or when "server" is missing while a "server.new"
 // or "server.old" shows that a world was saved here.
 bool load_server_state();
-// True only when the whole state reached the disk and replaced "server".
+// True only when the whole state reached the disk and replaced "server"
+// (after any write of it the save writer holds); the previous file stays as
+// "server.old".
 bool save_server_state();
+// The same state, serialised now and handed to the save writer; the tick
+// goes on at once. False when there is no save directory.
+bool queue_server_state_save();
 
 // The file body on an open stream. write_server_state: false when the stream
 // reported an error. read_server_file: reads the header and the body; 0 on

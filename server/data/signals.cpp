@@ -8,6 +8,7 @@
 #include "core/runlevel.h"
 #include "core/startup.h"
 #include "data/player_save.h"
+#include "data/save_queue.h"
 #include "data/scores.h"
 #include "data/server_state.h"
 #include "player/pending.h"
@@ -208,6 +209,7 @@ void save_all_at_shutdown()
     }
     if (!save_server_state())
         server_log("Server state save at shutdown failed\n");
+    (void)wait_for_saves();
     catch_suspend();
 }
 
@@ -221,6 +223,9 @@ void panic_save_and_abort()
 {
     if (!server_ready)
         quit_program("panic");
+    // The signal may have come while the game loop held the writer's queue:
+    // nothing here waits for it; the files are written directly.
+    halt_save_writer_for_signal();
     // A close moves the last player into the freed index, so the number in
     // play is read anew each round; the rounds are bounded all the same.
     int rounds = 0;
@@ -252,6 +257,8 @@ void panic_save_and_abort()
 
 bool panic_save_all()
 {
+    // What the writer holds goes to the disk first; the saves below are newer.
+    (void)wait_for_saves();
     for (int i = 1; i <= NumPlayers; i++) {
         if (!in_play(i))
             continue;

@@ -1,5 +1,6 @@
 #include "magic/detection.h"
 
+// Placeholder: detection is not built; nothing hidden is found.
 bool search_hidden_features(int Ind, int radius)
 {
     (void)Ind;

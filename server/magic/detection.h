@@ -1,5 +1,4 @@
-// Detection (only the search of a searching player so far). Until built,
-// nothing hidden is found.
+// Detection (only the search of a searching player so far).
 #pragma once
 
 // True when anything was found.

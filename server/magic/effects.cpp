@@ -3,12 +3,13 @@
 #include "player/pending.h"
 #include "player/player.h"
 
-// The effects come with the magic modules; until then nothing is hurt or moved.
+// Placeholder: damage to players is not built; nobody is hurt.
 void take_hit(int Ind, int damage, const char *killer, int Ind_attacker)
 {
     (void)Ind; (void)damage; (void)killer; (void)Ind_attacker;
 }
 
+// Placeholder: experience drain is not built; nobody loses experience.
 void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bool may_kill)
 {
     (void)Ind; (void)amount; (void)killer; (void)permanent; (void)may_kill;
@@ -27,28 +28,29 @@ bool hp_player_quiet(int Ind, int amount)
     return true;
 }
 
-// The stat routines come with the magic modules; until then no stat moves
-// and nothing claims that one did.
+// Placeholder: the stat routines are not built; no stat falls, and none claims to.
 bool dec_stat(int Ind, int stat, int amount, int permanent)
 {
     (void)Ind; (void)stat; (void)amount; (void)permanent;
     return false;
 }
 
+// Placeholder: the stat routines are not built; no stat falls, and none claims to.
 bool do_dec_stat(int Ind, int stat, int mode)
 {
     (void)Ind; (void)stat; (void)mode;
     return false;
 }
 
-// Placeholder: forgetting the pack's knowledge and the level map comes with the
-// spell-effect library; until then nothing is forgotten and nothing claims it.
+// Placeholder: forgetting the pack's knowledge and the level map is not built;
+// nothing is forgotten and nothing claims it.
 bool lose_all_info(int Ind)
 {
     (void)Ind;
     return false;
 }
 
+// Placeholder: the stat routines are not built; no stat falls, and none claims to.
 bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent)
 {
     (void)Ind; (void)stat; (void)mode; (void)sustain_chance; (void)unused; (void)permanent;
@@ -64,12 +66,14 @@ void undo_timed_stat_drain(int Ind, int stat)
         p->stat_drain_time[stat] = 0;
 }
 
+// Placeholder: the stat routines are not built; no stat is restored, and none claims to be.
 bool res_stat(int Ind, int stat)
 {
     (void)Ind; (void)stat;
     return false;
 }
 
+// Placeholder: the stat routines are not built; no stat rises, and none claims to.
 bool do_inc_stat(int Ind, int stat)
 {
     (void)Ind; (void)stat;
@@ -105,23 +109,27 @@ void polymorph_into_form(int Ind, int r_idx, bool forced)
     p->update |= PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
 }
 
+// Placeholder: space-time anchors are not built; no anchor holds.
 bool check_st_anchor(const worldpos *wpos, int y, int x)
 {
     (void)wpos; (void)y; (void)x;
     return false;
 }
 
+// Placeholder: damage to the pack is not built; nothing is destroyed.
 int inven_damage(int Ind, bool (*hates)(const object_type *o_ptr), int percent)
 {
     (void)Ind; (void)hates; (void)percent;
     return 0;
 }
 
+// Placeholder: damage to the armour is not built; nothing is damaged.
 void equip_damage(int Ind, int typ)
 {
     (void)Ind; (void)typ;
 }
 
+// Placeholder: the water damage rules are not built; no object is hurt by water.
 bool set_water_destroy(const object_type *o_ptr)
 {
     (void)o_ptr;

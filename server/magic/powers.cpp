@@ -1,17 +1,20 @@
 #include "magic/powers.h"
 
+// Placeholder: ghost powers are not built; nothing is cast.
 void use_ghost_power(int Ind, int power)
 {
     (void)Ind;
     (void)power;
 }
 
+// Placeholder: ghost powers are not built; the pending power is not cast.
 void use_ghost_power_dir(int Ind, int dir)
 {
     (void)Ind;
     (void)dir;
 }
 
+// Placeholder: mimic powers are not built; nothing is cast.
 void use_mimic_ability(int Ind, int power, int target_mode)
 {
     (void)Ind;
@@ -19,12 +22,14 @@ void use_mimic_ability(int Ind, int power, int target_mode)
     (void)target_mode;
 }
 
+// Placeholder: mimic powers are not built; the pending power is not cast.
 void do_mimic_power_aux(int Ind, int dir)
 {
     (void)Ind;
     (void)dir;
 }
 
+// Placeholder: book spells are not built; nothing is cast.
 void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5)
 {
     (void)Ind;
@@ -35,6 +40,7 @@ void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5)
     (void)p5;
 }
 
+// Placeholder: rune spells are not built; nothing is prepared.
 void prepare_rune_spell(int Ind, int rune1, int rune2)
 {
     (void)Ind;
@@ -42,12 +48,14 @@ void prepare_rune_spell(int Ind, int rune1, int rune2)
     (void)rune2;
 }
 
+// Placeholder: rune spells are not built; the pending spell is not released.
 void release_rune_spell(int Ind, int dir)
 {
     (void)Ind;
     (void)dir;
 }
 
+// Placeholder: the enchanting step of the item spells is not built; nothing is enchanted.
 void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags)
 {
     (void)Ind;
@@ -58,18 +66,21 @@ void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flag
     (void)flags;
 }
 
+// Placeholder: the identifying step of the item spells is not built; nothing is identified.
 void ident_spell_aux(int Ind, int item)
 {
     (void)Ind;
     (void)item;
 }
 
+// Placeholder: full identification is not built; nothing is identified.
 void identify_fully_item(int Ind, int item)
 {
     (void)Ind;
     (void)item;
 }
 
+// Placeholder: the recharging step of the item spells is not built; nothing is recharged.
 void recharge_aux(int Ind, int item, int power)
 {
     (void)Ind;
@@ -77,12 +88,14 @@ void recharge_aux(int Ind, int item, int power)
     (void)power;
 }
 
+// Placeholder: the artifact creation step is not built; no artifact is made.
 void create_artifact_aux(int Ind, int item)
 {
     (void)Ind;
     (void)item;
 }
 
+// Placeholder: the cursing step of the item spells is not built; nothing is cursed.
 void curse_spell_aux(int Ind, int item)
 {
     (void)Ind;

@@ -1,5 +1,5 @@
 // Innate, ghost, mimic, book and rune powers of the players, and the second
-// steps of the two-step item spells. Until built, nothing is cast.
+// steps of the two-step item spells.
 #pragma once
 
 #include <cstdint>

@@ -18,13 +18,9 @@
 
 #include <cstring>
 
-// The depth that always brings the border guard, and the tower floor kept
-// for its two warders.
-constexpr int BORDER_GUARD_DEPTH = 196;
-constexpr int WARDED_TOWER_DEPTH = 200;
-// The start town's sector, the only home of the lamplighter.
-constexpr int LAMPLIGHTER_WX = 32;
-constexpr int LAMPLIGHTER_WY = 32;
+// The arena floor always brings the border guard; Valinor, the last tower
+// floor, is kept for its two warders. The lamplighter lives only in the
+// start town's sector, the middle one.
 // Bounds of the level's inner part, where monsters may stand.
 constexpr int INNER_ROW_MAX = MAX_HGT - 2;
 constexpr int INNER_COL_MAX = MAX_WID - 2;
@@ -34,10 +30,8 @@ constexpr int SHALLOW_SECTOR_LEVEL = 9;
 constexpr int OUT_OF_DEPTH_MARGIN = 7;
 // The page beeps a watching dungeon master gets when the final enemy comes.
 constexpr int FINAL_ENEMY_PAGES = 4;
-// Level flags of a floor: the final enemy stays away from it, and it is
-// marked once he came.
+// The level flag of a floor that the final enemy stays away from.
 constexpr uint32_t FLOOR_NO_FINAL_ENEMY = LF_NO_DESTROY;
-constexpr uint32_t FLOOR_FINAL_ENEMY_CAME = 0x800;
 // The largest value a byte field of the blows holds.
 constexpr int BYTE_MAX = 255;
 // The blow damage a monster's four blows may sum to, and the value from
@@ -84,7 +78,7 @@ static bool special_race_allowed_here(int r_idx, const worldpos *wpos, int depth
 {
     switch (r_idx) {
     case R_IDX_LAMPLIGHTER:
-        return wpos->wx == LAMPLIGHTER_WX && wpos->wy == LAMPLIGHTER_WY;
+        return wpos->wx == WILD_CENTRE_X && wpos->wy == WILD_CENTRE_Y;
     case R_IDX_HELLRAISER:
         return depth > 166;
     case R_IDX_DOR:
@@ -162,7 +156,7 @@ static void log_special_creation(int r_idx, int depth)
 static void announce_final_enemy(const worldpos *wpos)
 {
     if (stack_floor_type *floor = find_stack_floor(wpos))
-        floor->flags |= FLOOR_FINAL_ENEMY_CAME;
+        floor->flags |= LF_FINAL_ENEMY_CAME;
     if (!watch_morgoth)
         return;
     for (int i = 1; i <= NumPlayers; i++) {
@@ -199,12 +193,12 @@ static bool race_may_appear(int *r_idx_io, int e_idx, uint32_t reserved, const w
     if (!r_info || r_idx <= 0 || r_idx >= MAX_R_IDX || !r_info[r_idx].name)
         return false;
     int depth = worldpos_depth(wpos);
-    if (depth == BORDER_GUARD_DEPTH) {
+    if (depth == ARENA_DEPTH) {
         r_idx = R_IDX_ZU_AON;
         if (!r_info[r_idx].name)
             return false;
     }
-    if (depth == WARDED_TOWER_DEPTH && wpos->wz == 1 && r_idx != R_IDX_SENTINEL && r_idx != R_IDX_HERALD)
+    if (depth == VALINOR_DEPTH && wpos->wz == 1 && r_idx != R_IDX_SENTINEL && r_idx != R_IDX_HERALD)
         return false;
     if (!special_race_allowed_here(r_idx, wpos, depth))
         return false;

@@ -22,7 +22,7 @@ uint8_t shimmer_seen;
 // level.
 static bool on_start_surface(const worldpos *wpos)
 {
-    return wpos->wx == 32 && wpos->wy == 32 && wpos->wz == 0;
+    return wpos->wx == WILD_CENTRE_X && wpos->wy == WILD_CENTRE_Y && wpos->wz == 0;
 }
 
 

@@ -1,7 +1,7 @@
 #include "object/drop.h"
 
-// Floor placement comes with the dropping rules; until then nothing can be
-// placed, which callers treat as a full object list.
+// Placeholder: floor placement is not built; nothing can be placed, which callers treat as a full
+// object list.
 int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos, int y, int x)
 {
     (void)o_ptr;
@@ -12,8 +12,8 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
     return 0;
 }
 
-// Dropping comes with the drop module; until then nothing is placed, so the
-// caller keeps the object.
+// Placeholder: dropping from the pack is not built; nothing is placed, so the caller keeps the
+// object.
 int drop_player_object(int Ind, const object_type *o_ptr, int unused, const worldpos *wpos, int y,
                        int x)
 {

@@ -6,8 +6,8 @@
 
 static artifact_type ego_scratch;
 
-// Until the power groups are built, the record holds the groups that every
-// object of the ego has (chance 100 or more), which need no draw.
+// Placeholder: the ego power groups are not built; the record holds the groups that every object of
+// the ego has (chance 100 or more), which need no draw.
 artifact_type *build_ego_powers(object_type *o_ptr)
 {
     std::memset(&ego_scratch, 0, sizeof ego_scratch);

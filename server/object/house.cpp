@@ -4,6 +4,7 @@ house_type *houses;
 int32_t num_houses;
 int32_t house_alloc;
 
+// Placeholder: the house trade is not built; nobody enters a house.
 void enter_house(int Ind)
 {
     (void)Ind;

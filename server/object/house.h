@@ -52,6 +52,5 @@ extern int32_t num_houses;
 extern int32_t house_alloc;
 constexpr int HOUSE_ALLOC_STEP = 512;
 
-// The player enters the house of the door he stands on, when he may. Until
-// the house trade is built nobody enters.
+// The player enters the house of the door he stands on, when he may.
 void enter_house(int Ind);

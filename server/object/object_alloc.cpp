@@ -84,7 +84,7 @@ bool kind_fits_theme(int k_idx)
     int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
     if (sum && rand_int(100) >= theme_share(k->tval, sum))
         return false;
-    return !(k->tval == 45 && k->sval == 5);
+    return !(k->tval == TV_RING && k->sval == 5);
 }
 
 bool kind_is_good(int k_idx)

@@ -3,7 +3,7 @@
 int16_t object_generation_level;
 uint32_t default_item_theme = 0x14141414u;
 
-// Object making comes with the object module; until then no object appears.
+// Placeholder: object making is not built; no object appears.
 void place_random_object(const worldpos *wpos, int y, int x, bool good, bool great,
                          bool verygreat, bool nonwinner, uint32_t theme, int luck, int keep)
 {
@@ -11,7 +11,7 @@ void place_random_object(const worldpos *wpos, int y, int x, bool good, bool gre
     (void)nonwinner; (void)theme; (void)luck; (void)keep;
 }
 
-// Gold comes with the object module too; until then none is laid.
+// Placeholder: object making is not built; no gold is laid.
 void place_random_gold(const worldpos *wpos, int y, int x)
 {
     (void)wpos; (void)y; (void)x;

@@ -11,6 +11,7 @@
 #include "object/object_flag_bits.h"
 #include "object/object_kind.h"
 #include "object/random_artifact.h"
+#include "object/tval.h"
 #include "player/id_table.h"
 #include "player/player.h"
 #include "script/script_calls.h"
@@ -152,7 +153,7 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
     uint32_t f1, f2, f3, f4, f5, esp;
     get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
     bool no_egos = false;
-    if (o->tval == 36 && o->sval == 18) {
+    if (o->tval == TV_SOFT_ARMOR && o->sval == 18) {
         mode |= ODESC_NO_PVAL;
         no_egos = true;
     }
@@ -273,7 +274,7 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
     }
 
     const char *prefix_ego = nullptr;
-    bool egos_shown = known && (o->name2 || o->name2b) && o->tval != 67 && !no_egos;
+    bool egos_shown = known && (o->name2 || o->name2b) && o->tval != TV_ROD_MAIN && !no_egos;
     if (egos_shown) {
         if (ego_is_prefix(o->name2))
             prefix_ego = ego_name(o->name2);
@@ -324,7 +325,7 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
         }
         if (o->name1 == ART_RANDART) {
             out += " ";
-            if (o->tval == 45 && o->sval == 5) {
+            if (o->tval == TV_RING && o->sval == 5) {
                 const monster_race_type *r = race_of(o->bpval);
                 out += "of ";
                 out += (r && (r->flags7 & RF7_NAZGUL)) ? race_name(r) : "bug";
@@ -369,7 +370,7 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
     const char *open_sq = shrt ? "[" : " [";
 
     if (detail >= 1) {
-        if (o->tval == 7 && known) {
+        if (o->tval == TV_CHEST && known) {
             if (o->pval == 0) {
                 out += shrt ? "(empty)" : " (empty)";
             } else if (o->pval < 0) {
@@ -420,14 +421,14 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
     }
 
     if (detail >= 2) {
-        if (known && (o->tval == 55 || o->tval == 65)) {
+        if (known && (o->tval == TV_STAFF || o->tval == TV_WAND)) {
             if (shrt)
                 out += "(" + number(o->pval) + ")";
             else
                 out += " (" + number(o->pval) + " charge" + (o->pval == 1 ? "" : "s") + ")";
-        } else if (known && o->tval == 66 && o->pval) {
+        } else if (known && o->tval == TV_ROD && o->pval) {
             out += shrt ? "(#)" : " (charging)";
-        } else if (o->tval == 39 && (f4 & TR4_FUEL_LITE)) {
+        } else if (o->tval == TV_LITE && (f4 & TR4_FUEL_LITE)) {
             if (shrt)
                 out += "(" + number(o->timeout) + "t)";
             else
@@ -435,9 +436,9 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
         }
 
         bool pval_flags = (f1 & TR1_PVAL_MASK) || (f5 & (TR5_CRIT | TR5_LUCK | TR5_DISARM)) ||
-                          o->tval == 52;
+                          o->tval == TV_GOLEM;
         if (known && !(mode & ODESC_NO_PVAL) && pval_flags) {
-            if (o->bpval && !(o->tval == 45 && o->sval == 5))
+            if (o->bpval && !(o->tval == TV_RING && o->sval == 5))
                 out += open + signed_number(o->bpval) + ")";
             if (o->pval) {
                 out += open + signed_number(o->pval);
@@ -461,13 +462,13 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
             }
         }
 
-        bool energy_ring = o->tval == 45 && o->sval == 60;
+        bool energy_ring = o->tval == TV_RING && o->sval == SV_RING_POLYMORPH;
         if (known && energy_ring && aware) {
             out += shrt ? "-" : " of ";
             out += race_name(race_of(o->pval));
             out += "(" + number(o->timeout) + (shrt ? "t)" : " turns of energy)");
         }
-        if (known && o->timeout && !(o->tval == 39 && (f4 & TR4_FUEL_LITE)) && !energy_ring)
+        if (known && o->timeout && !(o->tval == TV_LITE && (f4 & TR4_FUEL_LITE)) && !energy_ring)
             out += shrt ? "(#)" : " (charging)";
     }
 
@@ -542,7 +543,7 @@ char index_to_label(int slot)
 uint8_t get_object_colour(object_type *o_ptr)
 {
     uint8_t colour = o_ptr->tval < 128 ? tval_colour_table[o_ptr->tval] : 1;
-    if (o_ptr->tval == 36 && o_ptr->sval == 18) {
+    if (o_ptr->tval == TV_SOFT_ARMOR && o_ptr->sval == 18) {
         if (!o_ptr->xtra1)
             o_ptr->xtra1 = colour;
         return o_ptr->xtra1;

@@ -8,6 +8,7 @@
 #include "object/object_flag_bits.h"
 #include "object/object_kind.h"
 #include "object/random_artifact.h"
+#include "object/tval.h"
 
 // Bit numbers follow the data files' flag lists.
 constexpr uint32_t bit(int n)
@@ -121,7 +122,7 @@ static int64_t pval_powers(const object_type *o, const flag_words &f, int p, int
     for (int s = 0; s < 6; s++)
         if (f.f1 & bit(s))
             n++;
-    if (o->tval == 45 && o->sval >= 24 && o->sval <= 27) {
+    if (o->tval == TV_RING && o->sval >= 24 && o->sval <= 27) {
         int h = n / 2;
         if (h > 0)
             v += h * bshift(h + p) * 300;
@@ -131,23 +132,23 @@ static int64_t pval_powers(const object_type *o, const flag_words &f, int p, int
     int64_t pp = (int64_t)p * p;
     if (f.f5 & TR5_CRIT) v += pp * 5000;       // CRIT
     if (f.f5 & TR5_LUCK) v += shl(p) * 10;     // LUCK
-    if (f.f1 & bit(8)) v += pp * 250;        // STEALTH
-    if (f.f1 & bit(9)) v += pp * 500;        // SEARCH
+    if (f.f1 & TR1_STEALTH) v += pp * 250;
+    if (f.f1 & TR1_SEARCH) v += pp * 500;
     if (f.f5 & TR5_DISARM) v += pp * 100;       // DISARM
-    if (f.f1 & bit(10)) v += pp * 150;       // INFRA
-    if (f.f1 & bit(11)) v += pp * 175;       // TUNNEL
-    if (f.f1 & bit(13)) v += shl(p) * 3000;  // BLOWS
-    if (f.f1 & bit(7)) v += shl(p) * 4000;   // SPELL
-    if (f.f1 & bit(14)) v += shl(p) * 3000;  // LIFE
-    if (f.f1 & bit(6)) v += (int64_t)p * 1000; // MANA
-    if (f.f1 & bit(12)) v += pp * (o->tval == 40 ? 5000 : 10000); // SPEED
+    if (f.f1 & TR1_INFRA) v += pp * 150;
+    if (f.f1 & TR1_TUNNEL) v += pp * 175;
+    if (f.f1 & TR1_BLOWS) v += shl(p) * 3000;
+    if (f.f1 & TR1_SPELL) v += shl(p) * 4000;
+    if (f.f1 & TR1_LIFE) v += shl(p) * 3000;
+    if (f.f1 & TR1_MANA) v += (int64_t)p * 1000;
+    if (f.f1 & TR1_SPEED) v += pp * (o->tval == TV_AMULET ? 5000 : 10000);
     return v;
 }
 
 static bool pval_class(int tval)
 {
-    return tval == 6 || (tval >= 15 && tval <= 24) || (tval >= 30 && tval <= 40) || tval == 45 ||
-           tval == 46;
+    return tval == TV_MSTAFF || (tval >= TV_BOOMERANG && tval <= TV_AXE) ||
+           (tval >= TV_BOOTS && tval <= TV_AMULET) || tval == TV_RING || tval == TV_TRAPKIT;
 }
 
 int64_t compute_real_value(int Ind, const object_type *o_ptr)
@@ -196,7 +197,7 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
         return 0;
 
     bool bad = false;
-    bool armour = o->tval >= 30 && o->tval <= 38;
+    bool armour = o->tval >= TV_BOOTS && o->tval <= TV_DRAG_ARMOR;
     if (o->to_h < 0 && (armour ? o->to_h < k->to_h : (o->to_h < k->to_h || k->to_h < 0)))
         bad = true;
     if (o->to_d < 0 && (o->to_d < k->to_d || k->to_d < 0))
@@ -253,7 +254,8 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
     case 40: case 45:
         // The race index comes from the object; an index beyond the table
         // adds nothing.
-        if (o->tval == 45 && o->sval == 60 && r_info && o->pval > 0 && o->pval < MAX_R_IDX)
+        if (o->tval == TV_RING && o->sval == SV_RING_POLYMORPH && r_info && o->pval > 0 &&
+            o->pval < MAX_R_IDX)
             value += (int64_t)r_info[o->pval].level * r_info[o->pval].mexp;
         value += 100 * (curve(o->to_h, 12, 4) + curve(o->to_d, 7, 3) + curve(o->to_a, 11, 4));
         break;
@@ -334,17 +336,17 @@ int32_t compute_flags_value(const object_type *o_ptr)
     int32_t total = (f.f3 & TR3_WRAITH) ? 250000 : 0; // WRAITH
     bool fuel = f.f4 & TR4_FUEL_LITE;                    // FUEL_LITE
     if (!fuel) {
-        if (f.f3 & bit(13)) total += 750;  // LITE1
-        if (f.f3 & bit(22)) total += 100;  // IGNORE_FIRE
-        if (f.f4 & bit(26)) total += 1250; // LITE2
-        if (f.f4 & bit(27)) total += 2750; // LITE3
+        if (f.f3 & TR3_LITE1) total += 750;
+        if (f.f3 & TR3_IGNORE_FIRE) total += 100;
+        if (f.f4 & TR4_LITE2) total += 1250;
+        if (f.f4 & TR4_LITE3) total += 2750;
     }
     if (f.f3 & TR3_TELEPORT) // TELEPORT
         total += (o_ptr->ident & IDENT_CURSED) ? -7500 : 500;
     for (const flag_price &fp : flag_prices)
         if (words[fp.word] & bit(fp.bit))
             total += fp.price;
-    if (o_ptr->tval >= 16 && o_ptr->tval <= 18)
+    if (o_ptr->tval >= TV_SHOT && o_ptr->tval <= TV_BOLT)
         total >>= 2;
     return total;
 }

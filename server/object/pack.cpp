@@ -10,6 +10,7 @@
 #include "object/object_kind.h"
 #include "object/object_name.h"
 #include "object/object_value.h"
+#include "object/tval.h"
 #include "player/pending.h"
 #include "player/player.h"
 #include "world/display.h"
@@ -52,7 +53,7 @@ static bool known_to(int Ind, const object_type *o)
 
 static bool ammo(int tval)
 {
-    return tval >= 16 && tval <= 18;
+    return tval >= TV_SHOT && tval <= TV_BOLT;
 }
 
 static bool bonus_comparison(const object_type *a, const object_type *b, int tol)
@@ -100,7 +101,7 @@ bool can_stack_objects(int Ind, object_type *a, object_type *b, int tol)
             return false;
         [[fallthrough]];
     case 45:
-        if (a->tval == 45 && a->sval == 60)
+        if (a->tval == TV_RING && a->sval == SV_RING_POLYMORPH)
             return false;
         [[fallthrough]];
     case 12: case 39: case 40: case 111:
@@ -154,7 +155,7 @@ bool can_stack_objects(int Ind, object_type *a, object_type *b, int tol)
         const char *na = note_text(a), *nb = note_text(b);
         bool differ = !na || !nb || std::strcmp(na, nb);
         if (differ && !note_is(a, "on sale") && !note_is(b, "on sale") &&
-            !(a->tval >= 89 && a->tval <= 95) && !m_guard(a) && !m_guard(b))
+            !(a->tval >= TV_TOME_FIRST && a->tval <= TV_TOME_LAST) && !m_guard(a) && !m_guard(b))
             return false;
     }
     if (!(p && p->stack_force_notes) && a->note != b->note) {
@@ -179,7 +180,7 @@ void merge_object_stacks(int Ind, object_type *a, const object_type *b)
         a->to_h = (int16_t)((na * a->to_h + nb * b->to_h) / (na + nb));
         a->to_d = (int16_t)((na * a->to_d + nb * b->to_d) / (na + nb));
     }
-    if (a->tval == 100) {
+    if (a->tval == TV_GOLD) {
         a->number = 1;
         int64_t sum = (int64_t)a->pval + b->pval;
         a->pval = sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
@@ -203,10 +204,10 @@ void merge_object_stacks(int Ind, object_type *a, const object_type *b)
     if (b->level < a->level)
         a->level = b->level;
 
-    if (a->tval == 65) {
+    if (a->tval == TV_WAND) {
         int64_t sum = (int64_t)a->pval + b->pval;
         a->pval = sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
-    } else if (a->tval == 66) {
+    } else if (a->tval == TV_ROD) {
         int64_t n = a->number;
         a->pval = (int32_t)((n * a->pval + b->pval) / (n + 1));
     }
@@ -441,7 +442,7 @@ void report_charges(int Ind, int slot)
     if (!p || !slot_valid(slot))
         return;
     object_type *o = &p->inventory[slot];
-    if ((o->tval != 55 && o->tval != 65) || !known_to(Ind, o))
+    if ((o->tval != TV_STAFF && o->tval != TV_WAND) || !known_to(Ind, o))
         return;
     char msg[64];
     if (o->pval == 1)
@@ -470,12 +471,14 @@ void remove_empty_floor_item(int o_idx)
     delete_object_index(o_idx, true);
 }
 
+// Placeholder: the floor item report is not built; nothing is said about the object underfoot.
 void report_floor_item(int Ind, int o_idx)
 {
     (void)Ind;
     (void)o_idx;
 }
 
+// Placeholder: the floor item report is not built; nothing is said about the charges underfoot.
 void report_floor_charges(int Ind, int o_idx)
 {
     (void)Ind;
@@ -486,7 +489,7 @@ int split_wand_charges(object_type *o_ptr, int amount)
 {
     if (amount > o_ptr->number)
         return -1;
-    if (o_ptr->tval != 65 || amount <= 0 || !o_ptr->number)
+    if (o_ptr->tval != TV_WAND || amount <= 0 || !o_ptr->number)
         return 0;
     int charges = (int)((int64_t)o_ptr->pval * amount / o_ptr->number);
     if (amount < o_ptr->number)
@@ -501,7 +504,8 @@ void auto_inscribe_object(int Ind, object_type *o_ptr, bool force)
     if (!force && o_ptr->note && !note_is(o_ptr, "on sale"))
         return;
     bool aware = object_aware_to(Ind, o_ptr);
-    if (aware && ((o_ptr->tval == 66 && o_ptr->sval == 3) || (o_ptr->tval == 70 && o_ptr->sval == 11)))
+    if (aware && ((o_ptr->tval == TV_ROD && o_ptr->sval == 3) ||
+                  (o_ptr->tval == TV_SCROLL && o_ptr->sval == 11)))
         o_ptr->note = (uint16_t)intern_string("@R");
     else if (ammo(o_ptr->tval) && known_to(Ind, o_ptr))
         o_ptr->note = (uint16_t)intern_string("!=");
@@ -533,7 +537,7 @@ bool can_use_verbose(int Ind, object_type *o_ptr)
     player_type *p = (Ind >= 1 && Ind < MAX_PLAYERS) ? Players_real[Ind] : nullptr;
     if (!p)
         return false;
-    if (o_ptr->tval == 40 && o_ptr->sval == 32) {
+    if (o_ptr->tval == TV_AMULET && o_ptr->sval == 32) {
         o_ptr->owner = p->id;
         o_ptr->owner_mode = p->mode;
         return true;
@@ -551,13 +555,13 @@ static void send_slot(int Ind, player_type *p, int slot, bool pack)
     uint8_t colour = get_object_colour(o);
     if (pack && !can_use(Ind, o))
         colour = 8;
-    if (o->tval == 111)
+    if (o->tval == TV_BOOK)
         colour = get_spellbook_colour(Ind, o);
     char name[OBJECT_NAME_LEN];
     describe_object(Ind, name, o, 1, 3);
     int32_t weight = weight_of(o);
     uint16_t w = (uint16_t)(weight < 0 ? 0 : weight > 65535 ? 65535 : weight);
-    int16_t pval = o->tval == 111 ? (int16_t)o->pval : 0;
+    int16_t pval = o->tval == TV_BOOK ? (int16_t)o->pval : 0;
     char label = index_to_label(slot);
     if (pack)
         send_inven(Ind, label, colour, w, o->number, o->tval, o->sval, pval, name);

@@ -35,8 +35,8 @@ void alloc_town_stores(int town_index)
     }
 }
 
-// The owners and the turnover come with the stores; until then a store keeps
-// the first owner of its type and no stock.
+// Placeholder: the store owners and the turnover are not built; a store keeps the first owner of
+// its type and no stock.
 void init_store(store_type *st_ptr)
 {
     if (!st_ptr)
@@ -49,19 +49,20 @@ void init_store(store_type *st_ptr)
         std::memset(st_ptr->stock, 0, sizeof(object_type) * st_ptr->stock_size);
 }
 
+// Placeholder: the store turnover is not built; the stock does not change.
 void maintain_store(store_type *st_ptr)
 {
     (void)st_ptr;
 }
 
+// Placeholder: the store screens are not built; nobody enters a store.
 void enter_store(int Ind, int store)
 {
     (void)Ind;
     (void)store;
 }
 
-// The store visit comes with the store module; until then leaving is only
-// being in no store.
+// Placeholder: the store visit is not built; leaving is only being in no store.
 void leave_store(int Ind, bool with_message)
 {
     (void)with_message;

@@ -83,8 +83,7 @@ void init_store(store_type *st_ptr);
 // One turnover of the stock.
 void maintain_store(store_type *st_ptr);
 
-// The player enters the store of the entrance he stands on. Until the store
-// screens are built nobody enters.
+// The player enters the store of the entrance he stands on.
 void enter_store(int Ind, int store);
 // Takes the player out of his store, with the shopkeeper's message when asked.
 void leave_store(int Ind, bool with_message);

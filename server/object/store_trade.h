@@ -1,4 +1,4 @@
-// Trading in stores and houses. Until built, nothing is bought, sold or examined.
+// Trading in stores and houses.
 #pragma once
 
 #include <cstdint>

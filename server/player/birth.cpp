@@ -368,7 +368,7 @@ int32_t roll_starting_gold(const player_type *p_ptr, const int16_t *adjusted)
     case 0: case 1: case 4: case 5: g += 600; break;
     default: break;
     }
-    if (p_ptr->pclass == 6)
+    if (p_ptr->pclass == CLASS_ARCHER)
         g += 100;
     return g;
 }
@@ -452,7 +452,7 @@ void give_starting_kit(int Ind)
     if (pclass >= 0 && pclass < 12) {
         for (int e = 0; e < 3; e++) {
             kit_entry_type k = class_kit[pclass][e];
-            if (pclass == 1 && e == 0) {
+            if (pclass == CLASS_WARRIOR && e == 0) {
                 if (race == 5)
                     k = {24, 11, 0};
                 else if (race == 7 || race == 12)
@@ -469,18 +469,18 @@ void give_starting_kit(int Ind)
             carry_kit_object(Ind, k.tval, k.sval, 0, k.pval, true, 0, 0);
         }
     }
-    if (pclass == 8)
+    if (pclass == CLASS_RANGER)
         carry_kit_object(Ind, 46, 1, 1, 0, false, 0, 0);
-    if (pclass == 4)
+    if (pclass == CLASS_ROGUE)
         carry_kit_object(Ind, 46, rand_int(2) == 1 ? 1 : 4, 1, 0, false, 0, 0);
     if (race == 13)
         carry_kit_object(Ind, 3, 6, rand_int(3) + 3, 0, false, 0, 0);
-    if (pclass == 5)
+    if (pclass == CLASS_MIMIC)
         carry_kit_object(Ind, 71, 58, rand_int(1) + 1, 0, false, 100, 0);
-    if (pclass == 6)
+    if (pclass == CLASS_ARCHER)
         server_log("The enchanted light of %s waits for the object magic.\n", p_ptr->name);
     carry_kit_object(Ind, 71, 35, 5, 0, false, 100, 0);
-    carry_kit_object(Ind, 70, 8, pclass == 6 ? 10 : 5, 0, false, 100, 0);
+    carry_kit_object(Ind, 70, 8, pclass == CLASS_ARCHER ? 10 : 5, 0, false, 100, 0);
     carry_kit_object(Ind, 8, 50, 0, 0, false, 0, 0);
 }
 
@@ -490,10 +490,9 @@ void grant_admin_kit(int Ind)
     if (!p_ptr || !(p_ptr->admin_wiz || p_ptr->admin_dm))
         return;
     std::memset(p_ptr->wild_map, 0xFF, sizeof p_ptr->wild_map);
-    // The books and the light of the kit come with the object list.
+    // Placeholder: the books and the light of the administrator's kit are not built; none is given.
 }
 
-static constexpr int SURFACE_CENTRE = 32;
 static constexpr int MAX_PLACEMENT_TRIES = 3000;
 
 static bool is_daytime()
@@ -511,7 +510,7 @@ static void fix_player_position(player_type *p_ptr)
         w.wz > 255) {
         server_log("Ultra-hack executed for %s. wx %d wy %d wz %d\n", p_ptr->name, w.wx, w.wy,
                    w.wz);
-        w = {SURFACE_CENTRE, SURFACE_CENTRE, 0};
+        w = {WILD_CENTRE_X, WILD_CENTRE_Y, 0};
         return;
     }
     // A floor of a tower or dungeon that is gone, or that the stack no longer
@@ -519,7 +518,7 @@ static void fix_player_position(player_type *p_ptr)
     if (w.wz != 0 && !find_stack_floor(&w)) {
         server_log("Ultra-hack #2 executed for %s. wx %d wy %d wz %d\n", p_ptr->name, w.wx, w.wy,
                    w.wz);
-        w = {SURFACE_CENTRE, SURFACE_CENTRE, 0};
+        w = {WILD_CENTRE_X, WILD_CENTRE_Y, 0};
     }
 }
 
@@ -704,7 +703,7 @@ void place_player_in_world(int Ind, bool is_new)
                    p_ptr->name);
     }
 
-    // Knowing every kind that has no flavour comes with the object kinds.
+    // Placeholder: knowing every kind that has no flavour is not built; such kinds stay unknown.
 
     if (lookup_player(p_ptr->id))
         fix_player_id_mode(p_ptr->name, p_ptr->id, p_ptr->account, p_ptr->prace, p_ptr->pclass,
@@ -907,7 +906,7 @@ void init_fresh_server_state()
                 r_info[i].max_num = 1;
                 r_info[i].respawn_value = -1;
             }
-    // Party 0 "Neutral" comes with the party table.
+    // Placeholder: the party table is not built; party 0 "Neutral" is not set.
     next_account_id = 1;
     next_character_id = 1;
 }

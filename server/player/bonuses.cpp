@@ -6,6 +6,7 @@
 #include "object/ego.h"
 #include "object/ego_powers.h"
 #include "object/random_artifact.h"
+#include "object/tval.h"
 #include "player/combat.h"
 #include "player/hostility.h"
 #include "player/pending.h"
@@ -220,7 +221,7 @@ static void apply_race_abilities(player_type *p)
         p->hold_life = 1;
         p->vampiric_melee = 50;
         const object_type *tool = &p->inventory[INVEN_TOOL];
-        bool shaded = tool->k_idx && tool->tval == 12 && tool->sval == 7;
+        bool shaded = tool->k_idx && tool->tval == TV_TOOL && tool->sval == 7;
         if (p->wpos.wz == 0 && !night_surface && !p->resist_lite && !shaded)
             p->drain_hp++;
         p->cur_lite2 = (int16_t)(p->lev / 10 + 1);
@@ -528,7 +529,7 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
         p->fly = 1;
     if (f4 & TR4_CLIMB) {
         bool handless_form = false;
-        if (o->tval == 12 && o->sval == 0 && p->body_monster && r_info &&
+        if (o->tval == TV_TOOL && o->sval == 0 && p->body_monster && r_info &&
             p->body_monster < MAX_R_IDX) {
             const uint8_t *bp = r_info[p->body_monster].body_parts;
             handless_form = !bp[2] || !bp[3];
@@ -577,7 +578,7 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
         p->impact = 1;
     if (f1 & TR1_VAMPIRIC)
         p->vampiric_melee = -1;
-    if (o->tval == 38 && o->sval == 6) {
+    if (o->tval == TV_DRAG_ARMOR && o->sval == 6) {
         if (o->xtra2 & 0x01)
             p->immune_fire = 1;
         if (o->xtra2 & 0x02)
@@ -641,8 +642,8 @@ void recompute_player_bonuses(int Ind)
     p->skill_dig = 0;
     add16(&p->xtra_hp, player_skill_scaled(p, SKILL_HEALTH, 100));
 
-    // Body. The form's own steps come with the monster forms; a form moves
-    // at normal speed until then.
+    // Body. Placeholder: the speed of monster forms is not built; a form
+    // moves at normal speed.
     if (!p->body_monster && p->fruit_bat) {
         p->fly = 1;
         p->pspeed = 120;
@@ -652,11 +653,11 @@ void recompute_player_bonuses(int Ind)
     }
 
     apply_race_abilities(p);
-    if (p->pclass == 8 && p->lev > 19)
+    if (p->pclass == CLASS_RANGER && p->lev > 19)
         p->pass_trees = 1;
-    if (p->pclass == 9 && p->lev > 9)
+    if (p->pclass == CLASS_DRUID && p->lev > 9)
         p->pass_trees = 1;
-    if (p->pclass == 10 && p->lev > 19)
+    if (p->pclass == CLASS_SHAMAN && p->lev > 19)
         p->see_inv = 1;
 
     if (player_skill_level(p, SKILL_CLIMB) > 0)

@@ -2,6 +2,7 @@
 
 #include "core/message.h"
 #include "object/object_kind.h"
+#include "object/tval.h"
 #include "player/bonuses.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -110,7 +111,7 @@ int launcher_skill(const player_type *p)
     const object_type *o = &p->inventory[INVEN_BOW];
     if (!o->k_idx)
         return -1;
-    if (o->tval == 15)
+    if (o->tval == TV_BOOMERANG)
         return SKILL_BOOMERANG;
     switch (o->sval / 10) {
     case 0:
@@ -322,7 +323,7 @@ void apply_weapon_and_skills(int Ind, int W, int extra_shots, int extra_spells)
 
     // Digging tool.
     const object_type *tool = &p->inventory[INVEN_TOOL];
-    if (tool->k_idx && tool->tval == 20) {
+    if (tool->k_idx && tool->tval == TV_DIGGING) {
         p->skill_dig = (int16_t)(p->skill_dig + tool->weight / 10 + tool->to_h + tool->to_d);
         p->skill_dig = (int16_t)(p->skill_dig + p->skill_dig * scaled(p, SKILL_DIG, 300) / 100);
     }
@@ -433,7 +434,7 @@ void apply_weapon_and_skills(int Ind, int W, int extra_shots, int extra_spells)
         p->awkward_shoot = 1;
         p->to_h_ranged = (int16_t)(p->to_h_ranged / 2);
     }
-    if (p->pclass == 3 && filled(p, INVEN_WIELD) && !p->bless_blade) {
+    if (p->pclass == CLASS_PRIEST && filled(p, INVEN_WIELD) && !p->bless_blade) {
         int tv = p->inventory[INVEN_WIELD].tval;
         if (tv == 22 || tv == 23 || tv == 24) {
             p->icky_wield = 1;

@@ -1,5 +1,4 @@
-// The dungeon master's building operations. Until built, nothing is built,
-// summoned or changed.
+// The dungeon master's building operations.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 // Guilds: the records the server state keeps, and the guild commands of the
-// client. Until the commands are built no guild is founded, joined or left,
-// and nobody but an administrator may build: charge_guild_hall_build charges
-// nothing and says no.
+// client.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "core/message.h"
 #include "core/mind_link.h"
 #include "data/config.h"
+#include "object/tval.h"
 #include "player/combat.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -74,7 +75,7 @@ int32_t maximum_hit_points(player_type *p)
         E = R * ((q < K ? q : K) + 20) * 2 / 45;
         if (L <= 49)
             E += (L * L * L / 2500) * (120 - d * d) / 20;
-        else if (p->prace == 10)
+        else if (p->prace == RACE_YEEK)
             E += (100 - L) * (120 - d * d) / 20;
         else
             E += (120 - d * d) * 50 / 20;
@@ -166,12 +167,12 @@ static bool gloves_hinder(const object_type *o)
         return false;
     if ((f1 & TR1_DEX) && o->pval > 0)
         return false;
-    return !(o->tval == 31 && o->sval == 4);
+    return !(o->tval == TV_GLOVES && o->sval == 4);
 }
 
 static bool class_without_mana(int pclass)
 {
-    return pclass == 1 || pclass == 6;
+    return pclass == CLASS_WARRIOR || pclass == CLASS_ARCHER;
 }
 
 // The mana before the mind link and the glove and armour flags' messages;
@@ -232,7 +233,8 @@ static int64_t base_mana(player_type *p)
     if (mana < 1)
         mana = 1;
     if (p->mana_bonus) {
-        bool priestly = p->pclass == 3 || p->pclass == 5 || p->pclass == 7;
+        bool priestly =
+            p->pclass == CLASS_PRIEST || p->pclass == CLASS_MIMIC || p->pclass == CLASS_PALADIN;
         mana += mana * p->mana_bonus / (priestly ? 200 : 100);
     }
     if (p->tim_meditation)

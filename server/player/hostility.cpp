@@ -1,7 +1,6 @@
 #include "player/hostility.h"
 
-// The hostility rules come with their own module; until then the wish stays
-// as it is.
+// Placeholder: the hostility rules are not built; the wish stays as it is.
 void toggle_pkill(int Ind, int delay)
 {
     (void)Ind;
@@ -18,8 +17,8 @@ void free_hostile_list(hostile_type **head)
     }
 }
 
-// Until hostility can be declared nobody is hostile, so no player can be
-// picked as an enemy target.
+// Placeholder: declaring hostility is not built; nobody is hostile, so no player can be picked as
+// an enemy target.
 bool is_hostile_to(int Ind, int other)
 {
     (void)Ind;

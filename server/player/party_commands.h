@@ -1,4 +1,4 @@
-// The party and hostility commands of the client. Until built, nothing changes.
+// The party and hostility commands of the client.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include "core/files.h"
 #include "core/connection.h"
 #include "core/memory.h"
 #include "world/display.h"
@@ -9,16 +10,18 @@
 player_type *Players_real[MAX_PLAYERS];
 int NumPlayers;
 
-// What follows comes with the player modules; until then no character is in
-// play, so each routine has nothing to act on.
+// Placeholder: death is not built; a character whose hit points run out does not die.
 void kill_player(int Ind) { (void)Ind; }
+// Placeholder: the global events are not built; none runs.
 void process_global_events() {}
+// Placeholder: the liveness stamp is not built; none is written.
 void write_liveness_stamp() {}
+// Placeholder: the expiry of inactive characters is not built; none expires.
 void expire_inactive_characters() {}
+// Placeholder: the kill quests' expiry is not built; no quest expires.
 void expire_kill_quests() {}
+// Placeholder: the release of houses of a gone owner is not built; every house keeps its owner.
 void release_owned_houses(int32_t owner_id, int owner_kind) { (void)owner_id; (void)owner_kind; }
-// The class table comes with the player module; until then every class is
-// drawn white.
 // The race and class tables. Race gains in percent use the '%' operator: it
 // multiplies the class's gain by the number and divides by 100.
 const player_race_type race_table[MAX_RACE + 1] = {
@@ -90,8 +93,7 @@ const char *const race_adjectives[MAX_RACE] = {
     "Western", "High-Elven", "Yeek", "Goblin", "Ent", "Vodazevaziv", "Dark-Elven", "Vampire",
 };
 
-// The titles by level band are game content that comes with the class texts;
-// until then a character is called by its class name.
+// Placeholder: the titles by level band are not built; a character is called by its class name.
 const char *player_title(int pclass, int lev, int male)
 {
     (void)lev;
@@ -126,6 +128,13 @@ void free_player_record(player_type *p_ptr)
 {
     if (!p_ptr)
         return;
+    // The information file made at login goes with the character, whichever
+    // way he leaves.
+    char info[sizeof p_ptr->infofile];
+    std::memcpy(info, p_ptr->infofile, sizeof info);
+    info[sizeof info - 1] = '\0';
+    if (info[0] && is_own_temp_file(info))
+        remove_file(info);
     mem_release(p_ptr, (int32_t)sizeof(player_type));
 }
 

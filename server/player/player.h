@@ -323,6 +323,9 @@ struct player_type {
         awkward_wield, easy_wield, cumber_weight, cumber_martial, awkward_shoot;
     int16_t cur_lite, cur_lite2;
     uint32_t notice, update, redraw, window;
+    // The game turn of the last surface light or darken pass that a redraw
+    // request (packet 108) ran: at most one such pass per turn.
+    int32_t redraw_light_turn;
     int16_t stat_use[STAT_COUNT], stat_top[STAT_COUNT], stat_add[STAT_COUNT],
         stat_ind[STAT_COUNT];
     int16_t stat_cnt[STAT_COUNT], stat_los[STAT_COUNT];
@@ -451,6 +454,7 @@ player_type *player_at_index(int Ind);
 // A zero-filled record, inventory included; released with
 // free_player_record.
 player_type *alloc_player_record();
+// Releases the record and removes the information file made for it at login.
 void free_player_record(player_type *p_ptr);
 
 // Takes the character at Ind out of the table: frees its record with the

@@ -49,6 +49,8 @@ static void admin_nowhere(const char *)
 }
 
 static script_player_access access = {nobody_is_admin, no_player_name, print_nowhere, admin_nowhere};
+// Placeholder: the school and spell arrays are not built; with no allocator
+// installed, start-up only reads the counts the scripts report.
 static spell_array_alloc_type schools_allocator = nullptr;
 static spell_array_alloc_type spells_allocator = nullptr;
 static FILE *upload_file = nullptr;
@@ -386,9 +388,9 @@ int push_script_args(lua_State *L, const char *letters, va_list *args)
         }
         case 'O': {
             void *object = va_arg(*args, void *);
-            // Until the object record is registered with the bindings there
-            // is no way to hand it over: a nil keeps the later arguments in
-            // their places.
+            // Placeholder: the object record is not registered with the
+            // bindings yet, so there is no way to hand it over: a nil keeps
+            // the later arguments in their places.
             luaL_getmetatable(L, "object_type");
             bool registered = !lua_isnil(L, -1);
             lua_pop(L, 1);

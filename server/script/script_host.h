@@ -26,7 +26,7 @@ struct script_player_access {
 void script_set_player_access(const script_player_access &access);
 
 // The owner of the school and spell arrays installs its allocators here.
-// Until it does, start-up reads the counts the scripts report but neither
+// Without them, start-up reads the counts the scripts report but neither
 // allocates nor asks the scripts to fill anything.
 typedef void (*spell_array_alloc_type)(int16_t count);
 void script_set_spell_arrays(spell_array_alloc_type alloc_schools, spell_array_alloc_type alloc_spells);

@@ -144,7 +144,7 @@ void adddungeon(const worldpos *wpos, int base_level, int floor_count, uint32_t 
         }
     }
     if (town_sector) {
-        if (wpos->wx == 32 && wpos->wy == 32)
+        if (wpos->wx == WILD_CENTRE_X && wpos->wy == WILD_CENTRE_Y)
             working2 |= DF2_IRON;
         else
             working2 |= DF2_IRON | DF2_IRONFIX2;

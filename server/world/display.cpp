@@ -7,9 +7,11 @@
 #include "magic/project.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "object/tval.h"
 #include "player/player.h"
 #include "world/area_effect.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/grid_special.h"
 #include "world/view.h"
 #include "world/world_tables.h"
@@ -90,7 +92,7 @@ uint8_t trap_color(const grid_special_type *trap, const worldpos *wpos, int feat
     uint8_t a = world_trap_color[t];
     if (world_trap_flags[t] & TRAP_CHANGE)
         a = (uint8_t)(((wpos->wy + wpos->wx + wpos->wz + feat) % 6 + 6) % 6 + 1);
-    if (feat == 84 || feat == 187)
+    if (feat == FEAT_SHAL_WATER || feat == FEAT_DEEP_WATER)
         a = 14;
     return a;
 }
@@ -103,7 +105,7 @@ uint8_t stair_color(const worldpos *wpos, int feat)
         if (!worldpos_in_world(wpos))
             return 2;
         const wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
-        s = (feat == 7 || feat == 179) ? w->dungeon : w->tower;
+        s = (feat == FEAT_DOWN_STAIR || feat == FEAT_PASSAGE_DOWN) ? w->dungeon : w->tower;
     } else {
         s = find_level_stack(wpos);
     }
@@ -164,12 +166,27 @@ struct breath_color_type {
 constexpr uint32_t bit(int n) { return 1u << n; }
 
 const breath_color_type breath_colors[] = {
-    {bit(8), 2, 8, 20},   {bit(9), 6, 14, 21},  {bit(10), 4, 12, 18}, {bit(11), 1, 9, 19},
-    {bit(12), 5, 13, 17}, {bit(13), 13, 5, 0},  {bit(14), 11, 3, 25}, {bit(15), 8, 2, 0},
-    {bit(16), 15, 7, 22}, {bit(17), 11, 15, 23}, {bit(19), 10, 10, 0}, {bit(20), 12, 10, 0},
-    {bit(21), 14, 14, 0}, {bit(22), 9, 2, 0},   {bit(23), 9, 2, 0},   {bit(24), 7, 15, 24},
-    {bit(25), 3, 4, 0},   {bit(26), 7, 15, 0},  {bit(27), 14, 1, 0},  {bit(28), 1, 12, 0},
-    {bit(29), 5, 13, 0},
+    {RF4_BR_ACID, 2, 8, 20},
+    {RF4_BR_ELEC, 6, 14, 21},
+    {RF4_BR_FIRE, 4, 12, 18},
+    {RF4_BR_COLD, 1, 9, 19},
+    {RF4_BR_POIS, 5, 13, 17},
+    {RF4_BR_NETH, 13, 5, 0},
+    {RF4_BR_LITE, 11, 3, 25},
+    {RF4_BR_DARK, 8, 2, 0},
+    {RF4_BR_CONF, 15, 7, 22},
+    {RF4_BR_SOUN, 11, 15, 23},
+    {RF4_BR_DISE, 10, 10, 0},
+    {RF4_BR_NEXU, 12, 10, 0},
+    {RF4_BR_TIME, 14, 14, 0},
+    {RF4_BR_INER, 9, 2, 0},
+    {RF4_BR_GRAV, 9, 2, 0},
+    {RF4_BR_SHAR, 7, 15, 24},
+    {RF4_BR_PLAS, 3, 4, 0},
+    {RF4_BR_WALL, 7, 15, 0},
+    {RF4_BR_MANA, 14, 1, 0},
+    {RF4_BR_DISI, 1, 12, 0},
+    {RF4_BR_NUKE, 5, 13, 0},
 };
 
 uint8_t multi_hued_color(const monster_race_type *r)
@@ -285,7 +302,7 @@ uint8_t player_color(int Ind)
         return 8;
     int k = class_color(p->pclass);
     const object_type *tool = &p->inventory[INVEN_TOOL];
-    if (tool->k_idx && tool->tval == 12 && tool->sval == 7)
+    if (tool->k_idx && tool->tval == TV_TOOL && tool->sval == 7)
         k = 8;
     const monster_race_type *form = form_race(p);
     auto form_color = [&]() {

@@ -9,6 +9,7 @@
 #include "data/save_chain.h"
 #include "player/player.h"
 #include "world/cave.h"
+#include "world/feature.h"
 #include "world/view.h"
 #include "world/world_tables.h"
 #include "player/pending.h"
@@ -101,7 +102,7 @@ int hit_key_door(grid_special_type *record, int y, int x, int Ind)
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
         return 0;
-    if (cave[y][x].feature == 20)
+    if (cave[y][x].feature == FEAT_HOUSE_DOOR_OPEN)
         return 1;
     if (!world_options.door_bump_open || !p->easy_open)
         return 0;

@@ -300,7 +300,7 @@ static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x
         const object_kind_type *k = &k_info[i];
         if ((k->tval != TV_POTION && k->tval != TV_POTION2) || k->level > depth || !(k->flags4 & TR4_FOUNTAIN))
             continue;
-        if (k->tval == 72) {
+        if (k->tval == TV_POTION2) {
             list[n++] = k->sval + 64;
             continue;
         }

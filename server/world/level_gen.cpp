@@ -455,19 +455,21 @@ static void mark_final_boss_jail(const worldpos *wpos, level_cave cave)
 
 static bool store_wall(int feat)
 {
-    return (feat >= 50 && feat <= 63) || feat == 92 || (feat >= 95 && feat <= 100);
+    return (feat >= FEAT_MAGMA && feat <= FEAT_PERM_SOLID) || feat == FEAT_BRAMBLE ||
+           (feat >= FEAT_DEAD_TREE && feat <= FEAT_SAND_TREASURE);
 }
 
 static bool store_cut_feature(int feat)
 {
-    return (feat >= 50 && feat <= 59) || feat == 92 || (feat >= 95 && feat <= 100);
+    return (feat >= FEAT_MAGMA && feat <= FEAT_WALL_SOLID) || feat == FEAT_BRAMBLE ||
+           (feat >= FEAT_DEAD_TREE && feat <= FEAT_SAND_TREASURE);
 }
 
 static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
 {
     bool deep = depth > 165;
     int which = 0;
-    if (deep && (depth - 166) % 5 == 0 && depth != 196) {
+    if (deep && (depth - 166) % 5 == 0 && depth != ARENA_DEPTH) {
         which = 4;
     } else if (deep) {
         return;
@@ -571,7 +573,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     bool perm_maze = maze && rand_int(100) < 20;
     bool empty = !cave_level && !maze && ((f1 & DF1_EMPTY) || rand_int(15) == 0);
     bool dark_empty = empty && rand_int(5) == 0 && rand_int(100) + 1 <= depth;
-    bool final_level = depth == 196;
+    bool final_level = depth == ARENA_DEPTH;
     if (final_level) {
         destroyed = false;
         empty = true;

@@ -1,5 +1,6 @@
 #include "world/trap_kits.h"
 
+// Placeholder: trap kits are not built; no kit is set.
 void set_trap_kit(int Ind, int item1, int item2)
 {
     (void)Ind;

@@ -1,4 +1,4 @@
-// Setting trap kits. Until built, no kit is set.
+// Setting trap kits.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "world/traps.h"
 
-// Trap placement comes with the trap module; until then no trap is laid.
+// Placeholder: trap placement is not built; no trap is laid.
 void place_random_trap(const worldpos *wpos, int y, int x)
 {
     (void)wpos; (void)y; (void)x;
@@ -24,6 +24,7 @@ void reveal_trap(const worldpos *wpos, int y, int x)
     redraw_grid_for_level(wpos, y, x);
 }
 
+// Placeholder: the trap effects are not built; no trap does anything and nothing is learnt.
 bool trigger_trap_effect(int Ind, int y, int x, object_type *o_ptr, int item)
 {
     (void)Ind; (void)y; (void)x; (void)o_ptr; (void)item;

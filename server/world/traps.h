@@ -11,6 +11,5 @@ struct object_type;
 // the level and redraws it.
 void reveal_trap(const worldpos *wpos, int y, int x);
 // Applies the trap of the grid (o_ptr null, item -1) or of a trapped chest;
-// true when the effect showed the player what the trap was. Until the trap
-// effects are built no trap does anything and nothing is learnt.
+// true when the effect showed the player what the trap was.
 bool trigger_trap_effect(int Ind, int y, int x, object_type *o_ptr, int item);

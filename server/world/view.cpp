@@ -5,6 +5,7 @@
 #include "player/player.h"
 #include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
 #include "world/level_gen.h"
 #include "world/level_util.h"
 #include "world/los.h"
@@ -638,7 +639,7 @@ void cave_set_feat(const worldpos *wpos, int y, int x, int feat)
     if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
         return;
     grid_cell_type *c = &cave[y][x];
-    if (feat == 3) {
+    if (feat == FEAT_GLYPH) {
         // Trees grow only where open ground or grass lies, never in the
         // start town nor on the first floor above the world.
         if (wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)

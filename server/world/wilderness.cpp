@@ -4,16 +4,15 @@
 #include "world/cave.h"
 #include "world/feature.h"
 
-// No wilderness monster comes until the wilderness builder exists.
+// Placeholder: the wilderness builder is not built; no wilderness monster comes.
 void spawn_wild_monster(const worldpos *wpos)
 {
     (void)wpos;
 }
 
-// Open grass (FEAT_GRASS): what a sector is laid out as until the wilderness
-// builder exists, so that a player who walks off a town's edge has ground to
-// stand on and can walk on or back.
-
+// Placeholder: the wilderness builder is not built; a sector is laid out as open grass
+// (FEAT_GRASS), so that a player who walks off a town's edge has ground to stand on and can walk on
+// or back.
 void generate_wild_level(const worldpos *wpos)
 {
     level_cave cave = find_level_cave(wpos);

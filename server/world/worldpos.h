@@ -12,6 +12,9 @@ typedef grid_cell_type **level_cave;
 
 constexpr int MAX_WILD_X = 64;
 constexpr int MAX_WILD_Y = 64;
+// The middle sector of the world, where the start town lies.
+constexpr int WILD_CENTRE_X = MAX_WILD_X / 2;
+constexpr int WILD_CENTRE_Y = MAX_WILD_Y / 2;
 
 // One level of the world: sector column wx, sector row wy, and wz 0 for the
 // surface, above 0 for a tower floor, below 0 for a dungeon floor.
@@ -83,6 +86,8 @@ constexpr uint32_t DF2_DELETED = 0x80000000u;
 // dungeon masters may ask to be paged when players arrive.
 constexpr int VALINOR_DEPTH = 200;
 constexpr int WATCHED_DEPTH = 165;
+// The depth of the arena floor of the final enemy: no rooms, and his border guard.
+constexpr int ARENA_DEPTH = 196;
 
 // Level flags of a floor, chosen by the generator.
 constexpr uint32_t LF_NO_WRAITH = 0x4;      // the wraith form ends here
@@ -91,6 +96,7 @@ constexpr uint32_t LF_FORGET = 0x80;
 constexpr uint32_t LF_NO_MAGIC_MAP = 0x100;
 constexpr uint32_t LF_NO_DESTROY = 0x200;
 constexpr uint32_t LF_NO_MAGIC = 0x400;
+constexpr uint32_t LF_FINAL_ENEMY_CAME = 0x800;   // the final enemy has come here
 constexpr uint32_t LF_IRON_MARK = 0x1000;
 
 // One floor of a tower or dungeon.

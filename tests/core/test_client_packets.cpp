@@ -10,6 +10,7 @@
 #include "core/net_server.h"
 #include "core/tick.h"
 #include "data/paths.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "script/script_host.h"
 #include "support/fixtures.h"
@@ -215,6 +216,92 @@ TEST_F(client_packets_test, every_packet_waits_when_cut_short_and_queues_without
     }
 }
 
+// The packets of every row that the list above leaves out, because carried
+// out whole they end the pass or the character: each still waits whole when
+// it comes in pieces. Packet 8, the acknowledgement, is the transport's own.
+const packet_case more_packets[] = {
+    {"acknowledgement", {8, 0, 0, 0, 0, 0, 0, 0, 1}, false, 1},
+    {"rest", {112}, true, 2},
+    {"suicide", {114}, false, 1},
+    {"admin build", {118, 0, 0, 0}, false, 2},
+    {"quick read", {119}, false, -1},
+};
+
+// The bytes a read of the socket brings, handled as the playing input does:
+// appended to the command queue, then the queue runs.
+static void arrive(int32_t slot, memory_stream_type *stream, const bytes &b)
+{
+    connection_type *c = &connections[slot];
+    memory_stream_feed(stream, b.data(), b.size());
+    sockbuf_clear(&c->read_buf);
+    ASSERT_GT(sockbuf_read(&c->read_buf), 0);
+    sockbuf_write(&c->command_queue, c->read_buf.buf, c->read_buf.len);
+    process_packets(slot);
+}
+
+TEST_F(client_packets_test, every_receiver_split_at_every_byte_keeps_the_stream_aligned)
+{
+    add_player(0, "Hero", 100);
+    player_type *p = Players_real[1];
+    p->admin_wiz = 1;   // the building packet is refused to others, input and all
+    std::vector<packet_case> cases(std::begin(all_packets), std::end(all_packets));
+    cases.insert(cases.end(), std::begin(more_packets), std::end(more_packets));
+    packet_case options = {"options", bytes(1 + CLIENT_OPTION_BYTES, 0), false, 1};
+    options.packet[0] = 116;
+    cases.push_back(options);
+    // Every row of the table has its case, so a new row cannot go untested.
+    for (int i = 0; i < client_receiver_count; i++) {
+        const receiver_type &row = client_receivers[i];
+        bool found = false;
+        for (const packet_case &k : cases)
+            found = found || k.packet[0] == row.type;
+        EXPECT_TRUE(found) << "no case for row " << (int)row.type << " (" << row.name << ")";
+        EXPECT_EQ(client_receiver(row.type), &row);
+    }
+    for (const packet_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const receiver_type *row = client_receiver(k.packet[0]);
+        if (row) {
+            EXPECT_EQ(row->energy != ENERGY_NONE, k.energy);
+        }
+        // Packet 67 behind it toggles its mark once when the stream is
+        // still aligned; the packet itself was carried out or waits whole.
+        for (size_t cut = 1; cut < k.packet.size(); cut++) {
+            SCOPED_TRACE(cut);
+            p->energy = ENOUGH;
+            p->command_rep = 0;
+            p->esp_link_flags = 0;
+            sockbuf_clear(&connections[0].command_queue);
+            arrive(0, &streams[0], bytes(k.packet.begin(), k.packet.begin() + cut));
+            ASSERT_EQ(connections[0].state, CS_PLAY);
+            EXPECT_EQ(queued(0), bytes(k.packet.begin(), k.packet.begin() + cut));
+            bytes rest(k.packet.begin() + cut, k.packet.end());
+            rest.push_back(67);
+            arrive(0, &streams[0], rest);
+            ASSERT_EQ(connections[0].state, CS_PLAY);
+            EXPECT_EQ(p->esp_link_flags, 0x20);
+            bytes left = queued(0);
+            EXPECT_TRUE(left.empty() || left == k.packet) << testing::PrintToString(left);
+        }
+    }
+    sockbuf_clear(&connections[0].command_queue);
+}
+
+TEST_F(client_packets_test, a_packet_completed_by_a_later_read_waits_whole_for_energy)
+{
+    add_player(0, "Hero", 100);
+    Players_real[1]->energy = 0;
+    connection_type *c = &connections[0];
+    // A stay, then a close whose direction is still in the socket: reading
+    // it moves the close to the buffer's front.
+    const uint8_t first[] = {76, 103};
+    sockbuf_write(&c->command_queue, first, 2);
+    memory_stream_feed(&streams[0], "\x06", 1);
+    process_packets(0);
+    EXPECT_EQ(c->state, CS_PLAY);
+    EXPECT_EQ(queued(0), (bytes{103, 6}));
+}
+
 TEST_F(client_packets_test, out_of_range_values_are_refused_before_use)
 {
     add_player(0, "Hero", 100);
@@ -403,6 +490,36 @@ TEST_F(client_packets_test, rest_takes_its_energy_and_never_on_a_void_jumpgate)
     free_level_cave(&p->wpos);
 }
 
+// A burst of redraw requests lights or darkens the surface once a turn; the
+// later ones of that turn only set the redraw bits.
+TEST_F(client_packets_test, redraw_requests_run_the_light_pass_at_most_once_a_turn)
+{
+    wild_grid[0][0].terrain = 10;
+    player_type *p = Players_real[add_player(0, "Hero", 100)];
+    alloc_level_cave(&p->wpos);
+    level_cave cave = find_level_cave(&p->wpos);
+    ASSERT_NE(cave, nullptr);
+    auto flip = [&] { cave[20][20].info ^= CELL_GLOW; };
+    arrive(0, &streams[0], {108});
+    uint16_t passed = cave[20][20].info;
+    flip();
+
+    // A whole read of requests in the same turn: no further pass.
+    bytes burst(READ_BUF_SIZE, 108);
+    p->update = p->redraw = p->window = 0;
+    arrive(0, &streams[0], burst);
+    EXPECT_NE(cave[20][20].info, passed);
+    EXPECT_EQ(p->window & PW_MAP, PW_MAP);
+    EXPECT_EQ(p->redraw & (PR_EXTRA | PR_BASIC | PR_MESSAGE), PR_EXTRA | PR_BASIC | PR_MESSAGE);
+    EXPECT_TRUE(queued(0).empty());
+
+    // The next turn's first request runs the pass again.
+    turn++;
+    arrive(0, &streams[0], burst);
+    EXPECT_EQ(cave[20][20].info, passed);
+    free_level_cave(&p->wpos);
+}
+
 // The administrators' building packet: a player who may not build here has
 // his input dropped, whatever operation he names.
 TEST_F(client_packets_test, building_operations_are_refused_to_players_who_may_not_build)
@@ -515,6 +632,7 @@ TEST_F(client_packets_test, closing_the_information_file_removes_only_the_server
     add_player(0, "Hero", 100);
     player_type *p = Players_real[1];
     temp_dir dir;
+    ASSERT_TRUE(set_temp_directory(dir.file("tmp").c_str()));
     write_file(dir.file("precious"), "keep me");
 
     // A name that is no temporary file of the server.
@@ -541,6 +659,13 @@ TEST_F(client_packets_test, closing_the_information_file_removes_only_the_server
     std::snprintf(p->infofile, sizeof p->infofile, "%s", made);
     EXPECT_EQ(feed(0, {64, 0, 0, 0}), 1);
     EXPECT_NE(lstat(made, &st), 0);
+
+    // And it goes when the character leaves, whether he closed it or not.
+    ASSERT_EQ(make_temp_filename(made, sizeof made), 0);
+    std::snprintf(p->infofile, sizeof p->infofile, "%s", made);
+    destroy_connection(0, "test over");
+    EXPECT_NE(lstat(made, &st), 0);
+    set_temp_directory(nullptr);
 }
 
 }  // namespace

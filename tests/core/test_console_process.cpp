@@ -56,6 +56,9 @@ TEST(ConsoleProcess, EveryCommandGetsItsReply)
 
     EXPECT_EQ(c.ask(request("sesame", 10), 5), bytes({10}) + s32(0));
     EXPECT_TRUE(s.wait_for_log("Valid console command from "));
+    // The dotted address, though 127.0.0.1 has a name: no name lookup can
+    // hold the game loop for a console request.
+    EXPECT_TRUE(s.wait_for_log("Valid console command from 127.0.0.1.\n"));
 
     struct case_type {
         const char *what;
@@ -106,6 +109,10 @@ TEST(ConsoleProcess, WrongPasswordsGetOneByteAndAreHeldOff)
     // After the free tries even the right password waits its turn.
     EXPECT_EQ(c.ask(request("sesame", 10), 1), bytes({100}));
     EXPECT_TRUE(s.wait_for_log("refused: too many wrong passwords."));
+    // Wrong passwords and a held-off address are logged by the dotted
+    // address too, never looked up.
+    EXPECT_TRUE(s.wait_for_log("Illegal console command from 127.0.0.1.\n"));
+    EXPECT_TRUE(s.wait_for_log("Console request from 127.0.0.1 refused: too many wrong passwords.\n"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(c.ask(request("sesame", 10), 5), bytes({10}) + s32(0));
 }

@@ -3,9 +3,11 @@
 #include "support/fixtures.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -117,6 +119,47 @@ TEST(Files, DescriptorWrappers)
     EXPECT_EQ(read_file(dir.file("g")), "abcd");
     EXPECT_EQ(remove_file(dir.file("g").c_str()), 0);
     EXPECT_EQ(read_file(dir.file("g")), "");
+}
+
+// Temporary files are made only in a private directory of the server's own.
+TEST(Files, TemporaryFilesLiveInAPrivateDirectoryOfTheServersOwn)
+{
+    temp_dir dir;
+    char made[256];
+    set_temp_directory(nullptr);
+    EXPECT_EQ(make_temp_filename(made, sizeof made), -1) << "no directory, no file";
+
+    // Made when missing, made private when it was not.
+    std::string tmp = dir.file("tmp");
+    ASSERT_TRUE(set_temp_directory(tmp.c_str()));
+    struct stat st;
+    ASSERT_EQ(stat(tmp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    chmod(tmp.c_str(), 0755);
+    ASSERT_TRUE(set_temp_directory(tmp.c_str()));
+    ASSERT_EQ(stat(tmp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    ASSERT_EQ(make_temp_filename(made, sizeof made), 0);
+    EXPECT_EQ(std::string(made).rfind(tmp + "/quorxfer.", 0), 0u) << made;
+    EXPECT_EQ(std::strlen(made), tmp.size() + 16);
+    EXPECT_TRUE(is_own_temp_file(made));
+    EXPECT_EQ(make_temp_filename(made, 8), -1) << "too small a buffer";
+
+    // Names that are not such a file: elsewhere, another name, a link.
+    write_file(dir.file("quorxfer.abcdef"), "");
+    EXPECT_FALSE(is_own_temp_file(dir.file("quorxfer.abcdef").c_str()));
+    write_file(tmp + "/quorxfer.abc", "");
+    EXPECT_FALSE(is_own_temp_file((tmp + "/quorxfer.abc").c_str()));
+    ASSERT_EQ(symlink(dir.file("quorxfer.abcdef").c_str(), (tmp + "/quorxfer.linked").c_str()), 0);
+    EXPECT_FALSE(is_own_temp_file((tmp + "/quorxfer.linked").c_str()));
+
+    // A link in the directory's place is refused, and then nothing is made.
+    std::string other = dir.file("other");
+    mkdir(other.c_str(), 0700);
+    symlink(other.c_str(), dir.file("link").c_str());
+    EXPECT_FALSE(set_temp_directory(dir.file("link").c_str()));
+    EXPECT_EQ(make_temp_filename(made, sizeof made), -1);
 }
 
 TEST(Intern, IndicesAndFullTable)

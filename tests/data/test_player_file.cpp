@@ -267,6 +267,45 @@ TEST_F(PlayerFileTest, PackObjectsTakeTheNextFreeSlotsInFileOrder)
     EXPECT_EQ(q->inven_cnt, 2);
 }
 
+// A full pack with an item the pack check could not drop yet (in the
+// overflow slot) is saved like that and must load; one more is damage.
+TEST_F(PlayerFileTest, AFullPackWithItsOverflowItemLoadsButNoMore)
+{
+    player_type *p = simple("Tester");
+    for (int i = 0; i <= INVEN_PACK; i++)
+        p->inventory[i] = sword();
+    ASSERT_TRUE(save_player(1));
+    const char *why = nullptr;
+    ASSERT_TRUE(load("Tester", &why)) << (why ? why : "");
+    player_type *q = Players_real[1];
+    EXPECT_EQ(q->inven_cnt, INVEN_PACK + 1);
+    EXPECT_EQ(q->inventory[INVEN_PACK].tval, 23);
+
+    // Two more pack records than the pack holds: the file is refused.
+    plain_save s = decode_save(read_file(save_path("Tester")));
+    size_t hp = find_bytes(s.payload, {100, 0, 0x00, 0x5A, 0x01, 0x5A});
+    ASSERT_NE(hp, std::string::npos);
+    size_t first = hp + 2 + 2 * PLAYER_HP_ROLLS;
+    // The records are alike but for their slot: find their length.
+    size_t length = 0;
+    for (size_t l = 3; l < 400 && !length; l++) {
+        bool fits = first + (INVEN_PACK + 2) * l < s.payload.size();
+        for (int k = 0; fits && k <= INVEN_PACK; k++)
+            fits = s.payload[first + k * l] == k && s.payload[first + k * l + 1] == 0;
+        if (fits && s.payload[first + (INVEN_PACK + 1) * l] == 0xFF &&
+            s.payload[first + (INVEN_PACK + 1) * l + 1] == 0xFF)
+            length = l;
+    }
+    ASSERT_NE(length, 0u);
+    std::vector<uint8_t> copy(s.payload.begin() + (long)first,
+                              s.payload.begin() + (long)(first + length));
+    s.payload.insert(s.payload.begin() + (long)(first + (INVEN_PACK + 1) * length), copy.begin(),
+                     copy.end());
+    write_file(save_path("Tester"), encode_save(s));
+    EXPECT_FALSE(load("Tester"));
+    EXPECT_NE(log_text().find("Too many items in the inventory!"), std::string::npos);
+}
+
 TEST_F(PlayerFileTest, LostKindIsSealedAndUnsealedWhenItReturns)
 {
     player_type *p = simple("Tester");
@@ -423,6 +462,23 @@ TEST_F(PlayerFileTest, PanicMarkAndLivesFixUp)
     EXPECT_EQ(Players_real[1]->panic, 1);
     EXPECT_EQ(Players_real[1]->lives, 4);
     EXPECT_NE(log_text().find("loaded a panic-saved player Tester"), std::string::npos);
+}
+
+// The body a character wears is a monster race: one past the table's last
+// race is no race and is taken off at load, the last one is kept.
+TEST_F(PlayerFileTest, BodyPastTheLastMonsterRaceIsTakenOffAtLoad)
+{
+    const struct {
+        int16_t saved, loaded;
+    } cases[] = {{MAX_R_IDX - 1, MAX_R_IDX - 1}, {MAX_R_IDX, 0}, {-1, 0}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.saved);
+        player_type *p = simple("Tester");
+        p->body_monster = k.saved;
+        ASSERT_TRUE(save_player(1));
+        ASSERT_TRUE(load("Tester"));
+        EXPECT_EQ(Players_real[1]->body_monster, k.loaded);
+    }
 }
 
 TEST_F(PlayerFileTest, DeadCharacterIsNotLoaded)

@@ -41,7 +41,7 @@
 static std::string watched_state, watched_good;
 static int renames_watched = 0, renames_without_state = 0;
 
-extern "C" int rename(const char *from, const char *to)
+extern "C" int rename(const char *from, const char *to) noexcept
 {
     if (!watched_state.empty()) {
         renames_watched++;

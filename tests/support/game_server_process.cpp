@@ -69,7 +69,8 @@ bool game_server_process::launch()
         return false;
     if (!copied) {
         if (copy_library) {
-            std::string copy = "cp -r '" + source_dir() + "/lib' '" + dir.file("lib") + "'";
+            std::string from = library_source.empty() ? source_dir() + "/lib" : library_source;
+            std::string copy = "cp -r '" + from + "' '" + dir.file("lib") + "'";
             if (std::system(copy.c_str()) != 0)
                 return false;
         }
@@ -108,6 +109,10 @@ bool game_server_process::launch()
             unsetenv("QUORVEX_PATH");
         else
             setenv("QUORVEX_PATH", lib.c_str(), 1);
+        if (child_main) {
+            child_main();
+            _exit(122);
+        }
         execv(binary.c_str(), argv.data());
         _exit(121);
     }

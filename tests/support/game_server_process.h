@@ -8,6 +8,7 @@
 
 #include "support/fixtures.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -29,6 +30,13 @@ struct game_server_process {
     std::optional<std::string> library_env;
     // The command-line arguments.
     std::vector<std::string> args;
+    // Where the library tree is copied from: the shipped one when empty.
+    std::string library_source;
+    // When set, the forked child runs this in place of the program, in the
+    // same run directory, output files and QUORVEX_PATH: for a driver that
+    // runs the engine in its own process (the load driver). It must not
+    // return.
+    std::function<void()> child_main;
 
     // Everything the server has printed in this run directory (all runs).
     std::string log() const;
