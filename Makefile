@@ -45,18 +45,9 @@ bench: deps
 
 fuzz:
 	@scripts/install-deps clang
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_TESTS=OFF -DQUORVEX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@# Absolute paths: the connection targets move into a scratch directory of
-	@# their own on their first input, and libFuzzer opens corpus files and
-	@# writes findings by the paths it was given, long after that.
-	@for t in $(FUZZ_DIR)/fuzz/fuzz_*; do \
-	    name=$$(basename $$t | sed 's/^fuzz_//'); \
-	    mkdir -p $(CURDIR)/fuzz/findings/$$name; \
-	    echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	    $$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(CURDIR)/fuzz/findings/$$name/ \
-	        $(CURDIR)/fuzz/findings/$$name $(CURDIR)/fuzz/corpus/$$name || exit 1; \
-	done
+	scripts/fuzz-campaign $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(TEST_DIR) $(REL_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -47,8 +48,9 @@ bool prepare()
         return ok;
     ready = true;
     // Generation notes (caverns not carved and the like) go to a scratch log.
-    std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
+    static std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
     log_open_at(log.c_str());
+    std::atexit([] { unlink(log.c_str()); });
     ok = load_info(alloc_f_info, parse_f_info, "f_info.txt") &&
          load_info(alloc_d_info, parse_d_info, "d_info.txt") &&
          load_info(alloc_k_info, parse_k_info, "k_info.txt") &&

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ static player_type *full_character()
         log_open_at("/dev/null");
         if (!mkdtemp(bench_dir))
             std::abort();
+        // The directory goes with the program, whichever benchmark ran last.
+        std::atexit([] { std::filesystem::remove_all(bench_dir); });
         lib_dir_save = bench_dir;
         alloc_k_info();
         max_k_idx = 1;

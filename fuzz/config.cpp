@@ -1,25 +1,21 @@
 #include "data/config.h"
+#include "support/fuzz_fixture.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/time.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static char path[] = "/tmp/quorvex-fuzz-cfg-XXXXXX";
-    static bool made = false;
-    if (!made) {
-        int fd = mkstemp(path);
-        if (fd < 0)
-            return 0;
-        close(fd);
-        std::atexit([] { unlink(path); });
-        set_config_file_path(path);
-        made = true;
+    static std::string path;
+    if (path.empty()) {
+        path = fuzz_scratch_dir() + "/fuzz.cfg";
+        set_config_file_path(path.c_str());
     }
-    FILE *fp = std::fopen(path, "wb");
+    FILE *fp = std::fopen(path.c_str(), "wb");
     if (!fp)
         return 0;
     std::fwrite(data, 1, size, fp);

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "data/parse.h"
+#include "support/fuzz_fixture.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,17 +13,15 @@
 inline void fuzz_info_parser(const uint8_t *data, size_t size, void (*alloc)(),
                              int (*parser)(FILE *, char *), info_header_type **head)
 {
-    static bool quiet = false;
-    if (!quiet) {
-        log_open_at("/dev/null");
-        quiet = true;
-    }
+    fuzz_quiet_log();
     alloc();
-    FILE *fp = std::tmpfile();
+    // Read from memory: a file per input would cost more than the parse.
+    static const uint8_t empty = 0;
+    FILE *fp = fmemopen(const_cast<uint8_t *>(size ? data : &empty), size ? size : 1, "rb");
     if (!fp)
         return;
-    std::fwrite(data, 1, size, fp);
-    std::rewind(fp);
+    if (!size)
+        std::fgetc(fp);
     char buf[PARSE_LINE_SIZE];
     int err = parser(fp, buf);
     std::fclose(fp);

@@ -3,6 +3,7 @@
 // chained and given its correct sums, so the loader's paths past the sum
 // check are reached; an odd first byte means the rest is the file as it is.
 #include "core/intern.h"
+#include "core/memory.h"
 #include "core/log.h"
 #include "data/config.h"
 #include "data/info_objects.h"
@@ -15,27 +16,24 @@
 #include "object/object_kind.h"
 #include "player/hostility.h"
 #include "player/player.h"
+#include "support/fuzz_fixture.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
-static char save_dir[] = "/tmp/quorvex-fuzz-save-XXXXXX";
-static char save_path[256];
+static std::string save_dir;
+static char save_path[4096];
 
 static void set_up_once()
 {
-    log_open_at("/dev/null");
-    if (!mkdtemp(save_dir))
-        std::abort();
-    std::snprintf(save_path, sizeof save_path, "%s/Tester", save_dir);
-    std::atexit([] {
-        unlink(save_path);
-        rmdir(save_dir);
-    });
-    lib_dir_save = save_dir;
+    fuzz_quiet_log();
+    save_dir = fuzz_scratch_dir();
+    std::snprintf(save_path, sizeof save_path, "%s/Tester", save_dir.c_str());
+    lib_dir_save = string_duplicate(save_dir.c_str());
     alloc_k_info();
     alloc_a_info();
     alloc_e_info();

@@ -9,14 +9,17 @@
 #include "core/sock.h"
 #include "core/tick.h"
 #include "data/config.h"
+#include "player/account.h"
 #include "player/player.h"
+#include "support/fuzz_fixture.h"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,31 +28,17 @@ namespace {
 int listener = -1;
 int listen_port = 0;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 void init_once()
 {
     if (listener >= 0)
         return;
-    std::signal(SIGPIPE, SIG_IGN);
-    char dir[] = "/tmp/quorvex-fuzz-login-XXXXXX";
-    check(mkdtemp(dir) != nullptr);
-    check(chdir(dir) == 0);
-    log_open_at("/dev/null");
-    alloc_player_table();
-    check(alloc_connections());
-    setup_playing_handlers();
-    build_setup_info();
+    fuzz_start_game();
     listener = open_listen_socket(0);
-    check(listener >= 0);
+    fuzz_check(listener >= 0);
     listen_port = socket_port(listener);
     contact_socket = listener;
-    check(sockbuf_init(&contact_buffer, listener, CONTACT_BUFFER_SIZE,
-                       SOCKBUF_READABLE | SOCKBUF_WRITABLE) == 0);
+    fuzz_check(sockbuf_init(&contact_buffer, listener, CONTACT_BUFFER_SIZE,
+                            SOCKBUF_READABLE | SOCKBUF_WRITABLE) == 0);
 }
 
 void drain(int fd)
@@ -66,47 +55,60 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     init_once();
     if (size < 1)
         return 0;
+    // Every input starts with no accounts and no characters, at the same turn.
+    turn = 1000;
+    unlink(ACCOUNT_FILE_NAME);
+    fuzz_clear_scratch("save");
     size_t chunk = (size_t)data[0] % 64 == 0 ? 4096 : (size_t)data[0] % 64;
     data++;
     size--;
 
     int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    check(client >= 0);
+    fuzz_check(client >= 0);
     struct sockaddr_in sa = {};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons((uint16_t)listen_port);
-    check(connect(client, (struct sockaddr *)&sa, sizeof sa) == 0);
+    fuzz_check(connect(client, (struct sockaddr *)&sa, sizeof sa) == 0);
     int server = accept_socket(listener);
-    check(server >= 0);
+    fuzz_check(server >= 0);
 
+    // The handlers run as the main loop runs them: only on a socket with
+    // something to read (or an end to see). A socket the server closed
+    // polls as invalid.
     bool connected = false;
     for (size_t at = 0; at < size; at += chunk) {
         size_t n = size - at < chunk ? size - at : chunk;
         if (send(client, data + at, n, MSG_NOSIGNAL) != (ssize_t)n)
             break;
-        int32_t ind = find_connection_by_socket(server);
-        if (ind >= 0) {
-            connected = true;
-            connection_input(server, ind);
-        } else if (connected) {
-            break;   // destroyed: its socket is closed
-        } else {
-            contact_request(server, 2);
+        struct pollfd pf = {server, POLLIN, 0};
+        if (poll(&pf, 1, 0) < 0 || (pf.revents & POLLNVAL))
+            break;
+        if (pf.revents) {
+            int32_t ind = find_connection_by_socket(server);
+            if (ind >= 0) {
+                connected = true;
+                connection_input(server, ind);
+            } else if (connected) {
+                break;   // destroyed: its socket is closed
+            } else {
+                contact_request(server, 2);
+            }
         }
         check_connections();
         drain(client);
-        check(connections_in_use >= 0 && connections_in_use <= max_connections);
-        check(login_connections == connections_in_use - playing_connections);
+        fuzz_check(connections_in_use >= 0 && connections_in_use <= max_connections);
+        fuzz_check(login_connections == connections_in_use - playing_connections);
     }
 
     // Whatever is left times out.
     turn += 1000000;
     check_connections();
-    check(connections_in_use == 0);
+    fuzz_check(connections_in_use == 0);
+    fuzz_check(NumPlayers == 0);
     if (!connected)
         close_pending_contacts();
-    if (find_connection_by_socket(server) < 0 && !connected)
+    if (fcntl(server, F_GETFD) != -1)
         close_socket(server);
     close(client);
     return 0;

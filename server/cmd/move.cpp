@@ -72,11 +72,6 @@ bool form_has(const player_type *p, int word, uint32_t flag)
 
 bool in_level_bounds(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
 
-bool is_door(int feat)
-{
-    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
-}
-
 // How player Ind names player other: by name when he sees him, else "it".
 const char *seen_name(const player_type *p, int other)
 {
@@ -296,7 +291,7 @@ bool blocked_step(int Ind, int dir, int y, int x, level_cave cave)
     }
     interrupt_player(Ind, false);
     if (grid_known(p, y, x)) {
-        if (is_door(feat))
+        if (feature_is_closed_door(feat))
             msg_print(Ind, "There is a closed door blocking your way.");
         else if (p->easy_tunnel || p->skill_dig > 4000)
             cmd_tunnel(Ind, dir);
@@ -312,7 +307,7 @@ bool blocked_step(int Ind, int dir, int y, int x, level_cave cave)
     redraw_grid_for_level(&p->wpos, y, x);
     if (feat == FEAT_RUBBLE)
         msg_print(Ind, "\xffGYou feel some rubble blocking your way.");
-    else if (is_door(feat))
+    else if (feature_is_closed_door(feat))
         msg_print(Ind, "\xffGYou feel a closed door blocking your way.");
     else if (feat == FEAT_BRAMBLE || feat == FEAT_TREE)
         msg_print(Ind, "\xffGYou feel a tree blocking your way.");

@@ -61,11 +61,6 @@ bool never_moves(const player_type *p)
            (r_info[p->body_monster].flags1 & RF1_NEVER_MOVE);
 }
 
-bool is_door(int feat)
-{
-    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
-}
-
 const char *kind_name(int kind)
 {
     if (!d_info || !d_name || kind <= 0 || kind >= max_d_idx)
@@ -490,7 +485,7 @@ int cmd_run(int Ind, int dir)
     if (wall_in_direction(Ind, dir, p->py, p->px)) {
         level_cave cave = player_cave(p);
         int feat = cave[p->py + ddy[dir]][p->px + ddx[dir]].feature;
-        if (cfg.door_bump_open && p->easy_open && !p->ghost && !p->tim_wraith && is_door(feat)) {
+        if (cfg.door_bump_open && p->easy_open && !p->ghost && !p->tim_wraith && feature_is_closed_door(feat)) {
             if (p->energy >= turn_cost)
                 cmd_open(Ind, dir);
         } else {

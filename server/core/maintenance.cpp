@@ -23,6 +23,7 @@
 #include "world/towns.h"
 
 #include <ctime>
+#include <vector>
 
 static bool anybody_online()
 {
@@ -224,12 +225,35 @@ static void minute_jobs()
     revive_uniques();
 }
 
+// The characters whose timed save is still to be serialised, by id: a few
+// each tick, so that a full server does not spend one long tick on them all.
+static std::vector<int32_t> timed_save_due;
+static constexpr int TIMED_SAVES_PER_TICK = 20;
+
 void timed_save()
 {
     // Serialised here, written by the save writer while the game goes on.
     queue_server_state_save();
-    for (int i = 1; i <= NumPlayers; i++)
-        queue_player_save(i);
+    timed_save_due.clear();
+    for (int i = NumPlayers; i >= 1; i--)
+        if (Players_real[i])
+            timed_save_due.push_back(Players_real[i]->id);
+    continue_timed_save();
+}
+
+void continue_timed_save()
+{
+    for (int done = 0; !timed_save_due.empty() && done < TIMED_SAVES_PER_TICK;) {
+        int32_t id = timed_save_due.back();
+        timed_save_due.pop_back();
+        // One who left meanwhile was saved as he left.
+        for (int i = 1; i <= NumPlayers; i++)
+            if (Players_real[i] && Players_real[i]->id == id) {
+                queue_player_save(i);
+                done++;
+                break;
+            }
+    }
 }
 
 void timed_maintenance()

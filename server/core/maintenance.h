@@ -10,7 +10,10 @@
 void timed_maintenance();
 // The timed save: the world state and every character, serialised in this
 // tick and written by the save writer while the game goes on.
+// The world state is serialised at once, the characters a few each tick
+// through continue_timed_save, which the tick calls every turn.
 void timed_save();
+void continue_timed_save();
 // Releases the houses of characters and parties that no longer exist.
 void house_maintenance();
 // Lets a level held for absent players go once it has been unused for long

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 const char *program_name = nullptr;
 quit_hook_type quit_hook = nullptr;
@@ -20,6 +21,35 @@ void *mem_allocate(int32_t size)
     if (!block)
         core("Out of Memory!");
     return block;
+}
+
+void *mem_allocate_zeroed(int32_t size)
+{
+    if (size <= 0)
+        return nullptr;
+    if (mem_alloc_hook) {
+        void *block = mem_allocate(size);
+        std::memset(block, 0, (size_t)size);
+        return block;
+    }
+    void *block = std::calloc(1, (size_t)size);
+    if (!block)
+        core("Out of Memory!");
+    return block;
+}
+
+void mem_zero(void *block, size_t size)
+{
+    const size_t page = 4096;
+    uintptr_t start = (uintptr_t)block, end = start + size;
+    uintptr_t first = (start + page - 1) & ~(uintptr_t)(page - 1), last = end & ~(uintptr_t)(page - 1);
+    if (size < 8 * page || last <= first ||
+        madvise((void *)first, last - first, MADV_DONTNEED) != 0) {
+        std::memset(block, 0, size);
+        return;
+    }
+    std::memset(block, 0, first - start);
+    std::memset((void *)last, 0, end - last);
 }
 
 int mem_release(void *block, int32_t size)

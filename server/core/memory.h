@@ -21,7 +21,14 @@ extern alloc_hook_type mem_alloc_hook;
 extern free_hook_type mem_free_hook;
 
 void *mem_allocate(int32_t size);
+// The same, all zero. From the system allocator a large block comes as
+// fresh zero pages, so the parts of it never written take no memory.
+void *mem_allocate_zeroed(int32_t size);
 int mem_release(void *block, int32_t size);
+// Sets size bytes at block to zero. The whole pages inside a large block are
+// handed back to the system instead of written, so that they read as zero
+// and take memory again only when written.
+void mem_zero(void *block, size_t size);
 char *string_duplicate(const char *text);
 void string_release(const char *text);
 bool strings_equal(const char *a, const char *b);

@@ -442,12 +442,12 @@ static void run_timed_effects(int Ind, int d, int b)
     }
     if (p->tim_pkill && cfg.use_pk_rules == 1) {
         if (p->tim_pkill == 1) {
-            if (p->pkill & 0x1) {
+            if (p->pkill & PKILL_WISH) {
                 msg_print(Ind, "You may now kill other players");
-                p->pkill |= 0x4;
+                p->pkill |= PKILL_ALLOWED;
             } else {
                 msg_print(Ind, "You are now protected from other players");
-                p->pkill &= (uint16_t)~0x2;
+                p->pkill &= (uint16_t)~PKILL_SWITCHED;
             }
         }
         p->tim_pkill--;
@@ -1120,7 +1120,10 @@ void player_upkeep(int Ind)
     int32_t id = p->id;
     int entry = level_speed(level_depth(&p->wpos));
     int action = 5 * entry;
-    int r = effective_running_speed(Ind);
+    // The running speed is taken from the grid he runs from; it is looked up
+    // only for a runner (after the commands, for a run they began).
+    bool was_running = p->running != 0;
+    int r = was_running ? effective_running_speed(Ind) : 1;
 
     // A slot outside the connection table has no queue to read.
     if (connections && p->conn >= 0 && p->conn < max_connections)
@@ -1129,13 +1132,15 @@ void player_upkeep(int Ind)
     p = player_at_index(Ind);
     if (!p || p->id != id || p->conn == -1 || !find_level_cave(&p->wpos))
         return;
-    if (p->esp_link && p->esp_link_type && (p->esp_link_flags & 0x08))
+    if (p->esp_link && p->esp_link_type && (p->esp_link_flags & LINKF_ACTION))
         return;
 
     if (p->energy >= action && !p->confused && (!p->no_invuln_retaliation || !p->invuln) &&
         !p->new_level_flag)
         p->auto_retaliating = (uint8_t)(auto_retaliate(Ind) != 0);
 
+    if (p->running && !was_running)
+        r = effective_running_speed(Ind);
     int step_cost = action / r;
     if (step_cost < 1)
         step_cost = 1;

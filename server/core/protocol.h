@@ -289,6 +289,7 @@ constexpr uint8_t PKT_ENCUMBERMENT = 164;
 // the holder's commands the partner carries out instead (the receivers' rule).
 constexpr uint16_t LINKF_VIEW = 0x01;
 constexpr uint16_t LINKF_MOVE = 0x02;
+constexpr uint16_t LINKF_NEEDS_PARTNER = 0x04;   // ends when the partner is not in play
 constexpr uint16_t LINKF_ACTION = 0x08;
 constexpr uint16_t LINKF_MISC = 0x10;
 constexpr uint16_t LINKF_TOGGLE = 0x20;

@@ -8,14 +8,47 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <vector>
 
 static std::vector<input_handler_type> input_handlers;
-// The registered descriptors, highest first, rebuilt only when the set changes.
-static std::vector<pollfd> poll_set;
-static bool poll_set_dirty = false;
+
+// The registered descriptors are watched by one epoll set (level-triggered,
+// so a descriptor with input left unread is reported again at the next
+// pass), so a pass costs what is ready, not what is open. A forked child
+// shares its parent's set, so a process makes its own on first use.
+static int epoll_set = -1;
+static pid_t epoll_owner = 0;
+static std::vector<epoll_event> ready_events;
+
+static void watch(int fd)
+{
+    epoll_event ev = {};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    if (epoll_ctl(epoll_set, EPOLL_CTL_ADD, fd, &ev) != 0 && errno == EEXIST)
+        (void)epoll_ctl(epoll_set, EPOLL_CTL_MOD, fd, &ev);
+}
+
+// The set of this process, made (with every installed descriptor) when
+// missing; -1 when the system gives none.
+static int epoll_of_process()
+{
+    if (epoll_set >= 0 && epoll_owner == getpid())
+        return epoll_set;
+    if (epoll_set >= 0)
+        close(epoll_set);
+    epoll_set = epoll_create1(EPOLL_CLOEXEC);
+    epoll_owner = getpid();
+    if (epoll_set < 0)
+        return -1;
+    for (int fd = 0; fd < input_fd_limit; fd++)
+        if (input_handlers[(size_t)fd].callback)
+            watch(fd);
+    return epoll_set;
+}
 
 int32_t input_fd_limit = 0;
 volatile int32_t timer_ticks_counted = 0;
@@ -58,7 +91,10 @@ void install_input_handler(input_callback_type callback, int fd, int32_t data)
     h.generation++;
     if (fd + 1 > input_fd_limit)
         input_fd_limit = fd + 1;
-    poll_set_dirty = true;
+    if (epoll_set >= 0 && epoll_owner == getpid())
+        watch(fd);
+    else if (epoll_of_process() < 0)
+        sched_fatal("epoll_create1");
 }
 
 void remove_input_handler(int fd)
@@ -80,21 +116,14 @@ void remove_input_handler(int fd)
             top--;
         input_fd_limit = top + 1;
     }
-    poll_set_dirty = true;
+    // A descriptor already closed has left the set by itself.
+    if (epoll_set >= 0 && epoll_owner == getpid())
+        (void)epoll_ctl(epoll_set, EPOLL_CTL_DEL, fd, nullptr);
 }
 
 bool input_handler_installed(int fd)
 {
     return fd >= 0 && (size_t)fd < input_handlers.size() && input_handlers[(size_t)fd].callback;
-}
-
-static void rebuild_poll_set()
-{
-    poll_set.clear();
-    for (int fd = input_fd_limit - 1; fd >= 0; fd--)
-        if (input_handlers[(size_t)fd].callback)
-            poll_set.push_back(pollfd{fd, POLLIN, 0});
-    poll_set_dirty = false;
 }
 
 static void timer_signal_handler(int)
@@ -176,11 +205,12 @@ void sched_pass()
         return;
     }
 
-    if (poll_set_dirty)
-        rebuild_poll_set();
-    for (pollfd &p : poll_set)
-        p.revents = 0;
-    int n = poll(poll_set.data(), (nfds_t)poll_set.size(), poll_timeout);
+    int set = epoll_of_process();
+    if (set < 0)
+        sched_fatal("epoll_create1");
+    if (ready_events.size() < 64)
+        ready_events.resize(64);
+    int n = epoll_wait(set, ready_events.data(), (int)ready_events.size(), poll_timeout);
     if (n < 0) {
         if (errno == EINTR) {
             polls_left = 0;
@@ -205,9 +235,17 @@ void sched_pass()
     };
     static std::vector<ready_type> ready;
     ready.clear();
-    for (const pollfd &p : poll_set)
-        if (p.revents)
-            ready.push_back(ready_type{p.fd, input_handlers[(size_t)p.fd].generation});
+    for (int i = 0; i < n; i++) {
+        int fd = ready_events[(size_t)i].data.fd;
+        if (fd >= 0 && fd < input_fd_limit)
+            ready.push_back(ready_type{fd, input_handlers[(size_t)fd].generation});
+    }
+    // Highest descriptor first, as the handlers have always been called.
+    std::sort(ready.begin(), ready.end(),
+              [](const ready_type &a, const ready_type &b) { return a.fd > b.fd; });
+    // A full batch: more may be ready than were reported; room for them next time.
+    if ((size_t)n == ready_events.size() && ready_events.size() < 8192)
+        ready_events.resize(ready_events.size() * 2);
     int called = 0;
     for (const ready_type &r : ready) {
         if (called >= n)
@@ -239,8 +277,9 @@ void sched()
 void sched_reset()
 {
     input_handlers.clear();
-    poll_set.clear();
-    poll_set_dirty = false;
+    if (epoll_set >= 0 && epoll_owner == getpid())
+        close(epoll_set);
+    epoll_set = -1;
     input_fd_limit = 0;
     timer_ticks_counted = 0;
     timer_ticks_handled = 0;

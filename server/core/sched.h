@@ -1,5 +1,5 @@
 // The single-threaded main loop: input handlers by descriptor, polled with
-// poll(), and the game tick driven by a counting SIGALRM interval timer.
+// epoll, and the game tick driven by a counting SIGALRM interval timer.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@
 #include "magic/effects.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
+#include "monster/visibility.h"
 #include "monster/monster_place.h"
 #include "monster/monster_turns.h"
 #include "object/object.h"
@@ -330,7 +331,7 @@ static void player_day_work(int Ind)
         chance = 3 / NumPlayers * 250 + 250;
     if (rand_int(chance) == 0) {
         stack_floor_type *floor = p->wpos.wz ? find_stack_floor(&p->wpos) : nullptr;
-        if (!(floor && (floor->flags & 0x10))) {
+        if (!(floor && (floor->flags & LF_NO_WANDERERS))) {
             spawn_level = (int16_t)worldpos_depth(&p->wpos);
             if (p->wpos.wz == 0)
                 spawn_wild_monster(&p->wpos);
@@ -458,6 +459,7 @@ void game_tick()
         server_log("%s Bree auto-genocided.\n", log_timestamp());
     }
 
+    continue_timed_save();
     if (turn_is(10)) {
         timed_maintenance();
         if (turn_is(100))
@@ -478,6 +480,8 @@ void game_tick()
         if (p->window)
             process_player_windows(i);
     }
+
+    refresh_requested_player_visibility();
 
     if (turn_is(5))
         for (int i = 1; i <= NumPlayers; i++)

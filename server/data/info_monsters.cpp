@@ -7,6 +7,7 @@
 #include "data/info_alloc.h"
 #include "data/monster_flags.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -396,14 +397,26 @@ static int ego_mode(char c)
     }
 }
 
-static int16_t packed16(char mode, int value)
+// A modifier is stored as value * 4 + mode. A value whose packed form does not
+// fit the field is refused: false, with a logged line.
+static bool packed16(char mode, long value, int16_t *out)
 {
-    return (int16_t)(value * 4 + ego_mode(mode));
+    if (value < INT16_MIN / 4 || value > INT16_MAX / 4) {
+        server_log("value out of range!\n");
+        return false;
+    }
+    *out = (int16_t)(value * 4 + ego_mode(mode));
+    return true;
 }
 
-static int32_t packed32(char mode, long value)
+static bool packed32(char mode, long value, int32_t *out)
 {
-    return (int32_t)((int64_t)value * 4 + ego_mode(mode));
+    if (value < INT32_MIN / 4 || value > INT32_MAX / 4) {
+        server_log("value out of range!\n");
+        return false;
+    }
+    *out = (int32_t)(value * 4 + ego_mode(mode));
+    return true;
 }
 
 static int re_blow_line(char *rest, monster_ego_type *e)
@@ -528,12 +541,11 @@ static int re_line(char *buf, int i)
         if (std::sscanf(buf + 2, "%c%d:%c%dd%c%d:%c%d:%c%d:%c%d", &m[0], &v[0], &m[1], &v[1],
                         &m[2], &v[2], &m[3], &v[3], &m[4], &v[4], &m[5], &v[5]) != 12)
             return PARSE_ERROR_GENERIC;
-        e->speed_mod = packed16(m[0], v[0]);
-        e->hdice_mod = packed16(m[1], v[1]);
-        e->hside_mod = packed16(m[2], v[2]);
-        e->vision_mod = packed16(m[3], v[3]);
-        e->ac_mod = packed16(m[4], v[4]);
-        e->sleep_mod = packed16(m[5], v[5]);
+        int16_t *fields[6] = {&e->speed_mod,  &e->hdice_mod, &e->hside_mod,
+                              &e->vision_mod, &e->ac_mod,    &e->sleep_mod};
+        for (int k = 0; k < 6; k++)
+            if (!packed16(m[k], v[k], fields[k]))
+                return PARSE_ERROR_GENERIC;
         return 0;
     }
     case 'W': {
@@ -543,10 +555,10 @@ static int re_line(char *buf, int i)
         if (std::sscanf(buf + 2, "%c%d:%d:%c%d:%c%ld:%c", &lm, &level, &rarity, &wm, &weight, &xm,
                         &mexp, &last) != 8)
             return PARSE_ERROR_GENERIC;
-        e->level_mod = packed16(lm, level);
+        if (!packed16(lm, level, &e->level_mod) || !packed32(wm, weight, &e->weight_mod) ||
+            !packed32(xm, mexp, &e->mexp_mod))
+            return PARSE_ERROR_GENERIC;
         e->rarity = (int16_t)rarity;
-        e->weight_mod = packed32(wm, weight);
-        e->mexp_mod = packed32(xm, mexp);
         e->before = last == 'B' ? 1 : 0;
         return 0;
     }

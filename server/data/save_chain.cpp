@@ -38,28 +38,6 @@ void stop_save_writer_in_memory()
     save_writer.memory = nullptr;
 }
 
-void write_save_u16(uint16_t v)
-{
-    write_save_byte((uint8_t)(v & 0xFF));
-    write_save_byte((uint8_t)(v >> 8));
-}
-
-void write_save_s16(int16_t v)
-{
-    write_save_u16((uint16_t)v);
-}
-
-void write_save_u32(uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        write_save_byte((uint8_t)(v >> (8 * i)));
-}
-
-void write_save_s32(int32_t v)
-{
-    write_save_u32((uint32_t)v);
-}
-
 void write_save_string(const char *text)
 {
     for (const char *p = text; *p; p++)

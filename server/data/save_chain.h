@@ -61,10 +61,27 @@ inline void write_save_byte(uint8_t v)
     save_writer.plain_sum += v;
     save_writer.stored_sum += s;
 }
-void write_save_u16(uint16_t v);
-void write_save_s16(int16_t v);
-void write_save_u32(uint32_t v);
-void write_save_s32(int32_t v);
+inline void write_save_u16(uint16_t v)
+{
+    write_save_byte((uint8_t)(v & 0xFF));
+    write_save_byte((uint8_t)(v >> 8));
+}
+
+inline void write_save_s16(int16_t v)
+{
+    write_save_u16((uint16_t)v);
+}
+
+inline void write_save_u32(uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        write_save_byte((uint8_t)(v >> (8 * i)));
+}
+
+inline void write_save_s32(int32_t v)
+{
+    write_save_u32((uint32_t)v);
+}
 void write_save_string(const char *text);
 
 // Reads the 4 header bytes plainly into *header, sets the chain byte and

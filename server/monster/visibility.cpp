@@ -334,29 +334,45 @@ void refresh_player_visibility(int Ind)
                 seen = direct = false;
         }
 
-        bool hostile_moves = q->disturb_move && is_hostile_to(q_idx, Ind);
-        bool hostile_near = q->disturb_near && is_hostile_to(q_idx, Ind);
+        // Asked only when a mark changes: most passes change nothing.
+        auto hostile_moves = [&] { return q->disturb_move && is_hostile_to(q_idx, Ind); };
+        auto hostile_near = [&] { return q->disturb_near && is_hostile_to(q_idx, Ind); };
         if (q->admin_dm || seen) {
             if (!q->play_vis[Ind]) {
                 q->play_vis[Ind] = 1;
                 if (on_grid)
                     redraw_grid(q_idx, py, px);
-                if (hostile_moves)
+                if (hostile_moves())
                     interrupt_player(q_idx, true, false);
             }
         } else if (q->play_vis[Ind]) {
             q->play_vis[Ind] = 0;
             if (on_grid)
                 redraw_grid(q_idx, py, px);
-            if (hostile_moves)
+            if (hostile_moves())
                 interrupt_player(q_idx, true, false);
         }
         if (direct != (q->play_los[Ind] != 0)) {
             q->play_los[Ind] = direct ? 1 : 0;
-            if (hostile_near)
+            if (hostile_near())
                 interrupt_player(q_idx, true, false);
         }
     }
+}
+
+static bool player_visibility_requested = false;
+
+void request_player_visibility_refresh()
+{
+    player_visibility_requested = true;
+}
+
+void refresh_requested_player_visibility()
+{
+    if (!player_visibility_requested)
+        return;
+    player_visibility_requested = false;
+    refresh_all_player_visibility();
 }
 
 void refresh_all_player_visibility()

@@ -12,3 +12,9 @@ void refresh_all_monster_visibility(int full);
 // Updates every other player's view of the player.
 void refresh_player_visibility(int Ind);
 void refresh_all_player_visibility();
+// Every move asks for the players' views of each other anew; with many
+// players on a level that is a pass over every pair, so the passes asked for
+// during a tick are made once, at the end of its view work.
+void request_player_visibility_refresh();
+// Makes the pass asked for since the last call, if any.
+void refresh_requested_player_visibility();

@@ -11,6 +11,11 @@ constexpr int EGO_KIND_RANGES = 6;
 constexpr int EGO_GROUPS = 5;
 // The ego that makes its wearer hostile to everybody ("of Mad Wrath").
 constexpr int EGO_HOSTILE_TO_ALL = 187;
+// Egos whose rods identify more surely (of Cleaving) or recharge sooner
+// after identifying (of Venom, of the Hedge Wizard).
+constexpr int EGO_CLEAVING = 179;
+constexpr int EGO_VENOM = 134;
+constexpr int EGO_HEDGE_WIZARD = 135;
 
 struct ego_item_type {
     uint32_t name_offset;  // into e_name; 0 marks an undefined row

@@ -1,5 +1,6 @@
 #include "player/birth.h"
 
+#include "core/memory.h"
 #include "core/calendar.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -57,7 +58,7 @@ static void copy_text(char *dest, size_t size, const char *src)
 // Everything zero, the inventory's slots included.
 static void reset_player_record(player_type *p_ptr, const char *character_name, int conn)
 {
-    std::memset(p_ptr, 0, sizeof(player_type));
+    mem_zero(p_ptr, sizeof(player_type));
     p_ptr->food = 9999;
     int town_bit = cfg.town_x + MAX_WILD_X * cfg.town_y;
     if (town_bit >= 0 && town_bit < WILD_MAP_BYTES * 8)
@@ -590,7 +591,7 @@ void place_player_in_world(int Ind, bool is_new)
             p_ptr->global_event_type[e] = 0;
             std::memset(p_ptr->global_event_progress[e], 0, sizeof p_ptr->global_event_progress[e]);
             // The event's tokens (tval 40 sval 32) go with the object list.
-            if (cfg.use_pk_rules == 1 && (p_ptr->pkill & 0x4) && (p_ptr->pkill & 0x1))
+            if (cfg.use_pk_rules == 1 && (p_ptr->pkill & PKILL_ALLOWED) && (p_ptr->pkill & PKILL_WISH))
                 toggle_pkill(Ind, 1);
         }
     }

@@ -362,8 +362,8 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
         if (o->name2 == EGO_HOSTILE_TO_ALL || o->name2b == EGO_HOSTILE_TO_ALL) {
             p->hostile_to_all = 1;
             if (cfg.use_pk_rules == 1) {
-                p->pkill |= 0x2;
-                if (!(p->pkill & (0x4 | 0x1)))
+                p->pkill |= PKILL_SWITCHED;
+                if (!(p->pkill & (PKILL_ALLOWED | PKILL_WISH)))
                     toggle_pkill(Ind, 50);
             }
         }

@@ -22,3 +22,5 @@ void enlist_guild_member(int Ind, const char *name);
 void expel_guild_member(int Ind, const char *name);
 void leave_guild(int Ind);
 bool charge_guild_hall_build(int Ind);
+// Tells every player in play of the guild (for 0: every player without one).
+void guild_broadcast(int guild, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -3,6 +3,7 @@
 #include "core/maintenance.h"
 #include "core/message.h"
 #include "core/mind_link.h"
+#include "core/protocol.h"
 #include "data/config.h"
 #include "object/tval.h"
 #include "player/combat.h"
@@ -33,7 +34,7 @@ static bool is_admin(const player_type *p)
 // found is returned (0 for none).
 static int check_mind_link(int Ind, player_type *p)
 {
-    if (!p->esp_link_type || !p->esp_link || !(p->esp_link_flags & 0x4))
+    if (!p->esp_link_type || !p->esp_link || !(p->esp_link_flags & LINKF_NEEDS_PARTNER))
         return 0;
     int other = find_player_by_id(p->esp_link);
     if (!other) {

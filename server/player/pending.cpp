@@ -174,11 +174,11 @@ void process_player_updates(int Ind)
     if (take_bit(&p->update, PU_REFRESH_ALL_MONSTERS)) {
         p->update &= ~PU_REFRESH_MONSTERS;
         refresh_all_monster_visibility(1);
-        refresh_all_player_visibility();
+        request_player_visibility_refresh();
     }
     if (take_bit(&p->update, PU_REFRESH_MONSTERS)) {
         refresh_all_monster_visibility(0);
-        refresh_all_player_visibility();
+        request_player_visibility_refresh();
     }
     if (take_bit(&p->update, PU_CLIENT_SCRIPT))
         exec_lua(Ind, "update_client()");

@@ -119,9 +119,10 @@ player_type *player_at_index(int Ind)
 
 player_type *alloc_player_record()
 {
-    player_type *p_ptr = (player_type *)mem_allocate((int32_t)sizeof(player_type));
-    std::memset(p_ptr, 0, sizeof(player_type));
-    return p_ptr;
+    // Most of the record is the marks of monsters and objects by list
+    // index, which only the low indices ever use: fresh zero pages keep the
+    // rest out of memory.
+    return (player_type *)mem_allocate_zeroed((int32_t)sizeof(player_type));
 }
 
 void free_player_record(player_type *p_ptr)

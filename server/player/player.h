@@ -3,12 +3,12 @@
 // class tables that every character points into.
 #pragma once
 
-#include "player/race_class.h"
 #include "object/object_kind.h"
 
 #include "data/info_terrain.h"
 #include "monster/monster.h"
 #include "object/object.h"
+#include "player/race_class.h"
 #include "player/skills.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
@@ -422,6 +422,11 @@ struct player_type {
     int (*move_hook)(int Ind, const char *args);
 };
 
+
+// Bits of player_type::pkill, the player-killing rules.
+constexpr uint16_t PKILL_WISH = 0x1;       // he wishes to kill other players
+constexpr uint16_t PKILL_SWITCHED = 0x2;   // set whenever the wish is switched on
+constexpr uint16_t PKILL_ALLOWED = 0x4;    // he may now kill other players
 
 // Bits of player_type::event_flags, set by the global events.
 constexpr int32_t EVENT_RECALL_PASS = 0x01;      // one recall to or from sector (0, 0) passes

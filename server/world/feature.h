@@ -56,7 +56,9 @@ constexpr int FEAT_BORDER = 22;            // permanent border wall
 constexpr int FEAT_DWELLING_WALL = 23;     // dwelling wall
 constexpr int FEAT_HOUSE_DOOR = 25;        // house door: admits whom its owner allows
 constexpr int FEAT_HOUSE_WALL = 26;        // house wall
-constexpr int FEAT_CLOSED_DOOR = 32;       // closed door; 33 to 39 locked, 40 to 47 stuck
+constexpr int FEAT_CLOSED_DOOR = 32;       // closed door
+constexpr int FEAT_LOCKED_DOOR = 33;       // door with a flimsy lock; to 39 ever stronger
+constexpr int FEAT_STUCK_DOOR = 40;        // sticking door; to 47 ever harder
 constexpr int FEAT_DOOR_LAST = 47;         // sealed door, the last of the doors
 constexpr int FEAT_SECRET_DOOR = 48;       // secret door
 constexpr int FEAT_RUBBLE = 49;            // pile of rubble
@@ -78,7 +80,10 @@ constexpr int FEAT_CHASM = 87;             // tar seep: crossed only flying or f
 constexpr int FEAT_DIRT = 88;              // dirt
 constexpr int FEAT_GRASS = 89;             // grass
 constexpr int FEAT_ICE = 90;               // sheet of ice
+constexpr int FEAT_GRAVEL = 91;            // gravel
 constexpr int FEAT_BRAMBLE = 92;           // bramble thicket
+constexpr int FEAT_CINDERS = 93;           // cinders
+constexpr int FEAT_MARSH = 94;             // marsh
 constexpr int FEAT_DEAD_TREE = 95;         // dead tree
 constexpr int FEAT_TREE = 96;              // tree
 constexpr int FEAT_MOUNTAIN = 97;          // mountain
@@ -93,6 +98,14 @@ constexpr int FEAT_WAY_STONE = 176;        // way-stone
 constexpr int FEAT_PASSAGE_DOWN = 179;     // down passage
 constexpr int FEAT_PASSAGE_UP = 180;       // up passage
 constexpr int FEAT_DEEP_WATER = 187;       // deep water
+constexpr int FEAT_TOWER_FLOOR = 199;      // tower flagstones
 constexpr int FEAT_TOADSTOOL = 202;        // giant toadstool
 constexpr int FEAT_GOAL_RED = 208;         // crimson goal
 constexpr int FEAT_GOAL_BLUE = 209;        // azure goal
+
+// A closed door a step may bump into: a house door or any of the closed,
+// locked and stuck doors.
+inline bool feature_is_closed_door(int feat)
+{
+    return feat == FEAT_HOUSE_DOOR || (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_DOOR_LAST);
+}

@@ -110,7 +110,7 @@ int hit_key_door(grid_special_type *record, int y, int x, int Ind)
     int slot = find_key_in_pack(p, code);
     if (slot < 0)
         return 0;
-    cave_set_feat(&p->wpos, y, x, 20);
+    cave_set_feat(&p->wpos, y, x, FEAT_HOUSE_DOOR_OPEN);
     int e = level_speed(p->wpos.wz ? worldpos_depth(&p->wpos) : 0);
     p->energy = (int16_t)(p->energy - e * 5 / 2);
     p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT;

@@ -84,9 +84,9 @@ void make_random_door(const worldpos *wpos, int y, int x)
     else if (r < 900)
         feat = FEAT_CLOSED_DOOR;
     else if (r < 999)
-        feat = 33 + rand_int(7);
+        feat = FEAT_LOCKED_DOOR + rand_int(7);
     else
-        feat = 40 + rand_int(8);
+        feat = FEAT_STUCK_DOOR + rand_int(8);
     c->feature = (uint8_t)feat;
     apply_trap_chance(wpos, y, x);
 }

@@ -22,12 +22,12 @@ uint16_t town_count;
 
 
 const town_kind_type town_kind_table[TOWN_KINDS] = {
-    {"Town", 89, 89, 90, TERRAIN_GRASS, {0, 0}, 1},
-    {"Bree", 96, 89, 98, TERRAIN_FOREST, {4, 30}, 1},
-    {"Gondolin", 89, 88, 70, TERRAIN_GRASS, {2, 0}, 20},
-    {"Minas Anor", 97, 91, 90, TERRAIN_MOUNTAIN, {16, 0}, 40},
-    {"Lothlorien", 187, 84, 80, TERRAIN_RIVER, {3, 0}, 60},
-    {"Khazad-dum", 97, 93, 70, TERRAIN_MOUNTAIN, {3, 0}, 80},
+    {"Town", FEAT_GRASS, FEAT_GRASS, 90, TERRAIN_GRASS, {0, 0}, 1},
+    {"Bree", FEAT_TREE, FEAT_GRASS, 98, TERRAIN_FOREST, {4, 30}, 1},
+    {"Gondolin", FEAT_GRASS, FEAT_DIRT, 70, TERRAIN_GRASS, {2, 0}, 20},
+    {"Minas Anor", FEAT_MOUNTAIN, FEAT_GRAVEL, 90, TERRAIN_MOUNTAIN, {16, 0}, 40},
+    {"Lothlorien", FEAT_DEEP_WATER, FEAT_SHAL_WATER, 80, TERRAIN_RIVER, {3, 0}, 60},
+    {"Khazad-dum", FEAT_MOUNTAIN, FEAT_CINDERS, 70, TERRAIN_MOUNTAIN, {3, 0}, 80},
 };
 
 static constexpr int MAX_SECTOR_LEVEL = 100;

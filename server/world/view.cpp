@@ -640,13 +640,14 @@ void cave_set_feat(const worldpos *wpos, int y, int x, int feat)
         return;
     grid_cell_type *c = &cave[y][x];
     if (feat == FEAT_GLYPH) {
-        // Trees grow only where open ground or grass lies, never in the
-        // start town nor on the first floor above the world.
+        // A glyph of warding is laid only on open ground, never in the start
+        // town nor on Valinor.
         if (wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)
             return;
         if (wpos->wz == 1 && worldpos_depth(wpos) == VALINOR_DEPTH)
             return;
-        static const int allowed[] = {0, 1, 88, 89, 90, 91, 93, 94, 199};
+        static const int allowed[] = {FEAT_NONE,   FEAT_FLOOR,   FEAT_DIRT,  FEAT_GRASS,      FEAT_ICE,
+                                      FEAT_GRAVEL, FEAT_CINDERS, FEAT_MARSH, FEAT_TOWER_FLOOR};
         if (std::find(std::begin(allowed), std::end(allowed), c->feature) == std::end(allowed))
             return;
     }

@@ -91,6 +91,7 @@ constexpr int ARENA_DEPTH = 196;
 
 // Level flags of a floor, chosen by the generator.
 constexpr uint32_t LF_NO_WRAITH = 0x4;      // the wraith form ends here
+constexpr uint32_t LF_NO_WANDERERS = 0x10;  // no random monster comes
 constexpr uint32_t LF_NO_GENO = 0x40;
 constexpr uint32_t LF_FORGET = 0x80;
 constexpr uint32_t LF_NO_MAGIC_MAP = 0x100;

@@ -110,6 +110,8 @@ TEST(NamedNumbers, FeaturesAreTheRecordsOfTheirName)
         NUMBER(FEAT_HOUSE_DOOR, "house door"),
         NUMBER(FEAT_HOUSE_WALL, "house wall"),
         NUMBER(FEAT_CLOSED_DOOR, "closed door"),
+        NUMBER(FEAT_LOCKED_DOOR, "door with a flimsy lock"),
+        NUMBER(FEAT_STUCK_DOOR, "sticking door"),
         NUMBER(FEAT_DOOR_LAST, "sealed door"),
         NUMBER(FEAT_SECRET_DOOR, "secret door"),
         NUMBER(FEAT_RUBBLE, "pile of rubble"),
@@ -131,7 +133,10 @@ TEST(NamedNumbers, FeaturesAreTheRecordsOfTheirName)
         NUMBER(FEAT_DIRT, "dirt"),
         NUMBER(FEAT_GRASS, "grass"),
         NUMBER(FEAT_ICE, "sheet of ice"),
+        NUMBER(FEAT_GRAVEL, "gravel"),
         NUMBER(FEAT_BRAMBLE, "bramble thicket"),
+        NUMBER(FEAT_CINDERS, "cinders"),
+        NUMBER(FEAT_MARSH, "marsh"),
         NUMBER(FEAT_DEAD_TREE, "dead tree"),
         NUMBER(FEAT_TREE, "tree"),
         NUMBER(FEAT_MOUNTAIN, "mountain"),
@@ -146,6 +151,7 @@ TEST(NamedNumbers, FeaturesAreTheRecordsOfTheirName)
         NUMBER(FEAT_PASSAGE_DOWN, "down passage"),
         NUMBER(FEAT_PASSAGE_UP, "up passage"),
         NUMBER(FEAT_DEEP_WATER, "deep water"),
+        NUMBER(FEAT_TOWER_FLOOR, "tower flagstones"),
         NUMBER(FEAT_TOADSTOOL, "giant toadstool"),
         NUMBER(FEAT_GOAL_RED, "crimson goal"),
         NUMBER(FEAT_GOAL_BLUE, "azure goal"),
@@ -220,6 +226,18 @@ TEST(NamedNumbers, ObjectClassesAndSubtypesAreTheKindsOfTheirName)
         {"SV_TRAPKIT_DISCHARGE", TV_TRAPKIT, SV_TRAPKIT_DISCHARGE, "Wand-Discharge"},
         {"SV_SCROLL_SHORT_HOP", TV_SCROLL, SV_SCROLL_SHORT_HOP, "Short Hop"},
         {"SV_SEALED", TV_SEALED, SV_SEALED, "& Sealed Bundle~"},
+        {"SV_RING_SPEED", TV_RING, SV_RING_SPEED, "Haste"},
+        {"SV_POTION_GAIN_FIRST", TV_POTION, SV_POTION_GAIN_FIRST, "the Ox"},
+        {"SV_POTION_GAIN_LAST", TV_POTION, SV_POTION_GAIN_LAST, "the Peacock"},
+        {"SV_SWORD_RUNEBLADE", TV_SWORD, SV_SWORD_RUNEBLADE, "& Runeblade~"},
+        {"SV_SCROLL_HOMEWARD_CALL", TV_SCROLL, SV_SCROLL_HOMEWARD_CALL, "Homeward Call"},
+        {"SV_SCROLL_NAMING", TV_SCROLL, SV_SCROLL_NAMING, "Naming"},
+        {"SV_AMULET_ARENA_CHAMPION", TV_AMULET, SV_AMULET_ARENA_CHAMPION, "the Arena Champion"},
+        {"SV_KEY_GUILD_HALL", TV_KEY, SV_KEY_GUILD_HALL, "& Guild Hall Key~"},
+        {"SV_STAFF_NAMING", TV_STAFF, SV_STAFF_NAMING, "Naming"},
+        {"SV_ROD_RECOGNITION", TV_ROD, SV_ROD_RECOGNITION, "Recognition"},
+        {"SV_FOOD_GROWN_FIRST", TV_FOOD, SV_FOOD_GROWN_FIRST, "& Handful~ of Hazelnuts"},
+        {"SV_FOOD_GROWN_LAST", TV_FOOD, SV_FOOD_GROWN_LAST, "& Wayfarer's Stew~"},
     };
     auto records = kind_names();
     for (const auto &k : kinds)
@@ -240,7 +258,9 @@ TEST(NamedNumbers, RacesStoresArtifactsAndEgosAreTheRecordsOfTheirName)
         NUMBER(STORE_HOME, "Your Home"),
     };
     const named_number artifacts[] = {NUMBER(ART_ANTI_TELE, "'Rootbind'")};
-    const named_number egos[] = {NUMBER(EGO_HOSTILE_TO_ALL, "of Mad Wrath")};
+    const named_number egos[] = {NUMBER(EGO_HOSTILE_TO_ALL, "of Mad Wrath"),
+                                 NUMBER(EGO_CLEAVING, "of Cleaving"), NUMBER(EGO_VENOM, "of Venom"),
+                                 NUMBER(EGO_HEDGE_WIZARD, "of the Hedge Wizard")};
     const struct {
         const char *file;
         const named_number *rows;

@@ -13,15 +13,20 @@ struct parse_run {
     std::string log; // what the parse wrote to the server log (and standard output)
 };
 
-inline parse_run parse_text(int (*parser)(FILE *, char *), const std::string &text)
+// The log is captured through a file under /tmp that only the end of the
+// capture removes: a parse that stops the process (in a child) must pass
+// capture = false.
+inline parse_run parse_text(int (*parser)(FILE *, char *), const std::string &text,
+                            bool capture = true)
 {
     FILE *fp = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), fp);
     std::rewind(fp);
     char buf[PARSE_LINE_SIZE] = {};
-    testing::internal::CaptureStdout();
+    if (capture)
+        testing::internal::CaptureStdout();
     int err = parser(fp, buf);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = capture ? testing::internal::GetCapturedStdout() : "";
     std::fclose(fp);
     return {err, buf, log};
 }

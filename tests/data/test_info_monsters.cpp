@@ -107,7 +107,10 @@ TEST(RaceFile, Refusals)
 
 TEST(RaceFile, MoreWeaponsThanArmsStopsTheServer)
 {
-    child_result c = run_in_child([] { races("N:7:x\nE:2:0:1:0:0:0\n"); });
+    child_result c = run_in_child([] {
+        alloc_r_info();
+        parse_text(parse_r_info, "V:4.4.0\nN:7:x\nE:2:0:1:0:0:0\n", false);
+    });
     EXPECT_EQ(c.status, 255);
     EXPECT_NE(c.err.find("Quitting: monster 7, 2 weapon(s), 1 arm(s) !"), std::string::npos)
         << c.out << c.err;
@@ -236,6 +239,9 @@ TEST(RaceEgoFile, Refusals)
         {"N:1:x\nG:a:?\n", 1, ""},
         {"N:1:x\nI:+1:+1d+1\n", 1, ""},
         {"N:1:x\nW:+1:1:+1\n", 1, ""},
+        // Packed as value * 4 + mode, these would not fit their fields.
+        {"N:1:x\nI:+1:+1d+1:+1:+1:+600000000\n", 1, "value out of range!"},
+        {"N:1:x\nW:+1:1:+1:+600000000:B\n", 1, "value out of range!"},
         {"N:1:x\nM:BLINK\n", 5, "Unknown monster flag 'BLINK'."},
         {"N:1:x\nT:UNIQUE\n", 5, "Unknown monster flag 'UNIQUE'."},
         {"N:1:x\nD:text\n", 6, ""},

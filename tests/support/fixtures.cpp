@@ -1,30 +1,109 @@
 #include "support/fixtures.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
-temp_dir::temp_dir()
+// Every temporary directory still in use, with the process that made it. A
+// test that fails by a crash, a sanitizer report or a signal never reaches the
+// destructors, so the process removes its own on the way out as well; a forked
+// child that inherited the list leaves its parent's directories alone.
+struct live_dir_type {
+    pid_t owner;
+    std::string path;
+};
+
+// Never destroyed: the exit handler that reads it may run after static destructors.
+static std::vector<live_dir_type> &live_temp_dirs()
+{
+    static auto *dirs = new std::vector<live_dir_type>;
+    return *dirs;
+}
+
+static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path) == 0 ? 0 : -1;
+}
+
+bool remove_tree(const std::string &path)
+{
+    return nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS) == 0 || errno == ENOENT;
+}
+
+static void remove_live_temp_dirs()
+{
+    pid_t self = getpid();
+    for (const live_dir_type &d : live_temp_dirs())
+        if (d.owner == self)
+            remove_tree(d.path);
+}
+
+static void remove_on_signal(int sig)
+{
+    remove_live_temp_dirs();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Present when the build has a sanitizer: it calls back before the report ends the process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+static void watch_for_abnormal_exit()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    std::atexit(remove_live_temp_dirs);
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT})
+        std::signal(sig, remove_on_signal);
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(remove_live_temp_dirs);
+}
+
+static void forget_temp_dir(const std::string &path)
+{
+    auto &dirs = live_temp_dirs();
+    pid_t self = getpid();
+    for (auto it = dirs.begin(); it != dirs.end(); ++it)
+        if (it->owner == self && it->path == path) {
+            dirs.erase(it);
+            return;
+        }
+}
+
+std::string temp_base()
 {
     const char *base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quorvex-test-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+temp_dir::temp_dir()
+{
+    std::string tmpl = temp_base() + "/quorvex-test-XXXXXX";
     char *made = mkdtemp(tmpl.data());
     if (!made) {
         std::perror("mkdtemp");
         std::abort();
     }
     path = made;
+    watch_for_abnormal_exit();
+    live_temp_dirs().push_back({getpid(), path});
 }
 
 temp_dir::~temp_dir()
 {
-    std::string cmd = "rm -rf '" + path + "'";
-    if (std::system(cmd.c_str()) != 0)
+    forget_temp_dir(path);
+    if (!remove_tree(path))
         std::fprintf(stderr, "could not remove %s\n", path.c_str());
 }
 
@@ -43,11 +122,18 @@ child_result run_in_child(const std::function<void()> &fn)
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    char out_name[] = "/tmp/quorvex-child-out-XXXXXX";
-    char err_name[] = "/tmp/quorvex-child-err-XXXXXX";
-    int out_fd = mkstemp(out_name), err_fd = mkstemp(err_name);
+    // The child's temporary files go in a directory of the parent's, removed
+    // after the child ended however it ended: a child that stops with _exit
+    // or a crash runs none of its destructors.
+    temp_dir scratch;
+    int out_fd = open(scratch.file("out").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int err_fd = open(scratch.file("err").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::string child_tmp = scratch.file("tmp");
+    mkdir(child_tmp.c_str(), 0700);
     pid_t pid = fork();
     if (pid == 0) {
+        setenv("TMPDIR", child_tmp.c_str(), 1);
+        setenv("TEST_TMPDIR", child_tmp.c_str(), 1);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
         fn();
@@ -63,8 +149,6 @@ child_result run_in_child(const std::function<void()> &fn)
     lseek(err_fd, 0, SEEK_SET);
     r.out = slurp_fd(out_fd);
     r.err = slurp_fd(err_fd);
-    unlink(out_name);
-    unlink(err_name);
     return r;
 }
 

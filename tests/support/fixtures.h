@@ -4,8 +4,14 @@
 #include <functional>
 #include <string>
 
+// The directory for temporary files: $TMPDIR, or /tmp.
+std::string temp_base();
+// Removes a file or a directory with everything in it; true when it is gone.
+bool remove_tree(const std::string &path);
+
 // A fresh directory under the system's temporary directory, removed with its
-// contents when the object goes out of scope.
+// contents when the object goes out of scope, or when the process that made it
+// ends by exit, a fatal signal or a sanitizer report.
 struct temp_dir {
     std::string path;
     temp_dir();
@@ -21,7 +27,8 @@ struct child_result {
     std::string err;     // what the child wrote to standard error
 };
 
-// Runs fn in a forked child with its standard output and error captured.
+// Runs fn in a forked child with its standard output and error captured. The
+// child's $TMPDIR is a directory removed once it has ended, however it ended.
 child_result run_in_child(const std::function<void()> &fn);
 
 // Runs fn in a forked child and kills it (SIGKILL) delay_ms after the child

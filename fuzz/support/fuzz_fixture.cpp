@@ -1,0 +1,140 @@
+#include "support/fuzz_fixture.h"
+
+#include "core/connection.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/net_server.h"
+#include "core/sock.h"
+#include "core/startup.h"
+#include "data/config.h"
+#include "data/init.h"
+#include "data/paths.h"
+#include "player/player.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A fuzz run needs no durability, and a sync per saved file would cost more
+// than the rest of an input. These take the place of the C library's for the
+// whole program (the engine is linked in statically); a bad descriptor is
+// still refused.
+extern "C" int fsync(int fd)
+{
+    return fcntl(fd, F_GETFD) == -1 ? -1 : 0;
+}
+
+extern "C" int fdatasync(int fd)
+{
+    return fcntl(fd, F_GETFD) == -1 ? -1 : 0;
+}
+
+void fuzz_check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+void fuzz_quiet_log()
+{
+    static bool done = false;
+    if (!done)
+        log_open_at("/dev/null");
+    done = true;
+}
+
+static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path);
+}
+
+static void remove_tree(const std::string &path)
+{
+    nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+static std::string scratch;
+static pid_t scratch_owner = 0;
+
+static void remove_scratch()
+{
+    // A child forked by a target leaves the directory to its parent.
+    if (!scratch.empty() && getpid() == scratch_owner)
+        remove_tree(scratch);
+}
+
+const std::string &fuzz_scratch_dir()
+{
+    if (!scratch.empty())
+        return scratch;
+    char cwd[4096];
+    fuzz_check(getcwd(cwd, sizeof cwd) != nullptr);
+    std::string tmpl = std::string(cwd) + "/fuzz-scratch-XXXXXX";
+    fuzz_check(mkdtemp(tmpl.data()) != nullptr);
+    scratch = tmpl;
+    scratch_owner = getpid();
+    std::atexit(remove_scratch);
+    return scratch;
+}
+
+void fuzz_clear_scratch(const char *sub)
+{
+    std::string dir = fuzz_scratch_dir() + "/" + sub;
+    // The directory itself stays: making and removing one costs a journal
+    // write each time.
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                remove_tree(dir + "/" + e->d_name);
+        closedir(d);
+        return;
+    }
+    mkdir(dir.c_str(), 0700);
+}
+
+static char *dir_path(const std::string &path)
+{
+    return string_duplicate(path.c_str());
+}
+
+void fuzz_start_game()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    std::signal(SIGPIPE, SIG_IGN);
+    fuzz_quiet_log();
+    const std::string &dir = fuzz_scratch_dir();
+    fuzz_check(chdir(dir.c_str()) == 0);
+    for (const char *sub : {"save", "data", "user"})
+        fuzz_clear_scratch(sub);
+
+    const std::string lib = std::string(QUORVEX_SOURCE_DIR) + "/lib";
+    lib_dir_game = dir_path(lib + "/game");
+    lib_dir_scpt = dir_path(lib + "/scpt");
+    lib_dir_text = dir_path(lib + "/text");
+    lib_dir_save = dir_path(dir + "/save");
+    lib_dir_data = dir_path(dir + "/data");
+    lib_dir_user = dir_path(dir + "/user");
+
+    reset_server_opts();
+    cfg.report_to_meta = 0;
+    // A closed socket does not wait for its last bytes to be taken.
+    linger_setting.l_onoff = 0;
+    alloc_player_table();
+    // A small server: every tick walks the whole connection table.
+    max_connections = 4;
+    fuzz_check(alloc_connections());
+    init_game_data();
+    fuzz_check(prepare_world(true));
+    setup_playing_handlers();
+    build_setup_info();
+}

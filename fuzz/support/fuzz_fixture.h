@@ -1,0 +1,31 @@
+// What the fuzz targets share: a quiet log, a scratch directory of the
+// process, the game's own data and world, and a check that aborts (a finding).
+// Everything here is made once per process; a target resets only what one
+// input can change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Aborts when ok is false: libFuzzer keeps the input as a finding.
+void fuzz_check(bool ok);
+
+// The server log goes to /dev/null.
+void fuzz_quiet_log();
+
+// A directory of this process under the working directory (the build tree,
+// never /tmp), made on the first call and removed with everything in it when
+// the process exits. Its absolute path.
+const std::string &fuzz_scratch_dir();
+
+// Empties the scratch directory's subdirectory (made when missing), so the
+// files one input made never meet the next.
+void fuzz_clear_scratch(const char *sub);
+
+// The game as the server has it after start-up, without its sockets: the
+// data files and scripts of the source tree's lib/, the save, data and user
+// directories in the scratch directory (the working directory becomes the
+// scratch directory), a fresh world with its town level, the player and
+// connection tables. Called once; later calls do nothing.
+void fuzz_start_game();
