@@ -10,6 +10,7 @@
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "magic/effects.h"
+#include "magic/item_damage.h"
 #include "magic/project.h"
 #include "object/drop.h"
 #include "object/ego.h"

@@ -20,6 +20,7 @@
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "magic/effects.h"
+#include "magic/item_damage.h"
 #include "magic/teleport.h"
 #include "magic/project.h"
 #include "monster/monster.h"

@@ -115,25 +115,3 @@ bool check_st_anchor(const worldpos *wpos, int y, int x)
     (void)wpos; (void)y; (void)x;
     return false;
 }
-
-// Placeholder: damage to the pack is not built; nothing is destroyed.
-int inven_damage(int Ind, bool (*hates)(const object_type *o_ptr), int percent)
-{
-    (void)Ind; (void)hates; (void)percent;
-    return 0;
-}
-
-// Placeholder: damage to the armour is not built; nothing is damaged.
-void equip_damage(int Ind, int typ)
-{
-    (void)Ind; (void)typ;
-}
-
-// Placeholder: the water damage rules are not built; no object is hurt by water.
-bool set_water_destroy(const object_type *o_ptr)
-{
-    (void)o_ptr;
-    return false;
-}
-
-

@@ -37,8 +37,3 @@ void polymorph_into_form(int Ind, int r_idx, bool forced);
 // True when a player holding a space-time anchor is on that level within 13 grids.
 bool check_st_anchor(const struct worldpos *wpos, int y, int x);
 
-// Water damage to the pack and the armour.
-int inven_damage(int Ind, bool (*hates)(const struct object_type *o_ptr), int percent);
-void equip_damage(int Ind, int typ);
-bool set_water_destroy(const struct object_type *o_ptr);
-

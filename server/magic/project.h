@@ -1,10 +1,19 @@
-// The projection engine (only what the display uses so far), the projection
-// types and the projection flags.
+// The projection engine: every bolt, beam, ball, breath, cloud, wave and
+// storm of players, monsters, traps, potions and terrain goes through
+// project(), which traces the path, draws it, spreads the blast and hands
+// every grid it reached to the stages on grids, objects, monsters and
+// players, in that order. Also the projection types, their colours and the
+// codes of the casters that are no creature.
 #pragma once
 
 #include <cstdint>
 
-// Projection types.
+struct worldpos;
+
+// Projection types (0 to 158; a value a stage does not name does nothing
+// there). 92 to 106 have no names: shattered potions project them at
+// monsters.
+constexpr int GF_MAX = 158;
 constexpr int GF_ELEC = 1;
 constexpr int GF_POIS = 2;
 constexpr int GF_ACID = 3;
@@ -117,21 +126,72 @@ constexpr int GF_EXTRA_STATS = 157;
 constexpr int GF_EXTRA_SPR = 158;
 
 // Projection flags.
-constexpr int PROJECT_JUMP = 0x01;   // start at the target grid
-constexpr int PROJECT_BEAM = 0x02;
-constexpr int PROJECT_THRU = 0x04;
-constexpr int PROJECT_STOP = 0x08;
-constexpr int PROJECT_GRID = 0x10;
-constexpr int PROJECT_ITEM = 0x20;
-constexpr int PROJECT_KILL = 0x40;
-constexpr int PROJECT_HIDE = 0x80;   // not shown to players
+constexpr uint32_t PROJECT_JUMP = 0x1;       // the path starts at the target itself
+constexpr uint32_t PROJECT_BEAM = 0x2;       // every grid of the path is struck
+constexpr uint32_t PROJECT_THRU = 0x4;       // the path goes on past the target
+constexpr uint32_t PROJECT_STOP = 0x8;       // the path stops at the first creature in the way
+constexpr uint32_t PROJECT_GRID = 0x10;      // the grid stage runs
+constexpr uint32_t PROJECT_ITEM = 0x20;      // the object stage runs
+constexpr uint32_t PROJECT_KILL = 0x40;      // the monster and player stages run
+constexpr uint32_t PROJECT_HIDE = 0x80;      // nothing is drawn
+constexpr uint32_t PROJECT_LASTING = 0x10000;        // with PROJECT_GRID: a lasting effect
+constexpr uint32_t PROJECT_HITS_CASTER = 0x80000000u; // may strike the casting player too
 
-// The colour in which a projection type is drawn.
-uint8_t spell_color(int typ);
+// Casters that are no creature. A caster code is otherwise a monster index
+// (1 and up), minus a player index (-1 to -999) or 0 for none.
+constexpr int32_t PROJECTOR_UNUSUAL = -1000;
+constexpr int32_t PROJECTOR_TRAP = -1001;
+constexpr int32_t PROJECTOR_POTION = -1002;
+constexpr int32_t PROJECTOR_TERRAIN = -1003;
+constexpr int32_t PROJECTOR_MON_TRAP = -1004;
+constexpr int32_t PROJECTOR_EFFECT = -1005;   // a lasting effect whose caster is gone
 
-struct worldpos;
+// Kinds of lasting effect (project_effect_flags).
+constexpr int32_t EFF_WAVE = 1;
+constexpr int32_t EFF_LAST = 2;
+constexpr int32_t EFF_STORM = 4;
 
-// Carries a projection of the type to the grid; true when anything was
-// affected. who: minus a player index, a monster index or a projector code.
-bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int typ, int flg,
+// The longest path: a trace that needs more steps fizzles.
+constexpr int PROJECT_PATH_STEPS = 18;
+// The largest blast radius a caller may ask for; 16 covers what 15 covers.
+constexpr int PROJECT_MAX_RADIUS = 16;
+
+// Turns and kind of the next lasting projection: set by the caller just
+// before it, read and zeroed by the call that starts the effect.
+extern int32_t project_time;
+extern int32_t project_effect_flags;
+// Projections since the monster loop last zeroed it; only the first eight
+// are drawn.
+extern int16_t bolt_anim_count;
+// Monsters struck by the monster stage of the current call, and the grid of
+// the last one.
+extern int32_t monsters_hit_count;
+extern int32_t last_monster_hit_y, last_monster_hit_x;
+// The stamp of the projection whose player stage runs. The player stage
+// skips a player whose hit_by_projection equals it and sets it when it
+// strikes him, so a player is struck once per projection, also when a nested
+// projection (a reflection, a shattered potion) runs in between.
+extern uint32_t projection_stamp;
+
+// Carries a projection of type typ from the caster `who` towards (y, x) on
+// the level, with a blast of radius rad (clamped to 0..16) and damage dam at
+// the centre. True when the caster or an onlooker noticed something. False,
+// with nothing done, for a level not in memory, a target outside the level's
+// cells, a caster code that names no live monster, no player in play and no
+// projector, or a type outside 0..158; also when the path ran out or no grid
+// was reached.
+bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int typ, uint32_t flg,
              const char *attacker);
+
+// The colour in which a projection of the type is drawn; some types pick
+// among colours at random. White for every type while colours are off.
+int spell_color(int typ);
+
+// The object stage on one grid: true when the casting player (Ind 1 to 999,
+// else none) was aware of an object it affected. False for a level not in
+// memory, an empty grid or a pile whose first object does not lie here.
+bool project_on_objects(int Ind, int who, int r, const worldpos *wpos, int y, int x, int dam,
+                        int typ);
+
+// A potion of the sval breaks at the grid and releases its projection there.
+void project_shattered_potion(int who, const worldpos *wpos, int y, int x, int sval);

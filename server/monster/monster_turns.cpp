@@ -4,6 +4,7 @@
 #include "core/speed_tables.h"
 #include "core/tick.h"
 #include "data/config.h"
+#include "magic/project.h"
 #include "monster/monster.h"
 #include "monster/monster_act.h"
 #include "player/player.h"
@@ -15,7 +16,6 @@
 
 uint32_t target_noise;
 int16_t bolt_anim_round;
-int16_t bolt_anim_count;
 uint8_t shimmer_seen;
 
 // Monsters on the start town's surface grid never raise their encounter

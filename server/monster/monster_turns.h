@@ -10,10 +10,9 @@
 // How loud the current monster's target is (from the player's stealth), for
 // the wake-up test of the monster's own turn.
 extern uint32_t target_noise;
-// Passes since the projection animation count was last cleared, and that
-// count.
+// Passes since the projection animation count (bolt_anim_count, with the
+// projection engine) was last cleared.
 extern int16_t bolt_anim_round;
-extern int16_t bolt_anim_count;
 // Set when a player sees a monster whose look changes (many-coloured, unique
 // or with an ego); such monsters are redrawn every twelfth turn.
 extern uint8_t shimmer_seen;

@@ -116,6 +116,7 @@ constexpr uint32_t TR5_IM_WATER = 1u << 22;
 constexpr uint32_t TR5_RES_WATER = 1u << 23;
 constexpr uint32_t TR5_REGEN_MANA = 1u << 24;
 constexpr uint32_t TR5_DISARM = 1u << 25;
+constexpr uint32_t TR5_NO_ENCHANT = 1u << 26;
 constexpr uint32_t TR5_CHAOTIC = 1u << 27;
 constexpr uint32_t TR5_INVIS = 1u << 28;
 constexpr uint32_t TR5_SENS_FIRE = 1u << 29;

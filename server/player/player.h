@@ -386,6 +386,7 @@ struct player_type {
     int32_t luck_cur;
     uint8_t antimagic, antimagic_dis;
     int8_t no_tele, res_tele, anti_tele;
+    int8_t anchored;             // a space-time anchor holds the grids around him
     int8_t admin_wiz, admin_dm;
     int32_t vampiric_melee;
     int8_t hostile_to_all;
@@ -400,6 +401,8 @@ struct player_type {
     int16_t team;
     int8_t panic;                // the next placement clamps the position
     int16_t supported_by, support_timer;
+    // The stamp of the last projection that struck him (projection_stamp).
+    uint32_t hit_by_projection;
     uint8_t updated_savegame;
     int8_t done_lua_updating;
     int16_t corner_turn;

@@ -10,17 +10,6 @@
 
 constexpr int MAX_EFFECTS = 256;
 
-constexpr int32_t EFF_WAVE = 1;
-constexpr int32_t EFF_LAST = 2;
-constexpr int32_t EFF_STORM = 4;
-
-constexpr int32_t PROJECTOR_UNUSUAL = -1000;
-constexpr int32_t PROJECTOR_TRAP = -1001;
-constexpr int32_t PROJECTOR_POTION = -1002;
-constexpr int32_t PROJECTOR_TERRAIN = -1003;
-constexpr int32_t PROJECTOR_MON_TRAP = -1004;
-constexpr int32_t PROJECTOR_EFFECT = -1005;
-
 // The most busy slots one caster may hold below the first free slot.
 constexpr int EFFECTS_PER_CASTER = 32;
 
@@ -30,8 +19,8 @@ struct area_effect_type {
     int16_t typ;
     int16_t cy, cx;
     int16_t rad;
-    int32_t flags;
-    int32_t who;    // monster index, minus a character id, or a PROJECTOR_ value
+    int32_t flags;  // EFF_ bits (magic/project.h)
+    int32_t who;    // monster index, minus a character id, or a PROJECTOR_ code (magic/project.h)
     worldpos wpos;
 };
 

@@ -583,6 +583,20 @@ void redraw_grid(int Ind, int y, int x)
     send_map_grid(Ind, x - p->panel_col_prt, y - p->panel_row_prt, a, c);
 }
 
+bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
+{
+    player_type *p = player_at(Ind);
+    if (!p || !in_panel(p, y, x))
+        return false;
+    int slot = cache_index(p, y, x);
+    if (slot < 0)
+        return false;
+    p->screen_cache[slot].a = a;
+    p->screen_cache[slot].c = c;
+    send_map_grid(Ind, x - p->panel_col_prt, y - p->panel_row_prt, a, c);
+    return true;
+}
+
 void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 {
     for (int i = 1; i <= NumPlayers; i++) {

@@ -24,6 +24,10 @@ uint8_t player_color(int Ind);
 bool in_panel(const player_type *p, int y, int x);
 void redraw_grid(int Ind, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
+// Draws a passing glyph (a bolt, a blast) over the grid on the player's
+// screen; the next redraw of the grid puts its real contents back. False when
+// the grid is outside his panel.
+bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c);
 void send_full_map(int Ind);
 void send_overview_map(int Ind, bool world);
 

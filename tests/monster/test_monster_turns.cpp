@@ -2,6 +2,7 @@
 
 #include "core/speed_tables.h"
 #include "data/config.h"
+#include "magic/project.h"
 #include "monster/monster_turns.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "data/save_chain.h"
 #include "object/house.h"
+#include "magic/project.h"
 #include "world/area_effect.h"
 #include "world/grid_special.h"
 #include "player/pending.h"

@@ -1,0 +1,12 @@
+// The monster stage of the projection engine.
+#pragma once
+
+#include <cstdint>
+
+struct worldpos;
+
+// The projection of the caster `who` strikes the monster on (y, x), r grids
+// from the centre, with the damage already divided for its ring. True when
+// the effect was obvious to the caster.
+bool project_on_monster(int who, int r, const worldpos *wpos, int y, int x, int dam, int typ,
+                        uint32_t flg);
