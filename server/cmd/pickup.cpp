@@ -9,7 +9,6 @@
 #include "core/speed_tables.h"
 #include "data/config.h"
 #include "data/info_terrain.h"
-#include "magic/effects.h"
 #include "magic/item_damage.h"
 #include "magic/project.h"
 #include "object/drop.h"

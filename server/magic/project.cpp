@@ -41,12 +41,6 @@ constexpr int DRAWN_PROJECTIONS = 8;
 // largest blast.
 constexpr int PROJECT_LIST_MAX = PROJECT_PATH_STEPS + 1 + DIST_OFFSETS + 1;
 
-bool town_sector_surface(const worldpos *wpos)
-{
-    return wpos->wz == 0 && worldpos_in_world(wpos) &&
-           wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN;
-}
-
 bool projection_protected_level(const worldpos *wpos)
 {
     if (wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)

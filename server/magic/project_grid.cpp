@@ -15,6 +15,7 @@
 #include "world/display.h"
 #include "world/grid_special.h"
 #include "world/traps.h"
+#include "world/towns.h"
 #include "world/tunnels.h"
 #include "world/view.h"
 #include "world/world_tables.h"

@@ -10,10 +10,6 @@ struct worldpos;
 // 200: projections change no terrain there.
 bool projection_protected_level(const worldpos *wpos);
 
-// Whether the level is the surface of a town sector, whose border grids are
-// part of the town.
-bool town_sector_surface(const worldpos *wpos);
-
 // The grid stage on one grid, with the damage already divided for its ring:
 // true when the casting player noticed a change.
 bool project_on_grid(int who, int r, const worldpos *wpos, int y, int x, int dam, int typ);

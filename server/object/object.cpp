@@ -32,17 +32,11 @@ static bool true_artifact(int name1)
     return name1 >= 1 && name1 <= 254;
 }
 
-static bool town_surface(const worldpos *wpos)
-{
-    return wpos->wz == 0 && worldpos_in_world(wpos) &&
-           wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN;
-}
-
 bool object_floor_position(const worldpos *wpos, int y, int x)
 {
     if (y < 0 || x < 0 || y >= MAX_HGT || x >= MAX_WID)
         return false;
-    if (town_surface(wpos))
+    if (town_sector_surface(wpos))
         return true;
     return y >= 1 && x >= 1;
 }
@@ -274,7 +268,7 @@ static void pack_object_list(int new_size)
             continue;
         }
         int r = 255 - o->iy;
-        bool inside = town_surface(&o->wpos) ? r >= 0 : (r >= 1 && o->ix >= 1);
+        bool inside = town_sector_surface(&o->wpos) ? r >= 0 : (r >= 1 && o->ix >= 1);
         if (!inside || r >= MAX_HGT || o->ix >= MAX_WID)
             continue;
         grid_special_type *cs = monster_trap_at(cave, r, o->ix);

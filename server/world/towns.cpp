@@ -9,6 +9,7 @@
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "object/object.h"
+#include "world/worldpos.h"
 #include "object/store.h"
 #include "world/cave.h"
 #include "world/level_util.h"
@@ -319,4 +320,10 @@ void light_level_by_hour(const worldpos *wpos)
         light_level(wpos);
     else
         darken_level(wpos);
+}
+
+bool town_sector_surface(const worldpos *wpos)
+{
+    return wpos->wz == 0 && worldpos_in_world(wpos) &&
+           wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN;
 }

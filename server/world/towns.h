@@ -55,6 +55,11 @@ constexpr int16_t TERRAIN_MOUNTAIN = 14;
 constexpr int16_t TERRAIN_DENSE_FOREST = 15;
 constexpr int16_t TERRAIN_SWAMP = 20;
 
+struct worldpos;
+// Whether the level is the surface of a town sector, whose border grids
+// belong to the town.
+bool town_sector_surface(const worldpos *wpos);
+
 // The seed from which a world's terrain and town layouts follow; saved with
 // the server state.
 extern uint32_t world_seed;

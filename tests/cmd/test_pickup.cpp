@@ -2,6 +2,7 @@
 // the audit and transfer logs, identifying a new object with an inscribed
 // scroll, and searching the grids around.
 #include "cmd/pickup.h"
+#include "core/rand.h"
 #include "data/config.h"
 #include "data/paths.h"
 #include "object/object_fixture.h"
@@ -246,6 +247,70 @@ TEST_F(PickupTest, TheLastNamingScrollIdentifiesAndTheSlotIsNamedAfter)
     EXPECT_EQ(slot, 0);
     std::string want = std::string(" (") + index_to_label(slot) + ").";
     EXPECT_NE(sent.bytes().find(want), std::string::npos) << "the new object is not named " << want;
+}
+
+// Of the pack items inscribed for it, the first that decides identifies:
+// a staff that his anti-magic will not let him use passes on to the scroll
+// behind it.
+TEST_F(PickupTest, AntiMagicPassesOnToTheNextInscribedItem)
+{
+    int staff = add_kind("& Staff~ of Naming", TV_STAFF, SV_STAFF_NAMING);
+    packet_capture sent;
+    int16_t guard = intern_string("!X");
+    object_type st = make(staff, 1);
+    st.owner = p->id;
+    st.pval = 5;
+    st.note = (uint16_t)guard;
+    object_type sc = make(naming, 2);
+    sc.owner = p->id;
+    sc.note = (uint16_t)guard;
+    p->inventory[0] = st;
+    p->inventory[1] = sc;
+    p->antimagic = 10;
+    lying(sword);
+    pick_up_here(1, 1);
+    EXPECT_NE(sent.bytes().find("Your antimagic skills disallow you to do that..."),
+              std::string::npos);
+    EXPECT_EQ(p->inventory[0].pval, 5) << "the staff was used";
+    bool known = false, one_scroll_left = false;
+    for (int i = 0; i < INVEN_PACK; i++) {
+        if (p->inventory[i].k_idx == sword)
+            known = p->inventory[i].ident & IDENT_KNOWN;
+        if (p->inventory[i].k_idx == naming)
+            one_scroll_left = p->inventory[i].number == 1;
+    }
+    EXPECT_TRUE(known);
+    EXPECT_TRUE(one_scroll_left);
+}
+
+// With no skill at all a device works only on a lucky pair of draws: one in
+// four lets it try at all, and then one in three succeeds.
+TEST_F(PickupTest, AnUnskilledDeviceUseRarelySucceeds)
+{
+    int staff = add_kind("& Staff~ of Naming", TV_STAFF, SV_STAFF_NAMING);
+    int16_t guard = intern_string("!X");
+    rand_seed_table(12345);
+    int trials = 600, identified = 0;
+    for (int t = 0; t < trials; t++) {
+        for (object_type &o : p->inventory)
+            o = object_type();
+        p->total_weight = 0;
+        p->inven_cnt = 1;
+        object_type st = make(staff, 1);
+        st.owner = p->id;
+        st.pval = 5;
+        st.note = (uint16_t)guard;
+        p->inventory[0] = st;
+        p->skill_dev = 0;
+        lying(sword);
+        pick_up_here(1, 1);
+        for (int i = 0; i < INVEN_PACK; i++)
+            if (p->inventory[i].k_idx == sword && (p->inventory[i].ident & IDENT_KNOWN))
+                identified++;
+    }
+    // One in twelve: about 50 of 600.
+    EXPECT_GT(identified, 25);
+    EXPECT_LT(identified, 80);
 }
 
 struct search_case {

@@ -319,3 +319,22 @@ TEST_F(project_engine, SpellColours)
 }
 
 } // namespace
+
+namespace {
+
+// The player stage of an outer projection keeps its stamp while a nested one
+// (a reflection, a burst) runs, so the players it struck stay marked.
+TEST_F(project_engine, ANestedProjectionGivesTheOuterStampBack)
+{
+    open_level();
+    place("Ann", 10, 10);
+    projection_stamp = 0;
+    project(-1, 1, &here, 10, 14, 10, GF_FIRE, PROJECT_KILL, "");
+    EXPECT_EQ(projection_stamp, 0u);
+    projection_stamp = 1234;   // as inside an outer player stage
+    project(PROJECTOR_POTION, 1, &here, 10, 14, 10, GF_FIRE, PROJECT_KILL, "");
+    EXPECT_EQ(projection_stamp, 1234u);
+    projection_stamp = 0;
+}
+
+} // namespace

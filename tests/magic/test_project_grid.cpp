@@ -170,6 +170,14 @@ TEST_F(project_grid, TrapDestructionTakesTheTrapAndLeavesTheLock)
     EXPECT_EQ(cave[20][20].feature, FEAT_CLOSED_DOOR + 1);
     EXPECT_EQ(parse_sent(cap.bytes()).messages,
               std::vector<std::string>{"There is a bright flash of light!"});
+
+    // Door destruction takes the trap too, then the door beneath it.
+    ASSERT_TRUE(add_grid_special(&cave[20][20], SPECIAL_TRAP));
+    packet_capture again;
+    packet_capture_player = 1;
+    project(-1, 0, &here, 20, 20, 50, GF_KILL_DOOR, PROJECT_GRID | PROJECT_JUMP, "");
+    EXPECT_EQ(find_grid_special(&cave[20][20], SPECIAL_TRAP), nullptr);
+    EXPECT_EQ(cave[20][20].feature, FEAT_FLOOR);
 }
 
 TEST_F(project_grid, LightAndDarkness)
