@@ -1,6 +1,7 @@
 #include "core/area_effects.h"
 
-// Placeholder: lasting area effects are not built (they need the projection engine); none runs.
+// Placeholder: running the lasting area effects is not built; an effect that a lasting
+// projection starts is never run and never ends.
 void run_area_effects()
 {
 }
