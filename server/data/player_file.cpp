@@ -788,7 +788,8 @@ static void read_hostile_list(player_type *p)
         read_save_s32(&id);
         if (save_reader.at_end)
             break;
-        if (id > 0 && !player_id_name(id))
+        // A node 0 names nobody: no party has that number.
+        if (id == 0 || (id > 0 && !player_id_name(id)))
             continue;
         if (id < 0 && (id <= -MAX_PARTIES || !party_table[-id].name[0]))
             continue;
@@ -901,6 +902,7 @@ static int read_player_body_and_tail(player_type *p)
     }
 
     free_hostile_list(&p->ignore_list);
+    free_remote_ignore_list(&p->remote_ignore_list);
     p->afk = 0;
     return LOAD_OK;
 }

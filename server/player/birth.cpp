@@ -19,6 +19,7 @@
 #include "player/hitpoints.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
+#include "core/format.h"
 #include "player/party.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -706,6 +707,16 @@ void place_player_in_world(int Ind, bool is_new)
 
     // Placeholder: knowing every kind that has no flavour is not built; such kinds stay unknown.
 
+    // The id table is told of every change of party and guild, also while
+    // the character is away (a disbanded party clears its absent members'
+    // entries): a party or guild that differs from the entry is no longer
+    // his, and a slot founded anew in the meantime takes in no stale member.
+    if (const hash_entry *known = lookup_player(p_ptr->id)) {
+        if (p_ptr->party != known->party)
+            p_ptr->party = 0;
+        if (p_ptr->guild != known->guild)
+            p_ptr->guild = 0;
+    }
     if (lookup_player(p_ptr->id))
         fix_player_id_mode(p_ptr->name, p_ptr->id, p_ptr->account, p_ptr->prace, p_ptr->pclass,
                            p_ptr->mode, p_ptr->lev, p_ptr->party, p_ptr->guild, p_ptr->quest_id,
@@ -907,7 +918,7 @@ void init_fresh_server_state()
                 r_info[i].max_num = 1;
                 r_info[i].respawn_value = -1;
             }
-    // Placeholder: the party table is not built; party 0 "Neutral" is not set.
+    format_to_buffer(party_table[0].name, sizeof party_table[0].name, "%s", NEUTRAL_PARTY_NAME);
     next_account_id = 1;
     next_character_id = 1;
 }

@@ -1,5 +1,6 @@
 #include "core/packets_out.h"
 #include "data/player_file_fixture.h"
+#include "player/party.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,7 +80,10 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
 {
     player_type *p = fresh("Tester");
     fill_character(p);
-    p->hostile = new hostile_type{-0, nullptr};   // id 0 is kept as it is
+    // A party node comes back while its party has a name; a node 0 names
+    // no party and is dropped.
+    std::strcpy(party_table[3].name, "Wardens");
+    p->hostile = new hostile_type{-3, new hostile_type{0, nullptr}};
     ASSERT_TRUE(save_player(1));
     player_type want = *p;
     want.hostile = nullptr;
@@ -129,8 +133,9 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
     EXPECT_EQ(q->class_ptr, &class_table[4]);
     EXPECT_EQ(q->body_changed, 1);
     ASSERT_NE(q->hostile, nullptr);
-    EXPECT_EQ(q->hostile->id, 0);
+    EXPECT_EQ(q->hostile->id, -3);
     EXPECT_EQ(q->hostile->next, nullptr);
+    party_table[3].name[0] = '\0';
 }
 
 TEST_F(PlayerFileTest, EveryObjectFieldComesBack)
