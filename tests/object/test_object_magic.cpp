@@ -375,6 +375,30 @@ TEST_F(ObjectMagicTest, WinnersRefusedArtifactLetsTheNextRollScanAgainFromTheSta
     EXPECT_EQ(a_info[second].existing, 0);
 }
 
+TEST_F(ObjectMagicTest, GreatObjectsMakeFourArtifactRollsOthersOne)
+{
+    // An artifact that survives one roll in two: four rolls find it fifteen
+    // times in sixteen, the single roll of a great quality roll half the
+    // time, and a great roll comes one time in five at this depth.
+    int k = add_kind("Blade", TV_SWORD, 7, 100, 50);
+    int a = true_artifact(3, TV_SWORD, 7, 0, 2);
+    worldpos deep{10, 10, -5};
+    int great = 0, good = 0;
+    for (int seed = 0; seed < 400; seed++) {
+        object_type o = make(k);
+        apply_magic(&deep, &o, 127, true, true, true, false, true);
+        great += o.name1 == a;
+        a_info[a].existing = 0;
+        object_type g = make(k);
+        apply_magic(&deep, &g, 127, true, true, false, false, true);
+        good += g.name1 == a;
+        a_info[a].existing = 0;
+    }
+    EXPECT_GT(great, 340);
+    EXPECT_GT(good, 10);
+    EXPECT_LT(good, 80);
+}
+
 TEST_F(ObjectMagicTest, ArtifactLevelRequirementFollowsTheSetting)
 {
     int k = add_kind("Blade", TV_SWORD, 7, 100, 50);
