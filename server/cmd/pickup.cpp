@@ -492,6 +492,8 @@ void take_object(int Ind, player_type *p, int o_idx, int pickup, const char *nam
         return;
     }
 
+    // Kept for a pack that takes nothing after all: the object stays as it lay.
+    const object_type as_it_lay = *o;
     if (!o->owner) {
         o->owner = p->id;
         o->owner_mode = p->mode;
@@ -511,6 +513,7 @@ void take_object(int Ind, player_type *p, int o_idx, int pickup, const char *nam
     int slot = carry_into_pack(Ind, o);
     if (slot < 0) {
         // The pack said it had room and then took nothing: the object stays.
+        *o = as_it_lay;
         msg_print_formatted(Ind, "You have no room for %s.", name);
         send_floor_item(Ind, o->tval);
         deep_water_step(Ind, p);
