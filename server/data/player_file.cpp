@@ -309,14 +309,19 @@ void read_save_object(object_type *o_ptr)
     o_ptr->ds = k->ds;
     o_ptr->weight = k->weight;
     if (o_ptr->name1) {
-        const artifact_type *a = o_ptr->name1 == ART_RANDART ? build_random_artifact(o_ptr)
-                                                     : &a_info[o_ptr->name1];
+        artifact_type rec;
+        bool randart = o_ptr->name1 == ART_RANDART;
+        const artifact_type *a = randart ? (build_random_artifact(o_ptr, &rec) ? &rec : nullptr)
+                                         : &a_info[o_ptr->name1];
         if (a) {
             o_ptr->ac = a->ac;
             o_ptr->dd = a->dd;
             o_ptr->ds = a->ds;
             o_ptr->weight = a->weight;
-            o_ptr->pval = a->pval;
+            // A random artifact keeps the pval it was saved with: its bonus
+            // was settled at creation.
+            if (!randart)
+                o_ptr->pval = a->pval;
             if (a->cost == 0)
                 o_ptr->ident |= IDENT_BROKEN;
         }
