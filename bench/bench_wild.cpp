@@ -12,6 +12,7 @@
 #include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_select.h"
+#include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/towns.h"
 #include "world/wilderness.h"
@@ -22,24 +23,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-bool load_info(void (*alloc)(), int (*parse)(FILE *, char *), const char *name)
-{
-    alloc();
-    std::string path = std::string(QUORVEX_SOURCE_DIR) + "/lib/game/" + name;
-    FILE *fp = std::fopen(path.c_str(), "r");
-    if (!fp)
-        return false;
-    static char buf[PARSE_LINE_SIZE];
-    int err = parse(fp, buf);
-    std::fclose(fp);
-    return err == 0;
-}
 
 bool prepare()
 {
@@ -50,9 +39,9 @@ bool prepare()
     static std::string log = "/tmp/quorvex_bench_wild." + std::to_string(getpid()) + ".log";
     log_open_at(log.c_str());
     std::atexit([] { unlink(log.c_str()); });
-    ok = load_info(alloc_f_info, parse_f_info, "f_info.txt") &&
-         load_info(alloc_k_info, parse_k_info, "k_info.txt") &&
-         load_info(alloc_r_info, parse_r_info, "r_info.txt");
+    ok = load_game_file(alloc_f_info, parse_f_info, "f_info.txt") &&
+         load_game_file(alloc_k_info, parse_k_info, "k_info.txt") &&
+         load_game_file(alloc_r_info, parse_r_info, "r_info.txt");
     if (!ok)
         return false;
     for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
@@ -67,9 +56,22 @@ bool prepare()
     return true;
 }
 
+struct generation_time {
+    double wall_ms, cpu_ms;
+};
+
+double thread_cpu_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // One first generation of the sector at (wx, wy) with that terrain and
-// level; its monsters go with it afterwards. The time of the generation.
-double generate_one(int wx, int wy, int terrain, int level)
+// level; its monsters go with it afterwards. The time it took, on the clock
+// and on the thread's own processor time (which a busy machine does not
+// inflate).
+generation_time generate_one(int wx, int wy, int terrain, int level)
 {
     worldpos w = {(int16_t)wx, (int16_t)wy, 0};
     wild_sector_type *s = &wild_grid[wy][wx];
@@ -78,11 +80,13 @@ double generate_one(int wx, int wy, int terrain, int level)
     s->flags = 0;
     alloc_level_cave(&w);
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = thread_cpu_ms();
     generate_wild_level(&w);
+    double c1 = thread_cpu_ms();
     auto t1 = std::chrono::steady_clock::now();
     clear_level_monsters(&w);
     free_level_cave(&w);
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return {std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0};
 }
 
 // Per terrain type: levels 1 to 6 in turn (the dwellings crowd the sectors
@@ -96,15 +100,21 @@ void BM_WildLevel(benchmark::State &state)
     }
     Rand_quick = 0;
     rand_seed_table(4321);
-    std::vector<double> times;
+    std::vector<double> wall, cpu;
     int i = 0;
     for (auto _ : state) {
-        times.push_back(generate_one(i % MAX_WILD_X, 40, terrain, i % 6 + 1));
+        generation_time t = generate_one(i % MAX_WILD_X, 40, terrain, i % 6 + 1);
+        wall.push_back(t.wall_ms);
+        cpu.push_back(t.cpu_ms);
         i++;
     }
-    std::sort(times.begin(), times.end());
-    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    state.counters["worst_ms"] = times.back();
+    auto report = [&](std::vector<double> &v, const char *p99, const char *worst) {
+        std::sort(v.begin(), v.end());
+        state.counters[p99] = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+        state.counters[worst] = v.back();
+    };
+    report(wall, "p99_ms", "worst_ms");
+    report(cpu, "p99_cpu_ms", "worst_cpu_ms");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WildLevel)

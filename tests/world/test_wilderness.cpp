@@ -10,6 +10,7 @@
 #include "data/info_terrain.h"
 #include "object/house.h"
 #include "script/script_globals.h"
+#include "support/game_data_file.h"
 #include "world/feature.h"
 #include "world/grid_special.h"
 #include "world/towns.h"
@@ -25,13 +26,7 @@ public:
     void SetUp() override
     {
         MakeTest::SetUp();
-        alloc_f_info();
-        FILE *fp = std::fopen((source_dir() + "/lib/game/f_info.txt").c_str(), "r");
-        ASSERT_NE(fp, nullptr);
-        static char buf[PARSE_LINE_SIZE];
-        int err = parse_f_info(fp, buf);
-        std::fclose(fp);
-        ASSERT_EQ(err, 0);
+        ASSERT_TRUE(load_game_file(alloc_f_info, parse_f_info, "f_info.txt"));
         for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
             world_feature_flags[i] = f_info[i].flags;
         houses = nullptr;
