@@ -8,6 +8,7 @@
 #include "data/config.h"
 #include "data/save_queue.h"
 #include "data/text_files.h"
+#include "monster/monster_race.h"
 #include "object/artifact.h"
 #include "object/ego.h"
 #include "object/house.h"
@@ -343,6 +344,23 @@ void read_save_object(object_type *o_ptr)
 
 enum { BODY_OK = 0, BODY_WRONG_NAME = 1, BODY_TOO_MANY_SKILLS = 2, BODY_TOO_MANY_RACES = 22 };
 
+// A unique the character has killed while the race's kill counters read 0
+// (counters of an older world) gets its first-seen, players' kill and total
+// kill counters set to 1.
+static void mend_unique_kill_counts(const player_type *p, int races)
+{
+    if (!r_info)
+        return;
+    int rows = r_head ? (int)r_head->max_records : MAX_R_IDX;
+    for (int i = 1; i < races && i < rows && i < MAX_R_IDX; i++) {
+        monster_race_type *r = &r_info[i];
+        if (p->r_killed[i] <= 0 || !(r->flags1 & RF1_UNIQUE) || r->slain_total)
+            continue;
+        r->seen_count = r->slain_by_players = r->slain_total = 1;
+        server_log("TKILL FIX: Player %s killed unique %d\n", p->name, i);
+    }
+}
+
 static int walk_player(save_io &io, player_type *p, const char *login_name)
 {
     char name[80];
@@ -517,6 +535,8 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     }
     for (int i = 0; i < races; i++)
         io.s16(p->r_killed[i]);
+    if (!io.writing)
+        mend_unique_kill_counts(p, races);
     io.zeros(43);
     io.u8(p->updated_savegame);
     io.zeros(12);

@@ -139,18 +139,6 @@ static void tell_kill(int Ind, const player_type *p, int m_idx, const monster_ra
     msg_print_formatted(Ind, own_text, name);
 }
 
-// The depth bar of the killer's level: below it kills are worth less.
-static int level_depth_bar(int lev)
-{
-    if (lev < 20)
-        return 0;
-    if (lev < 30)
-        return 375 / (45 - lev);
-    if (lev < 50)
-        return 650 / (56 - lev);
-    return 2 * lev;
-}
-
 // The killer earns the experience of the kill alone.
 static void earn_alone(int Ind, player_type *p, const monster_type *m, const monster_race_type *r,
                        int64_t e)
@@ -158,7 +146,7 @@ static void earn_alone(int Ind, player_type *p, const monster_type *m, const mon
     if (cfg.henc_strictness && !p->total_winner &&
         (m->henc - p->max_lev >= 9 || p->supported_by - p->max_lev >= 9))
         e = 0;
-    int bar = level_depth_bar(p->lev);
+    int bar = full_share_depth(p->lev);
     int depth = worldpos_depth(&p->wpos);
     if (bar && depth < bar)
         e = 2 * e / (bar - depth + 2);
@@ -231,14 +219,14 @@ static void drain_pain(int Ind, player_type *p, const monster_type *m, const mon
 }
 
 // Counts the kill towards the player's kill quest.
-static void count_quest_kill(int Ind, player_type *p, const monster_type *m)
+static void count_quest_kill(int Ind, player_type *p, int r_idx, int clone)
 {
-    if (m->clone || !p->quest_id)
+    if (clone || !p->quest_id)
         return;
     for (const kill_quest_type &q : kill_quest_table) {
         if (q.quest_id != p->quest_id)
             continue;
-        if (q.race != m->r_idx)
+        if (q.race != r_idx)
             return;
         p->quest_num--;
         if (p->quest_num <= 0)
@@ -295,12 +283,18 @@ bool hurt_monster_by_player(int Ind, int m_idx, int dam, bool *fear, const char 
         earn_alone(Ind, p, m, r, e);
 
     drain_dying_soul(Ind, p, m, r, m_idx);
+    int r_idx = m->r_idx, clone = m->clone;
     handle_monster_slain(Ind, m_idx);
     // The death handling may have moved the player (a set piece); the record
     // stays at its index for the rest of the kill.
     p = player_at_index(Ind);
     if (p)
-        count_quest_kill(Ind, p, m);
+        count_quest_kill(Ind, p, r_idx, clone);
+    *fear = false;
+    suppress_messages = old_suppress;
+    // A special death may have taken the body already.
+    if (!m->r_idx)
+        return true;
 
     drop_monster_objects(m);
     if (!m->own_race && m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info &&
@@ -310,8 +304,6 @@ bool hurt_monster_by_player(int Ind, int m_idx, int dam, bool *fear, const char 
         if (base->slain_total < KILL_COUNT_MAX) base->slain_total++;
     }
     erase_monster(m_idx, false);
-    *fear = false;
-    suppress_messages = old_suppress;
     return true;
 }
 

@@ -344,7 +344,9 @@ void handle_monster_slain(int Ind, int m_idx)
 
     invoke_hooks(HOOK_MONSTER_DEATH, "d", Ind);
     monster_death_specials(Ind, m_idx);
-    if (!monster_list[m_idx].r_idx)
+    // The scripts and the special deaths may have removed either of them.
+    p = player_at_index(Ind);
+    if (!p || !monster_list[m_idx].r_idx)
         return;
 
     char full[MONSTER_DESC_SIZE];

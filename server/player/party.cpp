@@ -141,8 +141,7 @@ void check_party_owners(int Ind)
     }
 }
 
-// The depth above which a member of level L earns less: none below level 20.
-static int full_share_depth(int lev)
+int full_share_depth(int lev)
 {
     if (lev < 20)
         return 0;

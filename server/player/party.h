@@ -60,5 +60,9 @@ void check_party_owners(int Ind);
 // division by a level, race_exp the race record's experience value, and
 // monster_level the slain monster's level. Nothing when the killer is not in
 // play or party is not a slot with members.
+// The depth below which a character of level lev earns less from a kill; 0
+// below level 20 (no bar).
+int full_share_depth(int lev);
+
 void share_party_experience(int killer, int party, int64_t amount, int64_t race_exp,
                             int monster_level);

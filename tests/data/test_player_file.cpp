@@ -3,10 +3,12 @@
 #include "object/object_magic.h"
 #include "object/object_name.h"
 #include "object/object_value.h"
+#include "monster/monster_race.h"
 #include "player/party.h"
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -659,3 +661,30 @@ TEST_F(PlayerFileTest, RandomArtifactsAndEgoItemsComeBackAsTheyWereMade)
 }
 
 } // namespace
+
+// A unique the character killed while the world's counters for it read 0 gets
+// its three counters set to 1; one already counted keeps its counters.
+TEST_F(PlayerFileTest, KilledUniqueWithoutKillCountsIsMended)
+{
+    std::vector<monster_race_type> races(MAX_R_IDX);
+    races[30].flags1 = RF1_UNIQUE;
+    races[31].flags1 = RF1_UNIQUE;
+    races[31].seen_count = races[31].slain_by_players = races[31].slain_total = 5;
+    races[32].flags1 = 0;   // not unique
+    r_info = races.data();
+    player_type *p = simple("Tester");
+    p->r_killed[30] = p->r_killed[31] = p->r_killed[32] = 2;
+    ASSERT_TRUE(save_player(1));
+    const char *why = nullptr;
+    bool loaded = load("Tester", &why);
+    r_info = nullptr;
+    ASSERT_TRUE(loaded) << (why ? why : "");
+    EXPECT_EQ(races[30].seen_count, 1);
+    EXPECT_EQ(races[30].slain_by_players, 1);
+    EXPECT_EQ(races[30].slain_total, 1);
+    EXPECT_EQ(races[31].slain_total, 5);
+    EXPECT_EQ(races[32].slain_total, 0);
+    std::string log = log_text();
+    EXPECT_NE(log.find("TKILL FIX: Player Tester killed unique 30\n"), std::string::npos);
+    EXPECT_EQ(log.find("killed unique 31"), std::string::npos);
+}
