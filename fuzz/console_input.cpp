@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // The client goes: the console notices the end and lets the socket go.
-    close(client);
+    fuzz_close_client(client);
     for (int i = 0; i < 4 && serve(server); i++) {
     }
     fuzz_check(!input_handler_installed(server));

@@ -116,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         close_pending_contacts();
     if (fcntl(server, F_GETFD) != -1)
         close_socket(server);
-    close(client);
+    fuzz_close_client(client);
     return 0;
 }

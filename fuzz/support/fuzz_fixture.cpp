@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <map>
 #include <unistd.h>
@@ -120,6 +121,13 @@ void fuzz_write_file(const std::string &path, const uint8_t *data, size_t size)
         done += (size_t)n;
     }
     fuzz_check(ftruncate(fd, (off_t)size) == 0);
+}
+
+void fuzz_close_client(int fd)
+{
+    struct linger reset = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(fd);
 }
 
 static char *dir_path(const std::string &path)

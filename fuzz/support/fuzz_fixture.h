@@ -30,6 +30,11 @@ void fuzz_clear_scratch(const char *sub);
 // or removed is opened again.
 void fuzz_write_file(const std::string &path, const uint8_t *data, size_t size);
 
+// Closes the client end of a loopback connection with a reset, so that
+// neither end waits in TIME_WAIT: at thousands of connections a second the
+// waiting ones would take every loopback port of the machine.
+void fuzz_close_client(int fd);
+
 // The game as the server has it after start-up, without its sockets: the
 // data files and scripts of the source tree's lib/, the save, data and user
 // directories in the scratch directory (the working directory becomes the
