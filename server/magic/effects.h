@@ -6,8 +6,17 @@
 struct worldpos;
 struct object_type;
 
-void take_hit(int Ind, int damage, const char *killer, int Ind_attacker);
-void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bool may_kill);
+// Every loss of hit points: the immunity amulet, martyrdom, a store,
+// invulnerability and the mana shield come first; below 0 hit points the
+// death is recorded (the game tick carries it out), unless the blow came from
+// the blood-bond partner (Ind_attacker), which ends the duel instead. The
+// hit_from text is copied into the death texts, cut to fit.
+void take_hit(int Ind, int damage, const char *hit_from, int Ind_attacker);
+// Every loss of sanity; below 0 the player dies of insanity.
+void take_sanity_hit(int Ind, int damage, const char *hit_from);
+// Every loss of experience, in 64 bits and then clamped; permanent lowers the
+// maximum too; with may_kill the player dies when nothing is left.
+void take_xp_hit(int Ind, int32_t amount, const char *hit_from, bool permanent, bool may_kill);
 
 // While 1, take_hit and hp_player ignore invulnerability and martyrdom.
 extern uint8_t bypass_invuln;
