@@ -27,7 +27,8 @@ static player_type *full_character()
         log_open_at("/dev/null");
         if (!mkdtemp(bench_dir))
             std::abort();
-        // The directory goes with the program, whichever benchmark ran last.
+        // The directory goes with the program, whichever benchmark ran last:
+        // the library runs each benchmark several times, so none removes it.
         std::atexit([] { std::filesystem::remove_all(bench_dir); });
         lib_dir_save = bench_dir;
         alloc_k_info();
@@ -97,6 +98,5 @@ static void BM_load_player(benchmark::State &state)
     }
     unlink(path.c_str());
     release(Players_real[1]);
-    rmdir(bench_dir);
 }
 BENCHMARK(BM_load_player);

@@ -15,6 +15,7 @@
 #include "object/ego.h"
 #include "object/flavour.h"
 #include "object/object.h"
+#include "object/object_magic.h"
 #include "object/object_make.h"
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"

@@ -20,6 +20,7 @@
 #include "monster/monster_race.h"
 #include "object/object_kind.h"
 #include "player/birth.h"
+#include "player/guild.h"
 #include "player/party.h"
 #include "player/player.h"
 #include "script/script_calls.h"
@@ -165,6 +166,12 @@ static void tell_notes(int Ind, player_type *p)
         for (int i = 0; i < MAX_PARTY_NOTES; i++)
             if (party_notes[i].text[0] && party[0] && std::strcmp(party_notes[i].name, party) == 0)
                 msg_print_formatted(Ind, "\xff" "bParty Note: %s", party_notes[i].text);
+    }
+    if (p->guild > 0 && p->guild < MAX_GUILDS) {
+        const char *guild = guild_table[p->guild].name;
+        for (int i = 0; i < MAX_GUILD_NOTES; i++)
+            if (guild_notes[i].text[0] && guild[0] && std::strcmp(guild_notes[i].name, guild) == 0)
+                msg_print_formatted(Ind, "\xff" "bGuild Note: %s", guild_notes[i].text);
     }
 }
 

@@ -419,7 +419,10 @@ void game_tick()
         if (!player_in_play(i))
             continue;
         player_type *p = Players_real[i];
-        if (turn_is(10))
+        // Every tenth turn each player's grid is drawn again for all who see
+        // it; the players take turns, a tenth of them each turn, so that no
+        // one turn draws every grid for every viewer.
+        if (turn_is(10, i % 10))
             redraw_grid_for_level(&p->wpos, p->py, p->px);
         if (p->paging && turn_is(15)) {
             send_beep(i);

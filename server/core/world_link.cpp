@@ -30,3 +30,11 @@ void world_send_message(const char *text)
 {
     (void)text;
 }
+
+// Placeholder: the world server's player list is not kept yet; no remote player is known.
+const remote_player_type *find_remote_player(const char *name, int16_t server)
+{
+    (void)name;
+    (void)server;
+    return nullptr;
+}

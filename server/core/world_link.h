@@ -12,3 +12,15 @@ bool world_announce_player(int Ind, int joined, int quiet);
 // Sends the text to the world server for all linked servers; nothing without
 // a link.
 void world_send_message(const char *text);
+
+// A player on another server, known through the world server.
+struct remote_player_type {
+    int32_t id;             // his character id on his server
+    int16_t server;         // his server's number
+    char name[30];
+    remote_player_type *next;
+};
+
+// The first remote player whose name equals name ignoring case and, unless
+// server is 0, whose server number is server; null when none.
+const remote_player_type *find_remote_player(const char *name, int16_t server);

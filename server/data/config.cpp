@@ -104,6 +104,7 @@ const server_opts default_server_opts = {
     .worldd_pleave = 1,
     .worldd_plist = 1,
     .gift_character_name = "Brannoc",
+    .dm_finder_accounts = "",
 };
 
 server_opts cfg = default_server_opts;
@@ -212,13 +213,14 @@ static const config_key_type config_keys[] = {
     OPT("WORLDD_PLEAVE", OPT_BOOL, worldd_pleave),
     OPT("WORLDD_PLIST", OPT_BOOL, worldd_plist),
     OPT("GIFT_CHARACTER_NAME", OPT_STRING, gift_character_name),
+    OPT("DM_FINDER_ACCOUNTS", OPT_STRING, dm_finder_accounts),
 };
 
 #undef OPT
 
-static_assert(sizeof config_keys / sizeof config_keys[0] == 89, "one key per option");
+static_assert(sizeof config_keys / sizeof config_keys[0] == 90, "one key per option");
 
-constexpr int STRING_OPTIONS = 9;
+constexpr int STRING_OPTIONS = 10;
 
 // The texts this reader stored, one slot per string field. Only these are
 // ever released: the defaults are constant texts, and a field that a script

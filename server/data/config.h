@@ -111,6 +111,9 @@ struct server_opts {
     int8_t worldd_plist;
     // The character name that receives the special starting gift.
     const char *gift_character_name;
+    // Account names, separated by blanks or commas, whose characters may
+    // find hidden dungeon masters by name; empty: none.
+    const char *dm_finder_accounts;
 };
 
 extern server_opts cfg;

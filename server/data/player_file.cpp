@@ -309,14 +309,19 @@ void read_save_object(object_type *o_ptr)
     o_ptr->ds = k->ds;
     o_ptr->weight = k->weight;
     if (o_ptr->name1) {
-        const artifact_type *a = o_ptr->name1 == ART_RANDART ? build_random_artifact(o_ptr)
-                                                     : &a_info[o_ptr->name1];
+        artifact_type rec;
+        bool randart = o_ptr->name1 == ART_RANDART;
+        const artifact_type *a = randart ? (build_random_artifact(o_ptr, &rec) ? &rec : nullptr)
+                                         : &a_info[o_ptr->name1];
         if (a) {
             o_ptr->ac = a->ac;
             o_ptr->dd = a->dd;
             o_ptr->ds = a->ds;
             o_ptr->weight = a->weight;
-            o_ptr->pval = a->pval;
+            // A random artifact keeps the pval it was saved with: its bonus
+            // was settled at creation.
+            if (!randart)
+                o_ptr->pval = a->pval;
             if (a->cost == 0)
                 o_ptr->ident |= IDENT_BROKEN;
         }
@@ -788,7 +793,8 @@ static void read_hostile_list(player_type *p)
         read_save_s32(&id);
         if (save_reader.at_end)
             break;
-        if (id > 0 && !player_id_name(id))
+        // A node 0 names nobody: no party has that number.
+        if (id == 0 || (id > 0 && !player_id_name(id)))
             continue;
         if (id < 0 && (id <= -MAX_PARTIES || !party_table[-id].name[0]))
             continue;
@@ -901,6 +907,7 @@ static int read_player_body_and_tail(player_type *p)
     }
 
     free_hostile_list(&p->ignore_list);
+    free_remote_ignore_list(&p->remote_ignore_list);
     p->afk = 0;
     return LOAD_OK;
 }

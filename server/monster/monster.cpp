@@ -170,11 +170,6 @@ static void move_monster_slot(int from, int to)
     std::memset((void *)m, 0, sizeof *m);
 }
 
-static bool on_town_surface(const worldpos *wpos)
-{
-    return wpos->wz == 0 && worldpos_in_world(wpos) && wild_grid[wpos->wy][wpos->wx].terrain == TERRAIN_TOWN;
-}
-
 // Passes before the questors lose their protection.
 constexpr int QUESTOR_PASSES = 999;
 // A bound far past the point where every monster is a candidate.
@@ -208,7 +203,7 @@ static void delete_by_compaction_rules(int size)
                 chance = 100;
             if (r->flags1 & RF1_UNIQUE)
                 chance = 99;
-            if (on_town_surface(&m->wpos))
+            if (town_sector_surface(&m->wpos))
                 chance = 70;
             if (rand_int(100) < chance)
                 continue;

@@ -35,5 +35,13 @@ extern char *a_text;
 // One past the last artifact row read.
 extern uint16_t max_a_idx;
 
+// The existing-counters of the rows (0 to 255; rows outside the table are
+// ignored). The count never passes 255 nor drops below 0.
 // Makes sure the artifact counts as existing in the world.
 void ensure_artifact_counted(int a_idx);
+// One more object of the artifact exists.
+void count_artifact_created(int a_idx);
+// One more exists, and the artifact is known.
+void note_artifact_created(int a_idx);
+// One object of it is gone (the known mark stays).
+void note_artifact_destroyed(int a_idx);

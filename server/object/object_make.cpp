@@ -1,7 +1,5 @@
 #include "object/object_make.h"
 
-#include "object/object.h"
-
 int16_t object_generation_level;
 uint32_t default_item_theme = 0x14141414u;
 
@@ -17,12 +15,4 @@ void place_random_object(const worldpos *wpos, int y, int x, bool good, bool gre
 void place_random_gold(const worldpos *wpos, int y, int x)
 {
     (void)wpos; (void)y; (void)x;
-}
-
-// Placeholder: the level requirements of object making are not built; the
-// object keeps the requirement it has.
-int16_t determine_level_req(int level, object_type *o_ptr)
-{
-    (void)level;
-    return o_ptr->level;
 }

@@ -15,9 +15,5 @@ extern uint32_t default_item_theme;
 // as spared by the removal of old floor items.
 void place_random_object(const worldpos *wpos, int y, int x, bool good, bool great,
                          bool verygreat, bool nonwinner, uint32_t theme, int luck, int keep);
-struct object_type;
-// Sets and returns the object's level requirement for a find at level.
-int16_t determine_level_req(int level, object_type *o_ptr);
-
 // A pile of gold suited to object_generation_level on the grid.
 void place_random_gold(const worldpos *wpos, int y, int x);

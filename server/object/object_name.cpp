@@ -81,13 +81,17 @@ void get_object_flags(const object_type *o_ptr, uint32_t *f1, uint32_t *f2, uint
         *f1 |= a->flags1, *f2 |= a->flags2, *f3 |= a->flags3, *f4 |= a->flags4;
         *f5 |= a->flags5, *esp |= a->esp;
     } else if (o->name1 == ART_RANDART) {
-        if (const artifact_type *a = build_random_artifact(o)) {
+        artifact_type rec;
+        if (build_random_artifact(o, &rec)) {
+            const artifact_type *a = &rec;
             *f1 = a->flags1, *f2 = a->flags2, *f3 = a->flags3, *f4 = a->flags4;
             *f5 = a->flags5, *esp = a->esp;
         }
     }
     if (o->name2) {
-        const artifact_type *e = build_ego_powers(o);
+        artifact_type ego_rec;
+        build_ego_powers(o, &ego_rec);
+        const artifact_type *e = &ego_rec;
         *f1 |= e->flags1, *f2 |= e->flags2, *f3 |= e->flags3, *f4 |= e->flags4;
         *f5 |= e->flags5, *esp |= e->esp;
     }
@@ -331,7 +335,7 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
                 out += (r && (r->flags7 & RF7_NAZGUL)) ? race_name(r) : "bug";
             } else {
                 char art[OBJECT_NAME_LEN];
-                name_random_artifact(const_cast<object_type *>(o), art);
+                name_random_artifact(o, art, sizeof art);
                 out += art;
             }
         } else if (o->name1 && a_info && a_name &&

@@ -165,7 +165,8 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
         return a_info && o->name1 < MAX_A_IDX ? a_info[o->name1].cost : 0;
 
     if (o->name1 == ART_RANDART) {
-        artifact_type *a = build_random_artifact(o);
+        artifact_type rec;
+        artifact_type *a = build_random_artifact(o, &rec) ? &rec : nullptr;
         // A record that cannot be built leaves only the kind's cost to price.
         if (a) {
             value = a->cost;
@@ -225,7 +226,9 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
             if (p >= q)
                 q = 0;
             if (o->name2) {
-                artifact_type *ego = build_ego_powers(o);
+                artifact_type ego_rec;
+                build_ego_powers(o, &ego_rec);
+                const artifact_type *ego = &ego_rec;
                 f.f1 &= ~(k->flags1 & 0x7FFFu & ~ego->flags1);
                 uint32_t f5bits = TR5_CRIT | TR5_LUCK | TR5_DISARM;
                 f.f5 &= ~(k->flags5 & f5bits & ~ego->flags5);

@@ -12,13 +12,16 @@
 #include "magic/teleport.h"
 #include "monster/monster_race.h"
 #include "object/flavour.h"
+#include "object/ego.h"
 #include "object/object.h"
+#include "object/object_magic.h"
 #include "object/object_kind.h"
 #include "object/pack.h"
 #include "player/account.h"
 #include "player/hitpoints.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
+#include "core/format.h"
 #include "player/party.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -374,10 +377,16 @@ int32_t roll_starting_gold(const player_type *p_ptr, const int16_t *adjusted)
     return g;
 }
 
+// What a kit object may get besides its kind's values, before it is made
+// known and carried.
+typedef void (*kit_magic_type)(int Ind, object_type *o_ptr);
+
 // One kit object of kind (tval, sval): made known, owned by the new
-// character and carried into the pack. False when the kind does not exist.
+// character and carried into the pack with the level requirement given.
+// False when the kind does not exist.
 static bool carry_kit_object(int Ind, int tval, int sval, int number, int32_t pval,
-                             bool set_pval, uint8_t discount, int32_t timeout)
+                             bool set_pval, uint8_t discount, int32_t timeout,
+                             kit_magic_type magic = nullptr, int16_t level = 0)
 {
     player_type *p_ptr = login_slot(Ind);
     int k_idx = find_kind_index(tval, sval);
@@ -392,15 +401,49 @@ static bool carry_kit_object(int Ind, int tval, int sval, int number, int32_t pv
     o.discount = discount;
     if (timeout)
         o.timeout = timeout;
+    if (magic)
+        magic(Ind, &o);
     mark_kind_aware(Ind, &o);
     mark_object_known(&o);
     o.ident |= 0x20;
     o.owner = p_ptr->id;
     o.owner_mode = p_ptr->mode;
-    o.level = 0;
+    o.level = level;
     if (carry_into_pack(Ind, &o) < 0)
         server_log("The starting kit of %s does not fit into the pack\n", p_ptr->name);
     return true;
+}
+
+// The gift of the named character: the brewer's ale, as made at the start
+// town's own depth.
+static void gift_magic(int Ind, object_type *o_ptr)
+{
+    (void)Ind;
+    o_ptr->name2 = EGO_MASTER_BREWER;
+    apply_magic_at_depth(0, o_ptr, -1, true, true, true, false, true);
+}
+
+// The archer's lantern of the night watch, made again until it does not
+// resist darkness; each make draws the ego's random part afresh.
+static void night_watch_magic(int Ind, object_type *o_ptr)
+{
+    player_type *p_ptr = login_slot(Ind);
+    if (!p_ptr)
+        return;
+    object_type fresh = *o_ptr;
+    constexpr int MOST_MAKES = 100;
+    for (int make = 0; make < MOST_MAKES; make++) {
+        *o_ptr = fresh;
+        o_ptr->name2 = EGO_NIGHT_WATCH;
+        o_ptr->name3 = draw_object_seed();
+        apply_magic(&p_ptr->wpos, o_ptr, -1, false, false, false, false, false);
+        uint32_t f1, f2, f3, f4, f5, esp;
+        get_object_flags(o_ptr, &f1, &f2, &f3, &f4, &f5, &esp);
+        if (!(f2 & TR2_RES_DARK))
+            return;
+    }
+    server_log("The lantern of %s resisted darkness %d times; it is given as it is.\n",
+               p_ptr->name, MOST_MAKES);
 }
 
 struct kit_entry_type {
@@ -448,7 +491,7 @@ void give_starting_kit(int Ind)
         carry_kit_object(Ind, 39, 0, rand_int(5) + 3, 0, false, 0, rand_int(5) * 500 + 1500);
     if (cfg.gift_character_name && cfg.gift_character_name[0] &&
         std::strcmp(p_ptr->name, cfg.gift_character_name) == 0)
-        server_log("Starting gift for %s waits for the object magic.\n", p_ptr->name);
+        carry_kit_object(Ind, TV_FOOD, SV_FOOD_DARK_ALE, 9, 0, false, 72, 0, gift_magic, 1);
 
     if (pclass >= 0 && pclass < 12) {
         for (int e = 0; e < 3; e++) {
@@ -479,7 +522,7 @@ void give_starting_kit(int Ind)
     if (pclass == CLASS_MIMIC)
         carry_kit_object(Ind, 71, 58, rand_int(1) + 1, 0, false, 100, 0);
     if (pclass == CLASS_ARCHER)
-        server_log("The enchanted light of %s waits for the object magic.\n", p_ptr->name);
+        carry_kit_object(Ind, TV_LITE, SV_LITE_LANTERN, 1, 0, false, 100, 0, night_watch_magic);
     carry_kit_object(Ind, 71, 35, 5, 0, false, 100, 0);
     carry_kit_object(Ind, 70, 8, pclass == CLASS_ARCHER ? 10 : 5, 0, false, 100, 0);
     carry_kit_object(Ind, 8, 50, 0, 0, false, 0, 0);
@@ -706,6 +749,16 @@ void place_player_in_world(int Ind, bool is_new)
 
     // Placeholder: knowing every kind that has no flavour is not built; such kinds stay unknown.
 
+    // The id table is told of every change of party and guild, also while
+    // the character is away (a disbanded party clears its absent members'
+    // entries): a party or guild that differs from the entry is no longer
+    // his, and a slot founded anew in the meantime takes in no stale member.
+    if (const hash_entry *known = lookup_player(p_ptr->id)) {
+        if (p_ptr->party != known->party)
+            p_ptr->party = 0;
+        if (p_ptr->guild != known->guild)
+            p_ptr->guild = 0;
+    }
     if (lookup_player(p_ptr->id))
         fix_player_id_mode(p_ptr->name, p_ptr->id, p_ptr->account, p_ptr->prace, p_ptr->pclass,
                            p_ptr->mode, p_ptr->lev, p_ptr->party, p_ptr->guild, p_ptr->quest_id,
@@ -907,7 +960,7 @@ void init_fresh_server_state()
                 r_info[i].max_num = 1;
                 r_info[i].respawn_value = -1;
             }
-    // Placeholder: the party table is not built; party 0 "Neutral" is not set.
+    format_to_buffer(party_table[0].name, sizeof party_table[0].name, "%s", NEUTRAL_PARTY_NAME);
     next_account_id = 1;
     next_character_id = 1;
 }

@@ -354,11 +354,10 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
     // An ego or random artifact loses the kind's bonus flags it does not
     // grant itself, so the kind's value is not counted twice.
     if (o->name2) {
-        const artifact_type *e = build_ego_powers(o);
-        if (e) {
-            f1 &= ~(kf1 & TR1_PVAL_MASK & ~e->flags1);
-            f5 &= ~(kf5 & KIND_TR5_BITS & ~e->flags5);
-        }
+        artifact_type e;
+        build_ego_powers(o, &e);
+        f1 &= ~(kf1 & TR1_PVAL_MASK & ~e.flags1);
+        f5 &= ~(kf5 & KIND_TR5_BITS & ~e.flags5);
         if (o->name2 == EGO_HOSTILE_TO_ALL || o->name2b == EGO_HOSTILE_TO_ALL) {
             p->hostile_to_all = 1;
             if (cfg.use_pk_rules == 1) {
@@ -369,10 +368,10 @@ static void apply_worn_object(int Ind, player_type *p, int slot, pass_totals *t)
         }
     }
     if (o->name1 == ART_RANDART) {
-        const artifact_type *a = build_random_artifact(o);
-        if (a) {
-            f1 &= ~(kf1 & TR1_PVAL_MASK & ~a->flags1);
-            f5 &= ~(kf5 & KIND_TR5_BITS & ~a->flags5);
+        artifact_type a;
+        if (build_random_artifact(o, &a)) {
+            f1 &= ~(kf1 & TR1_PVAL_MASK & ~a.flags1);
+            f5 &= ~(kf5 & KIND_TR5_BITS & ~a.flags5);
         }
     }
 

@@ -5,6 +5,8 @@
 // entries indexed by stat_ind.
 #pragma once
 
+#include "object/object_flag_bits.h"
+
 #include <cstdint>
 
 struct player_type;
@@ -28,13 +30,6 @@ extern const uint8_t armour_table[STAT_TABLE_SIZE];
 extern const uint8_t disarm_int_table[STAT_TABLE_SIZE];
 extern const uint8_t disarm_dex_table[STAT_TABLE_SIZE];
 extern const uint8_t saving_throw_table[STAT_TABLE_SIZE];
-
-// Telepathy bits (the esp word of objects).
-constexpr int32_t ESP_ORC = 1 << 0, ESP_TROLL = 1 << 1, ESP_DRAGON = 1 << 2, ESP_GIANT = 1 << 3,
-                  ESP_DEMON = 1 << 4, ESP_UNDEAD = 1 << 5, ESP_EVIL = 1 << 6,
-                  ESP_ANIMAL = 1 << 7, ESP_DRAGONRIDER = 1 << 8, ESP_GOOD = 1 << 9,
-                  ESP_NONLIVING = 1 << 10, ESP_UNIQUE = 1 << 11, ESP_SPIDER = 1 << 12;
-constexpr int32_t ESP_ALL = (int32_t)(1u << 31);
 
 // Rebuilds the character's derived values. Does nothing for a character whose
 // level is not in memory.

@@ -1,5 +1,9 @@
-// Guilds: the records the server state keeps, and the guild commands of the
-// client.
+// Guilds: the table of 32 guild slots kept with the server state, and the
+// guild commands of the client's guild packet (found, add, remove, leave).
+// A guild is founded by a character of level 30 or more for 2,000,000 gold
+// and is bound to a key (a guild-hall key whose pval is the guild number);
+// every change of a character's guild is mirrored into his id-table entry.
+// Every refusal is a message to the acting player and changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +21,27 @@ struct guild_record_type {
 
 extern guild_record_type guild_table[MAX_GUILDS];
 
-void found_guild(int Ind, const char *name);
-void enlist_guild_member(int Ind, const char *name);
-void expel_guild_member(int Ind, const char *name);
+// What founding a guild asks of the founder.
+constexpr int GUILD_FOUNDER_LEVEL = 30;
+constexpr int32_t GUILD_PRICE = 2000000;
+
+// 1 when a guild was founded, else 0. A dungeon master naming an existing
+// guild is given a spare key of it instead (and 0).
+int found_guild(int Ind, const char *name);
+// 1 when the named player was added to the adder's guild, else 0.
+int enlist_guild_member(int Ind, const char *name);
+// 1 when a member left or was removed, else 0.
+int expel_guild_member(int Ind, const char *name);
+// The character leaves his guild; the last one out disbands it.
 void leave_guild(int Ind);
+// Frees the slot (1 to 31): its halls, its notes; everybody is told.
+void disband_guild(int guild);
+
+// Formats the text (at most 1,023 bytes) and tells every player in play with
+// a connection whose guild is `guild` (for 0: everybody without a guild).
+void guild_broadcast(int guild, const char *fmt, ...);
+
+// The first slot from 0 to 31 named exactly `name`; -1 when none.
+int find_guild_by_name(const char *name);
+
 bool charge_guild_hall_build(int Ind);
-// Tells every player in play of the guild (for 0: every player without one).
-void guild_broadcast(int guild, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

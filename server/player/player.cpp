@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/connection.h"
 #include "core/memory.h"
+#include "player/hostility.h"
 #include "world/display.h"
 
 #include <cstring>
@@ -136,6 +137,9 @@ void free_player_record(player_type *p_ptr)
     info[sizeof info - 1] = '\0';
     if (info[0] && is_own_temp_file(info))
         remove_file(info);
+    free_hostile_list(&p_ptr->hostile);
+    free_hostile_list(&p_ptr->ignore_list);
+    free_remote_ignore_list(&p_ptr->remote_ignore_list);
     mem_release(p_ptr, (int32_t)sizeof(player_type));
 }
 

@@ -294,8 +294,7 @@ struct player_type {
     int16_t blessed, blessed_power;
     int16_t tim_invis, tim_infra, tim_wraith;
     int16_t tim_ffall, tim_fly, tim_regen, tim_thunder;
-    int16_t pkill_timer;
-    uint16_t pkill;              // 0x1 wishes to kill, 0x4 may kill now
+    uint16_t pkill;              // PKILL_* bits below
     int8_t wraith_in_wall;
     int16_t tim_meditation, tim_invisibility, tim_invis_power, tim_traps, tim_manashield,
         tim_mimic, tim_mimic_what;
@@ -311,7 +310,8 @@ struct player_type {
     int16_t food;
     int16_t confusing, stunning;
     uint8_t searching;
-    int16_t tim_pkill, tim_jail;
+    int16_t tim_pkill;           // turns until the wish to kill (pkill) takes effect
+    int16_t tim_jail;
 
     // Derived values, rebuilt from zero by the bonus calculation.
     // The flag values the last encumbrance messages told the player.

@@ -6,6 +6,13 @@ void place_random_trap(const worldpos *wpos, int y, int x)
     (void)wpos; (void)y; (void)x;
 }
 
+// Placeholder: the trap kinds' chest and generation flags are not named yet; no chest trap is
+// chosen and the chest's pval stays as it was (untrapped).
+void pick_object_trap(object_type *o_ptr)
+{
+    (void)o_ptr;
+}
+
 #include "world/cave.h"
 #include "world/display.h"
 #include "world/grid_special.h"

@@ -7,6 +7,9 @@
 void place_random_trap(const worldpos *wpos, int y, int x);
 
 struct object_type;
+// Chooses a chest trap suited to the chest's level into its pval; after 100
+// failed draws the pval is left as it was.
+void pick_object_trap(object_type *o_ptr);
 // Marks the trap of the grid found, remembers the grid for every player on
 // the level and redraws it.
 void reveal_trap(const worldpos *wpos, int y, int x);

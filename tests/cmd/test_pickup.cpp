@@ -313,6 +313,51 @@ TEST_F(PickupTest, AnUnskilledDeviceUseRarelySucceeds)
     EXPECT_LT(identified, 80);
 }
 
+struct soak_case {
+    const char *what;
+    std::function<void(player_type *)> setup;
+    int least, most;   // soakings seen in 2000 pick-ups
+};
+
+// Picking up in deep water soaks the pack 3 times in 100 (about 60 times in
+// 2000; a soaking costs a scroll of the 99 carried about two times in three),
+// half as often for one who resists water, and never for one who flies, is
+// immune or keeps the pack under its cover.
+TEST_F(PickupTest, DeepWaterSoaksThePackNowAndThen)
+{
+    int cover = add_kind("& Oilcloth Pack Cover~", TV_TOOL, SV_TOOL_PACK_COVER);
+    const std::vector<soak_case> cases = {
+        {"an ordinary swimmer", nullptr, 20, 65},
+        {"resisting water", [](player_type *q) { q->resist_water = 1; }, 6, 35},
+        {"flying", [](player_type *q) { q->fly = 1; }, 0, 0},
+        {"immune to water", [](player_type *q) { q->immune_water = 1; }, 0, 0},
+        {"under the pack cover",
+         [&](player_type *q) { q->inventory[INVEN_TOOL] = make(cover, 1); }, 0, 0},
+    };
+    cave[5][5].feature = FEAT_DEEP_WATER;
+    for (const soak_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (object_type &o : p->inventory)
+            o = object_type();
+        p->resist_water = p->fly = p->immune_water = 0;
+        if (c.setup)
+            c.setup(p);
+        rand_seed_table(777);
+        int soaked = 0;
+        for (int t = 0; t < 2000; t++) {
+            p->inventory[0] = make(naming, 99);
+            p->inven_cnt = 1;
+            packet_capture sent;
+            lying(gold).pval = 1;
+            pick_up_here(1, 0);
+            if (sent.bytes().find(" destroyed!") != std::string::npos)
+                soaked++;
+        }
+        EXPECT_GE(soaked, c.least);
+        EXPECT_LE(soaked, c.most);
+    }
+}
+
 struct search_case {
     const char *what;
     int skill;

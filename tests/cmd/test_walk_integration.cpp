@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -566,6 +567,119 @@ TEST(WalkIntegration, AWalkTowardsHisOwnGridHoldsHimStill)
     ASSERT_TRUE(w.locate());
     EXPECT_EQ(w.py, y0);
     EXPECT_EQ(w.px, x0 + 1);
+}
+
+// Rows drawn over the start town's template from column 70, in lit building
+// wall and floor, around the arrival spot (23,73).
+using town_drawing = std::vector<std::pair<int, std::string>>;
+
+// A corridor east to (23,78), north to (20,78), and a crossing corridor on
+// row 19 from column 75 to 81.
+const town_drawing RUN_CORRIDOR = {
+    {18, "###############"},
+    {19, "#####.......###"},
+    {20, "########.######"},
+    {21, "########.######"},
+    {22, "########.######"},
+    {23, "###......######"},
+    {24, "###############"},
+};
+// A room whose north wall, right above the arrival spot, ends at column 77.
+const town_drawing RUN_ROOM = {
+    {21, "###############"},
+    {22, "########......#"},
+    {23, "#.............#"},
+    {24, "#.............#"},
+    {25, "#.............#"},
+    {26, "###############"},
+};
+constexpr int DRAWING_LEFT = 70;
+
+// The library tree of a run test: the shipped one with the drawing laid
+// into the start town.
+bool lay_into_town(game_server_process &s, const town_drawing &drawing)
+{
+    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" +
+                       s.dir.file("lib") + "'";
+    if (std::system(copy.c_str()) != 0)
+        return false;
+    s.copy_library = false;
+    std::string path = s.dir.file("lib") + "/game/t_bree.txt";
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    int row = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("D:", 0) == 0) {
+            for (const auto &[r, cells] : drawing) {
+                if (r != row)
+                    continue;
+                size_t at = 2 + DRAWING_LEFT;
+                if (line.size() < at + cells.size())
+                    line.resize(at + cells.size(), ' ');
+                line.replace(at, cells.size(), cells);
+            }
+            row++;
+        }
+        lines.push_back(line);
+    }
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + "\n";
+    write_file(path, out);
+    return true;
+}
+
+// Enters the game on the town with the drawing, sends one run packet from
+// the arrival spot, and expects the run to end at (y, x): the player gets
+// there and is still there when the overview places him.
+void run_from_arrival(const town_drawing &drawing, int dir, int y, int x)
+{
+    game_server_process s;
+    ASSERT_TRUE(lay_into_town(s, drawing));
+    ASSERT_TRUE(s.start()) << s.log();
+    walker w(s);
+    ASSERT_TRUE(w.enter("runner", "Runner", "Sprinter")) << s.log();
+    ASSERT_TRUE(w.locate()) << "the overview did not place the player";
+    ASSERT_EQ(w.py, 23);
+    ASSERT_EQ(w.px, 73);
+    packet_builder p;
+    p.u8(71).u8(dir);
+    ASSERT_TRUE(w.c.send(p.bytes));
+    const int stop_y = y - w.prt_y, stop_x = x - w.prt_x;
+    bool arrived = w.read_for(
+        [&] {
+            int sy, sx;
+            return w.m.player(&sy, &sx) && sy == stop_y && sx == stop_x;
+        },
+        8000);
+    ASSERT_TRUE(arrived) << "the run did not reach " << y << "," << x << "\n" << w.screen();
+    // A run that went on would take its next step within a few turns: watch
+    // him for a while (this can only let a fault through, never fail a
+    // sound run).
+    bool moved_on = w.read_for(
+        [&] {
+            int sy, sx;
+            return w.m.player(&sy, &sx) && (sy != stop_y || sx != stop_x);
+        },
+        1500);
+    EXPECT_FALSE(moved_on) << "the run went on past " << y << "," << x << "\n" << w.screen();
+    ASSERT_TRUE(w.locate());
+    EXPECT_EQ(w.py, y);
+    EXPECT_EQ(w.px, x);
+}
+
+// One run packet follows the corridor round both bends and stops where it
+// meets the crossing corridor.
+TEST(WalkIntegration, ARunFollowsTheCorridorToTheJunction)
+{
+    run_from_arrival(RUN_CORRIDOR, 6, 20, 78);
+}
+
+// A run along a room's wall stops where the wall ends.
+TEST(WalkIntegration, ARunAlongARoomWallStopsWhereTheWallEnds)
+{
+    run_from_arrival(RUN_ROOM, 6, 23, 77);
 }
 
 // The sector edge: from the start town a walk off the level's top row takes

@@ -19,9 +19,10 @@ bool choose(proto_client &c, int port, const std::string &name, uint8_t *choice)
 }
 
 // The bytes of the play reply, the party packet of a character in no party
-// and the end of frame.
+// (slot 0, "Neutral") and the end of frame.
 const std::string entry_bytes = std::string("\x02\x03\x7a", 3) + std::string("\x3f", 1) +
-                                std::string("Party  : \0\0\0", 12) + std::string("\x0b", 1);
+                                std::string("Party  : Neutral\0\0\0", 19) +
+                                std::string("\x0b", 1);
 
 TEST(EnterGameProcess, NewCharacterEntersAndComesBackToTheSameCharacter)
 {

@@ -208,7 +208,8 @@ TEST_F(Config, ShippedFileHoldsEveryKeyWithItsDefault)
     const char *server_opts::*texts[] = {&server_opts::meta_address, &server_opts::console_password,
                                          &server_opts::admin_wizard, &server_opts::dungeon_master,
                                          &server_opts::wserver, &server_opts::pass,
-                                         &server_opts::server_notes, &server_opts::gift_character_name};
+                                         &server_opts::server_notes, &server_opts::gift_character_name,
+                                         &server_opts::dm_finder_accounts};
     for (auto t : texts) {
         EXPECT_STREQ(got.*t, expected.*t);
         got.*t = expected.*t;

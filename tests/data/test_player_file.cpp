@@ -1,5 +1,9 @@
 #include "core/packets_out.h"
 #include "data/player_file_fixture.h"
+#include "object/object_magic.h"
+#include "object/object_name.h"
+#include "object/object_value.h"
+#include "player/party.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,7 +84,10 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
 {
     player_type *p = fresh("Tester");
     fill_character(p);
-    p->hostile = new hostile_type{-0, nullptr};   // id 0 is kept as it is
+    // A party node comes back while its party has a name; a node 0 names
+    // no party and is dropped.
+    std::strcpy(party_table[3].name, "Wardens");
+    p->hostile = new hostile_type{-3, new hostile_type{0, nullptr}};
     ASSERT_TRUE(save_player(1));
     player_type want = *p;
     want.hostile = nullptr;
@@ -131,8 +138,9 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
     EXPECT_EQ(q->class_ptr, &class_table[4]);
     EXPECT_EQ(q->body_changed, 1);
     ASSERT_NE(q->hostile, nullptr);
-    EXPECT_EQ(q->hostile->id, 0);
+    EXPECT_EQ(q->hostile->id, -3);
     EXPECT_EQ(q->hostile->next, nullptr);
+    party_table[3].name[0] = '\0';
 }
 
 TEST_F(PlayerFileTest, EveryObjectFieldComesBack)
@@ -579,6 +587,77 @@ TEST_F(PlayerFileTest, RetirementEndsTheCharacterAsAWinner)
     p->total_winner = 0;
     player_retire(1);
     EXPECT_STREQ(p->died_from_list, "self-inflicted wounds");
+}
+
+} // namespace
+
+namespace {
+
+// What a player sees of an object: its flag words, name and value.
+struct object_look {
+    int32_t pval;
+    uint32_t f[6];
+    std::string name;
+    int64_t value;
+    bool operator==(const object_look &) const = default;
+};
+
+object_look look_at(const object_type &o)
+{
+    object_look l{};
+    l.pval = o.pval;
+    get_object_flags(&o, &l.f[0], &l.f[1], &l.f[2], &l.f[3], &l.f[4], &l.f[5]);
+    char name[OBJECT_NAME_LEN];
+    describe_object(0, name, &o, 1, 3);
+    l.name = name;
+    l.value = compute_real_value(0, &o);
+    return l;
+}
+
+TEST_F(PlayerFileTest, RandomArtifactsAndEgoItemsComeBackAsTheyWereMade)
+{
+    std::string text_dir = source_dir() + "/lib/text";
+    lib_dir_text = const_cast<char *>(text_dir.c_str());
+    e_info[1].group_chance[0] = 50;
+    e_info[1].group_flags2[0] = TR2_RES_FIRE;
+    e_info[1].group_chance[1] = 50;
+    e_info[1].group_flags1[1] = TR1_STR;
+    e_info[1].max_pval = 4;
+    e_info[1].max_to_h = 5;
+    worldpos deep{1, 1, -20};
+    for (uint32_t seed : {11u, 0x9E3779B9u, 4000000000u}) {
+        SCOPED_TRACE(seed);
+        player_type *p = simple("Tester");
+        object_type ring;
+        prepare_object(&ring, k_ring);
+        ring.bpval = 3;
+        ring.name1 = ART_RANDART;
+        ring.name3 = seed;
+        apply_magic(&deep, &ring, 40, false, false, false, false, true);
+        ASSERT_EQ(ring.name1, ART_RANDART);
+        object_type blade;
+        prepare_object(&blade, k_sword);
+        blade.name2 = 1;
+        blade.name3 = seed;
+        apply_magic(&deep, &blade, 40, false, false, false, false, true);
+        // Saved before the creation inputs were kept: the build moved bpval
+        // away long ago, and the saved pval is the only record of it.
+        object_type old = ring;
+        old.reserved1 = old.reserved2 = old.reserved3 = 0;
+        old.pval = 5;
+        p->inventory[0] = ring;
+        p->inventory[1] = blade;
+        p->inventory[2] = old;
+        object_look ring_look = look_at(ring), blade_look = look_at(blade);
+        ASSERT_TRUE(save_player(1));
+
+        ASSERT_TRUE(load("Tester"));
+        const player_type *q = Players_real[1];
+        EXPECT_EQ(look_at(q->inventory[0]), ring_look);
+        EXPECT_EQ(look_at(q->inventory[1]), blade_look);
+        EXPECT_EQ(q->inventory[2].pval, 5);
+    }
+    lib_dir_text = nullptr;
 }
 
 } // namespace
