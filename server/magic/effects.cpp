@@ -9,7 +9,7 @@
 #include "object/object_name.h"
 #include "object/tval.h"
 #include "player/experience.h"
-#include "player/party_commands.h"
+#include "player/hostility.h"
 #include "player/pending.h"
 #include "player/player.h"
 #include "player/race_class.h"
