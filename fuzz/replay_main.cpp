@@ -24,7 +24,9 @@ static int replay_file(const std::string &path)
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
         data.insert(data.end(), chunk, chunk + n);
     std::fclose(f);
-    LLVMFuzzerTestOneInput(data.data(), data.size());
+    // As libFuzzer does, an empty input still comes at a valid address.
+    static const uint8_t none = 0;
+    LLVMFuzzerTestOneInput(data.empty() ? &none : data.data(), data.size());
     return 0;
 }
 

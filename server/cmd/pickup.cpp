@@ -249,14 +249,31 @@ int find_slot_again(int Ind, int slot, const object_type &taken)
     return -1;
 }
 
-// A device split off a stack goes into the pack, or onto the player's grid
-// when the pack will not take it; true when it found a place.
-bool place_split_device(int Ind, player_type *p, object_type *single, int *slot)
+// One device of the stack in `slot` leaves it with `single_pval`, the stack
+// keeping `stack_pval`; it goes into the pack, or onto the player's grid when
+// the pack will not take it. When neither takes it the stack stays whole,
+// with the single's pval.
+void split_device(int Ind, player_type *p, int slot, int single_pval, int stack_pval,
+                  const char *told)
 {
-    *slot = carry_into_pack(Ind, single);
-    if (*slot >= 0)
-        return true;
-    return drop_object_near(single, 0, &p->wpos, p->py, p->px) != 0;
+    object_type *dev = &p->inventory[slot];
+    object_type single = *dev;
+    single.number = 1;
+    single.pval = single_pval;
+    dev->number--;
+    dev->pval = stack_pval;
+    p->total_weight = (int16_t)(p->total_weight - dev->weight);
+    int where = carry_into_pack(Ind, &single);
+    if (where < 0 && !drop_object_near(&single, 0, &p->wpos, p->py, p->px)) {
+        dev = &p->inventory[slot];
+        dev->number++;
+        dev->pval = single_pval;
+        p->total_weight = (int16_t)(p->total_weight + dev->weight);
+        return;
+    }
+    msg_print(Ind, told);
+    if (single.tval == TV_STAFF && where >= 0)
+        report_charges(Ind, where);
 }
 
 // Uses an inscribed rod or staff to identify the new object; true when the
@@ -304,39 +321,14 @@ bool identify_with_device(int Ind, player_type *p, int slot, object_type *target
         int recharge = 10 - player_skill_scaled(p, SKILL_DEVICE, 5);
         if (dev->name2 == EGO_VENOM || dev->name2 == EGO_HEDGE_WIZARD)
             recharge /= 3;
-        if (dev->number > 1) {
-            object_type single = *dev;
-            single.number = 1;
-            single.pval = recharge;
-            int where;
-            if (place_split_device(Ind, p, &single, &where)) {
-                dev = &p->inventory[slot];
-                dev->number--;
-                dev->pval = 0;
-                p->total_weight = (int16_t)(p->total_weight - dev->weight);
-                msg_print(Ind, "You unstack your rod.");
-            } else {
-                dev->pval = recharge;
-            }
-        } else {
+        if (dev->number > 1)
+            split_device(Ind, p, slot, recharge, 0, "You unstack your rod.");
+        else
             dev->pval = recharge;
-        }
     } else {
         dev->pval--;
-        if (dev->number > 1) {
-            object_type single = *dev;
-            single.number = 1;
-            int where;
-            if (place_split_device(Ind, p, &single, &where)) {
-                dev = &p->inventory[slot];
-                dev->number--;
-                dev->pval++;
-                p->total_weight = (int16_t)(p->total_weight - dev->weight);
-                msg_print(Ind, "You unstack your staff.");
-                if (where >= 0)
-                    report_charges(Ind, where);
-            }
-        }
+        if (dev->number > 1)
+            split_device(Ind, p, slot, dev->pval, dev->pval + 1, "You unstack your staff.");
     }
     p->energy = (int16_t)(p->energy - level_action_cost(&p->wpos));
     return true;
@@ -500,6 +492,8 @@ void take_object(int Ind, player_type *p, int o_idx, int pickup, const char *nam
         return;
     }
 
+    // Kept for a pack that takes nothing after all: the object stays as it lay.
+    const object_type as_it_lay = *o;
     if (!o->owner) {
         o->owner = p->id;
         o->owner_mode = p->mode;
@@ -519,6 +513,7 @@ void take_object(int Ind, player_type *p, int o_idx, int pickup, const char *nam
     int slot = carry_into_pack(Ind, o);
     if (slot < 0) {
         // The pack said it had room and then took nothing: the object stays.
+        *o = as_it_lay;
         msg_print_formatted(Ind, "You have no room for %s.", name);
         send_floor_item(Ind, o->tval);
         deep_water_step(Ind, p);

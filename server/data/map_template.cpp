@@ -31,6 +31,7 @@ struct template_load_type {
     int row_limit;
     int col_limit;
     bool rows_clipped_logged;
+    int files_read;
 };
 
 static void reset_legend()
@@ -227,6 +228,7 @@ static int load_template_file(template_load_type *ld, const char *name, int dept
         server_log("Cannot find file %s at %s\n", name, path);
         return -1;
     }
+    ld->files_read++;
     int col0 = *ld->col;
     char buf[TEMPLATE_LINE_SIZE];
     char work[TEMPLATE_LINE_SIZE];
@@ -242,6 +244,10 @@ static int load_template_file(template_load_type *ld, const char *name, int dept
                 server_log("Map template '%s': include of '%s' refused, templates may nest only "
                            "%d deep\n",
                            name, inner, MAP_TEMPLATE_MAX_DEPTH);
+            else if (ld->files_read >= MAP_TEMPLATE_MAX_FILES)
+                server_log("Map template '%s': include of '%s' refused, one load reads at most "
+                           "%d files\n",
+                           name, inner, MAP_TEMPLATE_MAX_FILES);
             else
                 load_template_file(ld, inner, depth + 1);
             continue;
@@ -293,6 +299,6 @@ int load_map_template(const char *name, const worldpos *wpos, int *row, int *col
         return -1;
     if (reset)
         reset_legend();
-    template_load_type ld = {wpos, row, col, row_limit, col_limit, false};
+    template_load_type ld = {wpos, row, col, row_limit, col_limit, false, 0};
     return load_template_file(&ld, name, 0);
 }

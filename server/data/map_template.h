@@ -39,6 +39,10 @@ extern int8_t template_monsters_asleep;
 // How deep templates may include one another; an include below this is
 // refused with a log line.
 constexpr int MAP_TEMPLATE_MAX_DEPTH = 8;
+// How many files one load may read in all, the outer one counted: a file
+// that includes another twice at every depth would otherwise read 2^8 files.
+// An include beyond this is refused with a log line.
+constexpr int MAP_TEMPLATE_MAX_FILES = 64;
 
 // Draws the template onto the level, its first map row at *row and every
 // row from *col; *row ends after the last map row, *col is left as it was.

@@ -990,6 +990,13 @@ static void release_house(house_type *h)
     std::memset(h, 0, sizeof *h);
 }
 
+void forget_houses()
+{
+    for (int i = 0; i < num_houses; i++)
+        release_house(&houses[i]);
+    num_houses = 0;
+}
+
 // 0, or a refusal code; what was read so far is released on a refusal.
 static int read_save_house(house_type *h)
 {

@@ -43,3 +43,6 @@ bool queue_server_state_save();
 // success, else one of the codes above (the version bytes go to *version).
 bool write_server_state(FILE *stream);
 int read_server_file(FILE *stream, uint8_t version[3]);
+// Releases every house the state put in the table (owners, outlines, stock)
+// and empties it; a later read starts its houses from nothing.
+void forget_houses();

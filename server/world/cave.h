@@ -48,3 +48,7 @@ void free_level_cave(const worldpos *wpos);
 void adddungeon(const worldpos *wpos, int base_level, int floor_count, uint32_t flags1,
                 uint32_t flags2, const char *text_a, const char *text_b, bool tower, int kind);
 void remove_level_stack(const worldpos *wpos, bool tower);
+// Takes every level of the world out of memory, surfaces and the floors of
+// every dungeon and tower with their stacks, whoever is counted on them (a
+// world that is being thrown away: tests, and the fuzz target of the state file).
+void free_all_levels();

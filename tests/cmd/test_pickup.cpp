@@ -289,7 +289,7 @@ TEST_F(PickupTest, AnUnskilledDeviceUseRarelySucceeds)
 {
     int staff = add_kind("& Staff~ of Naming", TV_STAFF, SV_STAFF_NAMING);
     int16_t guard = intern_string("!X");
-    rand_seed_table(12345);
+    rand_quick_guard seeded(12345);
     int trials = 600, identified = 0;
     for (int t = 0; t < trials; t++) {
         for (object_type &o : p->inventory)
@@ -311,6 +311,48 @@ TEST_F(PickupTest, AnUnskilledDeviceUseRarelySucceeds)
     // One in twelve: about 50 of 600.
     EXPECT_GT(identified, 25);
     EXPECT_LT(identified, 80);
+}
+
+// A staff split off its stack when it identified finds no room in a full
+// pack and no place on the floor: the stack stays whole, with the charge
+// used, and nothing is lost.
+TEST_F(PickupTest, ASplitStaffWithNowhereToGoKeepsTheStackWhole)
+{
+    int staff = add_kind("& Staff~ of Naming", TV_STAFF, SV_STAFF_NAMING);
+    packet_capture sent;
+    object_type st = make(staff, 2);
+    st.owner = p->id;
+    st.pval = 5;
+    st.note = (uint16_t)intern_string("!X");
+    p->inventory[0] = st;
+    for (int i = 1; i < INVEN_PACK - 1; i++) {
+        object_type filler = make(add_kind("& Pebble~", TV_SWORD, 40 + i), 1);
+        filler.owner = p->id;
+        p->inventory[i] = filler;
+    }
+    object_type mine = make(potion, 1);
+    mine.owner = p->id;
+    p->inventory[INVEN_PACK - 1] = mine;
+    // The overflow slot is taken as well.
+    object_type over = make(add_kind("& Pebble~", TV_SWORD, 80), 1);
+    over.owner = p->id;
+    p->inventory[INVEN_PACK] = over;
+    p->inven_cnt = INVEN_PACK + 1;
+    p->skill_dev = 100;
+    p->stack_allow_wands = 1;
+    rand_quick_guard seeded(424242);
+    lying(potion);
+    pick_up_here(1, 1);
+    EXPECT_EQ(cave[5][5].first_object, 0) << "the potion was not taken";
+    int staffs = 0, charges = -1;
+    for (int i = 0; i <= INVEN_PACK; i++)
+        if (p->inventory[i].k_idx == staff) {
+            staffs += p->inventory[i].number;
+            charges = p->inventory[i].pval;
+        }
+    EXPECT_EQ(staffs, 2);
+    EXPECT_EQ(charges, 4);
+    EXPECT_EQ(sent.bytes().find("You unstack your staff."), std::string::npos);
 }
 
 struct soak_case {
@@ -342,7 +384,7 @@ TEST_F(PickupTest, DeepWaterSoaksThePackNowAndThen)
         p->resist_water = p->fly = p->immune_water = 0;
         if (c.setup)
             c.setup(p);
-        rand_seed_table(777);
+        rand_quick_guard seeded(777);
         int soaked = 0;
         for (int t = 0; t < 2000; t++) {
             p->inventory[0] = make(naming, 99);

@@ -140,6 +140,12 @@ TEST_F(MapTemplate, IncludesShareTheLegendAndRowsAndSelfIncludesAreCapped)
     ASSERT_EQ(load("self.txt", "F:a:60\n%:self.txt\nD:a\n", 66, 198, &end), 0);
     EXPECT_NE(log_text().find("include of 'self.txt' refused"), std::string::npos);
     EXPECT_EQ(end, 1 + MAP_TEMPLATE_MAX_DEPTH);
+
+    // Two includes of itself at every depth: one load reads a bounded number
+    // of files, not 2^8 of them (one row each).
+    ASSERT_EQ(load("twice.txt", "F:a:60\n%:twice.txt\n%:twice.txt\nD:a\n", 66, 198, &end), 0);
+    EXPECT_NE(log_text().find("one load reads at most 64 files"), std::string::npos);
+    EXPECT_EQ(end, 1 + MAP_TEMPLATE_MAX_FILES);
 }
 
 TEST_F(MapTemplate, SleepArrivalAndUndefinedCharacters)

@@ -43,19 +43,7 @@ protected:
 
     void TearDown() override
     {
-        for (int y = 0; y < MAX_WILD_Y; y++)
-            for (int x = 0; x < MAX_WILD_X; x++) {
-                worldpos w = {(int16_t)x, (int16_t)y, 0};
-                free_level_cave(&w);
-                for (int t = 0; t < 2; t++) {
-                    level_stack_type *s = t ? wild_grid[y][x].tower : wild_grid[y][x].dungeon;
-                    if (!s)
-                        continue;
-                    for (int n = 0; n < s->floor_count; n++)
-                        s->floors[n].players = 0;
-                    remove_level_stack(&w, t == 1);
-                }
-            }
+        free_all_levels();
         for (player_type *p : players)
             delete p;
         for (int i = 0; i < MAX_PLAYERS; i++)
