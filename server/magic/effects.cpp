@@ -501,10 +501,3 @@ void polymorph_into_form(int Ind, int r_idx, bool forced)
     p->body_changed = 1;
     p->update |= PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
 }
-
-// Placeholder: space-time anchors are not built; no anchor holds.
-bool check_st_anchor(const worldpos *wpos, int y, int x)
-{
-    (void)wpos; (void)y; (void)x;
-    return false;
-}

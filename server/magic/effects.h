@@ -66,6 +66,3 @@ void do_xtra_stats(int Ind, int v, int power);
 // Into the form of a monster race, 0 the normal form.
 void polymorph_into_form(int Ind, int r_idx, bool forced);
 
-// True when a player holding a space-time anchor is on that level within 13 grids.
-bool check_st_anchor(const struct worldpos *wpos, int y, int x);
-

@@ -387,8 +387,9 @@ struct player_type {
     int8_t climb, fly, can_swim, pass_trees;
     int32_t luck_cur;
     uint8_t antimagic, antimagic_dis;
+    // no_tele: he cannot be teleported; anti_tele: he holds a space-time
+    // anchor, which holds the grids around him.
     int8_t no_tele, res_tele, anti_tele;
-    int8_t anchored;             // a space-time anchor holds the grids around him
     int8_t admin_wiz, admin_dm;
     int32_t vampiric_melee;
     int8_t hostile_to_all;
