@@ -24,6 +24,7 @@
 #include "player/death.h"
 #include "player/hostility.h"
 #include "player/pending.h"
+#include "player/form_bonuses.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "player/target.h"
@@ -40,14 +41,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-
-const monster_race_type *form_race(const player_type *p)
-{
-    if (p->body_monster <= 0 || !r_info || !r_head ||
-        (uint32_t)p->body_monster >= r_head->max_records)
-        return nullptr;
-    return &r_info[p->body_monster];
-}
 
 const int8_t ddy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
 const int8_t ddx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};

@@ -18,10 +18,6 @@ inline bool valid_direction(int dir) { return dir >= 1 && dir <= 9; }
 // either is holding still, never a step.
 inline bool holds_still(int dir) { return dir == 0 || dir == 5; }
 
-// The race of the player's monster form, null when he has none (or the race
-// table does not reach it).
-const monster_race_type *form_race(const player_type *p);
-
 // A random direction other than 5.
 int random_direction();
 

@@ -5,6 +5,7 @@
 #include "data/config.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
+#include "player/form_bonuses.h"
 #include "player/player.h"
 #include "player/pending.h"
 #include "player/skills.h"

@@ -55,6 +55,11 @@ bool alloc_connections()
     return connections != nullptr;
 }
 
+// One past the highest slot a connection has held since the slots above it
+// were last all free: the per-tick check walks no further. Slots are taken
+// lowest first, so on a server of N clients it stays near N.
+static int32_t slots_in_use_limit = 0;
+
 void recount_connections()
 {
     login_connections = connections_in_use - playing_connections;
@@ -68,6 +73,8 @@ void set_connection_state(int32_t ind, uint32_t state, int32_t timeout)
     else if (c->state != CS_PLAY && state == CS_PLAY)
         playing_connections++;
     c->state = state;
+    if (state != CS_FREE && ind + 1 > slots_in_use_limit)
+        slots_in_use_limit = ind + 1;
     c->activity_turn = turn;
     c->timeout = timeout;
     recount_connections();
@@ -308,6 +315,10 @@ int destroy_connection(int32_t ind, const char *reason)
         playing_connections--;
     c->state = CS_FREE;
     recount_connections();
+    if (slots_in_use_limit > max_connections)
+        slots_in_use_limit = max_connections;
+    while (slots_in_use_limit > 0 && connections[slots_in_use_limit - 1].state == CS_FREE)
+        slots_in_use_limit--;
 
     if (c->conn_id != -1)
         character_leaves(c);
@@ -348,7 +359,8 @@ int32_t check_connections()
     if (!remembered)
         remembered = (bool *)std::calloc((size_t)max_connections, sizeof(bool));
 
-    for (int32_t i = 0; i < max_connections; i++) {
+    int32_t limit = slots_in_use_limit < max_connections ? slots_in_use_limit : max_connections;
+    for (int32_t i = 0; i < limit; i++) {
         connection_type *c = &connections[i];
         if (remembered)
             remembered[i] = false;
@@ -374,7 +386,7 @@ int32_t check_connections()
                 send_setup_data(i);
         }
     }
-    for (int32_t i = 0; remembered && i < max_connections; i++) {
+    for (int32_t i = 0; remembered && i < limit; i++) {
         connection_type *c = &connections[i];
         if (!remembered[i] || !(c->state & (CS_SETUP | CS_LOGIN | CS_PLAY)))
             continue;

@@ -35,6 +35,7 @@
 #include "object/tval.h"
 #include "player/bonuses.h"
 #include "player/experience.h"
+#include "player/form_bonuses.h"
 #include "player/hostility.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -247,7 +248,10 @@ static void terrain_damage(int Ind, level_cave cave)
     if (p->death)
         return;
 
-    if (feat == FEAT_DEEP_WATER && !p->fly && !p->can_swim) {
+    bool aquatic = form_has_flag(p, 7, "AQUATIC");
+    bool undead = form_has_flag(p, 3, "UNDEAD");
+    if (feat == FEAT_DEEP_WATER && !p->fly && !p->can_swim && !aquatic && !undead &&
+        !form_has_flag(p, 7, "CAN_SWIM")) {
         int h = player_skill_scaled(p, SKILL_SWIM, 90);
         int x = rand_int(p->mhp / 32) + p->mhp / 64 + 1;
         int64_t load = (int64_t)p->wt + p->total_weight / 10;
@@ -277,6 +281,21 @@ static void terrain_damage(int Ind, level_cave cave)
             }
             take_hit(Ind, x, "drowning", 0);
         }
+    }
+    if (p->death)
+        return;
+
+    // A water creature's form suffocates out of water.
+    if (feat != FEAT_SHAL_WATER && feat != FEAT_DEEP_WATER && aquatic && !undead) {
+        int x = rand_int(p->chp / 32) + p->mhp / 64 + 1;
+        x = (80 - swim_strength_table[stat_index_of(p, A_CON)]) * x / 75;
+        if (x)
+            msg_print(Ind, "\xffrYou cannot breathe air!");
+        if (rand_int(1000) + 1 <= 9) {
+            msg_print(Ind, "\xffrYou find it hard to stir!");
+            dec_stat(Ind, A_DEX, 10, 2);
+        }
+        take_hit(Ind, x, "anoxia", 0);
     }
     if (p->death)
         return;

@@ -1,4 +1,5 @@
 #include "player/bonuses.h"
+#include "player/form_bonuses.h"
 
 #include "core/intern.h"
 #include "data/config.h"
@@ -92,7 +93,7 @@ static const object_kind_type *kind_of(const object_type *o)
     return &k_info[o->k_idx];
 }
 
-static void add16(int16_t *field, int v)
+void add16(int16_t *field, int v)
 {
     int r = *field + v;
     *field = (int16_t)(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
@@ -107,7 +108,7 @@ static bool life_rule(const player_type *p, const object_type *o)
            (p->once_winner && cfg.fallenkings_etiquette && p->lev > 49);
 }
 
-static bool level_forbids_wraith(const player_type *p)
+bool level_forbids_wraith(const player_type *p)
 {
     level_cave cave = find_level_cave(&p->wpos);
     if (cave && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID &&
@@ -641,9 +642,10 @@ void recompute_player_bonuses(int Ind)
     p->skill_dig = 0;
     add16(&p->xtra_hp, player_skill_scaled(p, SKILL_HEALTH, 100));
 
-    // Body. Placeholder: the speed of monster forms is not built; a form
-    // moves at normal speed.
-    if (!p->body_monster && p->fruit_bat) {
+    // Body: a monster form gives its own speed and abilities.
+    if (form_race(p)) {
+        apply_form_bonuses(Ind);
+    } else if (!p->body_monster && p->fruit_bat) {
         p->fly = 1;
         p->pspeed = 120;
         p->feather_fall = 1;
@@ -833,6 +835,7 @@ void recompute_player_bonuses(int Ind)
 
     int W = armour_weight(p);
     apply_armour_and_martial_arts(Ind, W);
+    apply_form_armour(p);
 
     if (p->mode & MODE_HARD) {
         if (p->dis_to_a > 0)
@@ -846,6 +849,7 @@ void recompute_player_bonuses(int Ind)
     }
 
     apply_weapon_and_skills(Ind, W, totals.extra_shots, totals.extra_spells);
+    apply_form_damage(p);
     apply_final_limits(Ind, old_dis_to_h, old_dis_to_d);
 
     p->redraw |= PR_SKILLS | PR_ENCUMBER;

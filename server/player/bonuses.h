@@ -31,6 +31,13 @@ extern const uint8_t disarm_int_table[STAT_TABLE_SIZE];
 extern const uint8_t disarm_dex_table[STAT_TABLE_SIZE];
 extern const uint8_t saving_throw_table[STAT_TABLE_SIZE];
 
+// Adds v to a derived value, held to the 16-bit range.
+void add16(int16_t *field, int v);
+
+// Whether the wraith form may not start where the character stands: a jail
+// grid, or a floor below or above the surface where no magic works.
+bool level_forbids_wraith(const player_type *p);
+
 // Rebuilds the character's derived values. Does nothing for a character whose
 // level is not in memory.
 void recompute_player_bonuses(int Ind);

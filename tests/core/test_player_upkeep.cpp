@@ -7,7 +7,14 @@
 #include "core/player_turn.h"
 #include "core/tick.h"
 #include "player/timed.h"
+#include "core/rand.h"
+#include "data/monster_flags.h"
+#include "monster/monster_race.h"
 #include "script/script_globals.h"
+#include "support/packet_capture.h"
+#include "world/feature.h"
+
+#include <vector>
 
 namespace {
 
@@ -258,4 +265,73 @@ TEST_F(JailedUpkeep, ReleaseLiftsTheMarkOnlyForTheStepOut)
     // The cell is a jail again for the next prisoner, with no other bit set.
     EXPECT_EQ(cell->info, before);
     EXPECT_TRUE(cell->info & CELL_JAIL);
+}
+
+namespace {
+
+// Deep water drowns and air suffocates by the form the character wears.
+class FormUpkeep : public Upkeep {
+protected:
+    std::vector<monster_race_type> races;
+    std::string names = std::string(1, '\0') + "form" + '\0';
+    static constexpr int FORM = 40;
+
+    void SetUp() override
+    {
+        Upkeep::SetUp();
+        races.assign(MAX_R_IDX, monster_race_type{});
+        races[FORM].name = 1;
+        r_info = races.data();
+        r_name = names.data();
+        world_feature_flags[FEAT_DEEP_WATER] = FF_FLOOR;
+        world_feature_flags[FEAT_SHAL_WATER] = FF_FLOOR;
+        p->wt = 1000;   // far too heavy to swim
+    }
+    void TearDown() override
+    {
+        r_info = nullptr;
+        r_name = nullptr;
+        world_feature_flags[FEAT_DEEP_WATER] = world_feature_flags[FEAT_SHAL_WATER] = 0;
+        Upkeep::TearDown();
+    }
+    uint32_t bit(int word, const char *name)
+    {
+        return 1u << flag_bit_of(monster_flag_names[word - 1], name);
+    }
+};
+
+} // namespace
+
+TEST_F(FormUpkeep, DrowningAndAnoxiaByForm)
+{
+    struct water_case {
+        const char *name;
+        int feature;
+        int16_t form;
+        uint32_t flags3, flags7;
+        bool drowns, chokes;
+    } cases[] = {
+        {"own body in deep water", FEAT_DEEP_WATER, 0, 0, 0, true, false},
+        {"aquatic form in deep water", FEAT_DEEP_WATER, FORM, 0, bit(7, "AQUATIC"), false, false},
+        {"swimming form in deep water", FEAT_DEEP_WATER, FORM, 0, bit(7, "CAN_SWIM"), false, false},
+        {"undead form in deep water", FEAT_DEEP_WATER, FORM, bit(3, "UNDEAD"), 0, false, false},
+        {"aquatic form on the floor", TEST_FLOOR, FORM, 0, bit(7, "AQUATIC"), false, true},
+        {"aquatic form in shallow water", FEAT_SHAL_WATER, FORM, 0, bit(7, "AQUATIC"), false, false},
+        {"undead aquatic form on the floor", TEST_FLOOR, FORM, bit(3, "UNDEAD"), bit(7, "AQUATIC"),
+         false, false},
+        {"own body on the floor", TEST_FLOOR, 0, 0, 0, false, false},
+    };
+    for (const water_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rand_seed_table(5);
+        find_level_cave(&p->wpos)[p->py][p->px].feature = (uint8_t)c.feature;
+        p->body_monster = c.form;
+        races[FORM].flags3 = c.flags3;
+        races[FORM].flags7 = c.flags7;
+        packet_capture sent;
+        world_steps(10);
+        std::string s = sent.bytes();
+        EXPECT_EQ(s.find("You're drowning!") != std::string::npos, c.drowns);
+        EXPECT_EQ(s.find("You cannot breathe air!") != std::string::npos, c.chokes);
+    }
 }
