@@ -174,6 +174,14 @@ bool player_may_land(const worldpos *wpos, level_cave cave, int y, int x, bool g
 
 } // namespace
 
+// Whether the living player is held on his grid: he cannot be teleported,
+// an anchor holds him, or he stands in a jail.
+static bool held_on_grid(const player_type *p, level_cave cave)
+{
+    return p->no_tele || check_st_anchor(&p->wpos, p->py, p->px) ||
+           (inside_level(&p->wpos, p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL));
+}
+
 bool check_st_anchor(const worldpos *wpos, int y, int x)
 {
     if (!wpos)
@@ -260,9 +268,7 @@ void teleport_player(int Ind, int dis)
     bool dying = p->death;
     int range = PLAYER_RANGE;
     if (!dying) {
-        if (p->no_tele || check_st_anchor(&p->wpos, p->py, p->px))
-            return;
-        if (inside_level(&p->wpos, p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL))
+        if (held_on_grid(p, cave))
             return;
         if (p->wpos.wz == 0 && !town_sector_surface(&p->wpos))
             range = WILD_RANGE;
@@ -320,9 +326,7 @@ void teleport_player_to(int Ind, int ny, int nx)
         return;
     level_cave cave = find_level_cave(&p->wpos);
     // An anchor near him holds him here as it holds every other teleport.
-    if (!cave || p->no_tele || check_st_anchor(&p->wpos, p->py, p->px))
-        return;
-    if (inside_level(&p->wpos, p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL))
+    if (!cave || held_on_grid(p, cave))
         return;
     int hgt, wid;
     level_bounds(&p->wpos, &hgt, &wid);
@@ -362,9 +366,7 @@ void teleport_player_level(int Ind)
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
-    if (!cave || p->no_tele || check_st_anchor(&p->wpos, p->py, p->px))
-        return;
-    if (inside_level(&p->wpos, p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL))
+    if (!cave || held_on_grid(p, cave))
         return;
     worldpos old = p->wpos, to = old;
     const level_stack_type *stack = find_level_stack(&old);
