@@ -10,6 +10,7 @@
 #include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_select.h"
+#include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/level_gen.h"
 #include "world/world_tables.h"
@@ -27,19 +28,6 @@
 
 namespace {
 
-bool load_info(void (*alloc)(), int (*parse)(FILE *, char *), const char *name)
-{
-    alloc();
-    std::string path = std::string(QUORVEX_SOURCE_DIR) + "/lib/game/" + name;
-    FILE *fp = std::fopen(path.c_str(), "r");
-    if (!fp)
-        return false;
-    static char buf[PARSE_LINE_SIZE];
-    int err = parse(fp, buf);
-    std::fclose(fp);
-    return err == 0;
-}
-
 // The shipped terrain and dungeon kinds, and one 127-floor dungeon per kind.
 bool prepare()
 {
@@ -51,11 +39,11 @@ bool prepare()
     static std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
     log_open_at(log.c_str());
     std::atexit([] { unlink(log.c_str()); });
-    ok = load_info(alloc_f_info, parse_f_info, "f_info.txt") &&
-         load_info(alloc_d_info, parse_d_info, "d_info.txt") &&
-         load_info(alloc_k_info, parse_k_info, "k_info.txt") &&
-         load_info(alloc_r_info, parse_r_info, "r_info.txt") &&
-         load_info(alloc_re_info, parse_re_info, "re_info.txt");
+    ok = load_game_file(alloc_f_info, parse_f_info, "f_info.txt") &&
+         load_game_file(alloc_d_info, parse_d_info, "d_info.txt") &&
+         load_game_file(alloc_k_info, parse_k_info, "k_info.txt") &&
+         load_game_file(alloc_r_info, parse_r_info, "r_info.txt") &&
+         load_game_file(alloc_re_info, parse_re_info, "re_info.txt");
     if (!ok)
         return false;
     // The races are drawn from the allocation table as the server builds it.

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -365,3 +366,111 @@ TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
 }
 
 }  // namespace
+
+namespace {
+
+// The panel as drawn, for comparing two views of one place.
+struct panel_view {
+    char c[MAP_BOTTOM + 1][80] = {};
+    uint8_t a[MAP_BOTTOM + 1][80] = {};
+    int sy = -1, sx = -1;
+};
+
+// Waits until a full redraw after mark has come (it ends with the player's
+// own grid) and takes the panel.
+bool take_panel(walker &w, size_t mark, panel_view *v)
+{
+    bool drawn = w.read_for([&] { return map_shows_player(w.seen.substr(mark)); }, 10000);
+    if (!drawn || !w.m.player(&v->sy, &v->sx))
+        return false;
+    std::memcpy(v->c, w.m.c, sizeof v->c);
+    std::memcpy(v->a, w.m.a, sizeof v->a);
+    return true;
+}
+
+bool is_creature(char ch)
+{
+    return ch == '@' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+}  // namespace
+
+// The wilderness beyond the start town: the sector north of it is laid out
+// by its terrain, not as uniform grass, and after a restart it shows the
+// same features again, rebuilt from the world's seed (the level itself is
+// never stored).
+TEST(WalkIntegration, TheSectorBeyondTheTownShowsItsTerrainAndTheSameAfterARestart)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    depth_info town, wild;
+    panel_view before, after;
+    {
+        walker w(s);
+        ASSERT_TRUE(w.enter("wilder", "Wilder", "Strider")) << s.log();
+        ASSERT_TRUE(w.depth(&town));
+        ASSERT_TRUE(w.locate());
+        ASSERT_TRUE(w.walk_to(1, 95, 160))
+            << "the top row cannot be walked to from " << w.py << "," << w.px << "\n"
+            << w.screen();
+        size_t mark = w.seen.size();
+        packet_builder p;
+        p.u8(70).u8(8);
+        ASSERT_TRUE(w.c.send(p.bytes));
+        ASSERT_TRUE(w.read_for(
+            [&] {
+                return last_depth(w.seen.substr(mark), &wild) &&
+                       (wild.wx != town.wx || wild.wy != town.wy);
+            },
+            5000))
+            << s.log();
+        ASSERT_TRUE(take_panel(w, mark, &before)) << w.screen();
+    }
+    ASSERT_TRUE(s.wait_for_log("Goodbye Strider(")) << s.log();
+
+    // Grass, dirt, trees, water and dwellings: several (symbol, colour)
+    // pairs, where open grass would show one.
+    std::set<std::pair<char, uint8_t>> pairs;
+    for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
+        for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
+            if (before.c[y][x] != ' ' && before.c[y][x] != 0 && !is_creature(before.c[y][x]))
+                pairs.insert({before.c[y][x], before.a[y][x]});
+    EXPECT_GE(pairs.size(), 3u) << "the sector looks uniform:\n" << [&] {
+        std::string out;
+        for (int r = 0; r <= MAP_BOTTOM; r++)
+            out += std::string(before.c[r], 80) + "\n";
+        return out;
+    }();
+
+    EXPECT_EQ(s.console_command(16), 16);
+    EXPECT_NE(s.wait_exit(), -1) << "the server did not stop\n" << s.log();
+    ASSERT_TRUE(s.start()) << s.log();
+    {
+        walker w(s);
+        ASSERT_TRUE(w.enter("wilder", "Wilder", "Strider")) << s.log();
+        depth_info d;
+        ASSERT_TRUE(w.depth(&d));
+        EXPECT_EQ(d.wx, wild.wx);
+        EXPECT_EQ(d.wy, wild.wy);
+        ASSERT_TRUE(take_panel(w, 0, &after)) << w.screen();
+    }
+    ASSERT_EQ(after.sy, before.sy);
+    ASSERT_EQ(after.sx, before.sx);
+    // The player's row and the one past it are the level's edge rows, which
+    // take a little of the neighbours' terrain anew on every generation;
+    // creatures come and go.
+    int compared = 0;
+    for (int y = MAP_TOP; y <= MAP_BOTTOM; y++) {
+        if (y == before.sy || y == before.sy + 1)
+            continue;
+        for (int x = MAP_LEFT; x <= MAP_RIGHT; x++) {
+            char b = before.c[y][x], a = after.c[y][x];
+            if (b == ' ' || a == ' ' || !b || !a || is_creature(b) || is_creature(a))
+                continue;
+            EXPECT_EQ(a, b) << "screen " << y << "," << x;
+            EXPECT_EQ(after.a[y][x], before.a[y][x]) << "screen " << y << "," << x;
+            compared++;
+        }
+    }
+    EXPECT_GT(compared, 200);
+}
