@@ -36,6 +36,11 @@ constexpr uint8_t TV_CLOAK = 35;
 constexpr uint8_t TV_SOFT_ARMOR = 36;
 constexpr uint8_t TV_HARD_ARMOR = 37;
 constexpr uint8_t TV_DRAG_ARMOR = 38;
+// The dragon armours level generation may place; the others come only from
+// monsters and rewards.
+constexpr uint8_t SV_DRAG_ARMOR_LEVEL_GEN[] = {1, 2, 3, 4, 5, 8, 14, 16};
+// The missile sval that comes in small stacks (two dice).
+constexpr uint8_t SV_AMMO_MAGIC = 3;
 constexpr uint8_t TV_LITE = 39;         // light sources
 constexpr uint8_t TV_AMULET = 40;
 constexpr uint8_t TV_RING = 45;
@@ -55,6 +60,8 @@ constexpr uint8_t TV_TOME_FIRST = 89;   // the tomes of the old orders, 89 to 95
 constexpr uint8_t TV_TOME_LAST = 95;
 constexpr uint8_t TV_KEEPSAKE = 99;
 constexpr uint8_t TV_GOLD = 100;        // coins and treasure
+// Coin svals run from 1 (copper) to SV_GOLD_MAX (adamant).
+constexpr uint8_t SV_GOLD_MAX = 18;
 constexpr uint8_t TV_RUNE1 = 104;       // basic runes
 constexpr uint8_t TV_RUNE2 = 105;       // modifying runes
 constexpr uint8_t TV_BOOK = 111;        // spell books of the schools
