@@ -189,7 +189,8 @@ static void remove_from_guild(int Ind, player_type *p, const char *own_text,
 {
     int guild = p->guild;
     guild_record_type *g = &guild_table[guild];
-    g->members--;
+    if (g->members > 0)
+        g->members--;
     set_guild(p, 0);
     msg_print(Ind, own_text);
     guild_broadcast(guild, guild_text, p->name);

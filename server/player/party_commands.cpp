@@ -153,7 +153,8 @@ static void remove_member(int Ind, player_type *q, const char *other_text)
     int party = q->party;
     party_record_type *rec = &party_table[party];
     bool iron = rec->mode == PARTY_IRON_TEAM;
-    rec->members--;
+    if (rec->members > 0)
+        rec->members--;
     q->party = 0;
     refresh_player_id_entry(q->id, PLAYER_ID_PARTY, 0);
     msg_print(Ind, iron ? "\xffyYou have been removed from your iron team."
