@@ -351,6 +351,28 @@ TEST_F(Wilderness, EdgesBlendOnlyTowardNeighboursThatExist)
     EXPECT_GT(west, 5);
 }
 
+TEST_F(Wilderness, TheStaircasesOfATowerAndADungeonStandAtTheirSpots)
+{
+    worldpos w = at(44, 12);
+    sector(w, TERRAIN_FOREST, 8);
+    adddungeon(&w, 1, 5, 0, 0, nullptr, nullptr, true, 0);
+    adddungeon(&w, 1, 5, 0, 0, nullptr, nullptr, false, 0);
+    wild_sector_type *s = &wild_grid[12][44];
+    ASSERT_TRUE(s->tower && s->dungeon);
+    s->up_y = 30;
+    s->up_x = 100;
+    s->down_y = 40;
+    s->down_x = 150;
+    std::vector<uint8_t> f = generate(w);
+    EXPECT_EQ(feat(f, 30, 100), FEAT_UP_STAIR);
+    EXPECT_EQ(feat(f, 40, 150), FEAT_DOWN_STAIR);
+    // A tower that refuses entry by stairs shows none.
+    s->tower->flags2 |= DF2_NO_ENTRY_STAIR;
+    f = generate(w);
+    EXPECT_NE(feat(f, 30, 100), FEAT_UP_STAIR);
+    EXPECT_EQ(feat(f, 40, 150), FEAT_DOWN_STAIR);
+}
+
 TEST_F(Wilderness, ALakeGetsNoMonstersAndASwampTwentyOnTheFirstGenerationOnly)
 {
     // One race that swims and lives in swamps: the lake's filter would take
