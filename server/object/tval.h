@@ -41,6 +41,12 @@ constexpr uint8_t TV_DRAG_ARMOR = 38;
 constexpr uint8_t SV_DRAG_ARMOR_LEVEL_GEN[] = {1, 2, 3, 4, 5, 8, 14, 16};
 // The missile sval that comes in small stacks (two dice).
 constexpr uint8_t SV_AMMO_MAGIC = 3;
+// Launchers (tval TV_BOW) whose might is above 1.
+constexpr uint8_t SV_SLING = 2;
+constexpr uint8_t SV_SHORT_BOW = 12;
+constexpr uint8_t SV_LONG_BOW = 13;
+constexpr uint8_t SV_LIGHT_XBOW = 23;
+constexpr uint8_t SV_HEAVY_XBOW = 24;
 constexpr uint8_t TV_LITE = 39;         // light sources
 constexpr uint8_t TV_AMULET = 40;
 constexpr uint8_t TV_RING = 45;
