@@ -42,7 +42,7 @@ int object_break_percent(const object_type *o)
     case TV_BOOMERANG:
         return 2;
     case TV_ARROW:
-        return (o->sval == SV_AMMO_MAGIC && !(o->ident & IDENT_CURSED)) ? 0 : 50;
+        return (o->sval == SV_AMMO_GLOWING && !(o->ident & IDENT_CURSED)) ? 0 : 50;
     default:
         return 10;
     }

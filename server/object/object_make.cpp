@@ -66,7 +66,7 @@ static bool is_small_stack_missile(int k_idx)
 {
     const object_kind_type *k = &k_info[k_idx];
     return (k->tval == TV_SHOT || k->tval == TV_ARROW || k->tval == TV_BOLT) &&
-           k->sval == SV_AMMO_MAGIC;
+           k->sval == SV_AMMO_GLOWING;
 }
 
 // A special artifact for the object, or false when the roll gives none.
@@ -170,7 +170,7 @@ void place_random_object(const worldpos *wpos, int y, int x, bool good, bool gre
             o.number = (uint8_t)damroll(6, 7);
         } else if (o.tval == TV_SHOT || o.tval == TV_ARROW || o.tval == TV_BOLT) {
             int n;
-            if (o.sval == SV_AMMO_MAGIC)
+            if (o.sval == SV_AMMO_GLOWING)
                 n = 2;
             else if (l < 0)
                 n = (19 - rand_int(-l)) * 7 / 20;

@@ -39,8 +39,6 @@ constexpr uint8_t TV_DRAG_ARMOR = 38;
 // The dragon armours level generation may place; the others come only from
 // monsters and rewards.
 constexpr uint8_t SV_DRAG_ARMOR_LEVEL_GEN[] = {1, 2, 3, 4, 5, 8, 14, 16};
-// The missile sval that comes in small stacks (two dice).
-constexpr uint8_t SV_AMMO_MAGIC = 3;
 // Launchers (tval TV_BOW) whose might is above 1.
 constexpr uint8_t SV_SLING = 2;
 constexpr uint8_t SV_SHORT_BOW = 12;
@@ -79,6 +77,10 @@ constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep wat
 constexpr uint8_t SV_TOOL_FLINT = 6;
 constexpr uint8_t SV_AMULET_HERMIT = 37;       // feeds, hides and keeps its wearer alive
 constexpr uint8_t SV_RING_POLYMORPH = 60;      // the ring of mimicry
+constexpr uint8_t SV_AMULET_LIFE_SAVING = 35;  // saves its wearer's life once
+constexpr uint8_t SV_DRAG_ARMOR_ELEMENTS = 6;  // its xtra2 bits choose resistance or immunity
+constexpr uint8_t SV_POTION2_AMBER = 21;       // turns the skin into amber
+constexpr uint8_t SV_SCROLL_SLEEP_VEIL = 65;   // a veil of sleep over the surroundings
 constexpr uint8_t SV_CLOAK_UNSEEING = 6;       // hides the invisible even from those who see it
 constexpr uint8_t SV_TRAPKIT_DISCHARGE = 6;    // the one trap kit that counts a timeout
 constexpr uint8_t SV_SCROLL_SHORT_HOP = 8;     // read at once, without a turn's wait
@@ -88,7 +90,7 @@ constexpr uint8_t SV_RING_DUELLIST = 49;
 constexpr uint8_t SV_BOOK_ONE_SPELL = 255;     // a folio of one school spell, chosen by pval
 constexpr uint8_t SV_POTION_EXPERIENCE = 59;   // no level is needed to drink it
 constexpr uint8_t SV_MSTAFF_PLAIN = 1;         // the plain mage staff, whose spell egos grow more
-constexpr uint8_t SV_AMMO_GLOWING = 3;          // sval 3 of each missile class: no other magic
+constexpr uint8_t SV_AMMO_GLOWING = 3;          // sval 3 of each missile class: no other magic, small stacks
 constexpr uint8_t SV_FOOD_DARK_ALE = 38;       // the gift character's ale
 constexpr uint8_t SV_LITE_TORCH = 0;
 constexpr uint8_t SV_LITE_LANTERN = 1;

@@ -640,7 +640,7 @@ TEST_F(MakeTest, LevelGenerationFilterAndGreatMissiles)
     EXPECT_EQ(one(true, false).k_idx, rare);
     generation_kind_filter = 0;
 
-    int pellet = add_kind("Glowing pellet", TV_ARROW, SV_AMMO_MAGIC);
+    int pellet = add_kind("Glowing pellet", TV_ARROW, SV_AMMO_GLOWING);
     int arrow = add_kind("Arrow", TV_ARROW, 1);
     kinds({pellet});
     for (int i = 0; i < 30; i++) {
