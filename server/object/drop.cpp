@@ -177,15 +177,8 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
     if (!idx)
         return 0;
 
-    if (kind == DROP_REPLACE) {
-        int guard = 0;
-        for (int j = c->first_object; j > 0 && j < MAX_O_IDX && guard < MAX_O_IDX; guard++) {
-            int next = o_list[j].next_object;
-            delete_object_index(j, true);
-            j = next;
-        }
-        c->first_object = 0;
-    }
+    if (kind == DROP_REPLACE)
+        delete_grid_objects(wpos, by, bx, true);
 
     object_type *n = &o_list[idx];
     copy_object(n, &o);

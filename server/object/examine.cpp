@@ -469,6 +469,15 @@ void write_tenths(FILE *f, int64_t v, const char *name)
     std::fprintf(f, " against %s\n", name ? name : "");
 }
 
+// The line for m, and for m2 when it is not 0; value gives the tenths.
+template <class V>
+void write_damage_lines(FILE *f, int m, int m2, const char *name, const char *name2, V value)
+{
+    write_tenths(f, value(m), name);
+    if (m2)
+        write_tenths(f, value(m2), name2);
+}
+
 // The trial wield of the examined object in one slot: whatever happens, the
 // slot, the wraith form, the bonuses and the caller's message suppression
 // are put back.
@@ -572,15 +581,11 @@ void print_damage_line(int Ind, FILE *f, const object_type *o, int m, int m2, co
     player_type *p = player_at_index(Ind);
     if (!p || !f || !o)
         return;
-    for (int pass = 0; pass < 2; pass++) {
-        int mult = pass ? m2 : m;
-        if (pass && !m2)
-            break;
-        int64_t v = ((int64_t)(o->dd + o->dd * o->ds) * 5 * mult +
-                     ((int64_t)o->to_d + p->to_d + p->to_d_melee) * 10) *
-                    p->num_blow;
-        write_tenths(f, v, pass ? name2 : name);
-    }
+    write_damage_lines(f, m, m2, name, name2, [&](int mult) {
+        return ((int64_t)(o->dd + o->dd * o->ds) * 5 * mult +
+                ((int64_t)o->to_d + p->to_d + p->to_d_melee) * 10) *
+               p->num_blow;
+    });
 }
 
 void print_missile_damage_line(int Ind, FILE *f, const object_type *o, int m, int m2,
@@ -591,16 +596,12 @@ void print_missile_damage_line(int Ind, FILE *f, const object_type *o, int m, in
         return;
     const object_type *bow = &p->inventory[INVEN_BOW];
     int might = launcher_multiplier(bow) + p->xtra_might;
-    for (int pass = 0; pass < 2; pass++) {
-        int mult = pass ? m2 : m;
-        if (pass && !m2)
-            break;
-        int64_t v = (int64_t)mult *
-                    (((int64_t)(o->dd + o->dd * o->ds) * 5 + ((int64_t)o->to_d + bow->to_d) * 10) *
-                         might +
-                     (int64_t)p->to_d_ranged * 10);
-        write_tenths(f, v, pass ? name2 : name);
-    }
+    write_damage_lines(f, m, m2, name, name2, [&](int mult) {
+        return (int64_t)mult *
+               (((int64_t)(o->dd + o->dd * o->ds) * 5 + ((int64_t)o->to_d + bow->to_d) * 10) *
+                    might +
+                (int64_t)p->to_d_ranged * 10);
+    });
 }
 
 bool examine_object(int Ind, const object_type *o)
