@@ -63,3 +63,11 @@ int launcher_multiplier(const object_type *launcher)
         return 1;
     }
 }
+
+// Placeholder: interference by neighbours is not built; no action is spoilt.
+bool interfere(int Ind, int chance)
+{
+    (void)Ind;
+    (void)chance;
+    return false;
+}
