@@ -167,17 +167,6 @@ constexpr uint32_t TR5_FULL_NAME = 1u << 8;
 constexpr uint32_t TR5_IMMOVABLE = 1u << 10;
 constexpr uint32_t TR5_LEVELS = 1u << 11;
 
-// A trap kit's second flag word names the kit's properties instead.
-constexpr uint32_t TRAP2_AUTOMATIC_5 = 1u << 0;
-constexpr uint32_t TRAP2_AUTOMATIC_99 = 1u << 1;
-constexpr uint32_t TRAP2_KILL_GHOST = 1u << 2;
-constexpr uint32_t TRAP2_TELEPORT_TO = 1u << 3;
-constexpr uint32_t TRAP2_ONLY_DRAGON = 1u << 4;
-constexpr uint32_t TRAP2_ONLY_DEMON = 1u << 5;
-constexpr uint32_t TRAP2_ONLY_ANIMAL = 1u << 8;
-constexpr uint32_t TRAP2_ONLY_UNDEAD = 1u << 9;
-constexpr uint32_t TRAP2_ONLY_EVIL = 1u << 10;
-
 // The telepathy word (esp). R_ESP_LOW, R_ESP_HIGH and R_ESP_ANY are ego
 // powers that the ego builder turns into one telepathy flag.
 constexpr uint32_t ESP_ORC = 1u << 0;
