@@ -11,6 +11,7 @@
 #include "data/config.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
+#include "object/drop.h"
 #include "object/object_make.h"
 #include "object/tval.h"
 #include "player/party.h"
@@ -51,11 +52,11 @@ int coin_metal_of_monster(const monster_race_type *r)
         const char *inner, *leading;
         int metal;
     } metals[] = {
-        {" copper ", "Copper ", SV_COIN_COPPER},
-        {" silver ", "Silver ", SV_COIN_SILVER},
-        {" gold ", "Gold ", SV_COIN_GOLD},
-        {" mithril ", "Mithril ", SV_COIN_MITHRIL},
-        {" adamantite ", "Adamantite ", SV_COIN_ADAMANTITE},
+        {" copper ", "Copper ", COIN_METAL_COPPER},
+        {" silver ", "Silver ", COIN_METAL_SILVER},
+        {" gold ", "Gold ", COIN_METAL_GOLD},
+        {" mithril ", "Mithril ", COIN_METAL_MITHRIL},
+        {" adamantite ", "Adamantite ", COIN_METAL_ADAMANTITE},
     };
     if (!r || r->d_char != '$' || !r_name)
         return 0;
@@ -144,7 +145,7 @@ void drop_monster_loot(int unused, int killer_idx, int victim_idx)
         forced_coin_type = coin;
         object_generation_level = drop_level(&wpos, r);
         if (drop_is_gold(r))
-            place_random_gold(&wpos, y, x);
+            place_random_gold(&wpos, y, x, 0);
         else
             place_random_object(&wpos, y, x, r->flags1 & RF1_DROP_GOOD, r->flags1 & RF1_DROP_GREAT,
                                 false, false, default_item_theme, 0, 0);
@@ -193,7 +194,7 @@ static void drop_race_loot(const player_type *p, const monster_type *m, const mo
         forced_coin_type = coin;
         object_generation_level = drop_level(&wpos, r);
         if (drop_is_gold(r)) {
-            place_random_gold(&wpos, m->my, m->mx);
+            place_random_gold(&wpos, m->my, m->mx, 0);
         } else {
             generation_kind_filter = 0;
             place_random_object(&wpos, m->my, m->mx, r->flags1 & RF1_DROP_GOOD,

@@ -18,7 +18,7 @@ void handle_monster_slain(int Ind, int m_idx);
 // The victim, killed by the monster `killer_idx`, leaves the drops of its
 // race on free floor grids around it. The first argument is not read.
 void drop_monster_loot(int unused, int killer_idx, int victim_idx);
-// The coin metal (SV_COIN_*) of a '$' race found in its name, or 0.
+// The coin metal (COIN_METAL_*) of a '$' race found in its name, or 0.
 int coin_metal_of_monster(const monster_race_type *r);
 // The announcement of the unique's death by the player at Ind, written into
 // text of UNIQUE_DEATH_TEXT_MAX + 1 bytes (empty for impossible indices).

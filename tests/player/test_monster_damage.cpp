@@ -304,12 +304,12 @@ TEST_F(MonsterDamage, CoinMetalByName)
         char symbol;
         int metal;
     } rows[] = {
-        {"Creeping copper coins", '$', SV_COIN_COPPER},
-        {"Creeping silver coins", '$', SV_COIN_SILVER},
-        {"Gold golem", '$', SV_COIN_GOLD},
-        {"Creeping mithril coins", '$', SV_COIN_MITHRIL},
-        {"Adamantite heap", '$', SV_COIN_ADAMANTITE},
-        {"Pile of silver gold coins", '$', SV_COIN_SILVER},
+        {"Creeping copper coins", '$', COIN_METAL_COPPER},
+        {"Creeping silver coins", '$', COIN_METAL_SILVER},
+        {"Gold golem", '$', COIN_METAL_GOLD},
+        {"Creeping mithril coins", '$', COIN_METAL_MITHRIL},
+        {"Adamantite heap", '$', COIN_METAL_ADAMANTITE},
+        {"Pile of silver gold coins", '$', COIN_METAL_SILVER},
         {"Creeping silver coins", 'k', 0},
         {"Goldfish", '$', 0},
     };
