@@ -1273,7 +1273,21 @@ static int read_kill_quests()
         read_save_s32(&q.giver);
         read_save_s32(&q.start_turn);
     }
-    return save_reader.at_end ? STATE_TRUNCATED : 0;
+    if (save_reader.at_end)
+        return STATE_TRUNCATED;
+    // A quest for a race the race table no longer has can never be won.
+    uint32_t rows = race_rows();
+    for (int i = 0; rows && i < KILL_QUEST_SLOTS; i++) {
+        kill_quest_type &q = kill_quest_table[i];
+        if ((q.active || q.quest_id) && q.race >= rows) {
+            server_log("Kill quest %d in slot %d hunts race %d, not in the race table: freed\n",
+                       q.quest_id, i, q.race);
+            q.active = 0;
+            q.quest_id = 0;
+            q.race = 0;
+        }
+    }
+    return 0;
 }
 
 // ---- the whole file ----

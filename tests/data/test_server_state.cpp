@@ -617,3 +617,29 @@ TEST_F(ServerState, KilledInTheMiddleOfASaveLoopTheWorldStillLoads)
 }
 
 } // namespace
+
+// A kill quest whose race the race table no longer has is freed at load and
+// the operator is told; one whose race is there keeps running.
+TEST_F(ServerState, KillQuestOfARaceOutsideTheTableIsFreedAtLoad)
+{
+    save_world();
+    child_result r = run_in_child([&] {
+        alarm(30);
+        set_store_kinds();
+        set_object_kinds();
+        static monster_race_type races[100] = {};
+        static info_header_type head = {};
+        head.max_records = 99;   // race 99 is past the end
+        r_info = races;
+        r_head = &head;
+        bool ok = load_server_state();
+        if (!ok || !state_file_read)
+            _exit(1);
+        const kill_quest_type &q = kill_quest_table[4];
+        _exit(q.active == 0 && q.quest_id == 0 && q.race == 0 ? 0 : 2);
+    });
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_file(dir.file("quorvex.log"))
+                  .find("Kill quest 8 in slot 4 hunts race 99, not in the race table: freed\n"),
+              std::string::npos);
+}
