@@ -34,7 +34,7 @@ int slot_of(const std::vector<pack_entry> &pack, const std::string &part)
     return -1;
 }
 
-std::string listing(const std::vector<pack_entry> &pack)
+std::string pack_listing(const std::vector<pack_entry> &pack)
 {
     std::string out;
     for (const pack_entry &e : pack)
@@ -65,8 +65,8 @@ TEST(TrapKit, ARogueSetsATrapFromHisKitAndAPotion)
         int potion_kit = slot_of(before, "Tripwire Dart");
         int shot_kit = slot_of(before, "Sling");
         int potion = slot_of(before, "Potion");
-        ASSERT_GE(potion, 0) << listing(before);
-        ASSERT_TRUE(potion_kit >= 0 || shot_kit >= 0) << listing(before);
+        ASSERT_GE(potion, 0) << pack_listing(before);
+        ASSERT_TRUE(potion_kit >= 0 || shot_kit >= 0) << pack_listing(before);
         // New characters arrive on one spot: once a trap stands there, a
         // second one cannot be set.
         if (shot_kit < 0 && saw_potion_kit)
@@ -85,7 +85,7 @@ TEST(TrapKit, ARogueSetsATrapFromHisKitAndAPotion)
         ASSERT_TRUE(read_until(
             c, &refused, [](const std::string &t) { return t.find("dodg") != std::string::npos; },
             15000));
-        EXPECT_EQ(pack_of(shown + refused), before) << listing(pack_of(shown + refused));
+        EXPECT_EQ(pack_of(shown + refused), before) << pack_listing(pack_of(shown + refused));
         if (shot_kit >= 0)
             continue;
         saw_potion_kit = true;
@@ -102,14 +102,14 @@ TEST(TrapKit, ARogueSetsATrapFromHisKitAndAPotion)
                    },
                    15000);
         std::vector<pack_entry> after = pack_of(shown + more);
-        EXPECT_LT(slot_of(after, "Tripwire Dart"), 0) << listing(after);
+        EXPECT_LT(slot_of(after, "Tripwire Dart"), 0) << pack_listing(after);
         bool same_potions = false;
         for (const pack_entry &e : after)
             same_potions |= e.name == potion_name;
-        EXPECT_FALSE(same_potions) << listing(after);
+        EXPECT_FALSE(same_potions) << pack_listing(after);
         EXPECT_EQ(after.size() + (potion_name.find(" Potions") == std::string::npos ? 2 : 1),
                   before.size())
-            << listing(after);
+            << pack_listing(after);
     }
     EXPECT_TRUE(saw_potion_kit);
 }
