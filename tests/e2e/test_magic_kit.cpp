@@ -32,14 +32,6 @@ bool carries(const std::vector<pack_entry> &pack, const std::string &part)
     return false;
 }
 
-std::string pack_listing(const std::vector<pack_entry> &pack)
-{
-    std::string out;
-    for (const pack_entry &e : pack)
-        out += std::string(1, e.label) + ") " + e.name + "\n";
-    return out;
-}
-
 TEST(MagicKit, ArcherAndGiftCharacterCarryTheirEnchantedItems)
 {
     game_server_process s;

@@ -34,14 +34,6 @@ int slot_of(const std::vector<pack_entry> &pack, const std::string &part)
     return -1;
 }
 
-std::string pack_listing(const std::vector<pack_entry> &pack)
-{
-    std::string out;
-    for (const pack_entry &e : pack)
-        out += std::string(1, e.label) + ") " + e.name + "\n";
-    return out;
-}
-
 TEST(TrapKit, ARogueSetsATrapFromHisKitAndAPotion)
 {
     game_server_process s;
