@@ -1,8 +1,16 @@
-// Levels generated per second for each dungeon kind, and the slowest of
-// 1,000 levels: a level change must fit well inside one 16.7 ms tick.
+// Levels generated per second for each dungeon kind, and the slowest and the
+// 99th percentile of 1,000 levels, every level with its monsters placed from
+// the shipped races: a level change must fit well inside one 16.7 ms tick
+// (the aim: 99 % under 2 ms, none over 8 ms).
 #include "core/log.h"
 #include "core/rand.h"
+#include "data/info_monsters.h"
+#include "data/info_objects.h"
 #include "data/info_terrain.h"
+#include "data/init.h"
+#include "monster/monster.h"
+#include "monster/monster_select.h"
+#include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/level_gen.h"
 #include "world/world_tables.h"
@@ -13,23 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-bool load_info(void (*alloc)(), int (*parse)(FILE *, char *), const char *name)
-{
-    alloc();
-    std::string path = std::string(QUORVEX_SOURCE_DIR) + "/lib/game/" + name;
-    FILE *fp = std::fopen(path.c_str(), "r");
-    if (!fp)
-        return false;
-    static char buf[PARSE_LINE_SIZE];
-    int err = parse(fp, buf);
-    std::fclose(fp);
-    return err == 0;
-}
 
 // The shipped terrain and dungeon kinds, and one 127-floor dungeon per kind.
 bool prepare()
@@ -41,11 +38,20 @@ bool prepare()
     // Generation notes (caverns not carved and the like) go to a scratch log.
     static std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
     log_open_at(log.c_str());
+    // The open log stays writable; its name goes, so no run leaves it behind.
+    unlink(log.c_str());
     std::atexit([] { unlink(log.c_str()); });
-    ok = load_info(alloc_f_info, parse_f_info, "f_info.txt") &&
-         load_info(alloc_d_info, parse_d_info, "d_info.txt");
+    ok = load_game_file(alloc_f_info, parse_f_info, "f_info.txt") &&
+         load_game_file(alloc_d_info, parse_d_info, "d_info.txt") &&
+         load_game_file(alloc_k_info, parse_k_info, "k_info.txt") &&
+         load_game_file(alloc_r_info, parse_r_info, "r_info.txt") &&
+         load_game_file(alloc_re_info, parse_re_info, "re_info.txt");
     if (!ok)
         return false;
+    // The races are drawn from the allocation table as the server builds it.
+    init_alloc_tables();
+    filter_monster_table();
+    reset_monster_list();
     for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
         world_feature_flags[i] = f_info[i].flags;
     for (int k = 1; k < max_d_idx && k < MAX_WILD_X; k++) {
@@ -55,6 +61,13 @@ bool prepare()
             wild_grid[2][k].dungeon->kind = (uint16_t)k;
     }
     return true;
+}
+
+double thread_cpu_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec * 1000.0 + (double)ts.tv_nsec / 1e6;
 }
 
 void generate_one(int kind, int depth)
@@ -93,17 +106,35 @@ void BM_SlowestOfAThousand(benchmark::State &state)
     for (auto _ : state) {
         Rand_quick = 0;
         rand_seed_table(99);
-        double slowest = 0;
+        std::vector<double> times, cpu;
+        int64_t monsters = 0;
         for (int i = 0, kind = 0; i < 1000; i++) {
             do
                 kind = kind % (max_d_idx - 1) + 1;
             while (!d_info[kind].name);
+            worldpos w = {(int16_t)kind, 2, (int16_t)-(i % 127 + 1)};
+            free_level_cave(&w);
+            alloc_level_cave(&w);
             auto t0 = std::chrono::steady_clock::now();
-            generate_one(kind, i % 127 + 1);
+            double c0 = thread_cpu_ms();
+            generate_cave(&w, 0);
+            cpu.push_back(thread_cpu_ms() - c0);
             auto t1 = std::chrono::steady_clock::now();
-            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(t1 - t0).count());
+            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            for (int m = 1; m < m_max; m++)
+                monsters += monster_list[m].r_idx && monster_list[m].wpos == w;
+            // The level's monsters leave with it.
+            free_level_cave(&w);
         }
-        state.counters["slowest_ms"] = slowest;
+        std::sort(times.begin(), times.end());
+        state.counters["slowest_ms"] = times.back();
+        state.counters["p99_ms"] = times[times.size() * 99 / 100];
+        // The same by the thread's own time, which other work on a busy
+        // machine does not stretch.
+        std::sort(cpu.begin(), cpu.end());
+        state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
+        state.counters["cpu_slowest_ms"] = cpu.back();
+        state.counters["monsters_per_level"] = (double)monsters / (double)times.size();
     }
 }
 BENCHMARK(BM_SlowestOfAThousand)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,8 +6,11 @@
 #include "core/rand.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
+#include "monster/visibility.h"
+#include "player/bonuses.h"
 #include "player/player.h"
 #include "world/cave.h"
+#include "world/view.h"
 #include "world/world_tables.h"
 
 #include <benchmark/benchmark.h>
@@ -128,5 +131,37 @@ void BM_alloc_slot_nearly_full(benchmark::State &state)
     r_info = nullptr;
 }
 BENCHMARK(BM_alloc_slot_nearly_full)->Unit(benchmark::kMicrosecond);
+
+// Every monster of a level against every player there: 300 monsters with 1,
+// 10 and 100 players who see the whole lit level, half of them with full
+// telepathy. After the first pass the marks hold, so a pass redraws nothing;
+// it reads the players' byte arrays and the grids and allocates nothing.
+void BM_refresh_all_monster_visibility(benchmark::State &state)
+{
+    monster_world world(300, 1, (int)state.range(0));
+    worldpos w = bench_level_pos(0);
+    level_cave c = find_level_cave(&w);
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            c[y][x].info |= CELL_LIT;
+    int k = 0;
+    for (player_type *p : world.players) {
+        p->panel_row_min = 0;
+        p->panel_row_max = MAX_HGT - 1;
+        p->panel_col_min = 0;
+        p->panel_col_max = MAX_WID - 1;
+        p->see_infra = 3;
+        p->telepathy = (k++ % 2) ? ESP_ALL : 0;
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                p->cave_flag[y][x] = GRID_IN_VIEW;
+    }
+    refresh_all_monster_visibility(1);
+    for (auto _ : state)
+        refresh_all_monster_visibility(1);
+    state.counters["players"] = (double)state.range(0);
+    state.SetItemsProcessed(state.iterations() * 300);
+}
+BENCHMARK(BM_refresh_all_monster_visibility)->Arg(1)->Arg(10)->Arg(100)->ArgName("players")->Unit(benchmark::kMicrosecond);
 
 } // namespace

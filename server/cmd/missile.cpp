@@ -14,3 +14,11 @@ void cmd_throw(int Ind, int dir, int item)
     (void)dir;
     (void)item;
 }
+
+// Placeholder: interference by neighbours is not built; no action is spoilt.
+bool interfere(int Ind, int chance)
+{
+    (void)Ind;
+    (void)chance;
+    return false;
+}

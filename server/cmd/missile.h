@@ -5,3 +5,6 @@
 
 void cmd_fire(int Ind, int dir);
 void cmd_throw(int Ind, int dir, int item);
+// True when a monster or hostile player next to the player spoils an action
+// whose chance of being spoilt is `chance` percent.
+bool interfere(int Ind, int chance);

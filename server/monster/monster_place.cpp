@@ -282,9 +282,7 @@ bool place_level_monster(const worldpos *wpos, int y, int x, bool asleep, bool g
     if (stack && (stack->text_a[0] || stack->text_b[0])) {
         r_idx = pick_listed_race(stack);
     } else {
-        race_hook_guard terrain(race_hook, terrain_race_hook);
-        set_terrain_race_hook(wpos, y, x);
-        filter_monster_table();
+        race_hook_guard terrain(race_hook, terrain_hook_for(wpos, y, x, terrain_race_hook));
         r_idx = pick_monster_race(spawn_level, level_dungeon_kind(wpos));
     }
     if (!r_idx)

@@ -24,23 +24,41 @@ static const monster_race_type *race_at(int r_idx)
     return &r_info[r_idx];
 }
 
+// The table and the hooks of the last filter pass: a guard that installs the
+// same hooks again over the same table finds the chances already right.
+static const monster_alloc_type *filtered_table;
+static int filtered_count;
+static race_accept_hook filtered_main, filtered_terrain;
+
+static void filter_if_changed()
+{
+    if (filtered_table == monster_alloc_table && filtered_count == monster_alloc_count &&
+        filtered_main == race_hook && filtered_terrain == terrain_race_hook)
+        return;
+    filter_monster_table();
+}
+
 race_hook_guard::race_hook_guard(race_accept_hook main_hook, race_accept_hook terrain_hook)
     : saved_main(race_hook), saved_terrain(terrain_race_hook)
 {
     race_hook = main_hook;
     terrain_race_hook = terrain_hook;
-    filter_monster_table();
+    filter_if_changed();
 }
 
 race_hook_guard::~race_hook_guard()
 {
     race_hook = saved_main;
     terrain_race_hook = saved_terrain;
-    filter_monster_table();
+    filter_if_changed();
 }
 
 void filter_monster_table()
 {
+    filtered_table = monster_alloc_table;
+    filtered_count = monster_alloc_count;
+    filtered_main = race_hook;
+    filtered_terrain = terrain_race_hook;
     if (!monster_alloc_table)
         return;
     for (int i = 0; i < monster_alloc_count; i++) {
@@ -51,59 +69,115 @@ void filter_monster_table()
     }
 }
 
-// The shares of the monster sets, in the order the draw tests them.
-static bool shares_admit(const monster_race_type *r, int roll)
+// The lowest share among the monster sets the race belongs to, 100 when it
+// belongs to none. A roll passes the shares exactly when no set's share is
+// below it, that is when the lowest share is at least the roll.
+static int lowest_share(const monster_race_type *r)
 {
+    constexpr uint32_t SET_BITS8 = RF8_VESKHOLD | RF8_JOKEOSTGARD | RF8_MYROSTGARD | RF8_VORNMERE |
+                                   RF8_SARTHOSTGARD | RF8_BASEOSTGARD;
+    if (!(r->flags7 & (RF7_PET | RF7_NEUTRAL)) && !(r->flags8 & SET_BITS8))
+        return 100;
     struct set_share {
-        const uint32_t *word;
+        uint32_t word;
         uint32_t bits;
-        int8_t share;
+        int share;
     };
     const set_share sets[] = {
-        {&r->flags7, RF7_PET | RF7_NEUTRAL, cfg.pet_monsters},
-        {&r->flags8, RF8_VESKHOLD, cfg.vesk_monsters},
-        {&r->flags8, RF8_JOKEOSTGARD, cfg.joke_monsters},
-        {&r->flags8, RF8_MYROSTGARD, cfg.myr_monsters},
-        {&r->flags8, RF8_VORNMERE, cfg.vorn_monsters},
-        {&r->flags8, RF8_SARTHOSTGARD, cfg.sarth_monsters},
-        {&r->flags8, RF8_BASEOSTGARD, cfg.vanilla_monsters},
+        {r->flags7, RF7_PET | RF7_NEUTRAL, cfg.pet_monsters},
+        {r->flags8, RF8_VESKHOLD, cfg.vesk_monsters},
+        {r->flags8, RF8_JOKEOSTGARD, cfg.joke_monsters},
+        {r->flags8, RF8_MYROSTGARD, cfg.myr_monsters},
+        {r->flags8, RF8_VORNMERE, cfg.vorn_monsters},
+        {r->flags8, RF8_SARTHOSTGARD, cfg.sarth_monsters},
+        {r->flags8, RF8_BASEOSTGARD, cfg.vanilla_monsters},
     };
+    int lowest = 100;
     for (const set_share &s : sets)
-        if ((*s.word & s.bits) && s.share < roll)
-            return false;
-    return true;
+        if ((s.word & s.bits) && s.share < lowest)
+            lowest = s.share;
+    return lowest;
+}
+
+// The draw's roll of 1..100 against the shares decides only when the lowest
+// share lies between 1 and 99: at 100 every roll passes, below 1 none does,
+// and the roll is spared (the draw walks every entry).
+static bool shares_admit_drawn(const monster_race_type *r)
+{
+    int lowest = lowest_share(r);
+    if (lowest >= 100)
+        return true;
+    if (lowest < 1)
+        return false;
+    return 1 + rand_int(100) <= lowest;
 }
 
 bool monster_set_permitted(const monster_race_type *r)
 {
     if (!r)
         return false;
-    return shares_admit(r, 1 + rand_int(100));
+    return 1 + rand_int(100) <= lowest_share(r);
 }
 
 bool monster_set_enabled(const monster_race_type *r)
 {
     if (!r)
         return false;
-    return shares_admit(r, 15);
+    return lowest_share(r) > 14;
 }
 
-// A dungeon kind's rule for one entry: one roll picks the rule, whose mode
-// says whether the race must match every mask and symbol (1, 2), any of them
-// (3, 4) or nothing (0); the even modes invert the answer.
-static bool dungeon_rule_accepts(int kind, const monster_race_type *r)
+// A rule made ready for one draw: only its non-zero masks and symbols.
+struct prepared_rule_type {
+    bool valid;
+    uint8_t mode;
+    int mask_count;
+    uint8_t mask_word[9];
+    uint32_t mask[9];
+    int symbol_count;
+    uint8_t symbol[RULE_SYMBOLS];
+};
+
+static uint32_t race_word(const monster_race_type *r, int w)
 {
-    if (!d_info || kind <= 0 || kind >= max_d_idx)
-        return true;
-    const dungeon_kind_type *d = &d_info[kind];
-    int rule_idx = d->rule_table[rand_int(100)];
-    if (rule_idx < 0 || rule_idx >= DUNGEON_RULES)
-        return false;
-    const dungeon_rule_type *rule = &d->rules[rule_idx];
+    switch (w) {
+    case 0: return r->flags1;
+    case 1: return r->flags2;
+    case 2: return r->flags3;
+    case 3: return r->flags4;
+    case 4: return r->flags5;
+    case 5: return r->flags6;
+    case 6: return r->flags7;
+    case 7: return r->flags8;
+    default: return r->flags9;
+    }
+}
+
+static void prepare_rule(const dungeon_rule_type *rule, prepared_rule_type *out)
+{
+    out->valid = rule != nullptr;
+    out->mask_count = out->symbol_count = 0;
+    if (!rule)
+        return;
+    out->mode = rule->mode;
     const uint32_t masks[9] = {rule->flags1, rule->flags2, rule->flags3, rule->flags4, rule->flags5,
                                rule->flags6, rule->flags7, rule->flags8, rule->flags9};
-    const uint32_t words[9] = {r->flags1, r->flags2, r->flags3, r->flags4, r->flags5,
-                               r->flags6, r->flags7, r->flags8, r->flags9};
+    for (int w = 0; w < 9; w++)
+        if (masks[w]) {
+            out->mask_word[out->mask_count] = (uint8_t)w;
+            out->mask[out->mask_count++] = masks[w];
+        }
+    for (int k = 0; k < RULE_SYMBOLS; k++)
+        if (rule->r_char[k])
+            out->symbol[out->symbol_count++] = (uint8_t)rule->r_char[k];
+}
+
+// Whether the race passes the rule: its mode says whether the race must
+// match every mask and symbol (1, 2), any of them (3, 4) or nothing (0); the
+// even modes invert the answer; other modes refuse. No rule refuses too.
+static bool rule_accepts(const prepared_rule_type *rule, const monster_race_type *r)
+{
+    if (!rule->valid)
+        return false;
     bool ok;
     switch (rule->mode) {
     case 0:
@@ -111,21 +185,21 @@ static bool dungeon_rule_accepts(int kind, const monster_race_type *r)
     case 1:
     case 2:
         ok = true;
-        for (int w = 0; w < 9; w++)
-            if (masks[w] && (words[w] & masks[w]) != masks[w])
+        for (int k = 0; k < rule->mask_count && ok; k++)
+            if ((race_word(r, rule->mask_word[k]) & rule->mask[k]) != rule->mask[k])
                 ok = false;
-        for (int s = 0; s < RULE_SYMBOLS; s++)
-            if (rule->r_char[s] && (uint8_t)rule->r_char[s] != r->d_char)
+        for (int k = 0; k < rule->symbol_count && ok; k++)
+            if (rule->symbol[k] != r->d_char)
                 ok = false;
         break;
     case 3:
     case 4:
         ok = false;
-        for (int w = 0; w < 9; w++)
-            if (words[w] & masks[w])
+        for (int k = 0; k < rule->mask_count && !ok; k++)
+            if (race_word(r, rule->mask_word[k]) & rule->mask[k])
                 ok = true;
-        for (int s = 0; s < RULE_SYMBOLS; s++)
-            if (rule->r_char[s] && (uint8_t)rule->r_char[s] == r->d_char)
+        for (int k = 0; k < rule->symbol_count && !ok; k++)
+            if (rule->symbol[k] == r->d_char)
                 ok = true;
         break;
     default:
@@ -147,6 +221,27 @@ int pick_monster_race(int level, int dungeon_kind)
             level += level / 4 + rand_int(level / 4) + 11;
     }
 
+    // A kind's rule is rolled for each entry; when every roll names the same
+    // rule the roll decides nothing and is spared, and a rule that accepts
+    // everything is not asked at all.
+    const dungeon_kind_type *kind = nullptr;
+    prepared_rule_type rules[DUNGEON_RULES + 1];
+    int fixed_rule = -1;
+    if (dungeon_kind > 0 && d_info && dungeon_kind < max_d_idx) {
+        kind = &d_info[dungeon_kind];
+        for (int k = 0; k < DUNGEON_RULES; k++)
+            prepare_rule(&kind->rules[k], &rules[k]);
+        prepare_rule(nullptr, &rules[DUNGEON_RULES]);
+        fixed_rule = kind->rule_table[0];
+        for (int k = 1; k < 100; k++)
+            if (kind->rule_table[k] != kind->rule_table[0])
+                fixed_rule = -1;
+        if (fixed_rule >= DUNGEON_RULES)
+            fixed_rule = DUNGEON_RULES;
+        if (fixed_rule >= 0 && rules[fixed_rule].valid && rules[fixed_rule].mode == 0)
+            kind = nullptr;
+    }
+
     int32_t total = 0;
     int n = 0;
     for (; n < monster_alloc_count; n++) {
@@ -155,7 +250,9 @@ int pick_monster_race(int level, int dungeon_kind)
             break;
         e->working_chance = 0;
         const monster_race_type *r = race_at(e->index);
-        if (!r)
+        // An entry the filters took out adds nothing whatever the rules say;
+        // its rolls are spared.
+        if (!r || !e->filtered_chance)
             continue;
         if (level > 0 && e->level <= 0)
             continue;
@@ -163,10 +260,13 @@ int pick_monster_race(int level, int dungeon_kind)
             continue;
         if ((r->flags9 & RF9_ONLY_DEPTH) && r->level != level)
             continue;
-        if (!shares_admit(r, 1 + rand_int(100)))
+        if (!shares_admit_drawn(r))
             continue;
-        if (dungeon_kind && !dungeon_rule_accepts(dungeon_kind, r))
-            continue;
+        if (kind) {
+            int rule_idx = fixed_rule >= 0 ? fixed_rule : kind->rule_table[rand_int(100)];
+            if (!rule_accepts(&rules[rule_idx < DUNGEON_RULES ? rule_idx : DUNGEON_RULES], r))
+                continue;
+        }
         e->working_chance = e->filtered_chance;
         total += e->working_chance;
     }
@@ -193,28 +293,29 @@ bool race_can_enter_feature(int feat, const monster_race_type *r)
     return true;
 }
 
-void set_terrain_race_hook(const worldpos *wpos, int y, int x)
+race_accept_hook terrain_hook_for(const worldpos *wpos, int y, int x, race_accept_hook current)
 {
     if (y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2)
-        return;
+        return current;
     level_cave cave = find_level_cave(wpos);
     if (!cave)
-        return;
+        return current;
     switch (cave[y][x].feature) {
     case FEAT_SHAL_WATER:
-        terrain_race_hook = race_fits_shallow_water;
-        break;
+        return race_fits_shallow_water;
     case FEAT_SHAL_LAVA:
     case FEAT_DEEP_LAVA:
-        terrain_race_hook = race_fits_lava;
-        break;
+        return race_fits_lava;
     case FEAT_DEEP_WATER:
-        terrain_race_hook = race_fits_deep_water;
-        break;
+        return race_fits_deep_water;
     default:
-        terrain_race_hook = nullptr;
-        break;
+        return nullptr;
     }
+}
+
+void set_terrain_race_hook(const worldpos *wpos, int y, int x)
+{
+    terrain_race_hook = terrain_hook_for(wpos, y, x, terrain_race_hook);
 }
 
 bool race_lives_in_dungeon(int r_idx)

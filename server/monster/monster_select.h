@@ -53,6 +53,9 @@ bool race_can_enter_feature(int feat, const monster_race_type *r);
 // Installs the terrain hook that fits the feature of the grid; a grid off
 // the inner part of the level, or a level not in memory, leaves it as it is.
 void set_terrain_race_hook(const worldpos *wpos, int y, int x);
+// The terrain hook that fits the grid's feature; `current` for a grid off
+// the inner part of the level or a level not in memory.
+race_accept_hook terrain_hook_for(const worldpos *wpos, int y, int x, race_accept_hook current);
 
 // The resting filter: races not marked WILD_ONLY.
 bool race_lives_in_dungeon(int r_idx);

@@ -9,6 +9,8 @@
 constexpr int MAX_A_IDX = 256;
 // The row that stands for random artifacts.
 constexpr int ART_RANDART = 255;
+// The artifact that no trap takes, drops or moves ('of the Shadowed Throne').
+constexpr int ART_THRONE = 13;
 // The artifact that keeps its bearer from teleporting ('Rootbind').
 constexpr int ART_ANTI_TELE = 14;
 

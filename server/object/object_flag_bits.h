@@ -186,3 +186,16 @@ constexpr uint32_t R_ESP_LOW = 1u << 28;
 constexpr uint32_t R_ESP_HIGH = 1u << 29;
 constexpr uint32_t R_ESP_ANY = 1u << 30;
 constexpr uint32_t ESP_ALL = 1u << 31;
+
+// A trapping kit's own meanings of its flags2 bits.
+constexpr uint32_t TRAP2_AUTOMATIC_5 = 1u << 0;    // stays set four times in five
+constexpr uint32_t TRAP2_AUTOMATIC_99 = 1u << 1;   // stays set while its load lasts
+constexpr uint32_t TRAP2_KILL_GHOST = 1u << 2;     // also caught by monsters passing walls
+constexpr uint32_t TRAP2_TELEPORT_TO = 1u << 3;    // brings its victim to the setter
+constexpr uint32_t TRAP2_ONLY_DRAGON = 1u << 4;
+constexpr uint32_t TRAP2_ONLY_DEMON = 1u << 5;
+constexpr uint32_t TRAP2_ONLY_ANIMAL = 1u << 8;
+constexpr uint32_t TRAP2_ONLY_UNDEAD = 1u << 9;
+constexpr uint32_t TRAP2_ONLY_EVIL = 1u << 10;
+constexpr uint32_t TRAP2_ONLY_MASK = TRAP2_ONLY_DRAGON | TRAP2_ONLY_DEMON | TRAP2_ONLY_ANIMAL |
+                                     TRAP2_ONLY_UNDEAD | TRAP2_ONLY_EVIL;

@@ -62,11 +62,18 @@ constexpr uint8_t TV_SEALED = 127;      // kept safe until its kind returns
 
 // Subtypes, by class.
 constexpr uint8_t SV_BALL = 9;                 // curiosity: the ball of the game of goals
+constexpr uint8_t SV_TOOL_MONEY_BELT = 3;      // keeps a purse trap's fingers off the gold
+constexpr uint8_t SV_TOOL_SATCHEL_LOCK = 4;    // may keep a theft trap out of the pack
 constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep water
 constexpr uint8_t SV_TOOL_FLINT = 6;
 constexpr uint8_t SV_AMULET_HERMIT = 37;       // feeds, hides and keeps its wearer alive
 constexpr uint8_t SV_RING_POLYMORPH = 60;      // the ring of mimicry
 constexpr uint8_t SV_CLOAK_UNSEEING = 6;       // hides the invisible even from those who see it
+constexpr uint8_t SV_TRAPKIT_SLING = 1;        // takes shots
+constexpr uint8_t SV_TRAPKIT_BOW = 2;          // takes arrows
+constexpr uint8_t SV_TRAPKIT_XBOW = 3;         // takes bolts
+constexpr uint8_t SV_TRAPKIT_POTION = 4;       // takes potions and flasks
+constexpr uint8_t SV_TRAPKIT_SCROLL = 5;       // takes scrolls
 constexpr uint8_t SV_TRAPKIT_DISCHARGE = 6;    // the one trap kit that counts a timeout
 constexpr uint8_t SV_SCROLL_SHORT_HOP = 8;     // read at once, without a turn's wait
 constexpr uint8_t SV_SEALED = 0;

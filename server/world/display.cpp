@@ -14,6 +14,7 @@
 #include "world/feature.h"
 #include "world/grid_special.h"
 #include "world/view.h"
+#include "world/wilderness.h"
 #include "world/world_tables.h"
 #include "world/towns.h"
 
@@ -694,7 +695,10 @@ void build_world_map(player_type *p, overview_type *o)
             int bit_no = wy * MAX_WILD_X + wx;
             if (!p->admin_dm && !(p->wild_map[bit_no / 8] & (1 << (bit_no % 8))))
                 continue;
-            terrain_pair(wild_grid[wy][wx].terrain, &o->a[r][j], &o->c[r][j]);
+            // A sector nobody has visited yet is decided now, as its level
+            // would be.
+            worldpos w = {(int16_t)wx, (int16_t)wy, 0};
+            terrain_pair(determine_sector_terrain(&w), &o->a[r][j], &o->c[r][j]);
         }
     o->a[12][34] = 1;
     o->c[12][34] = '@';

@@ -165,7 +165,9 @@ void place_candidate_doors(const worldpos *wpos)
         int ny[4], nx[4], py[4], px[4], m = 0;
         for (int d = 0; d < 4; d++) {
             int gy = y + orth_dy[d], gx = x + orth_dx[d];
-            if (!gen_in_array(gy, gx) || cave[y][x].feature > 49 || (cave[y][x].info & CELL_ROOM))
+            // A doorway never opens in the level's own border, which on a level
+            // smaller than the array lies inside it.
+            if (!gen_in_level(gy, gx) || cave[y][x].feature > 49 || (cave[y][x].info & CELL_ROOM))
                 continue;
             if (!doorway(cave, gy, gx, &py[m], &px[m]))
                 continue;
@@ -197,7 +199,10 @@ void place_candidate_doors(const worldpos *wpos)
                 make_random_door(wpos, ny[j], nx[j]);
             else
                 continue;
-            cave[py[j]][px[j]].feature = cave[ny[j]][nx[j]].feature;
+            // The second grid of a thick doorway may be the level's own border on
+            // a level smaller than the array: the border stays whole.
+            if (gen_in_level(py[j], px[j]))
+                cave[py[j]][px[j]].feature = cave[ny[j]][nx[j]].feature;
             apply_trap_chance(wpos, py[j], px[j]);
         }
     }

@@ -229,9 +229,7 @@ static void grow_house_table()
     house_alloc = bigger;
 }
 
-// Hangs the house's door on its grid: a saved house with that door keeps its
-// record and owner, otherwise the house joins the table.
-static void place_house_door(const worldpos *wpos, house_type *h, int dy, int dx, int interior)
+void place_house_door(const worldpos *wpos, house_type *h, int dy, int dx, int interior)
 {
     level_cave cave = find_level_cave(wpos);
     grid_cell_type *door = &cave[dy][dx];
@@ -280,7 +278,7 @@ static house_owner_type *new_owner_record(uint32_t price)
     return o;
 }
 
-static void build_dwelling(const worldpos *wpos, int yb, int xb, int y1, int x1, int y2, int x2,
+static void build_town_dwelling(const worldpos *wpos, int yb, int xb, int y1, int x1, int y2, int x2,
                            bool four, bool stock)
 {
     level_cave cave = find_level_cave(wpos);
@@ -444,7 +442,7 @@ void build_town_block(const worldpos *wpos, int k, int yb, int xb)
         break;
     }
     case TOWN_BLOCK_DWELLING:
-        build_dwelling(wpos, yb, xb, y1, x1, y2, x2, four, stock);
+        build_town_dwelling(wpos, yb, xb, y1, x1, y2, x2, four, stock);
         break;
     default:
         break;

@@ -22,6 +22,15 @@ constexpr int TOWN_BLOCK_UP_STAIRS = 15;
 // The map template of each town kind; null for the generic town.
 const char *town_template_name(int town_kind);
 
+struct house_type;
+// Hangs a prepared house's door (feature 25 and its grid record) at (dy, dx)
+// of a level in memory. A saved house with that door keeps its record and
+// owner and the prepared owner record is released; otherwise the house joins
+// the table with owner 0 and, for a stock house, min(interior, 48) stock
+// slots. When the table is full the door gets no owner record, the prepared
+// one is released and a line is logged.
+void place_house_door(const worldpos *wpos, house_type *h, int dy, int dx, int interior);
+
 // Builds the town level of a surface sector whose level is in memory.
 void build_town_level(const worldpos *wpos);
 void build_generic_town(const worldpos *wpos);

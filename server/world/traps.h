@@ -1,18 +1,44 @@
-// Traps (only what the world code uses so far).
+// Traps of the level: placing them at random or by choice, choosing chest
+// traps, and setting them off.
 #pragma once
 
 #include "world/worldpos.h"
 
-// A random trap suited to the level on the grid.
-void place_random_trap(const worldpos *wpos, int y, int x);
-
 struct object_type;
+struct trap_type;
+
+// The record of an existing trap kind (0 to 255, its name set), else null;
+// safe before the trap file is loaded.
+const trap_type *trap_kind_record(int kind);
+// The name of an existing trap kind, else "a trap".
+const char *trap_kind_name(int kind);
+
+// Hangs a random trap suited to the level's depth on a floor grid (also deep
+// water) or a door grid (features 32 to 48). Nothing on the start town's
+// surface, on the first floor of a depth-200 tower, off rows 1..64 or columns
+// 1..196, on a grid with any grid special, or when 100 draws found no kind.
+void place_random_trap(const worldpos *wpos, int y, int x);
 // Chooses a chest trap suited to the chest's level into its pval; after 100
 // failed draws the pval is left as it was.
 void pick_object_trap(object_type *o_ptr);
 // Marks the trap of the grid found, remembers the grid for every player on
 // the level and redraws it.
 void reveal_trap(const worldpos *wpos, int y, int x);
-// Applies the trap of the grid (o_ptr null, item -1) or of a trapped chest;
-// true when the effect showed the player what the trap was.
+// The player sets off the trap on grid (y, x) of his level: he is told, the
+// trap is revealed, its effect applied, and a noticed effect teaches him the
+// kind. Nothing when the grid is off the level or holds no trap.
+void hit_grid_trap(int Ind, int y, int x);
+// The administrator's placing of trap `kind` on his own grid; every refusal
+// is one message to him and changes nothing.
+void place_trap_kind(int Ind, int kind);
+// Applies the trap of the grid (o_ptr null, item -1 or -2) or of a trapped
+// chest; true when the effect showed the player what the trap was.
 bool trigger_trap_effect(int Ind, int y, int x, object_type *o_ptr, int item);
+
+// The supporting routines of the effects.
+// A ball of the kind's damage (deeper than twice its level: stronger) from
+// the trap on the player's grid; true when anybody noticed it.
+bool trap_project_ball(int Ind, int rad, int typ, int kind);
+// Each pack stack is dropped at the player's feet with `chance` percent;
+// true when any was dropped. Nothing for a player not yet valid.
+bool trap_drop_pack(int Ind, int chance, bool noisy);

@@ -1,370 +1,19 @@
 // A character walking through the real server on the shipped library tree:
 // in the start town (the map packets show the new position), into a wall (no
 // move), over the sector's north edge and back, down the town's staircase,
-// and the way back up that the cellars under the town allow.
-//
-// The client only sees the panel (22 rows by 66 columns of the level) and the
-// overview (one cell for three by three grids). The overview gives the level
-// position within three grids, and the panel's fixed alignment (rows in steps
-// of 11, columns in steps of 33) fixes it exactly; from then on every step
-// that moves the player's symbol moves the position by the step.
-#include "e2e/road_client.h"
-#include "support/game_server_process.h"
+// and the way back up that the cellars under the town allow. The walker and
+// its screen model are in e2e/town_walker.h.
+#include "e2e/town_walker.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr int MAP_TOP = 1, MAP_BOTTOM = 22, MAP_LEFT = 13, MAP_RIGHT = 78;
-constexpr int OVERVIEW_ROWS = 24;
-const int DY[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
-const int DX[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
-
-
-// What the client would draw: the map rows (41), the single grids (47) and
-// the overview rows (55), applied in the order they came.
-struct screen_model {
-    static constexpr int SCREEN_ROWS_MAX = 67;
-    char c[SCREEN_ROWS_MAX][80] = {};
-    uint8_t a[SCREEN_ROWS_MAX][80] = {};
-    char ov[OVERVIEW_ROWS][80] = {};
-    bool ov_seen[OVERVIEW_ROWS] = {};
-    size_t pos = 0;
-
-    // 1 when a whole row stood at at (its length in *len), 0 when the bytes
-    // end inside it, -1 when these bytes are no row.
-    static int decode_row(const std::string &s, size_t at, int *row, char *cells, uint8_t *attrs,
-                          size_t *len)
-    {
-        if (at + 3 > s.size())
-            return 0;
-        *row = be16(s, at + 1);
-        if (*row >= SCREEN_ROWS_MAX)
-            return -1;
-        int col = 0;
-        size_t i = at + 3;
-        while (col < 80) {
-            if (i + 2 > s.size())
-                return 0;
-            char ch = s[i];
-            uint8_t at_ = (uint8_t)s[i + 1];
-            int run = 1;
-            if (at_ & 0x40) {
-                if (i + 3 > s.size())
-                    return 0;
-                run = (uint8_t)s[i + 2];
-                if (run < 2 || col + run > 80)
-                    return -1;
-                i += 3;
-            } else {
-                i += 2;
-            }
-            for (int k = 0; k < run; k++) {
-                cells[col + k] = ch;
-                attrs[col + k] = at_ & ~0x40;
-            }
-            col += run;
-        }
-        *len = i - at;
-        return 1;
-    }
-
-    // Applies what has come since the last call; stops before a packet whose
-    // bytes have not all arrived.
-    void feed(const std::string &s)
-    {
-        while (pos < s.size()) {
-            uint8_t type = (uint8_t)s[pos];
-            if (type == 41 || type == 55) {
-                int row;
-                char cells[80];
-                uint8_t attrs[80];
-                size_t len;
-                int r = decode_row(s, pos, &row, cells, attrs, &len);
-                if (r == 0)
-                    return;
-                if (r == 1 && type == 41) {
-                    std::memcpy(c[row], cells, 80);
-                    std::memcpy(a[row], attrs, 80);
-                    pos += len;
-                    continue;
-                }
-                if (r == 1 && row < OVERVIEW_ROWS) {
-                    std::memcpy(ov[row], cells, 80);
-                    ov_seen[row] = true;
-                    pos += len;
-                    continue;
-                }
-            } else if (type == 47) {
-                if (pos + 5 > s.size())
-                    return;
-                int x = (uint8_t)s[pos + 1], y = (uint8_t)s[pos + 2];
-                char ch = s[pos + 4];
-                // Text bytes are never below 32, so a '/' inside a message
-                // cannot pass for a grid on the map.
-                if (x >= MAP_LEFT && x <= MAP_RIGHT && y >= MAP_TOP && y <= MAP_BOTTOM &&
-                    ch >= 32 && ch <= 126) {
-                    c[y][x] = ch;
-                    a[y][x] = (uint8_t)s[pos + 3];
-                    pos += 5;
-                    continue;
-                }
-            }
-            pos++;
-        }
-    }
-
-    bool player(int *sy, int *sx) const
-    {
-        for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
-            for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
-                if (c[y][x] == '@') {
-                    *sy = y;
-                    *sx = x;
-                    return true;
-                }
-        return false;
-    }
-
-    bool find(char ch, int *sy, int *sx) const
-    {
-        for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
-            for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
-                if (c[y][x] == ch) {
-                    *sy = y;
-                    *sx = x;
-                    return true;
-                }
-        return false;
-    }
-};
-
-// The floors a walker may plan over: every '.' (floor, grass, dirt, road),
-// the staircases and open doors. Walls, trees, water, doors, store
-// entrances and monsters are kept out of the way.
-bool walkable(char ch)
-{
-    return ch == '.' || ch == '<' || ch == '>' || ch == '\'';
-}
-
-// The start town's template rows, as drawn from the level's top-left corner.
-std::vector<std::string> town_rows()
-{
-    std::vector<std::string> rows;
-    std::ifstream in(std::string(QUORVEX_SOURCE_DIR) + "/lib/game/t_bree.txt");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("D:", 0) == 0)
-            rows.push_back(line.substr(2));
-    return rows;
-}
-
-// The first grid of the template whose symbol is ch and whose west
-// neighbour is west (any neighbour when west is 0).
-bool template_find(const std::vector<std::string> &rows, char ch, char west, int *y, int *x)
-{
-    for (size_t r = 0; r < rows.size(); r++)
-        for (size_t c = 1; c < rows[r].size(); c++)
-            if (rows[r][c] == ch && (!west || rows[r][c - 1] == west)) {
-                *y = (int)r;
-                *x = (int)c;
-                return true;
-            }
-    return false;
-}
-
-struct walker {
-    game_server_process &server;
-    proto_client c;
-    std::string seen;
-    screen_model m;
-    // The player's level position and the panel's print offset (level
-    // position minus screen position), once the overview has fixed them.
-    int py = -1, px = -1, prt_y = 0, prt_x = 0;
-
-    explicit walker(game_server_process &s) : server(s) {}
-
-    // The map rows as drawn, for a failure's message.
-    std::string screen() const
-    {
-        std::string out;
-        for (int r = 0; r <= MAP_BOTTOM; r++)
-            out += std::string(m.c[r], 80) + "\n";
-        return out;
-    }
-
-    bool read_for(const std::function<bool()> &done, int timeout_ms)
-    {
-        return read_until(
-            c, &seen,
-            [&](const std::string &all) {
-                m.feed(all);
-                return done();
-            },
-            timeout_ms);
-    }
-
-    bool depth(depth_info *d) const { return last_depth(seen, d); }
-
-    // Enters the game as a new character; true once a depth packet and the
-    // map with him on it have come.
-    bool enter(const std::string &user, const std::string &nick, const std::string &name)
-    {
-        uint8_t choice = 0;
-        if (!enter_game_as(c, server.game_port, user, nick, name, &choice))
-            return false;
-        return read_for(
-            [&] {
-                depth_info d;
-                int y, x;
-                return depth(&d) && m.player(&y, &x);
-            },
-            5000);
-    }
-
-    // Asks for the overview and works out the level position from it.
-    bool locate()
-    {
-        for (bool &b : m.ov_seen)
-            b = false;
-        packet_builder p;
-        p.u8(99).u8(0);
-        if (!c.send(p.bytes))
-            return false;
-        bool all = read_for(
-            [&] {
-                for (bool b : m.ov_seen)
-                    if (!b)
-                        return false;
-                return true;
-            },
-            5000);
-        int sy, sx;
-        if (!all || !m.player(&sy, &sx))
-            return false;
-        for (int r = 1; r < OVERVIEW_ROWS - 1; r++)
-            for (int j = 1; j < 67; j++) {
-                if (m.ov[r][j] != '@')
-                    continue;
-                for (int y = 3 * (r - 1); y < 3 * r; y++)
-                    for (int x = 3 * (j - 1); x < 3 * j; x++)
-                        if ((y - sy + 1) % 11 == 0 && (x - sx + 13) % 33 == 0) {
-                            py = y;
-                            px = x;
-                            prt_y = y - sy;
-                            prt_x = x - sx;
-                            return true;
-                        }
-            }
-        return false;
-    }
-
-    // The level position of the first overview cell showing ch.
-    bool overview_find(char ch, int *y, int *x) const
-    {
-        for (int r = 1; r < OVERVIEW_ROWS - 1; r++)
-            for (int j = 1; j < 67; j++)
-                if (m.ov[r][j] == ch) {
-                    *y = 3 * (r - 1) + 1;
-                    *x = 3 * (j - 1) + 1;
-                    return true;
-                }
-        return false;
-    }
-
-    // One walk packet; true when the player's symbol moved. A move that
-    // leaves the level (the sector edge) ends at the new depth packet.
-    bool step(int dir, const std::string &or_text = "")
-    {
-        int sy0, sx0;
-        m.player(&sy0, &sx0);
-        size_t mark = seen.size();
-        depth_info before;
-        depth(&before);
-        packet_builder p;
-        p.u8(70).u8(dir);
-        if (!c.send(p.bytes))
-            return false;
-        read_for(
-            [&] {
-                int sy, sx;
-                depth_info d;
-                if (m.player(&sy, &sx) && (sy != sy0 || sx != sx0))
-                    return true;
-                if (!or_text.empty() && seen.find(or_text, mark) != std::string::npos)
-                    return true;
-                return depth(&d) && (d.wx != before.wx || d.wy != before.wy || d.wz != before.wz);
-            },
-            3000);
-        int sy, sx;
-        if (!m.player(&sy, &sx) || (sy == sy0 && sx == sx0))
-            return false;
-        py += DY[dir];
-        px += DX[dir];
-        prt_y = py - sy;
-        prt_x = px - sx;
-        return true;
-    }
-
-    // Walks to the level grid (ty, tx) over what the panel shows, planning
-    // again after every step; towards a grid off the panel it heads for the
-    // shown grid nearest to it.
-    bool walk_to(int ty, int tx, int max_steps)
-    {
-        for (int n = 0; n < max_steps; n++) {
-            if (py == ty && px == tx)
-                return true;
-            int sy, sx;
-            if (!m.player(&sy, &sx))
-                return false;
-            int gy = ty - prt_y, gx = tx - prt_x;
-            int first[SCREEN_MAX_Y][81];
-            bool reached[SCREEN_MAX_Y][81] = {};
-            std::deque<std::pair<int, int>> q;
-            q.push_back({sy, sx});
-            reached[sy][sx] = true;
-            first[sy][sx] = 0;
-            int best_y = sy, best_x = sx;
-            int best = std::max(std::abs(gy - sy), std::abs(gx - sx));
-            while (!q.empty()) {
-                auto [y, x] = q.front();
-                q.pop_front();
-                for (int d = 1; d <= 9; d++) {
-                    if (d == 5)
-                        continue;
-                    int ny = y + DY[d], nx = x + DX[d];
-                    if (ny < MAP_TOP || ny > MAP_BOTTOM || nx < MAP_LEFT || nx > MAP_RIGHT ||
-                        reached[ny][nx])
-                        continue;
-                    if (!walkable(m.c[ny][nx]) && !(ny == gy && nx == gx))
-                        continue;
-                    reached[ny][nx] = true;
-                    first[ny][nx] = first[y][x] ? first[y][x] : d;
-                    int dist = std::max(std::abs(gy - ny), std::abs(gx - nx));
-                    if (dist < best) {
-                        best = dist;
-                        best_y = ny;
-                        best_x = nx;
-                    }
-                    if (ny != gy || nx != gx)
-                        q.push_back({ny, nx});
-                }
-            }
-            if (best_y == sy && best_x == sx)
-                return false;
-            step(first[best_y][best_x]);
-        }
-        return py == ty && px == tx;
-    }
-
-    static constexpr int SCREEN_MAX_Y = screen_model::SCREEN_ROWS_MAX;
-};
 
 TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
 {
@@ -717,3 +366,111 @@ TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
 }
 
 }  // namespace
+
+namespace {
+
+// The panel as drawn, for comparing two views of one place.
+struct panel_view {
+    char c[MAP_BOTTOM + 1][80] = {};
+    uint8_t a[MAP_BOTTOM + 1][80] = {};
+    int sy = -1, sx = -1;
+};
+
+// Waits until a full redraw after mark has come (it ends with the player's
+// own grid) and takes the panel.
+bool take_panel(walker &w, size_t mark, panel_view *v)
+{
+    bool drawn = w.read_for([&] { return map_shows_player(w.seen.substr(mark)); }, 10000);
+    if (!drawn || !w.m.player(&v->sy, &v->sx))
+        return false;
+    std::memcpy(v->c, w.m.c, sizeof v->c);
+    std::memcpy(v->a, w.m.a, sizeof v->a);
+    return true;
+}
+
+bool is_creature(char ch)
+{
+    return ch == '@' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+}  // namespace
+
+// The wilderness beyond the start town: the sector north of it is laid out
+// by its terrain, not as uniform grass, and after a restart it shows the
+// same features again, rebuilt from the world's seed (the level itself is
+// never stored).
+TEST(WalkIntegration, TheSectorBeyondTheTownShowsItsTerrainAndTheSameAfterARestart)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    depth_info town, wild;
+    panel_view before, after;
+    {
+        walker w(s);
+        ASSERT_TRUE(w.enter("wilder", "Wilder", "Strider")) << s.log();
+        ASSERT_TRUE(w.depth(&town));
+        ASSERT_TRUE(w.locate());
+        ASSERT_TRUE(w.walk_to(1, 95, 160))
+            << "the top row cannot be walked to from " << w.py << "," << w.px << "\n"
+            << w.screen();
+        size_t mark = w.seen.size();
+        packet_builder p;
+        p.u8(70).u8(8);
+        ASSERT_TRUE(w.c.send(p.bytes));
+        ASSERT_TRUE(w.read_for(
+            [&] {
+                return last_depth(w.seen.substr(mark), &wild) &&
+                       (wild.wx != town.wx || wild.wy != town.wy);
+            },
+            5000))
+            << s.log();
+        ASSERT_TRUE(take_panel(w, mark, &before)) << w.screen();
+    }
+    ASSERT_TRUE(s.wait_for_log("Goodbye Strider(")) << s.log();
+
+    // Grass, dirt, trees, water and dwellings: several (symbol, colour)
+    // pairs, where open grass would show one.
+    std::set<std::pair<char, uint8_t>> pairs;
+    for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
+        for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
+            if (before.c[y][x] != ' ' && before.c[y][x] != 0 && !is_creature(before.c[y][x]))
+                pairs.insert({before.c[y][x], before.a[y][x]});
+    EXPECT_GE(pairs.size(), 3u) << "the sector looks uniform:\n" << [&] {
+        std::string out;
+        for (int r = 0; r <= MAP_BOTTOM; r++)
+            out += std::string(before.c[r], 80) + "\n";
+        return out;
+    }();
+
+    EXPECT_EQ(s.console_command(16), 16);
+    EXPECT_NE(s.wait_exit(), -1) << "the server did not stop\n" << s.log();
+    ASSERT_TRUE(s.start()) << s.log();
+    {
+        walker w(s);
+        ASSERT_TRUE(w.enter("wilder", "Wilder", "Strider")) << s.log();
+        depth_info d;
+        ASSERT_TRUE(w.depth(&d));
+        EXPECT_EQ(d.wx, wild.wx);
+        EXPECT_EQ(d.wy, wild.wy);
+        ASSERT_TRUE(take_panel(w, 0, &after)) << w.screen();
+    }
+    ASSERT_EQ(after.sy, before.sy);
+    ASSERT_EQ(after.sx, before.sx);
+    // The player's row and the one past it are the level's edge rows, which
+    // take a little of the neighbours' terrain anew on every generation;
+    // creatures come and go.
+    int compared = 0;
+    for (int y = MAP_TOP; y <= MAP_BOTTOM; y++) {
+        if (y == before.sy || y == before.sy + 1)
+            continue;
+        for (int x = MAP_LEFT; x <= MAP_RIGHT; x++) {
+            char b = before.c[y][x], a = after.c[y][x];
+            if (b == ' ' || a == ' ' || !b || !a || is_creature(b) || is_creature(a))
+                continue;
+            EXPECT_EQ(a, b) << "screen " << y << "," << x;
+            EXPECT_EQ(after.a[y][x], before.a[y][x]) << "screen " << y << "," << x;
+            compared++;
+        }
+    }
+    EXPECT_GT(compared, 200);
+}

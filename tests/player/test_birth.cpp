@@ -1,6 +1,7 @@
 #include "player_fixture.h"
 
 #include "core/rand.h"
+#include "monster/monster_race.h"
 #include "player/account.h"
 #include "player/birth.h"
 #include "player/pending.h"
@@ -354,9 +355,20 @@ TEST_F(PlayerWorld, FreshServerStateStartsTheCounters)
 {
     next_account_id = 77;
     next_character_id = 300;
+    // A new world's uniques each live once and have never been slain.
+    monster_race_type *saved = r_info;
+    std::vector<monster_race_type> races(MAX_R_IDX);
+    races[5].flags1 = RF1_UNIQUE;
+    races[6].max_num = 40;
+    r_info = races.data();
     init_fresh_server_state();
+    r_info = saved;
     EXPECT_EQ(next_account_id, 1);
     EXPECT_EQ(next_character_id, 1);
+    EXPECT_EQ(races[5].max_num, 1);
+    EXPECT_EQ(races[5].respawn_value, -1);
+    EXPECT_EQ(races[6].max_num, 40);
+    EXPECT_EQ(races[6].respawn_value, 0);
 }
 
 } // namespace

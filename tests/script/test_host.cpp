@@ -298,3 +298,18 @@ TEST_F(script_test, script_requests_are_for_administrators_and_are_logged)
     EXPECT_NE(log.find("Player1"), std::string::npos);
     EXPECT_EQ(log.find("Script line by Player1"), std::string::npos);
 }
+
+// A script may tell a player how a monster takes damage; indices that name
+// no player or no monster are ignored, not followed.
+TEST_F(script_test, message_pain_from_a_script_checks_its_indices)
+{
+    start();
+    const char *calls[] = {
+        "message_pain(1, 1, 5)", "message_pain(0, 0, 0)", "message_pain(-3, 40000, 7)",
+        "message_pain(1, -1, -2147483648)", "message_pain(2147483647, 32767, 1)",
+    };
+    for (const char *c : calls)
+        EXPECT_EQ(exec_lua(0, c), 0) << c;
+    EXPECT_TRUE(admin_lines.empty());
+    EXPECT_TRUE(printed.empty());
+}

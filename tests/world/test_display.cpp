@@ -155,4 +155,24 @@ TEST_F(DisplayTest, WorldMapShowsOnlySeenSectors)
     EXPECT_EQ(p->screen_cache[3 * SCREEN_CACHE_WID + 10].a, 255);
 }
 
+// A sector nobody has been to is decided when the map shows it, never shown
+// as undecided.
+TEST_F(DisplayTest, WorldMapDecidesAnUnsetSector)
+{
+    draw({"..."}, 10, 10);
+    player_type *p = viewer(10, 11);
+    wild_sector_type *west = &wild_grid[here.wy][here.wx - 1];
+    west->terrain = TERRAIN_UNSET;
+    west->level = 5;
+    int bit_no = here.wy * MAX_WILD_X + here.wx - 1;
+    p->wild_map[bit_no / 8] |= (uint8_t)(1 << (bit_no % 8));
+    send_overview_map(index_of(p), true);
+    ASSERT_EQ(recorded_map_packet_count, 24);
+    EXPECT_NE(west->terrain, TERRAIN_UNSET);
+    EXPECT_NE(west->terrain, TERRAIN_PENDING);
+    char c = recorded_map_packets[12].row[33].c;
+    EXPECT_NE(c, 'O');
+    EXPECT_NE(std::string(".*~%").find(c), std::string::npos) << c;
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "script/hooks.h"
 #include "script/script_host.h"
 #include "support/fixtures.h"
+#include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
 #include "world/level_gen.h"
@@ -32,18 +33,6 @@ extern "C" {
 
 namespace {
 
-bool load_info(void (*alloc)(), int (*parse)(FILE *, char *), const std::string &name)
-{
-    alloc();
-    FILE *fp = std::fopen((source_dir() + "/lib/game/" + name).c_str(), "r");
-    if (!fp)
-        return false;
-    static char buf[PARSE_LINE_SIZE];
-    int err = parse(fp, buf);
-    std::fclose(fp);
-    return err == 0;
-}
-
 class LevelGenTest : public ::testing::Test {
 protected:
     temp_dir dir;
@@ -51,8 +40,8 @@ protected:
     void SetUp() override
     {
         log_open_at(dir.file("quorvex.log").c_str());
-        ASSERT_TRUE(load_info(alloc_f_info, parse_f_info, "f_info.txt"));
-        ASSERT_TRUE(load_info(alloc_d_info, parse_d_info, "d_info.txt"));
+        ASSERT_TRUE(load_game_file(alloc_f_info, parse_f_info, "f_info.txt"));
+        ASSERT_TRUE(load_game_file(alloc_d_info, parse_d_info, "d_info.txt"));
         for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
             world_feature_flags[i] = f_info[i].flags;
         std::memset(wild_grid, 0, sizeof wild_grid);

@@ -1,0 +1,278 @@
+#include "make_fixture.h"
+
+#include "core/connection.h"
+#include "core/sockbuf.h"
+#include "monster/visibility.h"
+#include "object/tval.h"
+#include "player/bonuses.h"
+#include "player/id_table.h"
+#include "world/view.h"
+
+namespace {
+
+// The monster world with playing connections whose queues live in memory,
+// so the messages a player is sent can be read back.
+class NamesTest : public MakeTest {
+public:
+    static constexpr int SLOTS = 4;
+    connection_type conns[SLOTS] = {};
+    connection_type *saved_connections = nullptr;
+    int32_t saved_max = 0;
+
+    void SetUp() override
+    {
+        MakeTest::SetUp();
+        saved_connections = connections;
+        saved_max = max_connections;
+        connections = conns;
+        max_connections = SLOTS;
+    }
+    void TearDown() override
+    {
+        for (connection_type &c : conns)
+            sockbuf_cleanup(&c.reliable_queue);
+        connections = saved_connections;
+        max_connections = saved_max;
+        MakeTest::TearDown();
+    }
+    // A player with a connection, seeing the whole level.
+    player_type *viewer(const worldpos &w, int y, int x)
+    {
+        player_type *p = add_player(w, y, x);
+        int slot = p->conn;
+        connection_type *c = &conns[slot];
+        sockbuf_init(&c->reliable_queue, -1, QUEUE_BUF_SIZE, SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
+        c->state = CS_PLAY;
+        c->conn_id = slot;
+        player_of_conn_id[slot] = NumPlayers;
+        p->panel_row_min = 0;
+        p->panel_row_max = MAX_HGT - 1;
+        p->panel_col_min = 0;
+        p->panel_col_max = MAX_WID - 1;
+        return p;
+    }
+    std::string sent(const player_type *p)
+    {
+        sockbuf_type *q = &conns[p->conn].reliable_queue;
+        std::string s((const char *)q->buf, (size_t)q->len);
+        sockbuf_clear(q);
+        return s;
+    }
+    std::string describe(int Ind, int m_idx, int mode)
+    {
+        char buf[MONSTER_DESC_SIZE];
+        describe_monster(Ind, buf, m_idx, mode);
+        return buf;
+    }
+};
+
+using MonsterNames = NamesTest;
+using Visibility = NamesTest;
+
+TEST_F(MonsterNames, DescriptionModes)
+{
+    worldpos w = floor_at(5);
+    race(1, "orc");
+    race(2, "imp").flags1 = RF1_FEMALE;
+    race(3, "Grip, Farmer's Dog").flags1 = RF1_UNIQUE | RF1_MALE;
+    r_info[3].max_num = 1;
+    player_type *p = viewer(w, 5, 5);
+    int orc = place(1, w, 10, 10), imp = place(2, w, 10, 12), dog = place(3, w, 10, 14);
+    p->mon_vis[orc] = p->mon_vis[dog] = 1;
+    struct {
+        int Ind, m_idx, mode;
+        const char *text;
+    } cases[] = {
+        {1, orc, 0, "the orc"},
+        {1, orc, DESC_ARTICLE_A, "an orc"},
+        {1, orc, DESC_POSSESSIVE, "the orc's"},
+        {1, orc, DESC_POSSESSIVE | DESC_OBJECTIVE, "itself"},
+        {1, orc, DESC_PRONOUN_SEEN | DESC_OBJECTIVE, "it"},
+        {1, dog, 0, "Grip, Farmer's Dog"},
+        {1, dog, DESC_POSSESSIVE, "Grip, Farmer's Dog's"},
+        {1, dog, DESC_PRONOUN_SEEN | DESC_POSSESSIVE, "his"},
+        {1, imp, 0, "it"},
+        {1, imp, DESC_INDEFINITE, "something"},
+        {1, imp, DESC_PRONOUN_UNSEEN, "she"},
+        {1, imp, DESC_PRONOUN_UNSEEN | DESC_INDEFINITE | DESC_POSSESSIVE, "someone's"},
+        {1, imp, DESC_ASSUME_SEEN | DESC_ARTICLE_A, "an imp"},
+        {1, orc, DESC_ASSUME_UNSEEN, "it"},
+        {0, imp, 0, "the imp"},
+        {0, imp, DESC_ASSUME_UNSEEN, "it"},
+        {0, imp, DESC_ASSUME_UNSEEN | DESC_ASSUME_SEEN, "the imp"},
+        {1, 0, 0, "it"},
+        {1, MAX_M_IDX, 0, "it"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(describe(c.Ind, c.m_idx, c.mode), c.text) << c.m_idx << " mode " << c.mode;
+
+    // A hallucinating viewer sees another race's name unless the caller asks
+    // for the true one.
+    p->image = 10;
+    for (int i = 4; i < MAX_R_IDX; i++)
+        r_info[i].name = r_info[2].name;
+    EXPECT_EQ(describe(1, orc, 0), "the imp");
+    EXPECT_EQ(describe(1, orc, DESC_TRUE_NAME), "the orc");
+}
+
+TEST_F(MonsterNames, LongNamesAreCutToTheBuffer)
+{
+    worldpos w = floor_at(5);
+    std::string long_name(70, 'x');
+    race(1, long_name.c_str());
+    ego(1, "of the very long and winding road");
+    int m = place(1, w, 10, 10);
+    monster_list[m].ego = 1;
+    EXPECT_GT(std::strlen(monster_full_name(&monster_list[m])), (size_t)MONSTER_DESC_SIZE);
+    char buf[MONSTER_DESC_SIZE + 8];
+    std::memset(buf, '#', sizeof buf);
+    describe_monster(0, buf, m, 0);
+    EXPECT_EQ(std::strlen(buf), (size_t)MONSTER_DESC_SIZE - 1);
+    EXPECT_EQ(buf[MONSTER_DESC_SIZE], '#');
+}
+
+TEST_F(MonsterNames, GolemNames)
+{
+    worldpos w = floor_at(5);
+    int m = place(1, w, 10, 10);
+    monster_list[m].own_race = 1;
+    monster_list[m].r_idx = 3;
+    monster_list[m].owner = 4711;
+    EXPECT_STREQ(monster_full_name(&monster_list[m]), "**INTERNAL BUG**'s Iron Golem");
+    add_player_id_entry("Tamsin", 4711, 1, 0, 0, 0, 1, 0, 0, 0, 0);
+    EXPECT_STREQ(monster_full_name(&monster_list[m]), "Tamsin's Iron Golem");
+    monster_list[m].r_idx = 9;
+    EXPECT_STREQ(monster_full_name(&monster_list[m]), "golem");
+    remove_player_id_entry(4711);
+}
+
+TEST_F(MonsterNames, PainColumns)
+{
+    worldpos w = floor_at(5);
+    race(1, "jelly").d_char = 'j';
+    race(2, "chief").flags1 = RF1_UNIQUE;
+    r_info[2].d_char = 'p';
+    player_type *p = viewer(w, 5, 5);
+    int jelly = place(1, w, 10, 10), chief = place(2, w, 10, 12);
+    p->mon_vis[jelly] = p->mon_vis[chief] = 1;
+    struct {
+        int m_idx, hp, dam;
+        const char *text;
+    } cases[] = {
+        {jelly, 10, 0, "The jelly is unharmed."},
+        {jelly, 96, 4, "The jelly barely notices the \xffg" "4 \xffwdamage."},
+        {jelly, 95, 5, "The jelly flinches from \xffg" "5 \xffwdamage."},
+        {jelly, 11, 89, "The jelly writhes in agony from \xffg" "89 \xffwdamage."},
+        {jelly, 10, 90, "The jelly jerks limply from \xffg" "90 \xffwdamage."},
+        {jelly, 0, 50, "The jelly jerks limply from \xffg" "50 \xffwdamage."},
+        {jelly, -60, 50, "The jelly jerks limply from \xffg" "50 \xffwdamage."},
+        {chief, 60, 40, "Chief cries out in pain from \xff" "e40 \xffwdamage."},
+    };
+    for (const auto &c : cases) {
+        monster_list[c.m_idx].hp = c.hp;
+        message_pain(1, c.m_idx, c.dam);
+        EXPECT_NE(sent(p).find(c.text), std::string::npos) << c.text;
+    }
+    // Impossible indices are ignored.
+    message_pain(0, jelly, 5);
+    message_pain(1, 0, 5);
+    message_pain(1, MAX_M_IDX, 5);
+    message_pain(9, jelly, 5);
+    EXPECT_EQ(sent(p), "");
+}
+
+// Puts the grid in the player's view and lights it.
+void in_view_and_lit(NamesTest *t, player_type *p, const worldpos &w, int y, int x)
+{
+    p->cave_flag[y][x] |= GRID_IN_VIEW;
+    t->grid(w, y, x).info |= CELL_LIT;
+}
+
+TEST_F(Visibility, SightTelepathyAndThePanel)
+{
+    worldpos w = floor_at(5);
+    race(1, "orc").flags3 = RF3_ORC;
+    race(2, "void").flags2 = RF2_EMPTY_MIND;
+    player_type *p = viewer(w, 30, 30);
+    int near = place(1, w, 30, 40), far = place(1, w, 30, 51), empty = place(2, w, 30, 35);
+    p->telepathy = ESP_ALL;
+    p->mode = MODE_HARD;
+    refresh_all_monster_visibility(1);
+    EXPECT_EQ(p->mon_vis[near], 1);
+    EXPECT_EQ(p->mon_los[near], 0);
+    EXPECT_EQ(p->mon_vis[far], 0);    // 21 grids: too far for hard-mode telepathy
+    EXPECT_EQ(p->mon_vis[empty], 0);
+    in_view_and_lit(this, p, w, 30, 51);
+    refresh_monster_visibility(far, true);
+    EXPECT_EQ(p->mon_vis[far], 1);
+    EXPECT_EQ(p->mon_los[far], 1);
+
+    // Outside the panel nothing is perceived, telepathy or not.
+    p->mode = 0;
+    p->panel_col_max = 39;
+    refresh_all_monster_visibility(1);
+    EXPECT_EQ(p->mon_vis[near], 0);
+    EXPECT_EQ(p->mon_vis[far], 0);
+}
+
+TEST_F(Visibility, DungeonMastersSeeAllAndAreSeenByNone)
+{
+    worldpos w = floor_at(5);
+    race(1, "orc");
+    player_type *dm = viewer(w, 30, 30);
+    dm->admin_dm = 1;
+    player_type *p = viewer(w, 30, 32);
+    int m = place(1, w, 40, 100);
+    in_view_and_lit(this, p, w, 30, 30);
+    in_view_and_lit(this, dm, w, 30, 32);
+    refresh_all_monster_visibility(1);
+    refresh_all_player_visibility();
+    EXPECT_EQ(dm->mon_vis[m], 1);
+    EXPECT_EQ(p->mon_vis[m], 0);
+    EXPECT_EQ(dm->play_vis[2], 1);
+    EXPECT_EQ(p->play_vis[1], 0);
+}
+
+TEST_F(Visibility, HorrorBlastsOnlyWhenItComesIntoSight)
+{
+    worldpos w = floor_at(5);
+    race(1, "horror", 30).flags2 = RF2_ELDRITCH_HORROR;
+    player_type *p = viewer(w, 30, 30);
+    p->skill_sav = -5;   // no save ever succeeds
+    int m = place(1, w, 30, 33);
+    monster_list[m].level = 30;
+    in_view_and_lit(this, p, w, 30, 33);
+    refresh_monster_visibility(m, true);
+    std::string first = sent(p);
+    EXPECT_NE(first.find("visage of the horror!"), std::string::npos);
+    EXPECT_NE(r_info[1].known_flags2 & RF2_ELDRITCH_HORROR, 0u);
+    refresh_monster_visibility(m, true);
+    EXPECT_EQ(sent(p).find("visage"), std::string::npos);
+}
+
+TEST_F(Visibility, InvisiblePlayersAndTheCloak)
+{
+    worldpos w = floor_at(5);
+    player_type *a = viewer(w, 30, 30);
+    player_type *b = viewer(w, 30, 33);
+    in_view_and_lit(this, a, w, 30, 33);
+    in_view_and_lit(this, b, w, 30, 30);
+    refresh_all_player_visibility();
+    EXPECT_EQ(a->play_vis[2], 1);
+    EXPECT_EQ(a->play_los[2], 1);
+    // b goes invisible at a level above a's: never glimpsed.
+    b->invis = 1;
+    b->lev = 20;
+    a->lev = 10;
+    refresh_player_visibility(2);
+    EXPECT_EQ(a->play_vis[2], 0);
+    a->see_inv = 1;
+    refresh_player_visibility(2);
+    EXPECT_EQ(a->play_vis[2], 1);
+    b->inventory[INVEN_OUTER].tval = TV_CLOAK;
+    b->inventory[INVEN_OUTER].sval = SV_CLOAK_UNSEEING;
+    refresh_player_visibility(2);
+    EXPECT_EQ(a->play_vis[2], 0);
+}
+
+} // namespace
