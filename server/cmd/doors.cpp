@@ -73,22 +73,6 @@ player_type *aim(int Ind, int dir, int *y, int *x)
     return p;
 }
 
-// The player after something that may have killed or moved him: null when he
-// is gone, dead or no longer on the level the command began on.
-player_type *still_here(int Ind, const worldpos &wpos)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || p->death || !(p->wpos == wpos) || !find_level_cave(&p->wpos))
-        return nullptr;
-    return p;
-}
-
-void leave_afk(int Ind, const player_type *p)
-{
-    if (p->afk)
-        toggle_afk(Ind, "");
-}
-
 void show_grid(const player_type *p, int y, int x)
 {
     remember_grid_for_level(&p->wpos, y, x);
@@ -170,7 +154,7 @@ void open_chest(int Ind, player_type *p, int y, int x, int o_idx)
     }
     // The trap goes off whether or not the lock was picked.
     set_off_chest_trap(Ind, y, x, o_idx);
-    if (!(p = still_here(Ind, wpos)) || chest_at(p, y, x) != o_idx)
+    if (!(p = player_still_on(Ind, wpos)) || chest_at(p, y, x) != o_idx)
         return;
     o = &o_list[o_idx];
     drop_chest_contents(p, y, x, *o);
@@ -234,7 +218,7 @@ void open_door(int Ind, player_type *p, int y, int x, int feat)
     worldpos wpos = p->wpos;
     if (feat == FEAT_CLOSED_DOOR) {
         hit_grid_trap(Ind, y, x);
-        if (!(p = still_here(Ind, wpos)))
+        if (!(p = player_still_on(Ind, wpos)))
             return;
         leave_afk(Ind, p);
         spend_action(p, true);
@@ -258,7 +242,7 @@ void open_door(int Ind, player_type *p, int y, int x, int feat)
     }
     msg_print(Ind, "You have picked the lock.");
     hit_grid_trap(Ind, y, x);
-    if (!(p = still_here(Ind, wpos)))
+    if (!(p = player_still_on(Ind, wpos)))
         return;
     award_experience(Ind, 1);
     set_feature(p, y, x, FEAT_OPEN_DOOR);
@@ -310,11 +294,25 @@ void bash_object(int Ind, player_type *p, int dir, int y, int x)
     }
     worldpos wpos = p->wpos;
     cmd_throw(Ind, dir, -o_idx);
-    if (still_here(Ind, wpos))
+    if (player_still_on(Ind, wpos))
         hit_grid_trap(Ind, y, x);
 }
 
 } // namespace
+
+player_type *player_still_on(int Ind, const worldpos &wpos)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->death || !(p->wpos == wpos) || !find_level_cave(&p->wpos))
+        return nullptr;
+    return p;
+}
+
+void leave_afk(int Ind, const player_type *p)
+{
+    if (p->afk)
+        toggle_afk(Ind, "");
+}
 
 int lock_skill(int Ind, const player_type *p)
 {
@@ -423,7 +421,7 @@ void cmd_close(int Ind, int dir)
     } else {
         if (feat == FEAT_OPEN_DOOR) {
             hit_grid_trap(Ind, y, x);
-            if (!(p = still_here(Ind, wpos)))
+            if (!(p = player_still_on(Ind, wpos)))
                 return;
         }
         leave_afk(Ind, p);
@@ -512,7 +510,7 @@ void cmd_bash(int Ind, int dir)
         msg_print(Ind, "The door crashes open!");
         worldpos wpos = p->wpos;
         hit_grid_trap(Ind, y, x);
-        if (!(p = still_here(Ind, wpos)))
+        if (!(p = player_still_on(Ind, wpos)))
             return;
         set_feature(p, y, x, rand_int(100) < 50 ? FEAT_BROKEN_DOOR : FEAT_OPEN_DOOR);
         step_player(Ind, dir, 0);

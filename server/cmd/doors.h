@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct player_type;
+struct worldpos;
 
 // Each acts on the grid next to the player in keypad direction dir (1 to 9;
 // 0 only interrupts, other values do nothing). None fails loudly: every
@@ -24,5 +25,10 @@ void spend_action(player_type *p, bool half = false);
 // trap!", its effect, and the kind learnt when the effect showed it. Nothing
 // when o_idx is no longer a trapped chest on that grid.
 void set_off_chest_trap(int Ind, int y, int x, int o_idx);
+// The player after something that may have killed or moved him: null when
+// he is gone, dead or no longer on the level wpos.
+player_type *player_still_on(int Ind, const worldpos &wpos);
+// Takes the player out of AFK when he is in it.
+void leave_afk(int Ind, const player_type *p);
 // The grid's first object when it is a chest lying there, else 0.
 int chest_at(const player_type *p, int y, int x);

@@ -38,20 +38,6 @@ constexpr int TRAP_KIT_EGOS = 12;
 
 int roll(int n) { return n > 0 ? rand_int(n) + 1 : 0; }
 
-player_type *still_here(int Ind, const worldpos &wpos)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || p->death || !(p->wpos == wpos) || !find_level_cave(&p->wpos))
-        return nullptr;
-    return p;
-}
-
-void leave_afk(int Ind, const player_type *p)
-{
-    if (p->afk)
-        toggle_afk(Ind, "");
-}
-
 // The bonuses of trap kit ego k (1 to 12).
 void apply_kit_ego(object_type *kit, int k, int S)
 {
@@ -277,7 +263,7 @@ void cmd_disarm(int Ind, int dir)
     if (chest)
         result = disarm_chest(Ind, p, y, x, chest, skill);
     if (result == outcome::passed) {
-        if (!(p = still_here(Ind, wpos)))
+        if (!(p = player_still_on(Ind, wpos)))
             return;
         c = &find_level_cave(&p->wpos)[y][x];
         if (find_grid_special(c, SPECIAL_MONSTER_TRAP)) {
@@ -289,7 +275,7 @@ void cmd_disarm(int Ind, int dir)
             result = disarm_floor_trap(Ind, p, dir, y, x, kind, skill);
         }
     }
-    if (!(p = still_here(Ind, wpos)))
+    if (!(p = player_still_on(Ind, wpos)))
         return;
     if (result == outcome::failed) {
         if (p->auto_repeat)

@@ -54,14 +54,6 @@ void tell_tunnel_text(int Ind, int feat)
         msg_print(Ind, f_text + off);
 }
 
-player_type *still_here(int Ind, const worldpos &wpos)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || p->death || !(p->wpos == wpos) || !find_level_cave(&p->wpos))
-        return nullptr;
-    return p;
-}
-
 void show_grid(const player_type *p, int y, int x)
 {
     remember_grid_for_level(&p->wpos, y, x);
@@ -132,7 +124,7 @@ bool dig(int Ind, player_type *p, int y, int x, int f, int D, int S)
         msg_print(Ind, "You tunnel into the granite wall.");
         worldpos wpos = p->wpos;
         hit_grid_trap(Ind, y, x);
-        if (still_here(Ind, wpos))
+        if (player_still_on(Ind, wpos))
             search_around(Ind);
         return true;
     }
@@ -235,8 +227,7 @@ void cmd_tunnel(int Ind, int dir)
             msg_print(Ind, "There is a monster in the way!");
             attack_grid(Ind, y, x);
         } else {
-            if (p->afk)
-                toggle_afk(Ind, "");
+            leave_afk(Ind, p);
             spend_action(p);
             // A hidden door is dug at and searched for, though no pick cuts it.
             if (f != FEAT_SECRET_DOOR &&
@@ -246,7 +237,7 @@ void cmd_tunnel(int Ind, int dir)
             }
             more = dig(Ind, p, y, x, f, D, S);
         }
-        if (!(p = still_here(Ind, wpos)))
+        if (!(p = player_still_on(Ind, wpos)))
             return;
         if (feature_has_flag(find_level_cave(&p->wpos)[y][x].feature, FF_FLOOR) != was_floor)
             p->update |= WALL_UPDATE;
@@ -254,7 +245,7 @@ void cmd_tunnel(int Ind, int dir)
         msg_print(Ind, "You see nothing there to tunnel through.");
     }
     maybe_quake(p, D);
-    if (!(p = still_here(Ind, wpos)))
+    if (!(p = player_still_on(Ind, wpos)))
         return;
     if (more) {
         if (p->auto_repeat)
