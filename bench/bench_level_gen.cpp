@@ -38,6 +38,8 @@ bool prepare()
     // Generation notes (caverns not carved and the like) go to a scratch log.
     static std::string log = "/tmp/quorvex_bench_level_gen." + std::to_string(getpid()) + ".log";
     log_open_at(log.c_str());
+    // The open log stays writable; its name goes, so no run leaves it behind.
+    unlink(log.c_str());
     std::atexit([] { unlink(log.c_str()); });
     ok = load_game_file(alloc_f_info, parse_f_info, "f_info.txt") &&
          load_game_file(alloc_d_info, parse_d_info, "d_info.txt") &&
