@@ -3,8 +3,17 @@
 
 #include <cstdint>
 
+struct object_type;
+
 void cmd_fire(int Ind, int dir);
 void cmd_throw(int Ind, int dir, int item);
+
+// The chance in percent (0 to 100) that a thrown or fired object breaks:
+// never an artifact.
+int object_break_percent(const object_type *o_ptr);
+// The damage multiplier of a launcher by its sval: 2, 3 or 4, else 1.
+int launcher_multiplier(const object_type *launcher);
+
 // True when a monster or hostile player next to the player spoils an action
 // whose chance of being spoilt is `chance` percent.
 bool interfere(int Ind, int chance);

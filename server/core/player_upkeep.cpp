@@ -1027,7 +1027,7 @@ static void word_of_recall(int Ind, level_cave cave)
         return;
     bool admin = p->admin_wiz || p->admin_dm;
     bool jailed = grid_inside(p->py, p->px) && (cave[p->py][p->px].info & CELL_JAIL);
-    if (p->store_num > 0 || p->anti_tele ||
+    if (p->store_num > 0 || p->no_tele ||
         (check_st_anchor(&p->wpos, p->py, p->px) && !p->admin_dm) || jailed) {
         p->word_recall = 1;
         return;

@@ -107,6 +107,9 @@ int send_store_info(int Ind, int16_t num, const char *store, const char *owner, 
                     int32_t max_cost);
 // The text is cut to 79 characters.
 int send_target_info(int Ind, int x, int y, const char *text);
+// Sounds of the client's sound table that the server plays by number.
+constexpr int SOUND_LEVEL_GAIN = 6;
+constexpr int SOUND_DEATH = 7;
 int play_sound(int Ind, int sound);
 // The twelve values of the character sheet, from the player record.
 int send_skills(int Ind);

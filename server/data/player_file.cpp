@@ -381,7 +381,7 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     for (int i = 0; i < STAT_COUNT; i++)
         io.s16(p->stat_cur[i]);
     for (int i = 0; i < STAT_COUNT; i++)
-        io.none_s16();   // drained amount
+        io.s16(p->stat_drain[i]);
     for (int i = 0; i < STAT_COUNT; i++)
         io.s16(p->stat_drain_time[i]);
 

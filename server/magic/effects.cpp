@@ -1,18 +1,196 @@
 #include "magic/effects.h"
 
+#include "core/maintenance.h"
+#include "core/message.h"
+#include "core/rand.h"
+#include "core/server_packets.h"
+#include "magic/teleport.h"
+#include "object/object_kind.h"
+#include "object/object_name.h"
+#include "object/tval.h"
+#include "player/experience.h"
+#include "player/hostility.h"
 #include "player/pending.h"
 #include "player/player.h"
+#include "player/race_class.h"
+#include "player/target.h"
+#include "player/timed.h"
+#include "world/display.h"
+#include "world/level_util.h"
+#include "world/worldpos.h"
 
-// Placeholder: damage to players is not built; nobody is hurt.
-void take_hit(int Ind, int damage, const char *killer, int Ind_attacker)
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+// The health band a player's grid shows: 0 to 6 by tenths of his hit
+// points, 10 above that. A character without hit points is in band 0.
+static int health_band(const player_type *p)
 {
-    (void)Ind; (void)damage; (void)killer; (void)Ind_attacker;
+    if (p->mhp <= 0)
+        return 0;
+    int band = (int)((int32_t)p->chp * 95 / ((int32_t)p->mhp * 10));
+    return band > 6 ? 10 : band;
 }
 
-// Placeholder: experience drain is not built; nobody loses experience.
-void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bool may_kill)
+static int16_t clamp_s16(int64_t v)
 {
-    (void)Ind; (void)amount; (void)killer; (void)permanent; (void)may_kill;
+    return (int16_t)(v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v));
+}
+
+// The cause of a death goes into the record's texts; the text is cut to fit
+// and never read as a format. A winner's entry in the death list ends in one
+// byte 0x01 after the text.
+static void record_death_cause(player_type *p, const char *died_from, const char *list_text)
+{
+    std::snprintf(p->died_from, sizeof p->died_from, "%s", died_from ? died_from : "");
+    if (p->ghost)
+        return;
+    const char *t = list_text ? list_text : "";
+    if (p->total_winner)
+        std::snprintf(p->died_from_list, sizeof p->died_from_list, "%.*s\x01",
+                      (int)sizeof p->died_from_list - 2, t);
+    else
+        std::snprintf(p->died_from_list, sizeof p->died_from_list, "%s", t);
+    p->died_from_depth = (int16_t)worldpos_depth(&p->wpos);
+}
+
+// The blood-bond duel ends when the bonded partner deals the blow that
+// would kill: both stand at full health, the loser is sent away. True when
+// it ended so.
+static bool end_blood_bond(int Ind, int Ind_attacker)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p->blood_bond)
+        return false;
+    int w = find_player_by_id(p->blood_bond);
+    if (w <= 0 || w != Ind_attacker)
+        return false;
+    player_type *q = player_at_index(w);
+    if (!q)
+        return false;
+    p->chp = p->mhp;
+    q->chp = q->mhp;
+    p->redraw |= PR_HP;
+    q->redraw |= PR_HP;
+    msg_broadcast_format(0, "%s won the blood bond against %s.", q->name, p->name);
+    p->blood_bond = 0;
+    q->blood_bond = 0;
+    drop_hostility(Ind, q->name);
+    drop_hostility(w, p->name);
+    choose_target(Ind, 0);
+    choose_target(w, 0);
+    teleport_player(Ind, 400);
+    return true;
+}
+
+void take_hit(int Ind, int damage, const char *hit_from, int Ind_attacker)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    const object_type *neck = &p->inventory[INVEN_NECK];
+    if (neck->k_idx && neck->tval == TV_AMULET && neck->sval == SV_AMULET_HERMIT)
+        return;
+    if (p->martyr && !bypass_invuln)
+        return;
+    int band_before = health_band(p);
+    if (p->death || p->store_num >= 0)
+        return;
+    if (!hit_from || std::strcmp(hit_from, "life draining") != 0)
+        interrupt_player(Ind, true);
+
+    if (p->invuln && !bypass_invuln) {
+        if (rand_int(100) < 40) {
+            msg_print(Ind, "The attack is fully deflected by the magic shield.");
+            return;
+        }
+        damage /= 2;
+    }
+    if (p->tim_manashield && !bypass_invuln && p->csp > 0) {
+        bool istar = p->pclass == CLASS_ISTAR;
+        int64_t cost = istar ? (int64_t)damage : 2 * (int64_t)damage;
+        if (p->csp >= cost) {
+            p->csp = clamp_s16(p->csp - cost);
+            damage = 0;
+        } else {
+            int64_t left = (cost - p->csp) / 2;
+            damage = (int)(istar ? left * 2 : left);
+            p->csp = 0;
+            set_tim_manashield(Ind, 0);
+        }
+        p->redraw |= PR_MANA;
+    }
+
+    p->chp = clamp_s16((int64_t)p->chp - damage);
+    p->deathblow = damage;
+    refresh_monster_health(-Ind);
+    p->redraw |= PR_HP;
+    if (health_band(p) != band_before)
+        redraw_grid_for_level(&p->wpos, p->py, p->px);
+    p->window |= PW_PLAYER;
+    if (p->chp >= 0)
+        return;
+
+    play_sound(Ind, SOUND_DEATH);
+    if (end_blood_bond(Ind, Ind_attacker))
+        return;
+    record_death_cause(p, hit_from, hit_from);
+    p->death = 1;
+    p->deathblow = damage;
+}
+
+void take_sanity_hit(int Ind, int damage, const char *hit_from)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->death)
+        return;
+    interrupt_player(Ind, true);
+    if (p->reduce_insanity == 1)
+        damage = (int)((int64_t)damage * 3 / 4);
+    else if (p->reduce_insanity == 2)
+        damage /= 2;
+    p->csane = clamp_s16((int64_t)p->csane - damage);
+    p->redraw |= PR_SANITY;
+    p->window |= PW_PLAYER;
+    if (p->csane < 0) {
+        play_sound(Ind, SOUND_DEATH);
+        msg_print(Ind, "\xffvYou turn into an unthinking vegetable.");
+        record_death_cause(p, "Insanity", "Insanity");
+        std::snprintf(p->really_died_from, sizeof p->really_died_from, "%s",
+                      hit_from ? hit_from : "");
+        p->death = 1;
+        p->deathblow = 0;
+        return;
+    }
+    if (p->csane < p->msane / 8)
+        msg_print(Ind, "\xffrYou can hardly suppress screaming out insane laughters!");
+    else if (p->csane < p->msane / 4)
+        msg_print(Ind, "\xffyYou feel severly disturbed and paranoid..");
+    else if (p->csane < p->msane / 2)
+        msg_print(Ind, "\xffyYou feel insanity creep into your mind..");
+}
+
+static int32_t clamp_s32(int64_t v)
+{
+    return (int32_t)(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+
+void take_xp_hit(int Ind, int32_t amount, const char *hit_from, bool permanent, bool may_kill)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->death)
+        return;
+    p->exp = clamp_s32((int64_t)p->exp - amount);
+    if (permanent)
+        p->max_exp = clamp_s32((int64_t)p->max_exp - amount);
+    adjust_player_level(Ind);
+    if (may_kill && p->exp == 0) {
+        play_sound(Ind, SOUND_DEATH);
+        record_death_cause(p, hit_from, hit_from);
+        p->death = 1;
+        p->deathblow = 0;
+    }
 }
 
 uint8_t bypass_invuln;
@@ -28,18 +206,263 @@ bool hp_player_quiet(int Ind, int amount)
     return true;
 }
 
-// Placeholder: the stat routines are not built; no stat falls, and none claims to.
-bool dec_stat(int Ind, int stat, int amount, int permanent)
+// The words of the stat messages, by stat.
+static const char *const loss_words[STAT_COUNT] = {"weak", "stupid", "naive",
+                                                   "clumsy", "sickly", "ugly"};
+static const char *const gain_words[STAT_COUNT] = {"strong", "smart", "wise",
+                                                   "dextrous", "healthy", "cute"};
+static const char *const fraction_words[STAT_COUNT] = {"strong", "bright", "wise",
+                                                       "agile", "hale", "beautiful"};
+
+// What a change of a stat makes the pipeline work out again.
+constexpr uint32_t STAT_CHANGE_UPDATE =
+    PU_RECALC_BONUS | PU_RECALC_SANITY | PU_RECALC_HP | PU_RECALC_MANA;
+// A drain's timer and amount stay inside their saved 16-bit fields.
+constexpr int32_t DRAIN_LIMIT = 32767;
+
+// The player and his stat, or null when either is out of range (scripts may
+// ask for any number).
+static player_type *stat_owner(int Ind, int stat)
 {
-    (void)Ind; (void)stat; (void)amount; (void)permanent;
+    if (stat < 0 || stat >= STAT_COUNT)
+        return nullptr;
+    return player_at_index(Ind);
+}
+
+static bool sustained(const player_type *p, int stat)
+{
+    const int8_t player_type::*const sustains[STAT_COUNT] = {
+        &player_type::sustain_str, &player_type::sustain_int, &player_type::sustain_wis,
+        &player_type::sustain_dex, &player_type::sustain_con, &player_type::sustain_chr};
+    return p->*sustains[stat];
+}
+
+bool inc_stat(int Ind, int stat)
+{
+    player_type *p = stat_owner(Ind, stat);
+    if (!p)
+        return false;
+    int v = p->stat_cur[stat], nv;
+    if (v >= 118)
+        return false;
+    if (v <= 17) {
+        nv = v + 1 + (rand_int(100) > 74 ? 1 : 0);
+    } else if (v <= 115) {
+        int g = ((118 - v) / 2 + 3) / 2;
+        g = g < 1 ? 1 : (g > 17 ? 17 : g);
+        nv = v + 1 + g / 2 + rand_int(g);
+        if (nv > 117)
+            nv = 117;
+    } else {
+        nv = v + 1;
+    }
+    p->stat_cur[stat] = (int16_t)nv;
+    if (p->stat_max[stat] < nv)
+        p->stat_max[stat] = (int16_t)nv;
+    p->update |= PU_RECALC_BONUS;
+    return true;
+}
+
+// One value lowered by amount a: the rule both the current value and, for a
+// permanent loss, the maximum follow. A value of 3 or less stays.
+static int lowered_stat(int v, int a)
+{
+    if (v <= 3)
+        return v;
+    int half = a / 2, floor = a > 20 ? 17 : 18, nv;
+    if (v > 18) {
+        int k = (v - 18) / 2 + 1;
+        int loss = (int)((int64_t)a * (k / 2 + 2 + rand_int(k / 2 + 1)) / 100);
+        if (loss < half)
+            loss = half;
+        nv = v - loss > 17 ? v - loss : floor;
+    } else {
+        nv = v - (1 + (a > 20) + (a > 50) + (a > 90));
+    }
+    return nv < 3 ? 3 : nv;
+}
+
+bool dec_stat(int Ind, int stat, int amount, int mode)
+{
+    player_type *p = stat_owner(Ind, stat);
+    if (!p)
+        return false;
+    int cur = p->stat_cur[stat], max = p->stat_max[stat];
+    int ncur = lowered_stat(cur, amount), nmax = max;
+    if (mode == STAT_LOSS_PERMANENT && max > 3) {
+        nmax = lowered_stat(max, amount);
+        if (cur == max || nmax < ncur)
+            nmax = ncur;
+    }
+    if (ncur == cur && nmax == max)
+        return false;
+    p->stat_cur[stat] = (int16_t)ncur;
+    p->stat_max[stat] = (int16_t)nmax;
+    if (mode == STAT_LOSS_TEMPORARY) {
+        int depth = worldpos_depth(&p->wpos);
+        int32_t t = 50 + rand_int(50 * (depth > 0 ? depth : 0));
+        int32_t time = t, lost = cur - ncur;
+        if (p->stat_drain[stat] > 0) {
+            time += p->stat_drain_time[stat] > 0 ? p->stat_drain_time[stat] : 0;
+            lost += p->stat_drain[stat];
+        }
+        p->stat_drain_time[stat] = time > DRAIN_LIMIT ? DRAIN_LIMIT : time;
+        p->stat_drain[stat] = (int16_t)(lost > DRAIN_LIMIT ? DRAIN_LIMIT : lost);
+    }
+    p->update |= STAT_CHANGE_UPDATE;
+    return true;
+}
+
+bool res_stat(int Ind, int stat)
+{
+    player_type *p = stat_owner(Ind, stat);
+    if (!p)
+        return false;
+    p->stat_drain_time[stat] = 0;
+    p->stat_drain[stat] = 0;
+    if (p->stat_cur[stat] == p->stat_max[stat])
+        return false;
+    p->stat_cur[stat] = p->stat_max[stat];
+    p->update |= STAT_CHANGE_UPDATE;
+    return true;
+}
+
+bool do_dec_stat(int Ind, int stat, int mode)
+{
+    player_type *p = stat_owner(Ind, stat);
+    if (!p)
+        return false;
+    if (sustained(p, stat)) {
+        msg_print_formatted(Ind, "You feel %s for a moment, but the feeling passes.",
+                            loss_words[stat]);
+        return true;
+    }
+    if (!dec_stat(Ind, stat, 10, mode))
+        return false;
+    msg_print_formatted(Ind, "You feel very %s.", loss_words[stat]);
+    return true;
+}
+
+bool do_res_stat(int Ind, int stat)
+{
+    if (!stat_owner(Ind, stat) || !res_stat(Ind, stat))
+        return false;
+    msg_print_formatted(Ind, "You feel less %s.", loss_words[stat]);
+    return true;
+}
+
+bool do_inc_stat(int Ind, int stat)
+{
+    if (!stat_owner(Ind, stat))
+        return false;
+    bool restored = res_stat(Ind, stat);
+    if (inc_stat(Ind, stat)) {
+        msg_print_formatted(Ind, "Wow!  You feel very %s!", gain_words[stat]);
+        return true;
+    }
+    if (restored) {
+        msg_print_formatted(Ind, "You feel less %s.", loss_words[stat]);
+        return true;
+    }
     return false;
 }
 
-// Placeholder: the stat routines are not built; no stat falls, and none claims to.
-bool do_dec_stat(int Ind, int stat, int mode)
+bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int fraction,
+                         int message)
 {
-    (void)Ind; (void)stat; (void)mode;
-    return false;
+    player_type *p = stat_owner(Ind, stat);
+    if (!p || p->stat_cur[stat] <= 3)
+        return false;
+    if (sustained(p, stat) && rand_int(100) < sustain_chance) {
+        msg_print_formatted(Ind, "You don't feel as %s as you used to be, but the feeling passes",
+                            fraction_words[stat]);
+        return true;
+    }
+    if (message)
+        msg_print_formatted(Ind, "You're not as %s as you used to be.", fraction_words[stat]);
+    int v = p->stat_cur[stat];
+    switch (fraction) {
+    case 0:
+        if (dec_stat(Ind, stat, 10, mode))
+            return true;
+        break;
+    case 1: v = v * 3 / 4; break;
+    case 2: v = v * 6 / 7; break;
+    case 3: v = v * 7 / 8; break;
+    default: break;
+    }
+    p->stat_cur[stat] = (int16_t)(v <= 2 ? 3 : v);
+    if (mode == STAT_LOSS_PERMANENT)
+        p->stat_max[stat] = p->stat_cur[stat];
+    p->update |= STAT_CHANGE_UPDATE;
+    return true;
+}
+
+bool undo_timed_stat_drain(int Ind, int stat)
+{
+    player_type *p = stat_owner(Ind, stat);
+    if (!p)
+        return false;
+    int32_t lost = p->stat_drain[stat];
+    // The drain is over either way: its counters never give it back twice.
+    p->stat_drain_time[stat] = 0;
+    p->stat_drain[stat] = 0;
+    if (p->stat_cur[stat] == p->stat_max[stat])
+        return false;
+    int32_t v = p->stat_cur[stat] + (lost > 0 ? lost : 0);
+    p->stat_cur[stat] = (int16_t)(v > p->stat_max[stat] ? p->stat_max[stat] : v);
+    p->update |= PU_RECALC_BONUS;
+    msg_print_formatted(Ind, "You feel less %s.", loss_words[stat]);
+    return true;
+}
+
+bool apply_disenchant(int Ind, int mode)
+{
+    static const int slots[9] = {0,         INVEN_WIELD, INVEN_BOW,   INVEN_BODY, INVEN_OUTER,
+                                 INVEN_ARM, INVEN_HEAD,  INVEN_HANDS, INVEN_FEET};
+    player_type *p = player_at_index(Ind);
+    if (!p || mode < 0 || mode > 8)
+        return false;
+    int slot = slots[mode ? mode : 1 + rand_int(8)];
+    object_type *o = &p->inventory[slot];
+    if (!o->k_idx || (o->to_h <= 0 && o->to_d <= 0 && o->to_a <= 0))
+        return false;
+    char name[OBJECT_NAME_LEN];
+    describe_object(Ind, name, o, 0, 0);
+    bool resists = false;
+    if (o->name1 && rand_int(100) < 70)
+        resists = true;
+    else if (o->name1 >= 1 && o->name1 <= 254 && rand_int(100) < 80)
+        resists = true;
+    if (o->tval == TV_SWORD && o->sval == SV_SWORD_SPELLBANE)
+        resists = true;
+    if (resists) {
+        msg_print_formatted(Ind, "Your %s (%c) resist%s!", name, index_to_label(slot),
+                            o->number != 1 ? "" : "s");
+        return true;
+    }
+    const object_kind_type *k =
+        o->k_idx > 0 && o->k_idx < max_k_idx ? &k_info[o->k_idx] : nullptr;
+    int16_t object_type::*const plusses[3] = {&object_type::to_h, &object_type::to_d,
+                                              &object_type::to_a};
+    int16_t object_kind_type::*const own[3] = {&object_kind_type::to_h, &object_kind_type::to_d,
+                                               &object_kind_type::to_a};
+    for (int i = 0; i < 3; i++) {
+        int16_t &v = o->*plusses[i];
+        if (v <= (k ? k->*own[i] : 0))
+            continue;
+        if (v > 0)
+            v--;
+        if (v > 7 && rand_int(100) <= 32)
+            v--;
+        if (v > 15 && rand_int(100) <= 24)
+            v--;
+    }
+    msg_print_formatted(Ind, "\xffoYour %s (%c) %s disenchanted!", name, index_to_label(slot),
+                        o->number != 1 ? "were" : "was");
+    p->update |= PU_RECALC_BONUS;
+    p->window |= PW_INVENTORY | PW_EQUIPMENT | PW_PLAYER;
+    return true;
 }
 
 // Placeholder: forgetting the pack's knowledge and the level map is not built;
@@ -47,36 +470,6 @@ bool do_dec_stat(int Ind, int stat, int mode)
 bool lose_all_info(int Ind)
 {
     (void)Ind;
-    return false;
-}
-
-// Placeholder: the stat routines are not built; no stat falls, and none claims to.
-bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent)
-{
-    (void)Ind; (void)stat; (void)mode; (void)sustain_chance; (void)unused; (void)permanent;
-    return false;
-}
-
-// A drain that has run out has nothing left to hold: its counter is cleared
-// so that it is not given back twice.
-void undo_timed_stat_drain(int Ind, int stat)
-{
-    player_type *p = player_at_index(Ind);
-    if (p && stat >= 0 && stat < STAT_COUNT)
-        p->stat_drain_time[stat] = 0;
-}
-
-// Placeholder: the stat routines are not built; no stat is restored, and none claims to be.
-bool res_stat(int Ind, int stat)
-{
-    (void)Ind; (void)stat;
-    return false;
-}
-
-// Placeholder: the stat routines are not built; no stat rises, and none claims to.
-bool do_inc_stat(int Ind, int stat)
-{
-    (void)Ind; (void)stat;
     return false;
 }
 
@@ -107,11 +500,4 @@ void polymorph_into_form(int Ind, int r_idx, bool forced)
     p->body_monster = (int16_t)r_idx;
     p->body_changed = 1;
     p->update |= PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
-}
-
-// Placeholder: space-time anchors are not built; no anchor holds.
-bool check_st_anchor(const worldpos *wpos, int y, int x)
-{
-    (void)wpos; (void)y; (void)x;
-    return false;
 }

@@ -6,8 +6,17 @@
 struct worldpos;
 struct object_type;
 
-void take_hit(int Ind, int damage, const char *killer, int Ind_attacker);
-void take_xp_hit(int Ind, int32_t amount, const char *killer, bool permanent, bool may_kill);
+// Every loss of hit points: the immunity amulet, martyrdom, a store,
+// invulnerability and the mana shield come first; below 0 hit points the
+// death is recorded (the game tick carries it out), unless the blow came from
+// the blood-bond partner (Ind_attacker), which ends the duel instead. The
+// hit_from text is copied into the death texts, cut to fit.
+void take_hit(int Ind, int damage, const char *hit_from, int Ind_attacker);
+// Every loss of sanity; below 0 the player dies of insanity.
+void take_sanity_hit(int Ind, int damage, const char *hit_from);
+// Every loss of experience, in 64 bits and then clamped; permanent lowers the
+// maximum too; with may_kill the player dies when nothing is left.
+void take_xp_hit(int Ind, int32_t amount, const char *hit_from, bool permanent, bool may_kill);
 
 // While 1, take_hit and hp_player ignore invulnerability and martyrdom.
 extern uint8_t bypass_invuln;
@@ -16,16 +25,39 @@ extern uint8_t bypass_invuln;
 // points rose.
 bool hp_player_quiet(int Ind, int amount);
 
-// Stat changes (permanent: mode 2 or 3 also lowers the maximum).
-bool dec_stat(int Ind, int stat, int amount, int permanent);
+// Modes of dec_stat: a temporary loss comes back by itself after its timer,
+// a permanent one lowers the maximum too; any other mode is a normal loss.
+constexpr int STAT_LOSS_TEMPORARY = 1;
+constexpr int STAT_LOSS_NORMAL = 2;
+constexpr int STAT_LOSS_PERMANENT = 3;
+
+// The stat changes. Every one does nothing (false) for a stat outside 0..5.
+// Raises the stat (never above 118) and the maximum with it; false at 118.
+bool inc_stat(int Ind, int stat);
+// Lowers the stat (never below 3) by a loss that grows with amount; true
+// when anything changed.
+bool dec_stat(int Ind, int stat, int amount, int mode);
+// Restores the stat to its maximum and ends any drain; true when it rose.
+bool res_stat(int Ind, int stat);
+// The same with the sustains and the player's messages: true when the stat
+// changed, or a sustain held.
+bool do_inc_stat(int Ind, int stat);
 bool do_dec_stat(int Ind, int stat, int mode);
-bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int unused, int permanent);
-void undo_timed_stat_drain(int Ind, int stat);
+bool do_res_stat(int Ind, int stat);
+// Cuts the stat by a fraction (0 a loss of amount 10 in the dec_stat mode, 1
+// a quarter, 2 a seventh, 3 an eighth); a sustain holds with sustain_chance in
+// 100; message tells the player first. True unless the stat was at 3 or less.
+bool reduce_stat_by_mode(int Ind, int stat, int mode, int sustain_chance, int fraction,
+                         int message);
+// Gives back a temporary drain whose timer ran out; true when the stat rose.
+bool undo_timed_stat_drain(int Ind, int stat);
+// Disenchants a worn item: slot mode 0 a random one of the eight, 1..8
+// weapon, launcher, body, cloak, shield, head, hands, feet; true when an item
+// was hit (lowered or resisting), false for any other mode.
+bool apply_disenchant(int Ind, int mode);
 // The player forgets what he knew of his pack and the map of his level; true
 // when anything was forgotten.
 bool lose_all_info(int Ind);
-bool res_stat(int Ind, int stat);
-bool do_inc_stat(int Ind, int stat);
 
 // The archery focus and the stat-boost timers.
 void do_focus_shot(int Ind, int v, int power);
@@ -33,7 +65,4 @@ void do_xtra_stats(int Ind, int v, int power);
 
 // Into the form of a monster race, 0 the normal form.
 void polymorph_into_form(int Ind, int r_idx, bool forced);
-
-// True when a player holding a space-time anchor is on that level within 13 grids.
-bool check_st_anchor(const struct worldpos *wpos, int y, int x);
 

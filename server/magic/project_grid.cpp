@@ -156,7 +156,7 @@ void dissolve_wall(grid_caster &k, grid_cell_type *c)
             say("You have found something!");
         cave_set_feat(k.wpos, k.y, k.x, FEAT_GRAVEL);
         if (treasure && !in_town)
-            place_random_gold(k.wpos, k.y, k.x);
+            place_random_gold(k.wpos, k.y, k.x, 0);
     } else if (is_wall(feat)) {
         say("The wall turns into mud!");
         int becomes = wall_replacement_feature(k.wpos, k.y, k.x);
@@ -167,7 +167,7 @@ void dissolve_wall(grid_caster &k, grid_cell_type *c)
             say("You have found something!");
         cave_set_feat(k.wpos, k.y, k.x, FEAT_DIRT);
         if (!in_town)
-            place_random_gold(k.wpos, k.y, k.x);
+            place_random_gold(k.wpos, k.y, k.x, 0);
     } else if (feat == FEAT_MAGMA || feat == FEAT_QUARTZ) {
         say("The vein turns into mud!");
         cave_set_feat(k.wpos, k.y, k.x, FEAT_DIRT);

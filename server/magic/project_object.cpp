@@ -6,6 +6,7 @@
 #include "core/message.h"
 #include "core/rand.h"
 #include "magic/item_damage.h"
+#include "magic/teleport.h"
 #include "magic/view_spells.h"
 #include "object/drop.h"
 #include "object/ego.h"
@@ -22,8 +23,6 @@
 
 #include <cstring>
 
-// A nexus or gravity move keeps off grids this close to an anchored player.
-constexpr int ANCHOR_REACH = 12;
 // Tries to find the grid a nexus or gravity move sends an object to.
 constexpr int MOVE_TRIES = 10;
 
@@ -50,24 +49,12 @@ bool electric(const object_type *o)
     return object_kind_conducts(o);
 }
 
-// Whether an anchored player stands on the level near the grid.
-bool anchored_near(const worldpos *wpos, int y, int x)
-{
-    for (int i = 1; i <= NumPlayers; i++) {
-        const player_type *p = Players_real[i];
-        if (p && p->anchored && p->wpos == *wpos &&
-            approx_distance(y, x, p->py, p->px) <= ANCHOR_REACH)
-            return true;
-    }
-    return false;
-}
-
 // A nexus or gravity move of the object up to `dist` grids away: true when
 // it left the grid.
 bool move_object(int o_idx, const worldpos *wpos, int y, int x, int dist, level_cave cave,
                  const char *name, bool plural, bool player_caster)
 {
-    if (anchored_near(wpos, y, x))
+    if (check_st_anchor(wpos, y, x))
         return false;
     for (int t = 0; t < MOVE_TRIES; t++) {
         int ny = y + dist - rand_int(2 * dist);

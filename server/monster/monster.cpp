@@ -303,7 +303,10 @@ void drop_monster_objects(monster_type *m)
         copy_object(&copy, &o_list[o_idx]);
         copy.next_object = 0;
         delete_object_index(o_idx, false);
-        drop_object_near(&copy, 0, &m->wpos, m->my, m->mx);
+        // Not placed: the artifact may be found again.
+        if (drop_object_near(&copy, 0, &m->wpos, m->my, m->mx) == 0 && copy.name1 >= 1 &&
+            copy.name1 <= 254)
+            release_artifact(copy.name1);
     });
     m->first_object = 0;
 }

@@ -19,3 +19,12 @@ void golem_take_turn(int m_idx)
 {
     (void)m_idx;
 }
+
+// Placeholder: the flight rule of monster movement is not built; no monster is taken to want to
+// flee.
+bool monster_should_flee(int Ind, int m_idx)
+{
+    (void)Ind;
+    (void)m_idx;
+    return false;
+}

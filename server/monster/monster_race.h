@@ -202,8 +202,10 @@ constexpr uint32_t RF3_GOOD = 1u << 9;
 constexpr uint32_t RF3_AURA_COLD = 1u << 10;
 constexpr uint32_t RF3_NONLIVING = 1u << 11;
 constexpr uint32_t RF3_IM_FIRE = 1u << 18;
+constexpr uint32_t RF3_RES_TELE = 1u << 21;
 constexpr uint32_t RF3_RES_PLAS = 1u << 24;
 constexpr uint32_t RF3_UNIQUE_4 = 1u << 27;
+constexpr uint32_t RF6_TPORT = 1u << 5;
 constexpr uint32_t RF7_AQUATIC = 1u << 0;
 constexpr uint32_t RF7_CAN_SWIM = 1u << 1;
 constexpr uint32_t RF7_CAN_FLY = 1u << 2;
@@ -220,6 +222,7 @@ constexpr uint32_t RF9_HAS_LITE = 1u << 2;
 constexpr uint32_t RF9_ONLY_DEPTH = 1u << 12;
 constexpr uint32_t RF9_RES_FIRE = 1u << 17;
 constexpr uint32_t RF9_IM_WATER = 1u << 28;
+constexpr uint32_t RF9_IM_TELE = 1u << 29;
 
 // Races with placement rules of their own (the index of their N: line).
 constexpr int R_IDX_LAMPLIGHTER = 971;   // Lamplighter of the Crossroads: the start town's sector only

@@ -13,6 +13,10 @@ constexpr int ART_RANDART = 255;
 constexpr int ART_THRONE = 13;
 // The artifact that keeps its bearer from teleporting ('Rootbind').
 constexpr int ART_ANTI_TELE = 14;
+// The artifacts a winner may drop without their fading.
+constexpr int ART_MORGOTH = 34;
+constexpr int ART_GROND = 111;
+constexpr int ART_LAST_SHORE = 203;
 
 struct artifact_type {
     uint32_t name_offset;  // into a_name; 0 marks an undefined row

@@ -141,7 +141,7 @@ void release_artifact(int a_idx)
         a->known = 0;
 }
 
-static void clear_seen_marks(int o_idx)
+void clear_object_seen_marks(int o_idx)
 {
     for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++)
         if (Players_real[i])
@@ -156,7 +156,7 @@ void delete_object_index(int o_idx, bool release)
     if (release && true_artifact(o->name1))
         release_artifact(o->name1);
     unlink_object(o_idx);
-    clear_seen_marks(o_idx);
+    clear_object_seen_marks(o_idx);
     if (!o->held_by_monster && object_floor_position(&o->wpos, o->iy, o->ix))
         redraw_grid_for_level(&o->wpos, o->iy, o->ix);
     wipe_object(o);

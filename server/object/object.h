@@ -65,6 +65,8 @@ int16_t pop_object_slot();
 void unlink_object(int o_idx);
 void release_artifact(int a_idx);
 void delete_object_index(int o_idx, bool release);
+// Every player forgets having seen the object of that index.
+void clear_object_seen_marks(int o_idx);
 void delete_grid_objects(const worldpos *wpos, int y, int x, bool release);
 void compact_object_list(int count, bool purge);
 void wipe_level_objects(const worldpos *wpos);

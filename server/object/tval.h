@@ -36,6 +36,15 @@ constexpr uint8_t TV_CLOAK = 35;
 constexpr uint8_t TV_SOFT_ARMOR = 36;
 constexpr uint8_t TV_HARD_ARMOR = 37;
 constexpr uint8_t TV_DRAG_ARMOR = 38;
+// The dragon armours level generation may place; the others come only from
+// monsters and rewards.
+constexpr uint8_t SV_DRAG_ARMOR_LEVEL_GEN[] = {1, 2, 3, 4, 5, 8, 14, 16};
+// Launchers (tval TV_BOW) whose might is above 1.
+constexpr uint8_t SV_SLING = 2;
+constexpr uint8_t SV_SHORT_BOW = 12;
+constexpr uint8_t SV_LONG_BOW = 13;
+constexpr uint8_t SV_LIGHT_XBOW = 23;
+constexpr uint8_t SV_HEAVY_XBOW = 24;
 constexpr uint8_t TV_LITE = 39;         // light sources
 constexpr uint8_t TV_AMULET = 40;
 constexpr uint8_t TV_RING = 45;
@@ -55,6 +64,8 @@ constexpr uint8_t TV_TOME_FIRST = 89;   // the tomes of the old orders, 89 to 95
 constexpr uint8_t TV_TOME_LAST = 95;
 constexpr uint8_t TV_KEEPSAKE = 99;
 constexpr uint8_t TV_GOLD = 100;        // coins and treasure
+// Coin svals run from 1 (copper) to SV_GOLD_MAX (adamant).
+constexpr uint8_t SV_GOLD_MAX = 18;
 constexpr uint8_t TV_RUNE1 = 104;       // basic runes
 constexpr uint8_t TV_RUNE2 = 105;       // modifying runes
 constexpr uint8_t TV_BOOK = 111;        // spell books of the schools
@@ -68,6 +79,10 @@ constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep wat
 constexpr uint8_t SV_TOOL_FLINT = 6;
 constexpr uint8_t SV_AMULET_HERMIT = 37;       // feeds, hides and keeps its wearer alive
 constexpr uint8_t SV_RING_POLYMORPH = 60;      // the ring of mimicry
+constexpr uint8_t SV_AMULET_LIFE_SAVING = 35;  // saves its wearer's life once
+constexpr uint8_t SV_DRAG_ARMOR_ELEMENTS = 6;  // its xtra2 bits choose resistance or immunity
+constexpr uint8_t SV_POTION2_AMBER = 21;       // turns the skin into amber
+constexpr uint8_t SV_SCROLL_SLEEP_VEIL = 65;   // a veil of sleep over the surroundings
 constexpr uint8_t SV_CLOAK_UNSEEING = 6;       // hides the invisible even from those who see it
 constexpr uint8_t SV_TRAPKIT_SLING = 1;        // takes shots
 constexpr uint8_t SV_TRAPKIT_BOW = 2;          // takes arrows
@@ -82,7 +97,7 @@ constexpr uint8_t SV_RING_DUELLIST = 49;
 constexpr uint8_t SV_BOOK_ONE_SPELL = 255;     // a folio of one school spell, chosen by pval
 constexpr uint8_t SV_POTION_EXPERIENCE = 59;   // no level is needed to drink it
 constexpr uint8_t SV_MSTAFF_PLAIN = 1;         // the plain mage staff, whose spell egos grow more
-constexpr uint8_t SV_AMMO_GLOWING = 3;          // sval 3 of each missile class: no other magic
+constexpr uint8_t SV_AMMO_GLOWING = 3;          // sval 3 of each missile class: no other magic, small stacks
 constexpr uint8_t SV_FOOD_DARK_ALE = 38;       // the gift character's ale
 constexpr uint8_t SV_LITE_TORCH = 0;
 constexpr uint8_t SV_LITE_LANTERN = 1;

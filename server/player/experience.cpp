@@ -269,7 +269,7 @@ void adjust_player_level(int Ind)
             new_level = true;
             train_on_new_level(Ind);
         }
-        play_sound(Ind, 6);
+        play_sound(Ind, SOUND_LEVEL_GAIN);
     }
 
     while (p->max_lev < PY_MAX_LEVEL && p->max_exp >= player_exp[p->max_lev - 1])

@@ -95,7 +95,7 @@ void recompute_sanity(int Ind)
         if (p->death_in_progress) {
             csane = 0;
         } else {
-            play_sound(Ind, 7);
+            play_sound(Ind, SOUND_DEATH);
             msg_print(Ind, "\xffvYou turn into an unthinking vegetable.");
             std::snprintf(p->died_from, sizeof p->died_from, "%s", "Insanity");
             std::snprintf(p->really_died_from, sizeof p->really_died_from, "%s", "Insanity");

@@ -330,8 +330,10 @@ struct player_type {
     int32_t redraw_light_turn;
     int16_t stat_use[STAT_COUNT], stat_top[STAT_COUNT], stat_add[STAT_COUNT],
         stat_ind[STAT_COUNT];
-    int16_t stat_cnt[STAT_COUNT], stat_los[STAT_COUNT];
+    // A temporary drain: turns until it is given back, and how much it took;
+    // both saved, both at most 32,767.
     int32_t stat_drain_time[STAT_COUNT];
+    int16_t stat_drain[STAT_COUNT];
     int8_t immune_acid, immune_elec, immune_fire, immune_cold;
     int16_t reduc_fire, reduc_elec, reduc_acid, reduc_cold;
     int8_t resist_acid, resist_elec, resist_fire, resist_cold, resist_pois, resist_conf,
@@ -387,8 +389,9 @@ struct player_type {
     int8_t climb, fly, can_swim, pass_trees;
     int32_t luck_cur;
     uint8_t antimagic, antimagic_dis;
+    // no_tele: he cannot be teleported; anti_tele: he holds a space-time
+    // anchor, which holds the grids around him.
     int8_t no_tele, res_tele, anti_tele;
-    int8_t anchored;             // a space-time anchor holds the grids around him
     int8_t admin_wiz, admin_dm;
     int32_t vampiric_melee;
     int8_t hostile_to_all;

@@ -103,11 +103,13 @@ constexpr int FEAT_GATE = 160;             // void jumpgate
 constexpr int FEAT_RIVER_SHALLOWS = 174;   // river shallows
 constexpr int FEAT_MONSTER_TRAP = 175;     // monster trap
 constexpr int FEAT_WAY_STONE = 176;        // way-stone
+constexpr int FEAT_EMBERS = 178;          // smouldering embers
 constexpr int FEAT_PASSAGE_DOWN = 179;     // down passage
 constexpr int FEAT_PASSAGE_UP = 180;       // up passage
 constexpr int FEAT_DEEP_WATER = 187;       // deep water
 constexpr int FEAT_TOWER_FLOOR = 199;      // tower flagstones
 constexpr int FEAT_TOADSTOOL = 202;        // giant toadstool
+constexpr int FEAT_BRIMSTONE = 205;       // brimstone
 constexpr int FEAT_GOAL_RED = 208;         // crimson goal
 constexpr int FEAT_GOAL_BLUE = 209;        // azure goal
 

@@ -381,7 +381,7 @@ void scatter_level_things(const worldpos *wpos, int set, int kind, int count, in
             place_random_trap(wpos, y, x);
             break;
         case ALLOC_GOLD:
-            place_random_gold(wpos, y, x);
+            place_random_gold(wpos, y, x, 0);
             if (rand_int(100) <= 2)
                 place_random_trap(wpos, y, x);
             break;

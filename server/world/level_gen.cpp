@@ -726,6 +726,12 @@ void generate_cave(const worldpos *wpos, int Ind)
         return;
     }
     generation_idle = 0;
+    // The kind filter of level generation holds while the level is built,
+    // and is lifted on every way out.
+    struct kind_filter_guard {
+        kind_filter_guard() { generation_kind_filter = 1; }
+        ~kind_filter_guard() { generation_kind_filter = 0; }
+    } filter;
     for (int attempt = 1;; attempt++) {
         level_cave cave = find_level_cave(wpos);
         if (cave)

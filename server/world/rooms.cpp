@@ -191,7 +191,7 @@ void scatter_room_treasure(const worldpos *wpos, int y, int x, int n, int Ind)
                 gen_feat_is(c->feature, FF_PERMANENT))
                 continue;
             if (rand_int(100) > 74)
-                place_random_gold(wpos, ty, tx);
+                place_random_gold(wpos, ty, tx, 0);
             else
                 place_room_object(wpos, ty, tx, Ind);
             break;

@@ -286,7 +286,7 @@ void furnish_dwelling(const worldpos *wpos, level_cave cave, const dwelling_box 
     if (d.gold && free_interior_grid(cave, b, 50, &y, &x)) {
         int16_t saved = object_generation_level;
         object_generation_level = (int16_t)d.gold;
-        place_random_gold(wpos, y, x);
+        place_random_gold(wpos, y, x, 0);
         object_generation_level = saved;
     }
     if (d.objects) {

@@ -109,9 +109,9 @@ TEST_F(Upkeep, RegenerationReachesTheMaximumAndStopsThere)
     EXPECT_EQ(p->csp_frac, 0);
 
     p->chp = 10;
-    p->poisoned = 200;      // no healing while poisoned
+    p->poisoned = 200;      // no healing while poisoned, and the poison takes one
     world_steps(1);
-    EXPECT_EQ(p->chp, 10);
+    EXPECT_EQ(p->chp, 9);
 }
 
 TEST_F(Upkeep, RestingAtFullEndsAtTheNextWorldStep)

@@ -49,6 +49,7 @@ void fill_character(player_type *p)
         p->stat_max[i] = (int16_t)(18 + i);
         p->stat_cur[i] = (int16_t)(17 + i);
         p->stat_drain_time[i] = (int16_t)(i * 3);
+        p->stat_drain[i] = (int16_t)(i + 1);
     }
     for (int i = 0; i < MAX_SKILLS; i++)
         p->s_info[i] = {i * 1000 + 7, (uint16_t)(i + 1), (int8_t)(i & 1), (int8_t)(i % 3 == 0), 0};
@@ -107,6 +108,7 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
     EXPECT_EQ(std::memcmp(q->stat_cur, want.stat_cur, sizeof want.stat_cur), 0);
     EXPECT_EQ(std::memcmp(q->stat_drain_time, want.stat_drain_time, sizeof want.stat_drain_time),
               0);
+    EXPECT_EQ(std::memcmp(q->stat_drain, want.stat_drain, sizeof want.stat_drain), 0);
     for (int i = 0; i < MAX_SKILLS; i++) {
         EXPECT_EQ(q->s_info[i].value, want.s_info[i].value);
         EXPECT_EQ(q->s_info[i].mod, want.s_info[i].mod);

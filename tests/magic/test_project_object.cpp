@@ -176,8 +176,17 @@ TEST_F(project_objects, ChangesWithoutDestruction)
     EXPECT_TRUE(o_list[chest].ident & IDENT_KNOWN);
     EXPECT_EQ(parse_sent(cap.bytes()).messages, std::vector<std::string>{"Click!"});
 
-    // A nexus move whose drop places nothing leaves the object where it was.
+    // A nexus move carries the object off; one whose drop finds the object
+    // list full leaves it where it was.
+    int moves = drop(sword_kind, 24, 20);
+    project(0, 0, &here, 24, 20, 50, GF_NEXUS, PROJECT_ITEM, "");
+    EXPECT_TRUE(pile(24, 20).empty());
+    EXPECT_EQ(o_list[moves].k_idx, 0);
     int stays = drop(sword_kind, 24, 20);
+    o_max = MAX_O_IDX;
+    for (int i = 1; i < MAX_O_IDX; i++)
+        if (!o_list[i].k_idx)
+            o_list[i].k_idx = (int16_t)sword_kind;   // taken, lying nowhere
     project(0, 0, &here, 24, 20, 50, GF_NEXUS, PROJECT_ITEM, "");
     EXPECT_EQ(pile(24, 20), std::vector<int>{stays});
 }
