@@ -12,6 +12,7 @@
 #include "core/speed_tables.h"
 #include "data/info_terrain.h"
 #include "magic/project.h"
+#include "object/drop.h"
 #include "monster/monster_race.h"
 #include "object/flavour.h"
 #include "object/object.h"
@@ -120,11 +121,13 @@ void drop_chest_contents(player_type *p, int y, int x, const object_type &chest)
         return;
     generation_guard guard;
     bool small = chest.sval <= 3;
+    int64_t bonus = (3 * (int64_t)chest.level + 30) * ((int64_t)chest.level + 10) / n;
+    bonus = bonus < 0 ? 0 : (bonus > INT32_MAX ? INT32_MAX : bonus);
     for (int i = 0; i < n; i++) {
         opening_chest = true;
         object_generation_level = (int16_t)(chest.level >= 0 ? chest.level + 10 : 10 - chest.level);
         if (small && rand_int(100) <= 74) {
-            place_random_gold(&p->wpos, y, x);
+            place_random_gold(&p->wpos, y, x, (int32_t)bonus);
         } else {
             std::memset(item_theme, 0, sizeof item_theme);
             place_random_object(&p->wpos, y, x, true, false, false, p->total_winner != 0,

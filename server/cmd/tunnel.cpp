@@ -11,6 +11,7 @@
 #include "core/rand.h"
 #include "data/info_terrain.h"
 #include "magic/area.h"
+#include "object/drop.h"
 #include "object/object.h"
 #include "object/object_alloc.h"
 #include "object/object_flag_bits.h"
@@ -106,10 +107,10 @@ void found_treasure(int Ind, player_type *p, int y, int x, int S)
         msg_print(Ind, "You have finished the tunnel.");
         return;
     }
-    place_random_gold(&p->wpos, y, x);
+    place_random_gold(&p->wpos, y, x, 0);
     for (int i = 0; i < MAX_EXTRA_GOLD && rand_int(100) < S; i++) {
         int before = live_object_count;
-        place_random_gold(&p->wpos, y, x);
+        place_random_gold(&p->wpos, y, x, 0);
         if (live_object_count == before)
             break;   // no room for another pile
     }
