@@ -1,6 +1,7 @@
 // Levels generated per second for each dungeon kind, and the slowest and the
 // 99th percentile of 1,000 levels, every level with its monsters placed from
-// the shipped races: a level change must fit well inside one 16.7 ms tick
+// the shipped races and its objects and gold from the shipped kinds: a level
+// change must fit well inside one 16.7 ms tick
 // (the aim: 99 % under 2 ms, none over 8 ms).
 #include "core/log.h"
 #include "core/rand.h"
@@ -10,6 +11,7 @@
 #include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_select.h"
+#include "object/object.h"
 #include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/level_gen.h"
@@ -44,11 +46,15 @@ bool prepare()
     ok = load_game_file(alloc_f_info, parse_f_info, "f_info.txt") &&
          load_game_file(alloc_d_info, parse_d_info, "d_info.txt") &&
          load_game_file(alloc_k_info, parse_k_info, "k_info.txt") &&
+         load_game_file(alloc_a_info, parse_a_info, "a_info.txt") &&
+         load_game_file(alloc_e_info, parse_e_info, "e_info.txt") &&
          load_game_file(alloc_r_info, parse_r_info, "r_info.txt") &&
          load_game_file(alloc_re_info, parse_re_info, "re_info.txt");
     if (!ok)
         return false;
-    // The races are drawn from the allocation table as the server builds it.
+    // The distance rings the drops search, then the races and kinds drawn
+    // from the allocation tables as the server builds them.
+    init_other_arrays();
     init_alloc_tables();
     filter_monster_table();
     reset_monster_list();
@@ -107,7 +113,7 @@ void BM_SlowestOfAThousand(benchmark::State &state)
         Rand_quick = 0;
         rand_seed_table(99);
         std::vector<double> times, cpu;
-        int64_t monsters = 0;
+        int64_t monsters = 0, objects = 0;
         for (int i = 0, kind = 0; i < 1000; i++) {
             do
                 kind = kind % (max_d_idx - 1) + 1;
@@ -123,6 +129,8 @@ void BM_SlowestOfAThousand(benchmark::State &state)
             times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             for (int m = 1; m < m_max; m++)
                 monsters += monster_list[m].r_idx && monster_list[m].wpos == w;
+            for (int o = 1; o < o_max; o++)
+                objects += o_list[o].k_idx && o_list[o].wpos == w;
             // The level's monsters leave with it.
             free_level_cave(&w);
         }
@@ -135,6 +143,7 @@ void BM_SlowestOfAThousand(benchmark::State &state)
         state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
         state.counters["cpu_slowest_ms"] = cpu.back();
         state.counters["monsters_per_level"] = (double)monsters / (double)times.size();
+        state.counters["objects_per_level"] = (double)objects / (double)times.size();
     }
 }
 BENCHMARK(BM_SlowestOfAThousand)->Iterations(1)->Unit(benchmark::kMillisecond);

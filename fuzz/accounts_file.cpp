@@ -31,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (name.empty())
         name = "Acct";
 
-    FILE *f = std::fopen(ACCOUNT_FILE_NAME, "wb");
-    fuzz_check(f != nullptr);
-    std::fwrite(data + 1 + n, 1, size - 1 - n, f);
-    std::fclose(f);
+    fuzz_write_file(ACCOUNT_FILE_NAME, data + 1 + n, size - 1 - n);
 
     fuzz_check(account_file_readable());
     account_release(account_find_by_name(name.c_str()));
@@ -47,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     approve_account(name.c_str(), &approved);
     (void)may_use_character_name(name.c_str(), "Hero", nullptr, 0);
     string_release(player_id_account_name(1));
-    unlink(ACCOUNT_FILE_NAME);
     return 0;
 }

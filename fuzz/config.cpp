@@ -15,11 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         path = fuzz_scratch_dir() + "/fuzz.cfg";
         set_config_file_path(path.c_str());
     }
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    if (!fp)
-        return 0;
-    std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
+    fuzz_write_file(path, data, size);
 
     if (!read_config_file())
         std::abort();

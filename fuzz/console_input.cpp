@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -67,12 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     own.sin_family = AF_INET;
     next_peer = next_peer % 0xFFFFFF + 1;
     own.sin_addr.s_addr = htonl(0x7F000000u | next_peer);
-    fuzz_check(bind(client, (struct sockaddr *)&own, sizeof own) == 0);
     struct sockaddr_in sa = {};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons((uint16_t)listen_port);
-    fuzz_check(connect(client, (struct sockaddr *)&sa, sizeof sa) == 0);
+    // A machine short of loopback ports refuses now and then: that input is
+    // skipped, it says nothing about the console.
+    if (bind(client, (struct sockaddr *)&own, sizeof own) != 0 ||
+        connect(client, (struct sockaddr *)&sa, sizeof sa) != 0) {
+        std::perror("console_input: no loopback connection");
+        close(client);
+        return 0;
+    }
     // The console takes the lowest free descriptor, as accept does.
     int server = dup(0);
     close(server);
@@ -99,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // The client goes: the console notices the end and lets the socket go.
-    close(client);
+    fuzz_close_client(client);
     for (int i = 0; i < 4 && serve(server); i++) {
     }
     fuzz_check(!input_handler_installed(server));

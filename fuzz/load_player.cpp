@@ -53,7 +53,10 @@ static void set_up_once()
 
 static void write_input(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(save_path, "wb");
+    // Made in memory, then written over the save file in place.
+    char *bytes = nullptr;
+    size_t length = 0;
+    FILE *f = open_memstream(&bytes, &length);
     if (!f)
         std::abort();
     if (size > 0 && (data[0] & 1)) {
@@ -77,6 +80,8 @@ static void write_input(const uint8_t *data, size_t size)
         write_save_u32(stored);
     }
     std::fclose(f);
+    fuzz_write_file(save_path, (const uint8_t *)bytes, length);
+    std::free(bytes);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

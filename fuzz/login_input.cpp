@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -69,7 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons((uint16_t)listen_port);
-    fuzz_check(connect(client, (struct sockaddr *)&sa, sizeof sa) == 0);
+    if (connect(client, (struct sockaddr *)&sa, sizeof sa) != 0) {
+        // A machine short of loopback ports: the input is skipped.
+        std::perror("login_input: no loopback connection");
+        close(client);
+        return 0;
+    }
     int server = accept_socket(listener);
     fuzz_check(server >= 0);
 
@@ -110,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         close_pending_contacts();
     if (fcntl(server, F_GETFD) != -1)
         close_socket(server);
-    close(client);
+    fuzz_close_client(client);
     return 0;
 }

@@ -26,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lib_dir_game = string_duplicate((fuzz_scratch_dir() + "/game").c_str());
         path = fuzz_scratch_dir() + "/game/fuzz.txt";
     }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    fuzz_check(f != nullptr);
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz_write_file(path, data, size);
 
     // A dungeon floor away from the town, so nothing else is on it.
     worldpos w = {0, 0, 0};

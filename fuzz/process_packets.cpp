@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to a playing connection through a socket buffer that
-// reads from memory, its character in play on the town level: the first byte chooses how many bytes each read takes,
-// the second the character's energy, the rest is what the client sends. Every
-// receiver must wait, refuse or carry out, never crash, and the connection
-// table must stay consistent.
+// reads from memory, its character in play on the town level: the first byte
+// chooses how many bytes each read takes, the second the character's energy,
+// the rest is what the client sends. Every receiver must wait, refuse or carry
+// out, never crash, and the connection table must stay consistent. Between
+// inputs the character is put back as it came into play; only an input that
+// ends the connection or takes the character off the level costs a new login.
 #include "core/client_packets.h"
 #include "core/connection.h"
 #include "core/dispatch.h"

@@ -1,6 +1,7 @@
-// Any bytes as the high-score file: listing it, and a character's death
-// entered into it, refuse or answer and never crash; the file stays whole
-// records of the record size.
+// Any bytes as the high-score file: listing it, the status port's report
+// (which ends with that listing), and a character's death entered into it
+// refuse or answer and never crash.
+#include "core/status_port.h"
 #include "data/paths.h"
 #include "data/scores.h"
 #include "player/birth.h"
@@ -26,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Players_real[1]->lev = 12;
         Players_real[1]->max_exp = 5000;
     }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    fuzz_check(f != nullptr);
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz_write_file(path, data, size);
 
     static char text[64 * 1024];
     size_t n = dump_scores_text(text, sizeof text);
     fuzz_check(n < sizeof text);
+    static char report[STATUS_REPLY_SIZE + 1];
+    n = build_status_report(report, sizeof report);
+    fuzz_check(n < sizeof report);
     add_death_score(1);
     fuzz_check(score_file_fd == -1);
     return 0;

@@ -19,7 +19,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <map>
 #include <unistd.h>
 
 // A fuzz run needs no durability, and a sync per saved file would cost more
@@ -97,6 +99,35 @@ void fuzz_clear_scratch(const char *sub)
         return;
     }
     mkdir(dir.c_str(), 0700);
+}
+
+void fuzz_write_file(const std::string &path, const uint8_t *data, size_t size)
+{
+    static std::map<std::string, int> open_files;
+    int &fd = open_files.try_emplace(path, -1).first->second;
+    struct stat held, named;
+    if (fd >= 0 && (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
+                    held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fuzz_check(fd >= 0);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, data + done, size - done, (off_t)done);
+        fuzz_check(n > 0);
+        done += (size_t)n;
+    }
+    fuzz_check(ftruncate(fd, (off_t)size) == 0);
+}
+
+void fuzz_close_client(int fd)
+{
+    struct linger reset = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(fd);
 }
 
 static char *dir_path(const std::string &path)

@@ -23,6 +23,18 @@ const std::string &fuzz_scratch_dir();
 // files one input made never meet the next.
 void fuzz_clear_scratch(const char *sub);
 
+// Makes the file at path hold exactly these bytes. The file is rewritten in
+// place through a descriptor kept open, not truncated and written anew: the
+// file system would flush a file truncated to nothing at every close, which
+// costs more than the rest of an input. A file the code under test replaced
+// or removed is opened again.
+void fuzz_write_file(const std::string &path, const uint8_t *data, size_t size);
+
+// Closes the client end of a loopback connection with a reset, so that
+// neither end waits in TIME_WAIT: at thousands of connections a second the
+// waiting ones would take every loopback port of the machine.
+void fuzz_close_client(int fd);
+
 // The game as the server has it after start-up, without its sockets: the
 // data files and scripts of the source tree's lib/, the save, data and user
 // directories in the scratch directory (the working directory becomes the

@@ -1,0 +1,98 @@
+// One random object made and dropped with the shipped kinds, artifacts and
+// egos, at three depths, plain, good, great and very great.
+#include "core/log.h"
+#include "core/rand.h"
+#include "data/config.h"
+#include "data/info_monsters.h"
+#include "data/info_objects.h"
+#include "data/info_terrain.h"
+#include "data/init.h"
+#include "object/artifact.h"
+#include "object/object.h"
+#include "object/object_make.h"
+#include "support/game_data_file.h"
+#include "world/cave.h"
+#include "world/feature.h"
+#include "world/world_tables.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const worldpos bench_level = {5, 5, 0};
+
+bool prepare()
+{
+    static int state = 0;
+    if (state)
+        return state > 0;
+    state = -1;
+    static std::string log = "/tmp/quorvex_bench_object_make." + std::to_string(getpid()) + ".log";
+    log_open_at(log.c_str());
+    unlink(log.c_str());
+    if (!load_game_file(alloc_f_info, parse_f_info, "f_info.txt") ||
+        !load_game_file(alloc_k_info, parse_k_info, "k_info.txt") ||
+        !load_game_file(alloc_a_info, parse_a_info, "a_info.txt") ||
+        !load_game_file(alloc_e_info, parse_e_info, "e_info.txt") ||
+        !load_game_file(alloc_r_info, parse_r_info, "r_info.txt"))
+        return false;
+    reset_server_opts();
+    init_other_arrays();
+    init_alloc_tables();
+    for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
+        world_feature_flags[i] = f_info[i].flags;
+    alloc_level_cave(&bench_level);
+    level_cave cave = find_level_cave(&bench_level);
+    if (!cave)
+        return false;
+    for (int y = 1; y < MAX_HGT - 1; y++)
+        for (int x = 1; x < MAX_WID - 1; x++)
+            cave[y][x].feature = FEAT_FLOOR;
+    state = 1;
+    return true;
+}
+
+// Range 0: the level; range 1: 0 plain, 1 good, 2 great, 3 very great.
+void BM_place_random_object(benchmark::State &state)
+{
+    if (!prepare()) {
+        state.SkipWithError("the shipped data files cannot be read");
+        return;
+    }
+    int mode = (int)state.range(1);
+    object_generation_level = (int16_t)state.range(0);
+    // The very great search logs to standard output: /dev/null meanwhile.
+    std::fflush(stdout);
+    int saved_out = dup(1);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0)
+        dup2(null_fd, 1);
+    rand_seed_table(5);
+    int64_t made = 0;
+    for (auto _ : state) {
+        place_random_object(&bench_level, 30, 90, mode >= 1, mode >= 2, mode == 3, true,
+                            default_item_theme, 0, 0);
+        state.PauseTiming();
+        level_cave cave = find_level_cave(&bench_level);
+        made += cave[30][90].first_object != 0;
+        // Released, so that every artifact may come again.
+        delete_grid_objects(&bench_level, 30, 90, true);
+        state.ResumeTiming();
+    }
+    std::fflush(stdout);
+    if (saved_out >= 0) {
+        dup2(saved_out, 1);
+        close(saved_out);
+    }
+    if (null_fd >= 0)
+        close(null_fd);
+    state.counters["placed"] = benchmark::Counter((double)made / (double)state.iterations());
+    compact_object_list(0, true);
+}
+BENCHMARK(BM_place_random_object)->ArgsProduct({{1, 40, 127}, {0, 1, 2, 3}});
+
+} // namespace
