@@ -17,6 +17,8 @@
 #include "world/cave.h"
 #include "world/worldpos.h"
 
+#include "quiet_stdout.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -160,11 +162,7 @@ void BM_apply_magic(benchmark::State &state)
     int k = find_kind_index(TV_SWORD, 7);
     // verygreat logs its search, echoed to standard output: that goes to
     // /dev/null while the loop runs.
-    std::fflush(stdout);
-    int saved_out = dup(1);
-    int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd >= 0)
-        dup2(null_fd, 1);
+    quiet_stdout quiet;
     rand_seed_table(3);
     worldpos w{0, 0, (int16_t)-depth};
     for (auto _ : state) {
@@ -175,13 +173,6 @@ void BM_apply_magic(benchmark::State &state)
         if (o.name1 && o.name1 != ART_RANDART)
             a_info[o.name1].existing = 0;
     }
-    std::fflush(stdout);
-    if (saved_out >= 0) {
-        dup2(saved_out, 1);
-        close(saved_out);
-    }
-    if (null_fd >= 0)
-        close(null_fd);
 }
 BENCHMARK(BM_apply_magic)->ArgsProduct({{1, 50, 127}, {0, 1, 2}});
 

@@ -15,6 +15,8 @@
 #include "world/feature.h"
 #include "world/world_tables.h"
 
+#include "quiet_stdout.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -66,11 +68,7 @@ void BM_place_random_object(benchmark::State &state)
     int mode = (int)state.range(1);
     object_generation_level = (int16_t)state.range(0);
     // The very great search logs to standard output: /dev/null meanwhile.
-    std::fflush(stdout);
-    int saved_out = dup(1);
-    int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd >= 0)
-        dup2(null_fd, 1);
+    quiet_stdout quiet;
     rand_seed_table(5);
     int64_t made = 0;
     for (auto _ : state) {
@@ -83,13 +81,6 @@ void BM_place_random_object(benchmark::State &state)
         delete_grid_objects(&bench_level, 30, 90, true);
         state.ResumeTiming();
     }
-    std::fflush(stdout);
-    if (saved_out >= 0) {
-        dup2(saved_out, 1);
-        close(saved_out);
-    }
-    if (null_fd >= 0)
-        close(null_fd);
     state.counters["placed"] = benchmark::Counter((double)made / (double)state.iterations());
     compact_object_list(0, true);
 }
