@@ -1083,7 +1083,7 @@ int8_t *client_option_field(player_type *p, int index)
     case 64: return &p->auto_inscribe;
     case 65: return &p->taciturn_messages;
     case 66: return &p->last_words;
-    case 67: return &p->option_spare3;   // local chat
+    case 67: return &p->local_chat;
     case 69: return &p->option_spare4;
     case 70: return &p->auto_target;
     case 71: return &p->option_spare5;

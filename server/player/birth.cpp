@@ -653,7 +653,9 @@ void place_player_in_world(int Ind, bool is_new)
 
     p_ptr->chat_count = 0;
     p_ptr->chat_warnings = 0;
-    p_ptr->chat_time = 0;
+    // The first spam check measures from the arrival.
+    p_ptr->chat_time = time(nullptr);
+    p_ptr->chat_run = 0;
     p_ptr->word_recall = 0;
 
     if (is_new) {

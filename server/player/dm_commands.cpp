@@ -41,3 +41,10 @@ void telekinesis_aux(int Ind, int item)
     (void)Ind;
     (void)item;
 }
+
+// Placeholder: the jail is not built; nobody is jailed and the caller learns so.
+int imprison(int Ind, int time, const char *reason)
+{
+    (void)Ind, (void)time, (void)reason;
+    return 0;
+}

@@ -15,6 +15,7 @@
 #include "player/timed.h"
 
 #include <cstdint>
+#include <ctime>
 
 // Slots of Players_real: index 0 stays empty, so 1,018 characters fit.
 constexpr int MAX_PLAYERS = 1019;
@@ -127,9 +128,14 @@ struct player_type {
     uint32_t account;
     uint32_t dna;                // class | race << 8 | random << 16, fixed at creation
     int32_t birth_turn;
-    int32_t chat_time;
+    // Chat control: the time of the last spam check, the lines since it, the
+    // spam strikes, the lines in a row nobody else spoke between, and
+    // private_mode: he hears no public chat.
+    time_t chat_time;
     uint8_t chat_count;
     uint8_t chat_warnings;
+    uint8_t chat_run;
+    int8_t private_mode;
     hostile_type *hostile;
     char savefile[128];
 
@@ -241,7 +247,8 @@ struct player_type {
         view_reduce_view, view_yellow_lite, view_bright_lite, view_granite_lite,
         view_special_lite, easy_open, easy_disarm, easy_tunnel, auto_destroy,
         auto_inscribe, taciturn_messages, last_words;
-    int8_t option_spare3, option_spare4, auto_target, option_spare5, panel_wide_margin,
+    // local_chat (client option 67): he hears and is heard only on his level.
+    int8_t local_chat, option_spare4, auto_target, option_spare5, panel_wide_margin,
         option_spare6, option_spare7;
 
     // Map panel.

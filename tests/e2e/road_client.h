@@ -2,11 +2,13 @@
 // what the server shows, by looking for the packets a client draws from.
 #pragma once
 
+#include "player/account.h"
 #include "support/proto_client.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The play reply that opens the game.
@@ -21,6 +23,28 @@ inline bool enter_game_as(proto_client &c, int port, const std::string &user,
     return c.connect_to(port) && c.open_account(user, nick, "road-pw") &&
            c.send(login_packet(name)) && c.read_choice(choice) && c.send(play_packet()) &&
            c.take(3, &reply) && reply == PLAY_REPLY;
+}
+
+// An account with the password "road-pw" and exactly these flags in the
+// run directory's accounts file (0: a validated player, ACC_ADMIN an
+// administrator). Made before the server starts, or while it runs.
+inline bool prepare_account(const std::string &run_dir, const char *name, uint16_t flags)
+{
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(run_dir.c_str()) != 0)
+        return false;
+    bool ok = false;
+    // Made with the password, then read again with its hash to be written
+    // back with the flags.
+    if (account_record_type *made = account_open(name, "road-pw", false)) {
+        account_release(made);
+        if (account_record_type *acc = account_open(name, nullptr, true)) {
+            acc->flags = flags;
+            ok = account_store_record(acc, false);
+            account_release(acc);
+        }
+    }
+    return chdir(cwd) == 0 && ok;
 }
 
 // Reads until seen() holds for all that has come, or the time is up.

@@ -2,12 +2,10 @@
 // adds another, and both are shown the party; an administrator founds a
 // guild and enlists the other; after a restart both still belong to it.
 #include "e2e/road_client.h"
-#include "player/account.h"
 #include "support/game_server_process.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,27 +23,6 @@ std::string guild_command(int op, const std::string &name)
     packet_builder b;
     b.u8(153).u16(op).text(name);
     return b.bytes;
-}
-
-// An administrator's account in the run directory's accounts file, made
-// before the server first starts.
-bool prepare_admin_account(const std::string &run_dir, const char *name)
-{
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd) || chdir(run_dir.c_str()) != 0)
-        return false;
-    bool ok = false;
-    // Made with the password, then read again with its hash to be written
-    // back with the administrator's flag.
-    if (account_record_type *made = account_open(name, "road-pw", false)) {
-        account_release(made);
-        if (account_record_type *acc = account_open(name, nullptr, true)) {
-            acc->flags = ACC_ADMIN;
-            ok = account_store_record(acc, false);
-            account_release(acc);
-        }
-    }
-    return chdir(cwd) == 0 && ok;
 }
 
 bool has_guild_key(const std::string &s)
@@ -95,7 +72,7 @@ TEST(PartyAndGuild, FoundedAddedAndStillThereAfterARestart)
 
     // An administrator (his character's name is not his account's) founds
     // a guild and enlists the other player.
-    ASSERT_TRUE(prepare_admin_account(s.dir.path, "Wiz"));
+    ASSERT_TRUE(prepare_account(s.dir.path, "Wiz", ACC_ADMIN));
     {
         proto_client w;
         ASSERT_TRUE(enter_game_as(w, s.game_port, "wizacct", "Wiz", "Ostrel", &choice)) << s.log();
