@@ -9,11 +9,12 @@
 
 namespace {
 
-// Symbols only objects use: no feature and no monster of the shipped data
-// is drawn with them. Gold is '$' (a few coin-like monsters share it).
+// Symbols of objects that no feature of the shipped data is drawn with
+// (only a few rare mimics among the monsters share '?', '!' and '|'). Gold
+// is '$' (a few coin-like monsters share it).
 bool is_object_symbol(char ch)
 {
-    return ch && std::strchr("-[]/(\\{})", ch) != nullptr;
+    return ch && std::strchr("?!-[]/(\\{})|", ch) != nullptr;
 }
 
 struct floor_seen {
