@@ -2,11 +2,14 @@
 
 #include "support/proto_client.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -15,17 +18,62 @@
 
 namespace {
 
-int free_loopback_port()
+// The lowest port the kernel hands out for outgoing connections. A port the
+// kernel chose for us (bind to 0) comes from that same range, so any client
+// connection made meanwhile, by this test or another running beside it, may
+// take it as its local port, and the server then waits for it for an hour.
+int ephemeral_port_floor()
+{
+    int low = 32768, high = 60999;
+    if (FILE *f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%d %d", &low, &high) != 2)
+            low = 32768;
+        std::fclose(f);
+    }
+    return low;
+}
+
+bool port_is_free(int port)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     struct sockaddr_in sa = {};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (struct sockaddr *)&sa, sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, (struct sockaddr *)&sa, &len);
+    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    sa.sin_port = htons((uint16_t)port);
+    bool ok = bind(fd, (struct sockaddr *)&sa, sizeof sa) == 0;
     close(fd);
-    return ntohs(sa.sin_port);
+    return ok;
+}
+
+// A free port below the outgoing range, so no client connection can take it
+// between this pick and the server's bind. Tests running side by side draw
+// from one wide band at random; each draw is checked, at most 2,000 of them.
+int free_loopback_port()
+{
+    static std::mt19937 draw(std::random_device{}() ^ (unsigned)getpid());
+    int high = ephemeral_port_floor() - 1;
+    int low = high - 12000 < 1024 ? 1024 : high - 12000;
+    if (high <= low)
+        low = 20000, high = 30000;
+    std::uniform_int_distribution<int> pick(low, high);
+    // The last ports handed out here are not handed out again: a server given
+    // the same port twice, or two servers of one test, would fight over it.
+    static int recent[64];
+    static size_t next_recent;
+    for (int i = 0; i < 2000; i++) {
+        int port = pick(draw);
+        if (std::find(std::begin(recent), std::end(recent), port) != std::end(recent))
+            continue;
+        if (port_is_free(port)) {
+            recent[next_recent++ % 64] = port;
+            return port;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
