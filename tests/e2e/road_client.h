@@ -114,6 +114,15 @@ inline std::vector<pack_entry> pack_of(const std::string &s)
     return pack;
 }
 
+// The pack as lines "a) name", for failure messages.
+inline std::string pack_listing(const std::vector<pack_entry> &pack)
+{
+    std::string out;
+    for (const pack_entry &e : pack)
+        out += std::string(1, e.label) + ") " + e.name + "\n";
+    return out;
+}
+
 struct depth_info {
     int wx = -1, wy = -1, wz = -99, town = -1;
     std::string name;

@@ -32,14 +32,6 @@ bool carries(const std::vector<pack_entry> &pack, const std::string &part)
     return false;
 }
 
-std::string listing(const std::vector<pack_entry> &pack)
-{
-    std::string out;
-    for (const pack_entry &e : pack)
-        out += std::string(1, e.label) + ") " + e.name + "\n";
-    return out;
-}
-
 TEST(MagicKit, ArcherAndGiftCharacterCarryTheirEnchantedItems)
 {
     game_server_process s;
@@ -48,12 +40,12 @@ TEST(MagicKit, ArcherAndGiftCharacterCarryTheirEnchantedItems)
 
     std::vector<pack_entry> archer;
     ASSERT_TRUE(new_character_pack(s, "bowyer", "Bowyer", "Fletch", 6, &archer)) << s.log();
-    EXPECT_TRUE(carries(archer, "of the Night Watch")) << listing(archer);
+    EXPECT_TRUE(carries(archer, "of the Night Watch")) << pack_listing(archer);
 
     std::vector<pack_entry> gift;
     ASSERT_TRUE(new_character_pack(s, "giver", "Giver", "Giftee", 0, &gift)) << s.log();
-    EXPECT_TRUE(carries(gift, "of the Master Brewer")) << listing(gift);
-    EXPECT_FALSE(carries(archer, "of the Master Brewer")) << listing(archer);
+    EXPECT_TRUE(carries(gift, "of the Master Brewer")) << pack_listing(gift);
+    EXPECT_FALSE(carries(archer, "of the Master Brewer")) << pack_listing(archer);
 }
 
 } // namespace
