@@ -115,10 +115,13 @@ static void run_area_effect(int k, level_cave cave)
             return;
         }
         e->rad++;
-    } else if (storm && who < 0 && who != PROJECTOR_EFFECT) {
-        const player_type *p = player_at_index(-who);
-        e->cy = p->py;
-        e->cx = p->px;
+    } else if (storm && who != PROJECTOR_EFFECT) {
+        // A player's storm moves to him; a monster's stays where it is.
+        if (who < 0) {
+            const player_type *p = player_at_index(-who);
+            e->cy = p->py;
+            e->cx = p->px;
+        }
         for (int i = 0; i < dist_count[rad]; i++) {
             int y = e->cy + dist_offset_y[i], x = e->cx + dist_offset_x[i];
             if (!effect_grid_inside(&wpos, y, x) ||
