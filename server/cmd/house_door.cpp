@@ -35,6 +35,14 @@ void house_owner_name(const house_owner_type *owner, char *buf, size_t n)
     std::snprintf(buf, n, "owner %u", owner ? owner->owner : 0u);
 }
 
+// Placeholder: the house trade is not built; the price is shown without the
+// charisma factor of the buyer.
+long house_price_for_player(int Ind, const house_owner_type *owner)
+{
+    (void)Ind;
+    return owner ? (long)(owner->price / 100) : 0;
+}
+
 // Placeholder: the house trade is not built; no house is bought.
 void cmd_buy_house(int Ind, int value)
 {

@@ -1107,6 +1107,9 @@ static int32_t receive_options(receipt_type *r)
         if (int8_t *field = client_option_field(p, i))
             *field = (int8_t)bytes[i];
     }
+    // Option 6 also asks that failed lock picks, bashes, digs and disarms
+    // repeat by themselves.
+    p->auto_repeat = (int8_t)bytes[6];
     rb->ptr += 1 + CLIENT_OPTION_BYTES;
     return HANDLER_CONSUMED;
 }

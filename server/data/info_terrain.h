@@ -52,6 +52,7 @@ constexpr uint32_t TRAP_CHEST = 1u << 0;         // may be set in a chest
 constexpr uint32_t TRAP_DOOR = 1u << 1;          // may be set on a door
 constexpr uint32_t TRAP_FLOOR = 1u << 2;         // may be set on a floor grid
 constexpr uint32_t TRAP_SPECIAL_GENE = 1u << 4;  // never drawn at random
+constexpr uint32_t TRAP_EASY_ID = 1u << 30;      // learnt ten times as readily by disarming
 constexpr uint32_t TRAP_NO_ID = 1u << 31;        // never identified by setting it off
 
 struct trap_type {

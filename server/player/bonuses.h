@@ -30,6 +30,10 @@ extern const uint8_t armour_table[STAT_TABLE_SIZE];
 extern const uint8_t disarm_int_table[STAT_TABLE_SIZE];
 extern const uint8_t disarm_dex_table[STAT_TABLE_SIZE];
 extern const uint8_t saving_throw_table[STAT_TABLE_SIZE];
+// The strength a throw or a bash has, by STR index.
+extern const uint8_t strength_throw_table[STAT_TABLE_SIZE];
+// The chance in percent to keep one's balance, by DEX index.
+extern const uint8_t dex_balance_table[STAT_TABLE_SIZE];
 
 // Adds v to a derived value, held to the 16-bit range.
 void add16(int16_t *field, int v);

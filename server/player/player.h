@@ -250,6 +250,8 @@ struct player_type {
     // local_chat (client option 67): he hears and is heard only on his level.
     int8_t local_chat, option_spare4, auto_target, option_spare5, panel_wide_margin,
         option_spare6, option_spare7;
+    // A failed lock pick, bash, dig or disarm repeats by itself.
+    int8_t auto_repeat;
 
     // Map panel.
     int16_t max_panel_rows, max_panel_cols, panel_row, panel_col, panel_row_min,
