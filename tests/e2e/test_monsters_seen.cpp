@@ -5,8 +5,6 @@
 // of those the master's shows too.
 #include "e2e/town_walker.h"
 
-#include "player/account.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,53 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The run directory's accounts file gets an administrator's account: its
-// character of the same name is a dungeon master.
-bool make_master_account(game_server_process &s, const char *name, const char *password)
-{
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd) || chdir(s.dir.path.c_str()) != 0)
-        return false;
-    bool ok = false;
-    if (account_record_type *made = account_open(name, password, false)) {
-        account_release(made);
-        if (account_record_type *acc = account_find_by_name(name)) {
-            acc->flags = ACC_ADMIN;
-            ok = account_store_record(acc, false);
-            account_release(acc);
-        }
-    }
-    return chdir(cwd) == 0 && ok;
-}
-
-// Enters as a new character. He is the only one on his first map, so the
-// colour of that '@' marks him from then on (another character is drawn in
-// his class's colour).
-bool enter_as(walker &w, const std::string &user, const std::string &nick, const std::string &name)
-{
-    int y, x;
-    if (!w.enter(user, nick, name) || !w.m.player(&y, &x))
-        return false;
-    w.m.own_attr = w.m.a[y][x];
-    return true;
-}
-
-// Walks to the town's down staircase and takes it; true on the floor below.
-bool go_down(walker &w, const std::vector<std::string> &rows)
-{
-    int ty, tx;
-    if (!w.locate() || !template_find(rows, '>', 0, &ty, &tx) || !w.walk_to(ty, tx, 150))
-        return false;
-    size_t mark = w.seen.size();
-    packet_builder p;
-    p.u8(106);
-    if (!w.c.send(p.bytes))
-        return false;
-    depth_info d;
-    return w.read_for([&] { return last_depth(w.seen.substr(mark), &d) && d.wz == -1; }, 5000) &&
-           w.read_for([&] { int y, x; return w.m.player(&y, &x); }, 5000) && w.locate();
-}
 
 bool is_monster_symbol(char ch)
 {

@@ -2,7 +2,8 @@
 // screen model that applies the map rows, single grids and overview rows as
 // the client would draw them, the start town's template, and a walker that
 // enters the game, finds its level position from the overview and walks to
-// a grid over what the panel shows.
+// a grid over what the panel shows; an administrator's account for a
+// dungeon master, and the descent by the town's staircase.
 //
 // The client only sees the panel (22 rows by 66 columns of the level) and the
 // overview (one cell for three by three grids). The overview gives the level
@@ -12,14 +13,17 @@
 #pragma once
 
 #include "e2e/road_client.h"
+#include "player/account.h"
 #include "support/game_server_process.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 inline constexpr int MAP_TOP = 1, MAP_BOTTOM = 22, MAP_LEFT = 13, MAP_RIGHT = 78;
@@ -375,3 +379,50 @@ struct walker {
 
     static constexpr int SCREEN_MAX_Y = screen_model::SCREEN_ROWS_MAX;
 };
+
+// The run directory's accounts file gets an administrator's account: its
+// character of the same name is a dungeon master.
+inline bool make_master_account(game_server_process &s, const char *name, const char *password)
+{
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd) || chdir(s.dir.path.c_str()) != 0)
+        return false;
+    bool ok = false;
+    if (account_record_type *made = account_open(name, password, false)) {
+        account_release(made);
+        if (account_record_type *acc = account_find_by_name(name)) {
+            acc->flags = ACC_ADMIN;
+            ok = account_store_record(acc, false);
+            account_release(acc);
+        }
+    }
+    return chdir(cwd) == 0 && ok;
+}
+
+// Enters as a new character. He is the only one on his first map, so the
+// colour of that '@' marks him from then on (another character is drawn in
+// his class's colour).
+inline bool enter_as(walker &w, const std::string &user, const std::string &nick, const std::string &name)
+{
+    int y, x;
+    if (!w.enter(user, nick, name) || !w.m.player(&y, &x))
+        return false;
+    w.m.own_attr = w.m.a[y][x];
+    return true;
+}
+
+// Walks to the town's down staircase and takes it; true on the floor below.
+inline bool go_down(walker &w, const std::vector<std::string> &rows)
+{
+    int ty, tx;
+    if (!w.locate() || !template_find(rows, '>', 0, &ty, &tx) || !w.walk_to(ty, tx, 150))
+        return false;
+    size_t mark = w.seen.size();
+    packet_builder p;
+    p.u8(106);
+    if (!w.c.send(p.bytes))
+        return false;
+    depth_info d;
+    return w.read_for([&] { return last_depth(w.seen.substr(mark), &d) && d.wz == -1; }, 5000) &&
+           w.read_for([&] { int y, x; return w.m.player(&y, &x); }, 5000) && w.locate();
+}
