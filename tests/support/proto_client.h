@@ -73,7 +73,7 @@ struct character_entry_type {
 struct proto_client {
     int fd = -1;
     std::string pending;      // bytes received and not yet taken
-    int timeout_ms = 10000;
+    int timeout_ms = 30000;   // a sanitizer build under a full parallel run can take seconds per reply
 
     proto_client() = default;
     ~proto_client();
