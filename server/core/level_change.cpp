@@ -267,6 +267,31 @@ int clamp_panel(int v, int most) { return v < 0 ? 0 : v > most ? most : v; }
 
 } // namespace
 
+// Moves a player whose arrival found no room to another level (made when it
+// is not in memory) and looks for a grid there by the arrival spot. Returns
+// whether a grid was found; cave, method and the grid follow the new level.
+static bool arrive_elsewhere(int Ind, player_type *p, int wx, int wy, int wz, level_cave *cave,
+                             int *method, int *y, int *x)
+{
+    worldpos *w = &p->wpos;
+    adjust_level_players(w, -1, true);
+    w->wx = (int16_t)wx;
+    w->wy = (int16_t)wy;
+    w->wz = (int16_t)wz;
+    adjust_level_players(w, 1, true);
+    if (!find_level_cave(w)) {
+        alloc_level_cave(w);
+        if (find_level_cave(w))
+            generate_cave(w, Ind);
+    }
+    *cave = find_level_cave(w);
+    *method = ARRIVE_SPOT;
+    if (!*cave)
+        return false;
+    set_level_memory(p, *cave);
+    return find_arrival_grid(p, *cave, *method, y, x);
+}
+
 void player_change_level(int Ind)
 {
     player_type *p = player_at_index(Ind);
@@ -309,42 +334,14 @@ void player_change_level(int Ind)
         // goes to the surface of the sector instead.
         server_log("No room for %s on %d %d %d; sent to the surface.\n", p->name, w->wx, w->wy,
                    w->wz);
-        adjust_level_players(w, -1, true);
-        w->wz = 0;
-        adjust_level_players(w, 1, true);
-        if (!find_level_cave(w)) {
-            alloc_level_cave(w);
-            if (find_level_cave(w))
-                generate_cave(w, Ind);
-        }
-        cave = find_level_cave(w);
-        method = ARRIVE_SPOT;
-        if (cave) {
-            set_level_memory(p, cave);
-            placed = find_arrival_grid(p, cave, method, &y, &x);
-        }
+        placed = arrive_elsewhere(Ind, p, w->wx, w->wy, 0, &cave, &method, &y, &x);
     }
     if (!placed && !(w->wx == cfg.town_x && w->wy == cfg.town_y && w->wz == 0)) {
         // A surface with no room either: the start town always has ground,
         // so he goes there rather than stand on no grid at all.
         server_log("No room for %s on %d %d %d; sent to the start town.\n", p->name, w->wx,
                    w->wy, w->wz);
-        adjust_level_players(w, -1, true);
-        w->wx = cfg.town_x;
-        w->wy = cfg.town_y;
-        w->wz = 0;
-        adjust_level_players(w, 1, true);
-        if (!find_level_cave(w)) {
-            alloc_level_cave(w);
-            if (find_level_cave(w))
-                generate_cave(w, Ind);
-        }
-        cave = find_level_cave(w);
-        method = ARRIVE_SPOT;
-        if (cave) {
-            set_level_memory(p, cave);
-            placed = find_arrival_grid(p, cave, method, &y, &x);
-        }
+        placed = arrive_elsewhere(Ind, p, cfg.town_x, cfg.town_y, 0, &cave, &method, &y, &x);
     }
     if (!placed) {
         // Left pending: the next tick tries again, and the player stays off
