@@ -258,3 +258,49 @@ TEST_F(DoorTest, BashingAPotionBreaksItWithHalfATurn)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the gold and the other objects lying on the level, chests aside.
+void count_floor(const worldpos &w, int *gold, int *other)
+{
+    *gold = *other = 0;
+    for (int i = 1; i < MAX_O_IDX; i++) {
+        const object_type &o = o_list[i];
+        if (!o.k_idx || !(o.wpos == w) || o.tval == TV_CHEST)
+            continue;
+        (o.tval == TV_GOLD ? *gold : *other) += 1;
+    }
+}
+
+TEST_F(DoorTest, OnlyChestsWithDropsGiveAnything)
+{
+    add_kind("copper", TV_GOLD, 1);
+    open_level();
+    p = place("Looter", 5, 5);
+    cave[5][5].occupant = (int16_t)-2;
+    int gold = 0, other = 0;
+    // Gold joins the piles near by, so only its coming is counted here.
+    int c = drop(chest, 5, 6);
+    o_list[c].pval = -1;   // disarmed: no lock, no trap
+    o_list[c].level = 5;
+    cmd_open(1, EAST);
+    count_floor(here, &gold, &other);
+    EXPECT_GT(gold, 0);
+    EXPECT_EQ(o_list[c].pval, 0);
+    for (int sval : {0, 4}) {
+        SCOPED_TRACE(sval);
+        int before = 0, after = 0;
+        count_floor(here, &before, &other);
+        int c = drop(chest, 5, 6);
+        o_list[c].sval = (uint8_t)sval;
+        o_list[c].pval = -1;
+        cmd_open(1, EAST);
+        count_floor(here, &after, &other);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(o_list[c].pval, 0);
+        EXPECT_TRUE(o_list[c].ident & IDENT_KNOWN);
+    }
+}
+
+} // namespace
