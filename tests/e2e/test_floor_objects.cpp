@@ -1,5 +1,5 @@
 // Objects and gold on the floors the real server makes: a dungeon master
-// (who is shown every object on his panel) goes down the start town's
+// (who is shown every object on his panel and in the floor's overview) goes down the start town's
 // staircase on a new world, and his map shows object and gold symbols.
 #include "e2e/town_walker.h"
 
@@ -37,12 +37,19 @@ floor_seen descend_and_look()
         out.report = "the master did not get down\n" + master.screen() + s.log();
         return out;
     }
+    // The panel, and the overview of the whole floor that the descent asked
+    // for (one symbol for three by three grids).
     auto look = [&] {
+        auto see = [&](char ch) {
+            out.objects |= is_object_symbol(ch);
+            out.gold |= ch == '$';
+        };
         for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
-            for (int x = MAP_LEFT; x <= MAP_RIGHT; x++) {
-                out.objects |= is_object_symbol(master.m.c[y][x]);
-                out.gold |= master.m.c[y][x] == '$';
-            }
+            for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
+                see(master.m.c[y][x]);
+        for (int r = 1; r < OVERVIEW_ROWS - 1; r++)
+            for (int j = 1; j < 67; j++)
+                see(master.m.ov[r][j]);
         return out.objects && out.gold;
     };
     master.read_for(look, 3000);

@@ -8,6 +8,7 @@
 #include "object/examine.h"
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"
+#include "player/bonuses.h"
 
 #include <sstream>
 #include <sys/stat.h>
@@ -116,10 +117,13 @@ TEST_F(ExamineTest, FlameBrandedSwordAndItsTrialWield)
 {
     object_type blade = weapon("Flame Blade", TV_SWORD, TR1_BRAND_FIRE | TR1_KILL_DRAGON |
                                                             TR1_SLAY_DRAGON);
+    blade.ac = 11;   // armour the trial pass takes in, and must give back
     object_type old = weapon("Old Club", TV_HAFTED, 0);
     ann->inventory[INVEN_WIELD] = old;
     ann->tim_wraith = 5;
     suppress_messages = 0;
+    recompute_player_bonuses(1);
+    const int16_t blows = ann->num_blow, to_d = ann->to_d, to_h = ann->to_h, ac = ann->ac;
     std::vector<std::string> lines = examine(blade);
     ASSERT_GE(lines.size(), 4u);
     char name[OBJECT_NAME_LEN];
@@ -143,6 +147,10 @@ TEST_F(ExamineTest, FlameBrandedSwordAndItsTrialWield)
     // The player is as he was.
     EXPECT_EQ(std::memcmp(&ann->inventory[INVEN_WIELD], &old, sizeof old), 0);
     EXPECT_EQ(ann->tim_wraith, 5);
+    EXPECT_EQ(ann->num_blow, blows);
+    EXPECT_EQ(ann->to_d, to_d);
+    EXPECT_EQ(ann->to_h, to_h);
+    EXPECT_EQ(ann->ac, ac);
     EXPECT_EQ(suppress_messages, 0);
     suppress_messages = 1;
     examine(blade);
