@@ -15,6 +15,7 @@
 #include "core/bulletin_board.h"
 #include "core/chat.h"
 #include "core/connection.h"
+#include "core/file_transfer.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/log.h"
@@ -98,18 +99,6 @@ static int acting_player(int Ind, uint16_t link_bit)
     return Ind;
 }
 
-// Takes the packet's fields; a packet not complete yet waits untouched, a
-// coding error ends the connection.
-#define DECODE(r, ...)                                                                           \
-    do {                                                                                         \
-        int32_t decoded_ = packet_decode(&connections[(r)->ind].read_buf, __VA_ARGS__);          \
-        if (decoded_ == 0)                                                                       \
-            return HANDLER_WAIT;                                                                 \
-        if (decoded_ < 0) {                                                                      \
-            destroy_connection((r)->ind, "read error");                                          \
-            return HANDLER_FAILED;                                                               \
-        }                                                                                        \
-    } while (0)
 
 /* Energy and the command queue */
 
@@ -1177,6 +1166,7 @@ static int32_t receive_admin_build(receipt_type *r)
 const receiver_type client_receivers[] = {
     {PKT_KEEPALIVE, "afk", 0, ENERGY_NONE, receive_afk},
     {PKT_CHAT, "chat", 0, ENERGY_NONE, receive_chat},
+    {PKT_FILE, "file transfer", 0, ENERGY_NONE, receive_file_transfer},
     {PKT_DIRECTION, "direction", LINKF_ACTION, ENERGY_NONE, receive_direction},
     {PKT_ITEM_CHOICE, "item choice", LINKF_ACTION, ENERGY_NONE, receive_item_choice},
     {PKT_STORE_SELL, "store sell", LINKF_ACTION, ENERGY_NONE, receive_store_sell},

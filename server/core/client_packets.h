@@ -76,3 +76,16 @@ extern const receiver_type client_receivers[];
 extern const int client_receiver_count;
 // The row of a packet type, null for types not handled here.
 const receiver_type *client_receiver(uint8_t type);
+
+// For a receiver: takes the packet's fields; a packet not complete yet waits
+// untouched, a coding error ends the connection.
+#define DECODE(r, ...)                                                                           \
+    do {                                                                                         \
+        int32_t decoded_ = packet_decode(&connections[(r)->ind].read_buf, __VA_ARGS__);          \
+        if (decoded_ == 0)                                                                       \
+            return HANDLER_WAIT;                                                                 \
+        if (decoded_ < 0) {                                                                      \
+            destroy_connection((r)->ind, "read error");                                          \
+            return HANDLER_FAILED;                                                               \
+        }                                                                                        \
+    } while (0)

@@ -272,8 +272,13 @@ static void pack_object_list(int new_size)
         if (!inside || r >= MAX_HGT || o->ix >= MAX_WID)
             continue;
         grid_special_type *cs = monster_trap_at(cave, r, o->ix);
-        if (cs && cs->data.value > 0 && cs->data.value < MAX_O_IDX && map[cs->data.value] == m)
-            cs->data.value = m;
+        // The kit's index is the record's low 16 bits; the setter's skill and
+        // the grid's earlier feature share the record and stay as they are.
+        int kit = cs ? cs->data.bytes[0] | (cs->data.bytes[1] << 8) : 0;
+        if (kit > 0 && kit < MAX_O_IDX && map[kit] == m) {
+            cs->data.bytes[0] = (uint8_t)(m & 0xFF);
+            cs->data.bytes[1] = (uint8_t)(m >> 8);
+        }
     }
 }
 

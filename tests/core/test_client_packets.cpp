@@ -225,6 +225,7 @@ const packet_case more_packets[] = {
     {"suicide", {114}, false, 1},
     {"admin build", {118, 0, 0, 0}, false, 2},
     {"quick read", {119}, false, -1},
+    {"file transfer abort", {14, 5, 0, 1}, false, 1},
 };
 
 // The bytes a read of the socket brings, handled as the playing input does:

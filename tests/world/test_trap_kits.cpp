@@ -237,6 +237,26 @@ TEST_F(TrapKits, RemovingATrapRestoresTheFeatureAndKeepsKitAndLoad)
     EXPECT_EQ(cave[5][6].feature, FEAT_FLOOR);
 }
 
+TEST_F(TrapKits, CompactingTheObjectListFollowsTheKitOfASetTrap)
+{
+    int gap = drop(potion, 6, 6);
+    carry(0, potion_kit, 1);
+    carry(1, potion, 2);
+    set_trap_kit(1, 0, 1);
+    grid_special_type *r = monster_trap();
+    ASSERT_NE(r, nullptr);
+    r->data.bytes[2] = 7;   // a setter's skill beside the kit's index
+    int kit = kit_index(r);
+    cave[6][6].first_object = 0;
+    delete_object_index(gap, false);
+    compact_object_list(0, false);
+    ASSERT_LT(kit_index(r), kit);
+    EXPECT_EQ(o_list[kit_index(r)].tval, TV_TRAPKIT);
+    EXPECT_EQ(o_list[o_list[kit_index(r)].next_object].tval, TV_POTION);
+    EXPECT_EQ(r->data.bytes[2], 7);
+    EXPECT_EQ(r->data.bytes[3], FEAT_FLOOR);
+}
+
 TEST_F(TrapKits, ASavedTrapNamingAStrayKitLosesNothingElse)
 {
     cave[5][5].feature = FEAT_MONSTER_TRAP;
