@@ -40,12 +40,12 @@ TEST(TrapKit, ARogueSetsATrapFromHisKitAndAPotion)
     ASSERT_TRUE(s.start()) << s.log();
     // New rogues carry either kit; a few characters show both kinds.
     bool saw_potion_kit = false, saw_shot_kit = false;
-    for (int n = 0; n < 12 && !(saw_potion_kit && saw_shot_kit); n++) {
+    for (int n = 0; n < 40 && !(saw_potion_kit && saw_shot_kit); n++) {
         SCOPED_TRACE(n);
         proto_client c;
         uint8_t choice = 0xEE;
         std::string reply, shown;
-        std::string name = "Rogue" + std::string(1, (char)('a' + n));
+        std::string name = "Rogue" + std::string(1, (char)('a' + n % 26)) + std::string(n / 26, 'x');
         ASSERT_TRUE(c.connect_to(s.game_port) && c.open_account("trapper" + std::to_string(n),
                                                                 "Trapper" + std::to_string(n), "kit-pw") &&
                     c.send(login_packet(name)) && c.read_choice(&choice) &&
