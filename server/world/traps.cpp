@@ -1647,7 +1647,9 @@ bool trap_scatter_pack(int Ind, int chance, int radius)
             if (drop_player_object(Ind, o, 0, &p->wpos, y, x) == 0)
                 continue;
             change_inventory_count(Ind, i, -o->number);
-            remove_empty_inventory_item(Ind, i);
+            // The later slots move down: this slot is looked at again.
+            if (remove_empty_inventory_item(Ind, i))
+                i--;
             if (!moved)
                 msg_print(Ind, "You feel light-footed.");
             moved = true;

@@ -2,12 +2,15 @@
 // pack and the level around him, and the supporting routines' refusals.
 #include "trap_fixture.h"
 
+#include "core/intern.h"
+#include "data/config.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
 #include "object/object_flag_bits.h"
 #include "object/pack.h"
 #include "object/tval.h"
 #include "player/player.h"
+#include "world/level_util.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,6 +21,9 @@ class TrapKinds : public TrapTest {
 public:
     // The table's set-up and check steps reach these from outside the test body.
     using ProjectTest::pile;
+    using ProjectTest::add_kind;
+    using ViewTest::cave;
+    using ViewTest::here;
     player_type *p = nullptr;
     int potion = 0, wand0 = 0, wand2 = 0, wand5 = 0, ale = 0, arrow = 0, torch = 0, bottle = 0;
     std::vector<std::string> said;
@@ -205,6 +211,34 @@ TEST_F(TrapKinds, EachKindDoesWhatItShould)
              EXPECT_GE(bottles, 1);
              EXPECT_EQ(t->p->au, 1000 + 10 * bottles);
          }},
+        {"180 turns the next recall to the surface", 180,
+         [](TrapKinds *t) { t->p->recall_pos = {3, 4, -7}; }, {},
+         [](TrapKinds *t) { EXPECT_TRUE(t->p->recall_pos == t->here); }},
+        {"190 drains every stat and leaves two potions", 190,
+         [](TrapKinds *t) {
+             t->add_kind("Death", TV_POTION, SV_POTION_DEATH);
+             t->add_kind("Ascension", TV_POTION, SV_POTION_ASCENSION);
+         },
+         {"You are driven to despair."},
+         [](TrapKinds *t) {
+             std::vector<int> svals;
+             for (int s = 0; s < INVEN_PACK; s++)
+                 if (t->p->inventory[s].tval == TV_POTION)
+                     svals.push_back(t->p->inventory[s].sval);
+             std::sort(svals.begin(), svals.end());
+             EXPECT_EQ(svals, (std::vector<int>{SV_POTION_ASCENSION, SV_POTION_DEATH}));
+         }},
+        {"191 gives an inscribed book", 191,
+         [](TrapKinds *t) { for (int v = 0; v < 12; v++) t->add_kind("Book", TV_BOOK, v); },
+         {"Suddenly you felt something really splendid just happened to you!"},
+         [](TrapKinds *t) {
+             EXPECT_EQ(t->p->inventory[0].tval, TV_BOOK);
+             EXPECT_STREQ(interned_string(t->p->inventory[0].note), "!*");
+             EXPECT_EQ(t->p->inventory[0].owner, t->p->id);
+         }},
+        {"196 floods the trap grid", 196, [](TrapKinds *) {},
+         {"As you touch the trap, the ground starts to shake."},
+         [](TrapKinds *t) { EXPECT_EQ(t->cave[5][6].feature, FEAT_DEEP_WATER); }},
         {"205 at the surface only tickles", 205, [](TrapKinds *) {}, {"Your purse tickles."},
          [](TrapKinds *t) { EXPECT_EQ(t->p->au, 1000); }},
     };
@@ -217,6 +251,253 @@ TEST_F(TrapKinds, EachKindDoesWhatItShould)
             EXPECT_TRUE(told(text)) << text;
         k.check(this);
     }
+}
+
+TEST_F(TrapKinds, ObjectsSentAwayLeaveOnlyWhenTheyReallyWent)
+{
+    int here_obj = drop(potion, 5, 6, 3);
+    hit(30);
+    // The potions stand elsewhere now: none left on the trap grid, none lost.
+    EXPECT_TRUE(pile(5, 6).empty());
+    EXPECT_EQ(count_everywhere(potion), 3);
+    EXPECT_TRUE(told(" suddenly stands elsewhere") || told("You suddenly don't see the "));
+    (void)here_obj;
+    // An anchor nearby holds them: they stay where they lay.
+    fresh();
+    player_type *anchor = place("Anchor", 5, 8);
+    anchor->anti_tele = 1;
+    int held = drop(potion, 5, 6, 3);
+    hit(30);
+    EXPECT_EQ(pile(5, 6), std::vector<int>{held});
+    EXPECT_EQ(o_list[held].number, 3);
+}
+
+TEST_F(TrapKinds, TeleportingAnObjectWithNowhereToGoLeavesItWhereItIs)
+{
+    // The room is full: every floor grid holds an object already.
+    std::vector<int> filled;
+    for (int y = 3; y <= 7; y++)
+        for (int x = 3; x <= 9; x++)
+            filled.push_back(drop(potion, y, x));
+    int o = pile(5, 6)[0];
+    EXPECT_FALSE(trap_teleport_object(1, &o_list[o], 5, 6));
+    EXPECT_EQ(pile(5, 6), std::vector<int>{o});
+    EXPECT_NE(log_text().find("No free grid in 1000 draws"), std::string::npos);
+    // Off the level, the throne and no object at all.
+    EXPECT_FALSE(trap_teleport_object(1, &o_list[o], 0, 6));
+    EXPECT_FALSE(trap_teleport_object(1, nullptr, 5, 6));
+    o_list[o].name1 = ART_THRONE;
+    EXPECT_FALSE(trap_teleport_object(1, &o_list[o], 5, 6));
+}
+
+TEST_F(TrapKinds, TheThiefTakesItemsOneByOneAndLosesNone)
+{
+    p->paralyzed = 10;   // no escape
+    for (int s = 0; s < INVEN_PACK; s++)
+        carry(s, s % 2 ? wand5 : potion, 4, s % 2 ? 20 : 0);
+    int potions = count_everywhere(potion), charges = 0;
+    int wands = count_everywhere(wand5, &charges);
+    rand_quick_guard g(11);
+    for (int n = 0; n < 10; n++) {
+        hit(37);
+        int c = 0;
+        EXPECT_EQ(count_everywhere(potion), potions);
+        EXPECT_EQ(count_everywhere(wand5, &c), wands);
+        EXPECT_EQ(c, charges);   // a stolen wand takes its share, no more, no less
+    }
+    // Something was taken from the pack in all those tries.
+    int in_pack = 0;
+    for (int s = 0; s < INVEN_PACK; s++)
+        in_pack += p->inventory[s].number;
+    EXPECT_LT(in_pack, 4 * INVEN_PACK);
+    // A nimble character escapes.
+    p->paralyzed = 0;
+    p->lev = 250;
+    hit(37);
+    EXPECT_TRUE(told("Your backpack seems to vibrate strangely!"));
+}
+
+TEST_F(TrapKinds, WandsTurnOnlyIntoWandsThatExist)
+{
+    // Wands of sval 0, 2 and 5 exist; 1, 3 and 4 do not.
+    for (int s = 0; s < INVEN_PACK; s++)
+        carry(s, wand5, 1, 5);
+    rand_quick_guard g(3);
+    for (int n = 0; n < 20; n++)
+        hit(52);
+    bool changed = false;
+    for (int s = 0; s < INVEN_PACK; s++) {
+        const object_type &w = p->inventory[s];
+        EXPECT_TRUE(w.sval == 0 || w.sval == 2 || w.sval == 5) << w.sval;
+        EXPECT_EQ(k_info[w.k_idx].sval, w.sval);
+        changed |= w.sval != 5;
+    }
+    EXPECT_TRUE(changed);
+}
+
+TEST_F(TrapKinds, MissilesOfATrapAreNeverBetterThanPlain)
+{
+    k_info[arrow].to_h = 5;
+    k_info[arrow].to_d = 3;
+    k_info[arrow].dd = 1;
+    k_info[arrow].ds = 4;
+    EXPECT_TRUE(trap_fire_missiles(1, 3, TV_ARROW, 1, 1, 1, 0, "Arrow Trap"));
+    std::vector<int> there = pile(5, 6);
+    ASSERT_EQ(there.size(), 1u);
+    const object_type &a = o_list[there[0]];
+    EXPECT_EQ(a.number, 3);
+    EXPECT_EQ(a.to_h, -5);
+    EXPECT_EQ(a.to_d, -3);
+    EXPECT_EQ(a.name1, 0);
+    // A kind that does not exist shoots nothing.
+    EXPECT_TRUE(trap_fire_missiles(1, 3, TV_BOLT, 9, 1, 1, 0, "Bolt Trap"));
+    EXPECT_EQ(pile(5, 6).size(), 1u);
+}
+
+TEST_F(TrapKinds, AChasmAtTheBottomDoesNothingButItsMessage)
+{
+    level_stack_type d = {};
+    wild_grid[here.wy][here.wx].dungeon = &d;   // a dungeon of no floors below
+    hit(183);
+    wild_grid[here.wy][here.wx].dungeon = nullptr;
+    EXPECT_TRUE(told("\xffGYou feel quite certain something really awful just happened.."));
+    EXPECT_EQ(trap_at(here, 5, 6), nullptr);
+    EXPECT_EQ(p->wpos.wz, 0);
+    EXPECT_EQ(p->chp, 500);
+    // With no dungeon at all the trap just goes.
+    hit(183);
+    EXPECT_EQ(trap_at(here, 5, 6), nullptr);
+    EXPECT_EQ(p->new_level_flag, 0);
+}
+
+TEST_F(TrapKinds, TheMightiestMonsterComesNextToThePlayer)
+{
+    int weak = add_monster(here, 4, 4);
+    monster_list[weak].level = 3;
+    cave[4][4].occupant = (int16_t)weak;
+    int strong = add_monster(here, 7, 9);
+    monster_list[strong].level = 30;
+    cave[7][9].occupant = (int16_t)strong;
+    hit(45);
+    EXPECT_LE(approx_distance(p->py, p->px, monster_list[strong].my, monster_list[strong].mx), 1);
+    EXPECT_EQ(cave[monster_list[strong].my][monster_list[strong].mx].occupant, strong);
+    EXPECT_EQ(cave[7][9].occupant, 0);
+    EXPECT_EQ(monster_list[weak].my, 4);
+    EXPECT_TRUE(told("You hear a rapid-shifting wail, and "));
+}
+
+TEST_F(TrapKinds, AHealingMistMendsEveryMonsterOfTheLevel)
+{
+    int m = add_monster(here, 4, 4);
+    monster_list[m].max_hp = 40;
+    monster_list[m].hp = 3;
+    p->chp = 100;
+    hit(188);
+    EXPECT_EQ(monster_list[m].hp, 40);
+    EXPECT_EQ(p->chp, 500);
+    EXPECT_TRUE(told("A fragrant mist fills the air..."));
+}
+
+TEST_F(TrapKinds, UnownedObjectsNearTheTrapVanish)
+{
+    int near = drop(potion, 4, 4);
+    int owned = drop(potion, 4, 5);
+    o_list[owned].owner = 9;
+    int far_away = drop(potion, 40, 100);
+    cave[40][100].feature = FEAT_FLOOR;
+    hit(193);
+    // The list was compacted afterwards: the objects are found by place.
+    EXPECT_TRUE(pile(4, 4).empty());
+    ASSERT_EQ(pile(4, 5).size(), 1u);
+    EXPECT_EQ(o_list[pile(4, 5)[0]].owner, 9);
+    EXPECT_EQ(pile(40, 100).size(), 1u);
+    EXPECT_TRUE(told("You suddenly don't see the "));
+    (void)near;
+    (void)far_away;
+}
+
+TEST_F(TrapKinds, TheGenerousGiveToEveryOtherPlayerWhoMayTrade)
+{
+    player_type *rich = place("Rich", 4, 4);
+    rich->lev = 5;   // receives 500
+    player_type *lasting = place("Lasting", 4, 5);
+    lasting->lev = 5;
+    lasting->mode = MODE_EVERLASTING;
+    int16_t saved = cfg.charmode_trading_restrictions;
+    cfg.charmode_trading_restrictions = 2;
+    p->au = 10000;
+    hit(206);
+    cfg.charmode_trading_restrictions = saved;
+    EXPECT_EQ(rich->au, 500);
+    EXPECT_EQ(lasting->au, 0);
+    EXPECT_EQ(p->au, 9500);
+    EXPECT_TRUE(told("You feel very generous!"));
+    // An administrator gives nothing.
+    p->admin_dm = 1;
+    hit(206);
+    EXPECT_EQ(p->au, 9500);
+}
+
+TEST_F(TrapKinds, SwappedEquipmentTradesWholeRecords)
+{
+    int sword = add_kind("Dagger", TV_SWORD, 1);
+    carry(INVEN_WIELD, sword, 1);
+    p->inventory[INVEN_WIELD].to_h = 7;
+    carry(0, sword, 1);
+    p->inventory[0].to_h = 2;
+    rand_quick_guard g(5);
+    bool swapped = false;
+    for (int n = 0; n < 10 && !swapped; n++) {
+        hit(43);
+        swapped = p->inventory[INVEN_WIELD].to_h == 2;
+        EXPECT_EQ(told("You somehow feel an other person."), swapped);
+    }
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(p->inventory[0].to_h, 7);
+}
+
+TEST_F(TrapKinds, ScatteringThePackDropsEverythingNearby)
+{
+    carry(0, potion, 2);
+    carry(1, wand5, 1, 4);
+    {
+        packet_capture cap;
+        EXPECT_TRUE(trap_scatter_pack(1, 100, 2));
+        sent = cap.bytes();
+    }
+    // The wand moved up into slot 0 when the potions went: it went too.
+    EXPECT_EQ(p->inventory[0].k_idx, 0);
+    EXPECT_EQ(count_everywhere(potion), 2);
+    EXPECT_EQ(count_everywhere(wand5), 1);
+    EXPECT_TRUE(told("You feel light-footed."));
+    p->inval = 1;
+    carry(0, potion, 2);
+    EXPECT_FALSE(trap_scatter_pack(1, 100, 2));
+}
+
+TEST_F(TrapKinds, GiftsAreWorthlessKindsOwnedByThePlayer)
+{
+    int junk = add_kind("Shard of Pottery", TV_BOTTLE, 3);
+    k_info[junk].cost = 0;
+    k_info[potion].cost = 20;
+    k_info[ale].cost = 5;
+    k_info[wand0].cost = 50;
+    k_info[wand2].cost = 50;
+    k_info[wand5].cost = 50;
+    k_info[arrow].cost = 1;
+    k_info[torch].cost = 1;
+    k_info[bottle].cost = 1;
+    EXPECT_TRUE(trap_give_objects(1, 300));
+    int n = 0;
+    for (int s = 0; s < INVEN_PACK; s++)
+        if (p->inventory[s].k_idx) {
+            EXPECT_EQ(p->inventory[s].k_idx, junk);
+            EXPECT_EQ(p->inventory[s].owner, p->id);
+            n += p->inventory[s].number;
+        }
+    EXPECT_GT(n, 0);
+    k_info[junk].flags3 = TR3_INSTA_ART;
+    EXPECT_FALSE(trap_give_objects(1, 300));
 }
 
 } // namespace
