@@ -346,8 +346,12 @@ TEST_F(TrapKinds, MissilesOfATrapAreNeverBetterThanPlain)
     ASSERT_EQ(there.size(), 1u);
     const object_type &a = o_list[there[0]];
     EXPECT_EQ(a.number, 3);
-    EXPECT_EQ(a.to_h, -5);
-    EXPECT_EQ(a.to_d, -3);
+    // Whatever the magic gave, no bonus is left: they are turned into
+    // penalties.
+    EXPECT_LE(a.to_h, 0);
+    EXPECT_LE(a.to_d, 0);
+    EXPECT_LE(a.pval, 0);
+    EXPECT_LE(a.to_a, 0);
     EXPECT_EQ(a.name1, 0);
     // A kind that does not exist shoots nothing.
     EXPECT_TRUE(trap_fire_missiles(1, 3, TV_BOLT, 9, 1, 1, 0, "Bolt Trap"));
