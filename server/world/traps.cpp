@@ -577,17 +577,7 @@ bool pack_theft(trap_hit_type &t)
 {
     player_type *p = t.p;
     if (!p->paralyzed) {
-        int penalty = 0;
-        if (p->stun > 50)
-            penalty += 10;
-        if (p->stun)
-            penalty += 15;
-        if (p->confused)
-            penalty += 25;
-        if (p->image)
-            penalty += 10;
-        if (p->blind)
-            penalty += 20;
+        int penalty = impairment_penalty(p);
         int ind = p->stat_ind[A_DEX];
         ind = ind < 0 ? 0 : ind > 37 ? 37 : ind;
         const object_type *tool = &p->inventory[INVEN_TOOL];
