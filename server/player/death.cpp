@@ -383,7 +383,7 @@ static void end_character(int Ind, player_type *p, const char *reason)
 
 // --- The kinds of death ---
 
-static const char *const LIGHT_VERBS[] = {"killed", "annihilated", "vaporized"};
+static const char *const SEVERITY_VERBS[] = {"killed", "annihilated", "vaporized"};
 
 static void permanent_death(int Ind, player_type *p, const char *title)
 {
@@ -435,28 +435,19 @@ static void permanent_death(int Ind, player_type *p, const char *title)
         send_chardump(Ind);
     } else {
         msg_print(Ind, "\xffRYou die.");
-        if (!std::strcmp(killer, FINAL_BOSS_NAME)) {
-            static const char *const verbs[] = {"wasted", "crushed", "shredded", "torn up", "crushed"};
-            const char *verb = verbs[rand_int(5)];
-            msg_print_formatted(Ind, "\xff" "a**\xff" "rYou have been %s by %s.\xff" "a**", verb, killer);
-            if (cfg.unikill_format)
-                format_to_buffer(text, sizeof text, "\xff" "a**\xff" "r%s %s (%d) was %s by %s.\xff" "a**",
-                                 title, p->name, p->lev, verb, killer);
-            else
-                format_to_buffer(text, sizeof text,
-                                 "\xff" "a**\xff" "r%s (%d) was %s and destroyed by %s.\xff" "a**",
-                                 p->name, p->lev, verb, killer);
-        } else {
-            const char *verb = LIGHT_VERBS[sev];
-            msg_print_formatted(Ind, "\xff" "a**\xff" "rYou have been %s by %s.\xff" "a**", verb, killer);
-            if (cfg.unikill_format)
-                format_to_buffer(text, sizeof text, "\xff" "a**\xff" "r%s %s (%d) was %s by %s.\xff" "a**",
-                                 title, p->name, p->lev, verb, killer);
-            else
-                format_to_buffer(text, sizeof text,
-                                 "\xff" "a**\xff" "r%s (%d) was %s and destroyed by %s.\xff" "a**",
-                                 p->name, p->lev, verb, killer);
-        }
+        // The final enemy has words of his own; everyone else's follow the blow.
+        static const char *const boss_verbs[] = {"wasted", "crushed", "shredded", "torn up",
+                                                 "crushed"};
+        const char *verb = !std::strcmp(killer, FINAL_BOSS_NAME) ? boss_verbs[rand_int(5)]
+                                                                 : SEVERITY_VERBS[sev];
+        msg_print_formatted(Ind, "\xff" "a**\xff" "rYou have been %s by %s.\xff" "a**", verb, killer);
+        if (cfg.unikill_format)
+            format_to_buffer(text, sizeof text, "\xff" "a**\xff" "r%s %s (%d) was %s by %s.\xff" "a**",
+                             title, p->name, p->lev, verb, killer);
+        else
+            format_to_buffer(text, sizeof text,
+                             "\xff" "a**\xff" "r%s (%d) was %s and destroyed by %s.\xff" "a**",
+                             p->name, p->lev, verb, killer);
         server_log("%s (%d) was killed and destroyed by %s for %d damage at %d, %d, %d.\n", p->name,
                    p->lev, killer, p->deathblow, p->wpos.wx, p->wpos.wy, p->wpos.wz);
         if (it)
