@@ -11,7 +11,11 @@ using MonsterTurns = MonsterTest;
 
 TEST_F(MonsterTurns, EnergyBySpeedAndTheCapAtTheActionCost)
 {
-    race(1, "orc", 5, 110);
+    // A 'Q' that never moves finds nothing to do with its turns, so they
+    // spend nothing.
+    monster_race_type &r = race(1, "orc", 5, 110);
+    r.flags1 = RF1_NEVER_MOVE;
+    r.d_char = 'Q';
     add_player(here, 20, 30);
     int i = place(1, here, 20, 20);
     monster_type &m = monster_list[i];
