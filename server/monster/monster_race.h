@@ -242,7 +242,6 @@ constexpr uint32_t RF7_NO_DEATH = 1u << 10;
 // Bits of the race flag words that a monster's own turn and its movement
 // test, as named in the race data file.
 constexpr uint32_t RF2_POWERFUL = 1u << 12;
-constexpr uint32_t RF2_PASS_WALL = 1u << 18;
 constexpr uint32_t RF2_KILL_WALL = 1u << 19;
 constexpr uint32_t RF2_MOVE_BODY = 1u << 20;
 constexpr uint32_t RF2_KILL_BODY = 1u << 21;

@@ -1,5 +1,7 @@
 #include "monster_fixture.h"
 
+#include <memory>
+
 #include "cmd/move.h"
 #include "core/rand.h"
 #include "data/init.h"
@@ -31,6 +33,8 @@ public:
     player_type *p = nullptr;
     int m_idx = 0;
     bool drawn = false;
+    // Every case runs on the same draws.
+    std::unique_ptr<rand_quick_guard> seeded;
 
     void SetUp() override
     {
@@ -46,10 +50,12 @@ public:
         world_feature_flags[FEAT_WALL_INNER] = FF_CAN_PASS;
         std::memset(area_effects, 0, sizeof area_effects);
         target_noise = 0;
+        seeded = std::make_unique<rand_quick_guard>(1234);
     }
 
     void TearDown() override
     {
+        seeded.reset();
         MonsterTest::TearDown();
         log_close_all();
     }
@@ -113,6 +119,21 @@ public:
     bool moved() { return mon().my == GY && mon().mx == GX; }
     bool spent() { return mon().energy == 0; }
     void act() { monster_take_turn(1, m_idx); }
+
+    // An object of the tval lying first on the grid east of the monster.
+    object_type &lay_object(int o_idx, uint8_t tval, int32_t owner = 0)
+    {
+        object_type &o = o_list[o_idx];
+        o = object_type{};
+        o.k_idx = 1;
+        o.tval = tval;
+        o.owner = owner;
+        o.wpos = here;
+        o.iy = GY;
+        o.ix = GX;
+        grid(here, GY, GX).first_object = (int16_t)o_idx;
+        return o;
+    }
 };
 
 TEST_F(MonsterAct, StepCases)
@@ -157,10 +178,14 @@ TEST_F(MonsterAct, StepCases)
 
 TEST_F(MonsterAct, JammedDoorsOnlyBashedAndBashingEnters)
 {
+    // Lock 5 against a roll of hp / 10 = 100: it gives way soon.
     scene(0, RF2_BASH_DOOR, 30, FEAT_STUCK_DOOR + 5);
-    act();
+    for (int t = 0; t < 20 && !moved(); t++) {
+        again(FEAT_STUCK_DOOR + 5);
+        act();
+        EXPECT_TRUE(spent());
+    }
     EXPECT_TRUE(moved());
-    EXPECT_TRUE(spent());
     int feat = grid(here, GY, GX).feature;
     EXPECT_TRUE(feat == FEAT_OPEN_DOOR || feat == FEAT_BROKEN_DOOR);
     // A weak monster cannot: hp / 10 of 0 never beats the lock, yet trying
@@ -313,13 +338,7 @@ TEST_F(MonsterAct, ObjectsTakenDestroyedOrCrushed)
     for (int t = 0; t < trials; t++) {
         scene(0, RF2_TAKE_ITEM, 30, FLOOR_FEATURE);
         std::memset((void *)o_list, 0, sizeof o_list);
-        object_type &o = o_list[5];
-        o.k_idx = 1;
-        o.tval = TV_SWORD;
-        o.wpos = here;
-        o.iy = GY;
-        o.ix = GX;
-        grid(here, GY, GX).first_object = 5;
+        object_type &o = lay_object(5, TV_SWORD);
         act();
         ASSERT_TRUE(moved());
         EXPECT_EQ(grid(here, GY, GX).first_object, 0);
@@ -340,26 +359,13 @@ TEST_F(MonsterAct, ObjectsTakenDestroyedOrCrushed)
     // KILL_ITEM crushes; an owned object is logged; a key is left alone.
     scene(0, RF2_KILL_ITEM, 30, FLOOR_FEATURE);
     std::memset((void *)o_list, 0, sizeof o_list);
-    o_list[5] = object_type{};
-    o_list[5].k_idx = 1;
-    o_list[5].tval = TV_SWORD;
-    o_list[5].owner = 77;
-    o_list[5].wpos = here;
-    o_list[5].iy = GY;
-    o_list[5].ix = GX;
-    grid(here, GY, GX).first_object = 5;
+    lay_object(5, TV_SWORD, 77);
     act();
     EXPECT_EQ(o_list[5].k_idx, 0);
     EXPECT_NE(server_log_text().find("ITEM_KILLED: "), std::string::npos);
 
     scene(0, RF2_KILL_ITEM, 30, FLOOR_FEATURE);
-    o_list[6] = object_type{};
-    o_list[6].k_idx = 1;
-    o_list[6].tval = TV_KEY;
-    o_list[6].wpos = here;
-    o_list[6].iy = GY;
-    o_list[6].ix = GX;
-    grid(here, GY, GX).first_object = 6;
+    lay_object(6, TV_KEY);
     act();
     EXPECT_EQ(o_list[6].k_idx, 1);
     EXPECT_EQ(grid(here, GY, GX).first_object, 6);
