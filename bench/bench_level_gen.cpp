@@ -1,5 +1,6 @@
-// Levels generated per second for each dungeon kind, and the slowest and the
-// 99th percentile of 1,000 levels, every level with its monsters placed from
+// Levels generated per second for each dungeon kind, and the slowest, the
+// median and the 99th percentile of 1,000 levels (also of 1,000 deep levels
+// on which every room kind occurs), every level with its monsters placed from
 // the shipped races and its objects and gold from the shipped kinds: a level
 // change must fit well inside one 16.7 ms tick
 // (the aim: 99 % under 2 ms, none over 8 ms).
@@ -8,6 +9,7 @@
 #include "data/info_monsters.h"
 #include "data/info_objects.h"
 #include "data/info_terrain.h"
+#include "data/config.h"
 #include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_select.h"
@@ -15,6 +17,7 @@
 #include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/level_gen.h"
+#include "world/rooms.h"
 #include "world/world_tables.h"
 
 #include <algorithm>
@@ -49,7 +52,9 @@ bool prepare()
          load_game_file(alloc_a_info, parse_a_info, "a_info.txt") &&
          load_game_file(alloc_e_info, parse_e_info, "e_info.txt") &&
          load_game_file(alloc_r_info, parse_r_info, "r_info.txt") &&
-         load_game_file(alloc_re_info, parse_re_info, "re_info.txt");
+         load_game_file(alloc_re_info, parse_re_info, "re_info.txt") &&
+         load_game_file(alloc_tr_info, parse_tr_info, "tr_info.txt") &&
+         load_game_file(alloc_v_info, parse_v_info, "v_info.txt");
     if (!ok)
         return false;
     // The distance rings the drops search, then the races and kinds drawn
@@ -136,6 +141,7 @@ void BM_SlowestOfAThousand(benchmark::State &state)
         }
         std::sort(times.begin(), times.end());
         state.counters["slowest_ms"] = times.back();
+        state.counters["p50_ms"] = times[times.size() / 2];
         state.counters["p99_ms"] = times[times.size() * 99 / 100];
         // The same by the thread's own time, which other work on a busy
         // machine does not stretch.
@@ -147,5 +153,58 @@ void BM_SlowestOfAThousand(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SlowestOfAThousand)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1,000 deep floors on which every room kind occurs: nearly every room try
+// is unusual, and each level in turn offers one kind first on every try (or
+// none, for the usual choice). The counters are the median, the 99th
+// percentile and the slowest level.
+void BM_EveryRoomKind(benchmark::State &state)
+{
+    if (!prepare()) {
+        state.SkipWithError("no game data");
+        return;
+    }
+    int32_t saved_unusual = cfg.dun_unusual;
+    cfg.dun_unusual = 10;
+    for (auto _ : state) {
+        Rand_quick = 0;
+        rand_seed_table(2024);
+        std::vector<double> times, cpu;
+        double worst_of_kind[ROOM_KINDS] = {};
+        for (int i = 0, kind = 0; i < 1000; i++) {
+            do
+                kind = kind % (max_d_idx - 1) + 1;
+            while (!d_info[kind].name);
+            forced_room_kind = i % ROOM_KINDS;
+            worldpos w = {(int16_t)kind, 2, (int16_t)-(60 + i % 68)};
+            free_level_cave(&w);
+            alloc_level_cave(&w);
+            auto t0 = std::chrono::steady_clock::now();
+            double c0 = thread_cpu_ms();
+            generate_cave(&w, 0);
+            cpu.push_back(thread_cpu_ms() - c0);
+            times.push_back(std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - t0)
+                                .count());
+            worst_of_kind[forced_room_kind] =
+                std::max(worst_of_kind[forced_room_kind], cpu.back());
+            free_level_cave(&w);
+        }
+        // The slowest level of each kind offered first (0: the usual choice).
+        for (int k = 0; k < ROOM_KINDS; k++)
+            state.counters["cpu_slowest_kind" + std::to_string(k) + "_ms"] = worst_of_kind[k];
+        forced_room_kind = 0;
+        std::sort(times.begin(), times.end());
+        std::sort(cpu.begin(), cpu.end());
+        state.counters["p50_ms"] = times[times.size() / 2];
+        state.counters["p99_ms"] = times[times.size() * 99 / 100];
+        state.counters["slowest_ms"] = times.back();
+        state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
+        state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
+        state.counters["cpu_slowest_ms"] = cpu.back();
+    }
+    cfg.dun_unusual = saved_unusual;
+}
+BENCHMARK(BM_EveryRoomKind)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
