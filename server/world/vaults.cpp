@@ -133,16 +133,26 @@ static bool race_has_symbol(const monster_race_type *r, const char *symbols)
     return r->d_char && std::strchr(symbols, r->d_char);
 }
 
+// The symbols of the themes that go by symbol alone (orcs, trolls, jellies,
+// ...), set with the filter below.
+static const char *theme_symbols = "";
+
+static bool filter_symbols(int i)
+{
+    const monster_race_type *r = themed_race(i);
+    return r && race_has_symbol(r, theme_symbols);
+}
+
+static race_accept_hook symbol_filter(const char *symbols)
+{
+    theme_symbols = symbols;
+    return filter_symbols;
+}
+
 static bool filter_aquatic(int i)
 {
     const monster_race_type *r = themed_race(i);
     return r && (r->flags7 & RF7_AQUATIC);
-}
-
-static bool filter_nest_jelly(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && race_has_symbol(r, "ijm,");
 }
 
 static bool filter_nest_animal(int i)
@@ -169,12 +179,6 @@ static bool filter_holy(int i)
            std::strstr(name, "emplar");
 }
 
-static bool filter_nest_graveyard(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && race_has_symbol(r, "ZC");
-}
-
 static bool filter_nest_mimic(int i)
 {
     const monster_race_type *r = themed_race(i);
@@ -190,48 +194,12 @@ static bool filter_template_symbol(int i)
     return !(r->d_char == 'A' && r->level > 70);
 }
 
-static bool filter_orc(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && r->d_char == 'o';
-}
-
-static bool filter_orc_ogre(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && race_has_symbol(r, "oO");
-}
-
-static bool filter_troll(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && r->d_char == 'T';
-}
-
-static bool filter_hound(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && race_has_symbol(r, "ph");
-}
-
-static bool filter_giant(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && r->d_char == 'P';
-}
-
 static bool filter_dragon(int i)
 {
     const monster_race_type *r = themed_race(i);
     if (!r || !race_has_symbol(r, "Dd"))
         return false;
     return !dragon_breaths || r->flags4 == dragon_breaths;
-}
-
-static bool filter_demon(int i)
-{
-    const monster_race_type *r = themed_race(i);
-    return r && r->d_char == 'U';
 }
 
 static bool filter_template_race(int i) { return i == template_race && race_of(i); }
@@ -266,6 +234,16 @@ static int choose_template_race(int depth)
     return 0;
 }
 
+// Sets the template race of a themed room; false (and the room stays empty)
+// when there was none.
+static bool take_template_race(int depth)
+{
+    template_race = choose_template_race(depth);
+    if (!template_race)
+        server_log("EMPTY\n");
+    return template_race != 0;
+}
+
 // The walls of a pit or nest: the room with an inner part, never lit, with a
 // secret door into the inner part. False when its blocks are taken.
 static bool build_pit_walls(const worldpos *wpos, int by, int bx, int *yc, int *xc)
@@ -295,22 +273,19 @@ void build_monster_nest(const worldpos *wpos, int by, int bx)
     race_accept_hook filter;
     int n = rand_int(depth) + 1;
     if (n <= 24 && rand_int(5) != 0) {
-        template_race = choose_template_race(depth);
-        if (!template_race) {
-            server_log("EMPTY\n");
+        if (!take_template_race(depth))
             return;
-        }
         filter = depth >= rand_int(15) + 26 && rand_int(2) != 0 ? filter_template_symbol
                                                                  : filter_template_race;
     } else if (n > 44) {
         if (rand_int(3) != 0)
             filter = n > 64 ? filter_nest_undead : filter_nest_animal;
         else
-            filter = n > 64 ? filter_holy : filter_nest_graveyard;
+            filter = n > 64 ? filter_holy : symbol_filter("ZC");
     } else if (n >= 35) {
         filter = filter_nest_mimic;
     } else {
-        filter = filter_nest_jelly;
+        filter = symbol_filter("ijm,");
     }
 
     int races[64];
@@ -413,23 +388,20 @@ void build_monster_pit(const worldpos *wpos, int by, int bx)
     if (aquatic) {
         filter = filter_aquatic;
     } else if (t <= 14) {
-        filter = depth > 30 && rand_int(100) < 50 ? filter_orc_ogre : filter_orc;
+        filter = depth > 30 && rand_int(100) < 50 ? symbol_filter("oO") : symbol_filter("o");
     } else if (t <= 29) {
-        filter = filter_troll;
+        filter = symbol_filter("T");
         pick = depth <= 34 ? PIT_PICK_EVEN : depth <= 44 ? PIT_PICK_THIRDS : PIT_PICK_DEEP;
     } else if (t <= 39) {
-        filter = filter_hound;
+        filter = symbol_filter("ph");
     } else if (t <= 54) {
-        filter = filter_giant;
+        filter = symbol_filter("P");
         giants = true;
     } else if (t <= 69) {
         pick = PIT_PICK_EVEN;
         if (rand_int(4) != 0) {
-            template_race = choose_template_race(depth);
-            if (!template_race) {
-                server_log("EMPTY\n");
+            if (!take_template_race(depth))
                 return;
-            }
             filter = filter_template_symbol;
         } else {
             filter = filter_holy;
@@ -443,7 +415,7 @@ void build_monster_pit(const worldpos *wpos, int by, int bx)
         filter = filter_dragon;
         pick = PIT_PICK_EVEN;
     } else {
-        filter = filter_demon;
+        filter = symbol_filter("U");
         pick = PIT_PICK_EVEN;
     }
 
