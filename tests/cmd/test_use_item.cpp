@@ -26,13 +26,16 @@ namespace {
 constexpr int SURFACE_ACTION = 375;
 
 class UseItemTest : public ProjectTest {
-protected:
+public:
+    // The table's set-up steps reach these from outside the test body.
+    using ProjectTest::drop;
     player_type *p = nullptr;
     int potion_clw = 0, potion_speed = 0, potion_cure_all = 0, potion_bat = 0, potion_invis = 0;
     int scroll_blank = 0, scroll_bless = 0, scroll_lottery = 0, scroll_identify = 0;
     int ration = 0, biscuit = 0, ale = 0, bottle = 0;
     int drider_stone = 0;
 
+protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
@@ -66,6 +69,7 @@ protected:
         update(p);
     }
 
+public:
     // An object of the kind in pack slot `slot`.
     object_type *carry(int slot, int k, int number = 1)
     {
@@ -145,8 +149,9 @@ TEST_F(UseItemTest, TheFrameRefusesWithoutEnergyAndUsesWithOneAction)
         if (c.refusal) {
             EXPECT_TRUE(told(said, c.refusal)) << (said.empty() ? "" : said[0]);
             EXPECT_EQ(p->energy, 1000);
-            if (item >= 0 && item < INVEN_TOTAL && p->inventory[item].k_idx)
+            if (item >= 0 && item < INVEN_TOTAL && p->inventory[item].k_idx) {
                 EXPECT_EQ(p->inventory[item].number, 2);
+            }
         } else {
             EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
             const object_type *o = item >= 0 ? &p->inventory[item] : &o_list[-item];
@@ -283,12 +288,17 @@ TEST_F(UseItemTest, SevenLotteryWinsPayTheCappedPrizeInBoundedPiles)
             continue;
         seven = true;
         carry(0, scroll_lottery, 1);
-        std::vector<std::string> said;
+        std::string sent;
         {
             rand_quick_guard g(seed);
-            said = run([&] { cmd_read_scroll(1, 0); });
+            packet_capture cap;
+            cmd_read_scroll(1, 0);
+            sent = cap.bytes();
         }
-        EXPECT_TRUE(told(said, "\xffoYou won the 1st prize!"));
+        // The poor winner is told, then confused and hallucinating.
+        EXPECT_NE(sent.find(std::string(1, 46) + "\xffoYou won the 1st prize!" + std::string(1, 0)), std::string::npos);
+        EXPECT_GT(p->confused, 0);
+        EXPECT_GT(p->image, 0);
         for (int o : pile(5, 5))
             paid += o_list[o].pval;
         for (int y = 1; y < MAX_HGT - 1; y++)
