@@ -620,10 +620,7 @@ void cmd_quaff(int Ind, int item)
 
 /* Fountains and bottles */
 
-namespace {
-
-// One guard race for a depth, the races equally likely in each band.
-int fountain_guard(int depth)
+int fountain_guard_race(int depth)
 {
     static const int16_t bands[][4] = {
         {900},           {207},           {925},           {303, 923, 926},
@@ -634,6 +631,8 @@ int fountain_guard(int depth)
     int band = std::clamp(depth / 5, 0, 8);
     return bands[band][rand_int(counts[band])];
 }
+
+namespace {
 
 int fountain_kind(const grid_special_type *sp)
 {
@@ -657,7 +656,7 @@ void call_fountain_guard(player_type *p)
 {
     if (!percent(10))
         return;
-    int r_idx = fountain_guard(worldpos_depth(&p->wpos));
+    int r_idx = fountain_guard_race(worldpos_depth(&p->wpos));
     server_log("FOUNTAIN_GUARDS: %d.\n", r_idx);
     if (!r_info || !r_head || r_idx <= 0 || (uint32_t)r_idx >= r_head->max_records ||
         !r_info[r_idx].name) {

@@ -17,6 +17,9 @@ void cmd_activate(int Ind, int item);
 void cmd_activate_aimed(int Ind, int dir);
 void cmd_drink_fountain(int Ind);
 void cmd_fill_bottle(int Ind);
+// The monster race of a fountain's guard at a depth, drawn among the
+// races of its band (numbers of the monster file).
+int fountain_guard_race(int depth);
 void cmd_make_ammo(int Ind);
 
 // The effect of drinking one potion kind; true when the player noticed it.

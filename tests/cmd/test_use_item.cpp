@@ -210,6 +210,11 @@ TEST_F(UseItemTest, PotionEdgeCases)
 
 TEST_F(UseItemTest, AFruitBatByBirthStaysOneAndASecondDraughtRestoresAPotionBat)
 {
+    p->fruit_bat = 0;
+    EXPECT_TRUE(apply_potion_effect(1, TV_POTION2, 19, 0));
+    EXPECT_EQ(p->fruit_bat, 2);
+    EXPECT_STREQ(p->died_from, "a potion of Chauve-Souris");
+
     p->fruit_bat = 1;
     auto said = run([&] { apply_potion_effect(1, TV_POTION2, 19, 0); });
     EXPECT_TRUE(told(said, "You feel certain you are a fruit bat!"));
@@ -308,7 +313,7 @@ TEST_F(UseItemTest, SevenLotteryWinsPayTheCappedPrizeInBoundedPiles)
                         paid += o_list[o].pval;
     }
     ASSERT_TRUE(seven);
-    // 100 x 5^6 = 1,562,500 gold; each pile at most 2 x 100 x 3^7.
+    // 100 x 5^6 = 1,562,500 gold, paid in piles that may join on the floor.
     EXPECT_EQ(paid, 1562500);
     EXPECT_NE(log_text().find("Lottery results: User won the 1st prize of 1562500 Au."),
               std::string::npos);
@@ -376,6 +381,64 @@ TEST_F(UseItemTest, ABottleFilledWithAFullPackLeavesThePotionOnThePlayersGrid)
     EXPECT_TRUE(on_floor);
     EXPECT_EQ(sp->data.bytes[1], 2);
     EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
+}
+
+TEST_F(UseItemTest, FountainGuardsByDepthAndAGuardTheMonsterFileLacks)
+{
+    EXPECT_EQ(fountain_guard_race(4), 900);
+    EXPECT_EQ(fountain_guard_race(5), 207);
+    EXPECT_EQ(fountain_guard_race(40), 924);
+    EXPECT_EQ(fountain_guard_race(127), 924);
+    for (int i = 0; i < 20; i++) {
+        int r = fountain_guard_race(17);
+        EXPECT_TRUE(r == 303 || r == 923 || r == 926) << r;
+    }
+    // No monster file here: every guard roll is logged and skipped.
+    cave[5][5].feature = FEAT_FOUNTAIN;
+    grid_special_type *sp = add_grid_special(&cave[5][5], SPECIAL_FOUNTAIN);
+    sp->data.bytes[0] = 34;
+    sp->data.bytes[1] = 250;
+    for (int i = 0; i < 100 && log_text().find("FOUNTAIN_GUARDS: 900.") == std::string::npos; i++)
+        cmd_drink_fountain(1);
+    EXPECT_NE(log_text().find("FOUNTAIN_GUARDS: 900."), std::string::npos);
+    EXPECT_NE(log_text().find("The fountain guard race 900 is not in the monster file; none comes."),
+              std::string::npos);
+}
+
+TEST_F(UseItemTest, APoorThirdPrizeWinnerIsToldLoudlyAndEveryoneElseHearsIt)
+{
+    for (int s = 1; s <= SV_GOLD_MAX; s++)
+        add_kind("Gold", TV_GOLD, s);
+    player_type *other = place("Neighbour", 5, 7);
+    bool five = false;
+    for (uint32_t seed = 1; seed < 100000 && !five; seed++) {
+        int wins = 0;
+        {
+            rand_quick_guard g(seed);
+            while (wins < 7 && rand_int(4) == 0)
+                wins++;
+        }
+        if (wins != 5)
+            continue;
+        five = true;
+        carry(0, scroll_lottery, 1);
+        std::string sent;
+        {
+            rand_quick_guard g(seed);
+            packet_capture cap;
+            cmd_read_scroll(1, 0);
+            sent = cap.bytes();
+        }
+        EXPECT_NE(sent.find(std::string(1, 46) + "\xffoYou won the 3rd prize!" + std::string(1, 0)),
+                  std::string::npos);
+        EXPECT_NE(sent.find("User seems to hit the big time!"), std::string::npos);
+        EXPECT_GT(p->confused, 0);
+        EXPECT_GT(p->image, 0);
+        EXPECT_EQ(other->confused, 0);
+    }
+    ASSERT_TRUE(five);
+    EXPECT_NE(log_text().find("Lottery results: User won the 3rd prize of 62500 Au."),
+              std::string::npos);
 }
 
 TEST_F(UseItemTest, DispelEndsTheTimedEffectsAndReportsIt)
