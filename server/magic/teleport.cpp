@@ -20,6 +20,19 @@
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
+void level_bounds(const worldpos *wpos, int *hgt, int *wid)
+{
+    *hgt = MAX_HGT;
+    *wid = MAX_WID;
+    if (wpos->wz == 0)
+        return;
+    const stack_floor_type *floor = find_stack_floor(wpos);
+    if (floor && floor->height && floor->width) {
+        *hgt = floor->height < MAX_HGT ? floor->height : MAX_HGT;
+        *wid = floor->width < MAX_WID ? floor->width : MAX_WID;
+    }
+}
+
 namespace {
 
 // Tries of one pass of a search before its band widens.
@@ -39,21 +52,6 @@ constexpr int TARGET_TRIES = 200;
 constexpr int BAND_DRAWS = 100000;
 // Draws of the wind's direction; two of the four are always open.
 constexpr int WIND_DRAWS = 1000;
-
-// The grids of a level that anything may be teleported to: inside its own
-// bounds, one grid from the edge.
-void level_bounds(const worldpos *wpos, int *hgt, int *wid)
-{
-    *hgt = MAX_HGT;
-    *wid = MAX_WID;
-    if (wpos->wz == 0)
-        return;
-    const stack_floor_type *floor = find_stack_floor(wpos);
-    if (floor && floor->height && floor->width) {
-        *hgt = floor->height < MAX_HGT ? floor->height : MAX_HGT;
-        *wid = floor->width < MAX_WID ? floor->width : MAX_WID;
-    }
-}
 
 bool inside_level(const worldpos *wpos, int y, int x)
 {

@@ -5,6 +5,11 @@
 
 struct worldpos;
 
+// The height and width of the level's grids: a floor's own size, the full
+// grid array on the surface. Its inner grids are rows 1 .. hgt - 2 and
+// columns 1 .. wid - 2.
+void level_bounds(const worldpos *wpos, int *hgt, int *wid);
+
 // How far a space-time anchor reaches: grids this close or closer.
 constexpr int ANCHOR_REACH = 12;
 
