@@ -28,8 +28,8 @@ template <typename F> void for_area(const player_type *p, int rad, F &&visit)
 {
     if (rad < 0)
         return;
-    if (rad > MAX_WID)
-        rad = MAX_WID;
+    if (rad > MAX_HGT + MAX_WID)
+        rad = MAX_HGT + MAX_WID;
     int hgt, wid;
     level_bounds(&p->wpos, &hgt, &wid);
     int y1 = p->py - rad < 1 ? 1 : p->py - rad;
