@@ -208,6 +208,7 @@ constexpr uint32_t RF3_RES_TELE = 1u << 21;
 constexpr uint32_t RF3_RES_PLAS = 1u << 24;
 constexpr uint32_t RF3_UNIQUE_4 = 1u << 27;
 constexpr uint32_t RF6_TPORT = 1u << 5;
+constexpr uint32_t RF6_DARKNESS = 1u << 12;
 constexpr uint32_t RF7_AQUATIC = 1u << 0;
 constexpr uint32_t RF7_CAN_SWIM = 1u << 1;
 constexpr uint32_t RF7_CAN_FLY = 1u << 2;
