@@ -358,41 +358,28 @@ void wipe_spell(const worldpos *wpos, int cy, int cx, int r)
     });
 }
 
-void lite_room(int Ind, const worldpos *wpos, int y1, int x1)
+// A sleeping monster in a room that lights up may wake: one in four, one in
+// ten for a stupid race, always for a smart one.
+static void woken_by_light(int Ind, const player_type *p, int m)
 {
-    player_type *p = player_at_index(Ind);
-    level_cave cave = p && wpos ? find_level_cave(wpos) : nullptr;
-    if (!cave)
+    monster_type *m_ptr = &monster_list[m];
+    if (!m_ptr->sleep)
         return;
-    flood_room(p, cave, y1, x1);
-    for (int i = 0; i < p->temp_n; i++) {
-        int y = p->temp_y[i], x = p->temp_x[i];
-        grid_cell_type *c = &cave[y][x];
-        c->info = (uint16_t)((c->info & ~CELL_TEMP) | CELL_GLOW);
-        int m = c->occupant;
-        if (m > 0 && m < MAX_M_IDX && monster_list[m].r_idx) {
-            monster_type *m_ptr = &monster_list[m];
-            refresh_monster_visibility(m, false);
-            if (m_ptr->sleep) {
-                const monster_race_type *r = monster_race_of(m_ptr);
-                int chance = (r->flags2 & RF2_SMART) ? 100 : (r->flags2 & RF2_STUPID) ? 10 : 25;
-                if (rand_int(100) < chance) {
-                    m_ptr->sleep = 0;
-                    if (p->mon_vis[m]) {
-                        char name[MONSTER_DESC_SIZE];
-                        describe_monster(Ind, name, m, 0);
-                        msg_print_formatted(Ind, "%^s wakes up.", name);
-                    }
-                }
-            }
-        }
-        remember_grid_for_level(wpos, y, x);
-        redraw_grid_for_level(wpos, y, x);
+    const monster_race_type *r = monster_race_of(m_ptr);
+    int chance = (r->flags2 & RF2_SMART) ? 100 : (r->flags2 & RF2_STUPID) ? 10 : 25;
+    if (rand_int(100) >= chance)
+        return;
+    m_ptr->sleep = 0;
+    if (p->mon_vis[m]) {
+        char name[MONSTER_DESC_SIZE];
+        describe_monster(Ind, name, m, 0);
+        msg_print_formatted(Ind, "%^s wakes up.", name);
     }
-    p->temp_n = 0;
 }
 
-void unlite_room(int Ind, const worldpos *wpos, int y1, int x1)
+// Lights or darkens the room of (y1, x1) for everybody on the level; when it
+// grows dark the caster forgets its plain floor.
+static void set_room_light(int Ind, const worldpos *wpos, int y1, int x1, bool light)
 {
     player_type *p = player_at_index(Ind);
     level_cave cave = p && wpos ? find_level_cave(wpos) : nullptr;
@@ -403,16 +390,34 @@ void unlite_room(int Ind, const worldpos *wpos, int y1, int x1)
         int y = p->temp_y[i], x = p->temp_x[i];
         grid_cell_type *c = &cave[y][x];
         c->info &= (uint16_t)~(CELL_TEMP | CELL_GLOW);
-        if (feature_has_flag(c->feature, FF_FLOOR) && !feature_has_flag(c->feature, FF_REMEMBER)) {
+        if (light)
+            c->info |= CELL_GLOW;
+        else if (feature_has_flag(c->feature, FF_FLOOR) &&
+                 !feature_has_flag(c->feature, FF_REMEMBER)) {
             p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
             remember_grid_for_level(wpos, y, x);
         }
         int m = c->occupant;
-        if (m > 0 && m < MAX_M_IDX && monster_list[m].r_idx)
+        if (m > 0 && m < MAX_M_IDX && monster_list[m].r_idx) {
             refresh_monster_visibility(m, false);
+            if (light)
+                woken_by_light(Ind, p, m);
+        }
+        if (light)
+            remember_grid_for_level(wpos, y, x);
         redraw_grid_for_level(wpos, y, x);
     }
     p->temp_n = 0;
+}
+
+void lite_room(int Ind, const worldpos *wpos, int y1, int x1)
+{
+    set_room_light(Ind, wpos, y1, x1, true);
+}
+
+void unlite_room(int Ind, const worldpos *wpos, int y1, int x1)
+{
+    set_room_light(Ind, wpos, y1, x1, false);
 }
 
 // Light or darkness about the caster, then on the room he stands in.

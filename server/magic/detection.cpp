@@ -64,8 +64,9 @@ void show_grid(int Ind, player_type *p, int y, int x)
     redraw_grid(Ind, y, x);
 }
 
-// Marks the first object of the grid seen when `wanted` holds for it.
-template <typename F> bool detect_objects_by(int Ind, int rad, F &&wanted)
+// Runs `visit` (player, grid, y, x; true when it found something) on every
+// grid of the area; true when anything was found.
+template <typename F> bool detect_grids(int Ind, int rad, F &&visit)
 {
     level_cave cave;
     player_type *p = detector(Ind, &cave);
@@ -73,14 +74,23 @@ template <typename F> bool detect_objects_by(int Ind, int rad, F &&wanted)
         return false;
     bool found = false;
     for_area(p, rad, [&](int y, int x) {
-        const object_type *o = first_object(&cave[y][x]);
-        if (!o || p->obj_vis[cave[y][x].first_object] || !wanted(o))
-            return;
-        p->obj_vis[cave[y][x].first_object] = 1;
-        redraw_grid(Ind, y, x);
-        found = true;
+        if (visit(p, &cave[y][x], y, x))
+            found = true;
     });
     return found;
+}
+
+// Marks the first object of the grid seen when `wanted` holds for it.
+template <typename F> bool detect_objects_by(int Ind, int rad, F &&wanted)
+{
+    return detect_grids(Ind, rad, [&](player_type *p, grid_cell_type *c, int y, int x) {
+        const object_type *o = first_object(c);
+        if (!o || p->obj_vis[c->first_object] || !wanted(o))
+            return false;
+        p->obj_vis[c->first_object] = 1;
+        redraw_grid(Ind, y, x);
+        return true;
+    });
 }
 
 bool trapped_chest(const object_type *o) { return o->tval == TV_CHEST && o->pval != 0; }
@@ -116,10 +126,20 @@ const monster_race_type *detectable_monster(const player_type *p, int m)
     return monster_race_of(m_ptr);
 }
 
-void mark_monster(int Ind, player_type *p, int m)
+// Marks the detectable monsters for which `wanted` holds seen and sends
+// their grids; true when any was.
+template <typename F> bool mark_monsters(int Ind, player_type *p, F &&wanted)
 {
-    p->mon_vis[m] = 1;
-    redraw_grid(Ind, monster_list[m].my, monster_list[m].mx);
+    bool found = false;
+    for (int m = 1; m < m_max && m < MAX_M_IDX; m++) {
+        const monster_race_type *r = detectable_monster(p, m);
+        if (!r || !wanted(m, r))
+            continue;
+        p->mon_vis[m] = 1;
+        redraw_grid(Ind, monster_list[m].my, monster_list[m].mx);
+        found = true;
+    }
+    return found;
 }
 
 // Marks the other players on his level inside his panel for whom `wanted`
@@ -157,13 +177,8 @@ void sensed(int Ind, bool found, bool players, const char *what)
 
 bool detect_treasure(int Ind, int rad)
 {
-    level_cave cave;
-    player_type *p = detector(Ind, &cave);
-    if (!p)
-        return false;
-    bool found = false;
-    for_area(p, rad, [&](int y, int x) {
-        grid_cell_type *c = &cave[y][x];
+    return detect_grids(Ind, rad, [&](player_type *p, grid_cell_type *c, int y, int x) {
+        bool found = false;
         if (c->feature == FEAT_MAGMA_TREASURE || c->feature == FEAT_QUARTZ_TREASURE) {
             if (!(p->cave_flag[y][x] & GRID_REMEMBERED)) {
                 show_grid(Ind, p, y, x);
@@ -181,8 +196,8 @@ bool detect_treasure(int Ind, int rad)
             redraw_grid(Ind, y, x);
             found = true;
         }
+        return found;
     });
-    return found;
 }
 
 bool detect_magic(int Ind, int rad)
@@ -206,13 +221,8 @@ bool detect_object(int Ind, int rad)
 
 bool detect_trap(int Ind, int rad)
 {
-    level_cave cave;
-    player_type *p = detector(Ind, &cave);
-    if (!p)
-        return false;
-    bool found = false;
-    for_area(p, rad, [&](int y, int x) {
-        grid_cell_type *c = &cave[y][x];
+    return detect_grids(Ind, rad, [&](player_type *p, grid_cell_type *c, int y, int x) {
+        bool found = false;
         if (object_type *o = first_object(c); o && trapped_chest(o)) {
             mark_object_known(o);
             found = true;
@@ -222,19 +232,14 @@ bool detect_trap(int Ind, int rad)
             show_grid(Ind, p, y, x);
             found = true;
         }
+        return found;
     });
-    return found;
 }
 
 bool detect_sdoor(int Ind, int rad)
 {
-    level_cave cave;
-    player_type *p = detector(Ind, &cave);
-    if (!p)
-        return false;
-    bool found = false;
-    for_area(p, rad, [&](int y, int x) {
-        grid_cell_type *c = &cave[y][x];
+    return detect_grids(Ind, rad, [&](player_type *p, grid_cell_type *c, int y, int x) {
+        bool found = false;
         if (c->feature == FEAT_SECRET_DOOR) {
             open_secret_door(&p->wpos, c, y, x);
             show_grid(Ind, p, y, x);
@@ -245,8 +250,8 @@ bool detect_sdoor(int Ind, int rad)
             show_grid(Ind, p, y, x);
             found = true;
         }
+        return found;
     });
-    return found;
 }
 
 bool detect_monsters_xxx(int Ind, uint32_t match_flag)
@@ -255,14 +260,9 @@ bool detect_monsters_xxx(int Ind, uint32_t match_flag)
     player_type *p = detector(Ind, &cave);
     if (!p)
         return false;
-    bool found = false;
-    for (int m = 1; m < m_max && m < MAX_M_IDX; m++) {
-        const monster_race_type *r = detectable_monster(p, m);
-        if (r && (r->flags3 & match_flag)) {
-            mark_monster(Ind, p, m);
-            found = true;
-        }
-    }
+    bool found = mark_monsters(Ind, p, [&](int, const monster_race_type *r) {
+        return (r->flags3 & match_flag) != 0;
+    });
     const char *what = match_flag == RF3_ORC      ? "orcs"
                        : match_flag == RF3_DEMON  ? "demons"
                        : match_flag == RF3_UNDEAD ? "the undead"
@@ -280,17 +280,15 @@ bool detect_invisible(int Ind)
     player_type *p = detector(Ind, &cave);
     if (!p)
         return false;
-    bool found = false;
-    for (int m = 1; m < m_max && m < MAX_M_IDX; m++) {
-        const monster_race_type *r = detectable_monster(p, m);
-        if (!r || !(r->flags2 & RF2_INVISIBLE))
-            continue;
+    bool found = mark_monsters(Ind, p, [](int m, const monster_race_type *r) {
+        if (!(r->flags2 & RF2_INVISIBLE))
+            return false;
+        // The lore learns what made it unseen.
         int r_idx = monster_list[m].r_idx;
         if (r_info && r_idx > 0 && r_idx < MAX_R_IDX)
             r_info[r_idx].known_flags2 |= RF2_INVISIBLE;
-        mark_monster(Ind, p, m);
-        found = true;
-    }
+        return true;
+    });
     if (mark_players(Ind, p, [](int, const player_type *q) { return q->ghost != 0; }))
         found = true;
     sensed(Ind, found, true, "invisible creatures");
@@ -303,14 +301,9 @@ bool detect_creatures(int Ind)
     player_type *p = detector(Ind, &cave);
     if (!p)
         return false;
-    bool found = false;
-    for (int m = 1; m < m_max && m < MAX_M_IDX; m++) {
-        const monster_race_type *r = detectable_monster(p, m);
-        if (r && !(r->flags2 & RF2_INVISIBLE)) {
-            mark_monster(Ind, p, m);
-            found = true;
-        }
-    }
+    bool found = mark_monsters(Ind, p, [](int, const monster_race_type *r) {
+        return !(r->flags2 & RF2_INVISIBLE);
+    });
     if (mark_players(Ind, p, [&](int i, const player_type *q) {
             return i != Ind && !p->play_vis[i] && !q->ghost;
         }))

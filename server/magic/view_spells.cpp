@@ -214,11 +214,14 @@ void wake_minions(int Ind, int m_idx)
         msg_print_formatted(Ind, fmt, name);
 }
 
-bool genocide_aux(int Ind, const worldpos *wpos, int symbol)
+// The sweep of the genocides: every live monster of the level for which
+// `candidate` holds, that does not resist and is not spared by its vault
+// grid, is erased; the caster pays for each, then half of what is left. The
+// bypass of invulnerability holds for the whole sweep.
+template <typename F>
+static bool genocide_sweep(int Ind, player_type *p, const worldpos *wpos, int strain_base,
+                           bool into_vaults, F &&candidate)
 {
-    player_type *p = genocide_caster(Ind);
-    if ((Ind > 0 && !p) || !wpos || genocide_forbidden(wpos))
-        return false;
     level_cave cave = find_level_cave(wpos);
     bypass_invuln_guard guard;
     bool removed = false;
@@ -227,18 +230,29 @@ bool genocide_aux(int Ind, const worldpos *wpos, int symbol)
         if (!m_ptr)
             continue;
         const monster_race_type *r = monster_race_of(m_ptr);
-        if (r->d_char != symbol || (r->flags1 & RF1_UNIQUE) || (r->flags9 & RF9_IM_TELE))
+        if ((r->flags1 & RF1_UNIQUE) || (r->flags9 & RF9_IM_TELE) || !candidate(m_ptr, r))
             continue;
-        if (resists_genocide(r) || (cave[m_ptr->my][m_ptr->mx].info & CELL_VAULT))
+        if (resists_genocide(r) || ((cave[m_ptr->my][m_ptr->mx].info & CELL_VAULT) && !into_vaults))
             continue;
         int level = m_ptr->level;
         erase_monster(m, true);
         removed = true;
-        genocide_strain(Ind, p, level, 4);
+        genocide_strain(Ind, p, level, strain_base);
     }
     if (removed)
         genocide_final_cost(Ind, p);
     return removed;
+}
+
+bool genocide_aux(int Ind, const worldpos *wpos, int symbol)
+{
+    player_type *p = genocide_caster(Ind);
+    if ((Ind > 0 && !p) || !wpos || genocide_forbidden(wpos))
+        return false;
+    return genocide_sweep(Ind, p, wpos, 4, false,
+                          [&](const monster_type *, const monster_race_type *r) {
+                              return r->d_char == symbol;
+                          });
 }
 
 bool genocide(int Ind)
@@ -267,28 +281,11 @@ bool mass_genocide(int Ind)
     player_type *p = player_at_index(Ind);
     if (!p || genocide_forbidden(&p->wpos))
         return false;
-    level_cave cave = find_level_cave(&p->wpos);
-    bypass_invuln_guard guard;
-    bool removed = false;
-    for (int m = 1; m < m_max && m < MAX_M_IDX; m++) {
-        monster_type *m_ptr = monster_on(m, &p->wpos);
-        if (!m_ptr)
-            continue;
-        const monster_race_type *r = monster_race_of(m_ptr);
-        if ((r->flags1 & RF1_UNIQUE) || (r->flags9 & RF9_IM_TELE) ||
-            approx_distance(p->py, p->px, m_ptr->my, m_ptr->mx) > MASS_GENOCIDE_REACH)
-            continue;
-        if (resists_genocide(r) ||
-            ((cave[m_ptr->my][m_ptr->mx].info & CELL_VAULT) && !p->admin_dm))
-            continue;
-        int level = m_ptr->level;
-        erase_monster(m, true);
-        removed = true;
-        genocide_strain(Ind, p, level, 3);
-    }
-    if (removed)
-        genocide_final_cost(Ind, p);
-    return removed;
+    return genocide_sweep(Ind, p, &p->wpos, 3, p->admin_dm != 0,
+                          [&](const monster_type *m_ptr, const monster_race_type *) {
+                              return approx_distance(p->py, p->px, m_ptr->my, m_ptr->mx) <=
+                                     MASS_GENOCIDE_REACH;
+                          });
 }
 
 bool probing(int Ind)

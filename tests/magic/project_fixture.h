@@ -129,6 +129,26 @@ protected:
     }
 
     bool lit(int y, int x) const { return cave[y][x].info & CELL_GLOW; }
+
+    // The race table of a test that has no data files: a table of its own
+    // while the loader's is missing, the first `rows` races cleared.
+    static void clear_races(int rows)
+    {
+        static monster_race_type races[MAX_R_IDX];
+        if (!r_info)
+            r_info = races;
+        for (int r = 0; r < rows; r++)
+            r_info[r] = monster_race_type();
+    }
+
+    // A monster of the race standing on (y, x) of the level.
+    int monster_at(int race, int y, int x)
+    {
+        int m = add_monster(here, y, x);
+        monster_list[m].r_idx = (int16_t)race;
+        cave[y][x].occupant = (int16_t)m;
+        return m;
+    }
 };
 
 // Packets of a capture, split by type.

@@ -40,11 +40,7 @@ protected:
     {
         ProjectTest::SetUp();
         ASSERT_TRUE(set_temp_directory(dir.file("tmp").c_str()));
-        static monster_race_type races[MAX_R_IDX];
-        if (!r_info)
-            r_info = races;
-        for (int r = 0; r < 4; r++)
-            r_info[r] = monster_race_type();
+        clear_races(4);
         world_feature_flags[FEAT_TREE] = 0;
         world_feature_flags[FEAT_GLYPH] = FF_FLOOR;
         world_feature_flags[FEAT_HOUSE_DOOR_OPEN] = FF_FLOOR;
@@ -279,9 +275,12 @@ TEST_F(caster, FocusAndBoostStartAndEnd)
 {
     player_type *bob = onlooker("Bob", 20, 22);
     ann->male = 0;
+    recompute_player_bonuses(1);
+    int to_h = ann->to_h;
     packet_capture cap;
     packet_capture_player = 1;
     EXPECT_TRUE(do_focus_shot(1, 10, 20));
+    EXPECT_EQ(ann->to_h, to_h + 10) << "the bonuses are worked out at once";
     EXPECT_EQ(ann->focus_time, 10);
     EXPECT_EQ(ann->focus_val, 10);
     EXPECT_EQ(ann->fast, 10);
@@ -290,6 +289,7 @@ TEST_F(caster, FocusAndBoostStartAndEnd)
     EXPECT_EQ(ann->focus_val, 10);
     EXPECT_TRUE(do_focus_shot(1, 0, 20));
     EXPECT_EQ(ann->focus_val, 0);
+    EXPECT_EQ(ann->to_h, to_h);
     EXPECT_FALSE(do_focus_shot(1, 0, 20));
 
     EXPECT_TRUE(do_xtra_stats(1, 300, 27));

@@ -21,11 +21,8 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        static monster_race_type races[MAX_R_IDX];
-        if (!r_info)
-            r_info = races;
+        clear_races(4);
         for (int r = 0; r < 4; r++) {
-            r_info[r] = monster_race_type();
             r_info[r].d_char = 'o';
             r_info[r].d_attr = 1;
         }
@@ -43,10 +40,8 @@ protected:
     }
     int monster(int race, int y, int x)
     {
-        int m = add_monster(here, y, x);
-        monster_list[m].r_idx = (int16_t)race;
+        int m = monster_at(race, y, x);
         monster_list[m].hp = monster_list[m].max_hp = 1000;
-        cave[y][x].occupant = (int16_t)m;
         return m;
     }
     std::vector<std::string> said(const packet_capture &cap) { return messages_of(cap.bytes()); }

@@ -18,11 +18,8 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        static monster_race_type races[MAX_R_IDX];
-        if (!r_info)
-            r_info = races;
+        clear_races(5);
         for (int r = 0; r < 5; r++) {
-            r_info[r] = monster_race_type();
             r_info[r].d_attr = 1;
             r_info[r].d_char = (uint8_t)"@orgi"[r];
         }
@@ -53,13 +50,7 @@ protected:
         record_map_packets = false;
         ProjectTest::TearDown();
     }
-    int monster(int race, int y, int x)
-    {
-        int m = add_monster(here, y, x);
-        monster_list[m].r_idx = (int16_t)race;
-        cave[y][x].occupant = (int16_t)m;
-        return m;
-    }
+    int monster(int race, int y, int x) { return monster_at(race, y, x); }
     std::vector<std::string> said(const packet_capture &cap) { return messages_of(cap.bytes()); }
     bool sent_type(const packet_capture &cap, uint8_t type)
     {

@@ -14,11 +14,8 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        static monster_race_type races[MAX_R_IDX];
-        if (!r_info)
-            r_info = races;
+        clear_races(6);
         for (int r = 0; r < 6; r++) {
-            r_info[r] = monster_race_type();
             r_info[r].d_char = (uint8_t)"@oopDr"[r];
             r_info[r].vision = 20;
         }
@@ -45,10 +42,8 @@ protected:
     }
     int monster(int race, int y, int x, int level = 0)
     {
-        int m = add_monster(here, y, x);
-        monster_list[m].r_idx = (int16_t)race;
+        int m = monster_at(race, y, x);
         monster_list[m].level = (int16_t)level;
-        cave[y][x].occupant = (int16_t)m;
         return m;
     }
     bool alive(int m) const { return monster_list[m].r_idx != 0; }
