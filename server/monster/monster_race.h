@@ -192,7 +192,6 @@ constexpr uint32_t RF2_AURA_FIRE = 1u << 14;
 constexpr uint32_t RF2_OPEN_DOOR = 1u << 16;
 constexpr uint32_t RF2_BASH_DOOR = 1u << 17;
 constexpr uint32_t RF2_PASS_WALL = 1u << 18;
-constexpr uint32_t RF2_KILL_WALL = 1u << 19;
 constexpr uint32_t RF3_ORC = 1u << 0;
 constexpr uint32_t RF3_TROLL = 1u << 1;
 constexpr uint32_t RF3_GIANT = 1u << 2;
