@@ -31,6 +31,7 @@ protected:
         KillWorld::SetUp();
         ASSERT_TRUE(load_game_file(alloc_k_info, parse_k_info, "k_info.txt"));
         ASSERT_TRUE(load_game_file(alloc_a_info, parse_a_info, "a_info.txt"));
+        ASSERT_TRUE(load_game_file(alloc_e_info, parse_e_info, "e_info.txt"));
         // The distance tables and the standard inscriptions.
         init_other_arrays();
         reset_monster_list();
