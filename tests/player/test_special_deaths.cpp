@@ -2,6 +2,8 @@
 // fixed artifacts, and the victory over the final enemy.
 #include "death_fixture.h"
 
+#include "core/maintenance.h"
+#include "core/tick.h"
 #include "magic/project.h"
 #include "object/ego.h"
 #include "monster/monster_select.h"
@@ -199,6 +201,40 @@ TEST_F(SpecialDeaths, AnExplodingBodysProjectionFollowsItsBlowEffect)
                 {RBE_EAT_GOLD, GF_MISSILE}, {1, GF_MISSILE}};
     for (const row &r : rows)
         EXPECT_EQ(explosion_projection_type(r.effect), r.type) << r.effect;
+}
+
+}  // namespace
+
+namespace {
+
+class UniquesRise : public DeathWorld {};
+
+// Once a minute a unique that a winner slew may rise again for him, unless it
+// is a questor; with no unique among the races, the search ends.
+TEST_F(UniquesRise, ForWinnersOnly)
+{
+    race(500, "Old Foe", 40).flags1 |= RF1_UNIQUE;
+    cfg.unique_respawn_time = 0;
+    cfg.fps = 60;
+    turn = 60 * 60 * 7;
+    player_type *w = fighter("Winner", 50);
+    player_type *n = fighter("Plain", 30);
+    w->total_winner = 1;
+    w->r_killed[500] = 1;
+    n->r_killed[500] = 1;
+    timed_maintenance();
+    EXPECT_EQ(w->r_killed[500], 0);
+    EXPECT_EQ(n->r_killed[500], 1);
+    EXPECT_TRUE(heard(1, "\xffvOld Foe rises from the dead!"));
+
+    r_info[500].flags1 |= RF1_QUESTOR;
+    w->r_killed[500] = 1;
+    timed_maintenance();
+    EXPECT_EQ(w->r_killed[500], 1);
+
+    r_info[500].flags1 = 0;
+    timed_maintenance();
+    EXPECT_NE(log_text().find("No unique race found in 10000 draws; none rises.\n"), std::string::npos);
 }
 
 }  // namespace
