@@ -105,23 +105,42 @@ static bool artifact_row_exists(int a)
     return a_info && a > 0 && a < MAX_A_IDX && a < max_a_idx && a_info[a].name_offset;
 }
 
+// The artifact's record with a scratch object of its kind in o, when it may
+// fall: artifacts are allowed, its row exists and none of it exists; else
+// null.
+static artifact_type *artifact_that_may_fall(int a, object_type *o)
+{
+    if (cfg.arts_disabled)
+        return nullptr;
+    if (!artifact_row_exists(a)) {
+        server_log("Special death: no artifact %d; nothing left.\n", a);
+        return nullptr;
+    }
+    artifact_type *art = &a_info[a];
+    if (art->existing || !scratch_of_kind(o, art->tval, art->sval))
+        return nullptr;
+    o->name1 = (uint8_t)a;
+    return art;
+}
+
+// Drops the artifact made at the monster's grid; one that found no grid at
+// all may be found again.
+static void drop_artifact(const monster_type *m, const object_type *o)
+{
+    if (drop_object_near(o, 0, &m->wpos, m->my, m->mx) == 0)
+        release_artifact(o->name1);
+}
+
 // The fixed artifact falls with chance in 100, when artifacts are allowed
 // and none of it exists.
 static void leave_artifact(const monster_type *m, int a, int chance, uint16_t note)
 {
-    if (rand_int(100) >= chance || cfg.arts_disabled)
-        return;
-    if (!artifact_row_exists(a)) {
-        server_log("Special death: no artifact %d; nothing left.\n", a);
-        return;
-    }
-    artifact_type *art = &a_info[a];
-    if (art->existing)
+    if (rand_int(100) >= chance)
         return;
     object_type o;
-    if (!scratch_of_kind(&o, art->tval, art->sval))
+    artifact_type *art = artifact_that_may_fall(a, &o);
+    if (!art)
         return;
-    o.name1 = (uint8_t)a;
     o.pval = art->pval;
     o.ac = art->ac;
     o.dd = art->dd;
@@ -139,9 +158,7 @@ static void leave_artifact(const monster_type *m, int a, int chance, uint16_t no
         o.keep_on_floor = 1;
         o.level = (int16_t)(60 + rand_int(6));
     }
-    // An artifact that found no grid at all may be found again.
-    if (drop_object_near(&o, 0, &m->wpos, m->my, m->mx) == 0)
-        release_artifact(a);
+    drop_artifact(m, &o);
 }
 
 // A successor near the killer: a free floor grid within the distance, then
@@ -357,23 +374,17 @@ static void dragon_hoard(const monster_type *m)
 {
     int32_t hp = m->max_hp;
     int one_in = hp >= 10000 ? 40 : hp >= 6000 ? 60 : hp >= 3500 ? 80 : 0;
-    if (!one_in || rand_int(one_in) != 0 || cfg.arts_disabled)
-        return;
-    if (!artifact_row_exists(ART_DRAGON_HOARD)) {
-        server_log("Special death: no artifact %d; nothing left.\n", ART_DRAGON_HOARD);
-        return;
-    }
-    artifact_type *art = &a_info[ART_DRAGON_HOARD];
-    if (art->existing)
+    if (!one_in || rand_int(one_in) != 0)
         return;
     object_type o;
-    if (!scratch_of_kind(&o, art->tval, art->sval))
+    artifact_type *art = artifact_that_may_fall(ART_DRAGON_HOARD, &o);
+    if (!art)
         return;
-    o.name1 = (uint8_t)ART_DRAGON_HOARD;
-    apply_magic(&m->wpos, &o, -2, true, true, true, false, true);
+    // Counted before the magic, which counts an artifact that is not yet:
+    // counted after it, it would count twice.
     art->existing++;
-    if (drop_object_near(&o, 0, &m->wpos, m->my, m->mx) == 0)
-        release_artifact(ART_DRAGON_HOARD);
+    apply_magic(&m->wpos, &o, -2, true, true, true, false, true);
+    drop_artifact(m, &o);
 }
 
 void monster_death_set_pieces(int Ind, int m_idx)

@@ -408,9 +408,11 @@ TEST_F(Death, ABelongingWithNoRoomNearTheBodyFallsElsewhere)
     kill_player(1);
     ASSERT_EQ(p->ghost, 1);
     EXPECT_GE(floor_count(town, TV_POTION), 1);
-    for (int i = 1; i < o_max; i++)
-        if (o_list[i].k_idx && o_list[i].tval == TV_POTION)
+    for (int i = 1; i < o_max; i++) {
+        if (o_list[i].k_idx && o_list[i].tval == TV_POTION) {
             EXPECT_TRUE(std::abs(o_list[i].iy - y) > 4 || std::abs(o_list[i].ix - x) > 4);
+        }
+    }
 }
 
 TEST_F(Death, ArtifactsAreReleased)

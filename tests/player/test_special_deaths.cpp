@@ -107,9 +107,11 @@ TEST_F(SpecialDeaths, AFixedArtifactFallsOnlyWhileNoneExists)
                          ART_EVENING_STAR),
               1);
     EXPECT_EQ(a_info[ART_EVENING_STAR].existing, 1);
-    for (int i = 1; i < o_max; i++)
-        if (o_list[i].name1 == ART_EVENING_STAR)
+    for (int i = 1; i < o_max; i++) {
+        if (o_list[i].name1 == ART_EVENING_STAR) {
             EXPECT_STREQ(interned_string(o_list[i].note), "Saruman of Many Colours");
+        }
+    }
 
     // Artifacts disabled: none.
     afresh();
