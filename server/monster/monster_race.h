@@ -122,6 +122,10 @@ constexpr int R_IDX_MORGOTH = 862;       // Morgoth, Lord of Darkness
 constexpr int R_IDX_HERALD = 1098;       // Herald of the Undying Shore
 constexpr int R_IDX_SENTINEL = 1100;     // Sentinel of the western gate
 constexpr int THIN_SPARED_RACE = 1101;   // Warden of the sealed stair: thinning spares it
+// The three greatest giants, which a giant pit moves towards its centre.
+constexpr int R_IDX_THUNDERHEAD_GIANT = 634;
+constexpr int R_IDX_OBSIDIAN_TITAN = 702;
+constexpr int R_IDX_ELDER_WORLD_SHAPER = 709;
 
 // Bits of the race flag words that the code tests, as named in the race data
 // file (word n is flagsn).
@@ -254,6 +258,27 @@ constexpr uint32_t RF1_DROP_4D2 = 1u << 27;
 constexpr uint32_t RF1_DROP_CHOSEN = 1u << 31;
 constexpr uint32_t RF3_NO_FEAR = 1u << 28;
 constexpr uint32_t RF7_NO_DEATH = 1u << 10;
+
+// Bits of the race flag words that a monster's own turn and its movement
+// test, as named in the race data file.
+constexpr uint32_t RF2_POWERFUL = 1u << 12;
+constexpr uint32_t RF2_KILL_WALL = 1u << 19;
+constexpr uint32_t RF2_MOVE_BODY = 1u << 20;
+constexpr uint32_t RF2_KILL_BODY = 1u << 21;
+constexpr uint32_t RF2_TAKE_ITEM = 1u << 22;
+constexpr uint32_t RF2_KILL_ITEM = 1u << 23;
+constexpr uint32_t RF3_IM_ACID = 1u << 16;
+constexpr uint32_t RF3_IM_ELEC = 1u << 17;
+constexpr uint32_t RF3_IM_COLD = 1u << 19;
+constexpr uint32_t RF3_IM_POIS = 1u << 20;
+constexpr uint32_t RF3_RES_WATE = 1u << 23;
+constexpr uint32_t RF3_NO_SLEEP = 1u << 31;
+constexpr uint32_t RF5_MISSILE = 1u << 26;
+constexpr uint32_t RF7_AI_ANNOY = 1u << 12;
+constexpr uint32_t RF9_RES_ACID = 1u << 15;
+constexpr uint32_t RF9_RES_ELEC = 1u << 16;
+constexpr uint32_t RF9_RES_COLD = 1u << 18;
+constexpr uint32_t RF9_RES_POIS = 1u << 19;
 
 // Races with placement rules of their own (the index of their N: line).
 constexpr int R_IDX_LAMPLIGHTER = 971;   // Lamplighter of the Crossroads: the start town's sector only

@@ -5,6 +5,7 @@
 #include "core/memory.h"
 #include "player/hostility.h"
 #include "world/display.h"
+#include "world/level_util.h"
 
 #include <cstring>
 
@@ -176,6 +177,7 @@ bool remove_player_from_table(int Ind)
     }
     Players_real[last] = nullptr;
     NumPlayers--;
+    level_players_changed();
 
     // What the others saw of the old indices follows the characters: the
     // leaver's marks go, the moved character keeps his.
