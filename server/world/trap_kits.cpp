@@ -236,7 +236,6 @@ void remove_monster_trap(const worldpos *wpos, int y, int x)
     remove_grid_special(g, r);
 }
 
-
 namespace {
 
 // The monster trap on a grid as it stands now: its record, kit and load
@@ -670,10 +669,10 @@ bool monster_hits_trap(int m_idx)
             if (uses > cap)
                 uses = cap;
         }
-        if (uses < 1 || !known_kit) {
+        if (uses < 1) {
             remove = true;
         } else {
-            for (int n = 0; n < uses && !t.stop && !t.used_up; n++) {
+            for (int n = 0; known_kit && n < uses && !t.stop && !t.used_up; n++) {
                 // The trap may have gone with the grid during the last use.
                 if (!find_trap_hold(&t.wpos, t.y, t.x, &h) || !h.kit || !h.load) {
                     t.used_up = true;
