@@ -20,7 +20,7 @@
 #include "magic/house_building.h"
 #include "magic/powers.h"
 #include "magic/project.h"
-#include "magic/caster_standins.h"
+#include "magic/self_knowledge.h"
 #include "magic/teleport.h"
 #include "magic/view_spells.h"
 #include "monster/monster.h"
