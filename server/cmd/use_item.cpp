@@ -668,46 +668,56 @@ void call_fountain_guard(player_type *p)
 
 } // namespace
 
+namespace {
+
+// The fountain under the player that holds a draught of a potion kind (its
+// kind in *k_idx), or null after telling the command's refusal; a filler is
+// told nothing of a fountain of plain water.
+grid_special_type *usable_fountain(int Ind, level_cave cave, int y, int x, bool drinking,
+                                   int *k_idx)
+{
+    const char *plain = drinking ? "You quenched your thirst." : nullptr;
+    const char *dried = "The fountain is dried out.";
+    int feat = cave[y][x].feature;
+    grid_special_type *sp = nullptr;
+    const char *refusal = nullptr;
+    if (feat == FEAT_DRY_FOUNTAIN)
+        refusal = dried;
+    else if (drinking && (feat == FEAT_SHAL_WATER || feat == FEAT_DEEP_WATER))
+        refusal = plain;
+    else if (feat != FEAT_FOUNTAIN)
+        refusal = "You see no fountain here.";
+    else if (!(sp = find_grid_special(&cave[y][x], SPECIAL_FOUNTAIN)))
+        refusal = plain;
+    else if (drinking && !sp->data.bytes[1])
+        refusal = dried;
+    else if (!(*k_idx = fountain_kind(sp)))
+        refusal = plain;
+    else if (!sp->data.bytes[1])
+        refusal = dried;
+    else
+        return sp;
+    if (refusal)
+        msg_print(Ind, refusal);
+    return nullptr;
+}
+
+} // namespace
+
 void cmd_drink_fountain(int Ind)
 {
     player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    level_cave cave = find_level_cave(&p->wpos);
+    level_cave cave = p ? find_level_cave(&p->wpos) : nullptr;
     if (!cave)
         return;
     if (p->ghost) {
         msg_print(Ind, "You cannot drink.");
         return;
     }
-    int y = p->py, x = p->px;
-    int feat = cave[y][x].feature;
-    if (feat == FEAT_DRY_FOUNTAIN) {
-        msg_print(Ind, "The fountain is dried out.");
+    int y = p->py, x = p->px, k_idx = 0;
+    grid_special_type *sp = usable_fountain(Ind, cave, y, x, true, &k_idx);
+    if (!sp)
         return;
-    }
-    if (feat == FEAT_SHAL_WATER || feat == FEAT_DEEP_WATER) {
-        msg_print(Ind, "You quenched your thirst.");
-        return;
-    }
-    if (feat != FEAT_FOUNTAIN) {
-        msg_print(Ind, "You see no fountain here.");
-        return;
-    }
-    grid_special_type *sp = find_grid_special(&cave[y][x], SPECIAL_FOUNTAIN);
-    if (!sp) {
-        msg_print(Ind, "You quenched your thirst.");
-        return;
-    }
-    if (!sp->data.bytes[1]) {
-        msg_print(Ind, "The fountain is dried out.");
-        return;
-    }
-    int k_idx = fountain_kind(sp);
-    if (!k_idx) {
-        msg_print(Ind, "You quenched your thirst.");
-        return;
-    }
     if (p->afk)
         toggle_afk(Ind, "");
     const object_kind_type *k = &k_info[k_idx];
@@ -725,33 +735,17 @@ void cmd_drink_fountain(int Ind)
 void cmd_fill_bottle(int Ind)
 {
     player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    level_cave cave = find_level_cave(&p->wpos);
+    level_cave cave = p ? find_level_cave(&p->wpos) : nullptr;
     if (!cave)
         return;
     if (p->tim_wraith) {
         msg_print(Ind, "The water seems to pass through the bottle!");
         return;
     }
-    int y = p->py, x = p->px;
-    int feat = cave[y][x].feature;
-    if (feat == FEAT_DRY_FOUNTAIN) {
-        msg_print(Ind, "The fountain is dried out.");
+    int y = p->py, x = p->px, k_idx = 0;
+    grid_special_type *sp = usable_fountain(Ind, cave, y, x, false, &k_idx);
+    if (!sp)
         return;
-    }
-    if (feat != FEAT_FOUNTAIN) {
-        msg_print(Ind, "You see no fountain here.");
-        return;
-    }
-    grid_special_type *sp = find_grid_special(&cave[y][x], SPECIAL_FOUNTAIN);
-    int k_idx = sp ? fountain_kind(sp) : 0;
-    if (!k_idx)
-        return;
-    if (!sp->data.bytes[1]) {
-        msg_print(Ind, "The fountain is dried out.");
-        return;
-    }
     int bottle = -1;
     for (int i = 0; i < INVEN_PACK && bottle < 0; i++)
         if (p->inventory[i].k_idx && p->inventory[i].tval == TV_BOTTLE)

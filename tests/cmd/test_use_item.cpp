@@ -91,6 +91,39 @@ public:
     {
         return std::find(said.begin(), said.end(), text) != said.end();
     }
+
+    // A quick-mode seed whose first lottery draws give exactly `wins` wins;
+    // 0 when none was found.
+    static uint32_t lottery_seed(int wins)
+    {
+        for (uint32_t seed = 1; seed < 400000; seed++) {
+            rand_quick_guard g(seed);
+            int n = 0;
+            while (n < 7 && rand_int(4) == 0)
+                n++;
+            if (n == wins)
+                return seed;
+        }
+        return 0;
+    }
+
+    // Reads a lottery scroll from slot 0 with the draws of the seed; what
+    // was sent to the players.
+    std::string read_lottery(uint32_t seed)
+    {
+        for (int s = 1; s <= SV_GOLD_MAX; s++)
+            add_kind("Gold", TV_GOLD, s);
+        carry(0, scroll_lottery, 1);
+        rand_quick_guard g(seed);
+        packet_capture cap;
+        cmd_read_scroll(1, 0);
+        return cap.bytes();
+    }
+
+    static bool message_sent(const std::string &sent, const std::string &text)
+    {
+        return sent.find(std::string(1, 46) + text + std::string(1, 0)) != std::string::npos;
+    }
 };
 
 struct frame_case {
@@ -276,44 +309,19 @@ TEST_F(UseItemTest, AnIdentifyScrollWithNoPromptSentLeavesNoEmptySlot)
 
 TEST_F(UseItemTest, SevenLotteryWinsPayTheCappedPrizeInBoundedPiles)
 {
-    // Draw a seed that gives seven wins in a row.
-    for (int tval : {TV_GOLD})
-        for (int s = 1; s <= SV_GOLD_MAX; s++)
-            add_kind("Gold", tval, s);
-    int64_t paid = 0;
-    bool seven = false;
-    for (uint32_t seed = 1; seed < 400000 && !seven; seed++) {
-        int wins = 0;
-        {
-            rand_quick_guard g(seed);
-            while (wins < 7 && rand_int(4) == 0)
-                wins++;
-        }
-        if (wins < 7)
-            continue;
-        seven = true;
-        carry(0, scroll_lottery, 1);
-        std::string sent;
-        {
-            rand_quick_guard g(seed);
-            packet_capture cap;
-            cmd_read_scroll(1, 0);
-            sent = cap.bytes();
-        }
-        // The poor winner is told, then confused and hallucinating.
-        EXPECT_NE(sent.find(std::string(1, 46) + "\xffoYou won the 1st prize!" + std::string(1, 0)), std::string::npos);
-        EXPECT_GT(p->confused, 0);
-        EXPECT_GT(p->image, 0);
-        for (int o : pile(5, 5))
-            paid += o_list[o].pval;
-        for (int y = 1; y < MAX_HGT - 1; y++)
-            for (int x = 1; x < MAX_WID - 1; x++)
-                if (y != 5 || x != 5)
-                    for (int o : pile(y, x))
-                        paid += o_list[o].pval;
-    }
-    ASSERT_TRUE(seven);
+    uint32_t seed = lottery_seed(7);
+    ASSERT_NE(seed, 0u);
+    std::string sent = read_lottery(seed);
+    // The poor winner is told, then confused and hallucinating.
+    EXPECT_TRUE(message_sent(sent, "\xffoYou won the 1st prize!"));
+    EXPECT_GT(p->confused, 0);
+    EXPECT_GT(p->image, 0);
     // 100 x 5^6 = 1,562,500 gold, paid in piles that may join on the floor.
+    int64_t paid = 0;
+    for (int y = 1; y < MAX_HGT - 1; y++)
+        for (int x = 1; x < MAX_WID - 1; x++)
+            for (int o : pile(y, x))
+                paid += o_list[o].pval;
     EXPECT_EQ(paid, 1562500);
     EXPECT_NE(log_text().find("Lottery results: User won the 1st prize of 1562500 Au."),
               std::string::npos);
@@ -407,36 +415,15 @@ TEST_F(UseItemTest, FountainGuardsByDepthAndAGuardTheMonsterFileLacks)
 
 TEST_F(UseItemTest, APoorThirdPrizeWinnerIsToldLoudlyAndEveryoneElseHearsIt)
 {
-    for (int s = 1; s <= SV_GOLD_MAX; s++)
-        add_kind("Gold", TV_GOLD, s);
     player_type *other = place("Neighbour", 5, 7);
-    bool five = false;
-    for (uint32_t seed = 1; seed < 100000 && !five; seed++) {
-        int wins = 0;
-        {
-            rand_quick_guard g(seed);
-            while (wins < 7 && rand_int(4) == 0)
-                wins++;
-        }
-        if (wins != 5)
-            continue;
-        five = true;
-        carry(0, scroll_lottery, 1);
-        std::string sent;
-        {
-            rand_quick_guard g(seed);
-            packet_capture cap;
-            cmd_read_scroll(1, 0);
-            sent = cap.bytes();
-        }
-        EXPECT_NE(sent.find(std::string(1, 46) + "\xffoYou won the 3rd prize!" + std::string(1, 0)),
-                  std::string::npos);
-        EXPECT_NE(sent.find("User seems to hit the big time!"), std::string::npos);
-        EXPECT_GT(p->confused, 0);
-        EXPECT_GT(p->image, 0);
-        EXPECT_EQ(other->confused, 0);
-    }
-    ASSERT_TRUE(five);
+    uint32_t seed = lottery_seed(5);
+    ASSERT_NE(seed, 0u);
+    std::string sent = read_lottery(seed);
+    EXPECT_TRUE(message_sent(sent, "\xffoYou won the 3rd prize!"));
+    EXPECT_NE(sent.find("User seems to hit the big time!"), std::string::npos);
+    EXPECT_GT(p->confused, 0);
+    EXPECT_GT(p->image, 0);
+    EXPECT_EQ(other->confused, 0);
     EXPECT_NE(log_text().find("Lottery results: User won the 3rd prize of 62500 Au."),
               std::string::npos);
 }
