@@ -206,6 +206,12 @@ bool hp_player_quiet(int Ind, int amount)
     return true;
 }
 
+// Placeholder: the healing messages are not built; heals without a word.
+bool hp_player(int Ind, int amount)
+{
+    return hp_player_quiet(Ind, amount);
+}
+
 // The words of the stat messages, by stat.
 static const char *const loss_words[STAT_COUNT] = {"weak", "stupid", "naive",
                                                    "clumsy", "sickly", "ugly"};

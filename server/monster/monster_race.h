@@ -98,6 +98,18 @@ extern char *re_name;
 // Blow methods and effects by stored value; each list ends with a null.
 extern const char *const blow_method_names[27];
 extern const char *const blow_effect_names[38];
+// Blow effects that melee and the brands of forms test, by stored value.
+constexpr uint8_t RBE_POISON = 2;
+constexpr uint8_t RBE_ACID = 9;
+constexpr uint8_t RBE_ELEC = 10;
+constexpr uint8_t RBE_FIRE = 11;
+constexpr uint8_t RBE_COLD = 12;
+constexpr uint8_t RBE_BLIND = 13;
+constexpr uint8_t RBE_CONFUSE = 14;
+constexpr uint8_t RBE_TERRIFY = 15;
+constexpr uint8_t RBE_PARALYZE = 16;
+constexpr uint8_t RBE_DISEASE = 29;
+constexpr uint8_t RBE_HALLU = 32;
 
 // Races of the race data file that the code places or tests by number (the
 // index of their N: line).
@@ -191,6 +203,9 @@ constexpr uint32_t RF2_ELDRITCH_HORROR = 1u << 13;
 constexpr uint32_t RF2_AURA_FIRE = 1u << 14;
 constexpr uint32_t RF2_OPEN_DOOR = 1u << 16;
 constexpr uint32_t RF2_BASH_DOOR = 1u << 17;
+// The bits that melee tests beside them.
+constexpr uint32_t RF2_AURA_ELEC = 1u << 15;
+constexpr uint32_t RF2_KILL_WALL = 1u << 19;
 constexpr uint32_t RF3_ORC = 1u << 0;
 constexpr uint32_t RF3_TROLL = 1u << 1;
 constexpr uint32_t RF3_GIANT = 1u << 2;
@@ -247,3 +262,40 @@ constexpr int R_IDX_SKY_SHARD = 1083;    // Shard of the broken sky
 constexpr int R_IDX_ROOT_EATER = 1084;   // Eater of the roots of stone
 constexpr int R_IDX_DOR = 1085;          // Dor, Who Walks Behind the Stars
 constexpr int R_IDX_ZU_AON = 1097;       // Zu-Aon, The Cosmic Border Guard
+
+// The bits of the race flag words that the projection stages test, as named
+// in the race data file.
+constexpr uint32_t RF2_REFLECTING = 1u << 3;
+constexpr uint32_t RF2_POWERFUL = 1u << 12;
+constexpr uint32_t RF2_PASS_WALL = 1u << 18;
+constexpr uint32_t RF3_HURT_LITE = 1u << 12;
+constexpr uint32_t RF3_HURT_ROCK = 1u << 13;
+constexpr uint32_t RF3_SUSCEP_FIRE = 1u << 14;
+constexpr uint32_t RF3_SUSCEP_COLD = 1u << 15;
+constexpr uint32_t RF3_IM_ACID = 1u << 16;
+constexpr uint32_t RF3_IM_ELEC = 1u << 17;
+constexpr uint32_t RF3_IM_COLD = 1u << 19;
+constexpr uint32_t RF3_IM_POIS = 1u << 20;
+constexpr uint32_t RF3_RES_NETH = 1u << 22;
+constexpr uint32_t RF3_RES_WATE = 1u << 23;
+constexpr uint32_t RF3_RES_NEXU = 1u << 25;
+constexpr uint32_t RF3_RES_DISE = 1u << 26;
+constexpr uint32_t RF3_NO_STUN = 1u << 29;
+constexpr uint32_t RF3_NO_CONF = 1u << 30;
+constexpr uint32_t RF3_NO_SLEEP = 1u << 31;
+constexpr uint32_t RF9_SUSCEP_ACID = 1u << 6;
+constexpr uint32_t RF9_SUSCEP_ELEC = 1u << 7;
+constexpr uint32_t RF9_SUSCEP_POIS = 1u << 8;
+constexpr uint32_t RF9_RES_ACID = 1u << 15;
+constexpr uint32_t RF9_RES_ELEC = 1u << 16;
+constexpr uint32_t RF9_RES_COLD = 1u << 18;
+constexpr uint32_t RF9_RES_POIS = 1u << 19;
+constexpr uint32_t RF9_RES_LITE = 1u << 20;
+constexpr uint32_t RF9_RES_DARK = 1u << 21;
+constexpr uint32_t RF9_RES_SOUND = 1u << 23;
+constexpr uint32_t RF9_RES_SHARDS = 1u << 24;
+constexpr uint32_t RF9_RES_CHAOS = 1u << 25;
+constexpr uint32_t RF9_RES_TIME = 1u << 26;
+constexpr uint32_t RF9_RES_MANA = 1u << 27;
+constexpr uint32_t RF9_IM_PSI = 1u << 30;
+constexpr uint32_t RF9_RES_PSI = 1u << 31;
