@@ -989,6 +989,9 @@ blow_outcome player_blow(player_attack &a, bool all_blows)
                            (cave[q->py][q->px].info & CELL_NO_PK));
     if (marked && q->chp < dam)
         dam -= q->chp;
+    // Players do not fight to the death here: a beating leaves him standing.
+    if (marked)
+        dam = std::max(0, std::min(dam, q->chp - 1));
     msg_print_formatted(Ind, "You hit %s for \xffy%d \xffwdamage.", a.desc, dam);
     msg_print_formatted(Q, "%s hits you for \xffR%d \xffwdamage.", a.me, dam);
     if (marked && q->chp < 5) {
