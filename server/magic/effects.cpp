@@ -206,7 +206,8 @@ bool hp_player_quiet(int Ind, int amount)
     return true;
 }
 
-// Placeholder: the healing messages are not built; heals without a word.
+// Placeholder: the healing message is not built; the player is healed without
+// one.
 bool hp_player(int Ind, int amount)
 {
     return hp_player_quiet(Ind, amount);
