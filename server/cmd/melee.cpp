@@ -1,6 +1,6 @@
 #include "cmd/melee.h"
 
-#include "cmd/hit_rolls.h"
+#include "player/combat.h"
 #include "cmd/move.h"
 #include "core/intern.h"
 #include "core/log.h"

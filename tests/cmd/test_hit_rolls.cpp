@@ -3,7 +3,7 @@
 // with their texts.
 #include "melee_fixture.h"
 
-#include "cmd/hit_rolls.h"
+#include "player/combat.h"
 #include "object/object_flag_bits.h"
 #include "player/timed.h"
 
