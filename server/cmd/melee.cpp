@@ -134,19 +134,6 @@ void raise_counter(uint8_t *c, int add)
     *c = (uint8_t)std::min(v, 255);
 }
 
-// The to-hit test of a blow.
-bool blow_hits(int chance, int ac, bool visible)
-{
-    int k = rand_int(100);
-    if (k < 10)
-        return k < 5;
-    if (chance <= 0)
-        return false;
-    if (!visible)
-        chance = (chance + 1) / 2;
-    return rand_int(chance) >= ac * 3 / 4;
-}
-
 // An earthquake earned by an impact blow of k on dd x ds dice. A die of one
 // side has no spread to measure, so it earns none.
 bool impact_earns_quake(int k, int dd, int ds)
@@ -253,17 +240,29 @@ void learn3(const monster_attack &a, const monster_type *m, uint32_t flag)
         lore->known_flags3 |= flag;
 }
 
+// The monster's immunity (learned when seen) and its level stand against an
+// effect: true when the effect takes hold.
+bool effect_takes_hold(monster_attack &a, monster_type *m, const monster_race_type *r,
+                       uint32_t immunity, int roll)
+{
+    if (r->flags3 & immunity) {
+        learn3(a, m, immunity);
+        msg_print_formatted(a.Ind, "%^s is unaffected.", a.desc);
+        return false;
+    }
+    if (rand_int(roll) < r->level) {
+        msg_print_formatted(a.Ind, "%^s resists the effect.", a.desc);
+        return false;
+    }
+    return true;
+}
+
 void confuse_monster(monster_attack &a, monster_type *m, const monster_race_type *r)
 {
-    if (r->flags3 & RF3_NO_CONF) {
-        learn3(a, m, RF3_NO_CONF);
-        msg_print_formatted(a.Ind, "%^s is unaffected.", a.desc);
-    } else if (rand_int(100) < r->level) {
-        msg_print_formatted(a.Ind, "%^s resists the effect.", a.desc);
-    } else {
-        msg_print_formatted(a.Ind, "%^s appears confused.", a.desc);
-        raise_counter(&m->confusion, rand_int(a.p->lev) / 5 + 10);
-    }
+    if (!effect_takes_hold(a, m, r, RF3_NO_CONF, 100))
+        return;
+    msg_print_formatted(a.Ind, "%^s appears confused.", a.desc);
+    raise_counter(&m->confusion, rand_int(a.p->lev) / 5 + 10);
 }
 
 void terrify_monster(monster_attack &a, monster_type *m, const monster_race_type *r)
@@ -278,18 +277,13 @@ void terrify_monster(monster_attack &a, monster_type *m, const monster_race_type
 
 void paralyze_monster(monster_attack &a, monster_type *m, const monster_race_type *r)
 {
-    if (r->flags3 & RF3_NO_STUN) {
-        learn3(a, m, RF3_NO_STUN);
-        msg_print_formatted(a.Ind, "%^s is unaffected.", a.desc);
-    } else if (rand_int(115) < r->level) {
-        msg_print_formatted(a.Ind, "%^s resists the effect.", a.desc);
-    } else {
-        if (m->stun)
-            msg_print_formatted(a.Ind, "\xffo%^s appears more stunned.", a.desc);
-        else
-            msg_print_formatted(a.Ind, "\xffo%^s appears stuned.", a.desc);
-        raise_counter(&m->stun, rand_int(a.p->lev) / 5 + 20);
-    }
+    if (!effect_takes_hold(a, m, r, RF3_NO_STUN, 115))
+        return;
+    if (m->stun)
+        msg_print_formatted(a.Ind, "\xffo%^s appears more stunned.", a.desc);
+    else
+        msg_print_formatted(a.Ind, "\xffo%^s appears stuned.", a.desc);
+    raise_counter(&m->stun, rand_int(a.p->lev) / 5 + 20);
 }
 
 // The element of a monster the weapon touches: water, acid and fire, each
@@ -464,7 +458,7 @@ blow_outcome monster_blow(monster_attack &a, int blow, bool all_blows)
     }
 
     int chance = p->skill_thn + 3 * (p->to_h + (o ? o->to_h : 0) + p->to_h_melee);
-    if (!blow_hits(chance, m->ac, p->mon_vis[a.m_idx] != 0)) {
+    if (!test_missile_hit(chance, m->ac, p->mon_vis[a.m_idx] != 0)) {
         play_sound(Ind, SOUND_MISS);
         msg_print_formatted(Ind, "You miss %s.", a.desc);
         a.sleeping_bonus = false;
@@ -687,6 +681,17 @@ void after_blows(int Ind, bool fear, int m_idx, const char *desc, bool quake, bo
         earthquake(&p->wpos, p->py, p->px, 10);
 }
 
+// The occupant of the grid the player may strike at; 0 when the attack is
+// refused (no player, no blows, a grid off the level, no level).
+int attack_occupant(int Ind, int y, int x)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->num_blow <= 0 || !in_bounds(y, x))
+        return 0;
+    level_cave cave = find_level_cave(&p->wpos);
+    return cave ? cave[y][x].occupant : 0;
+}
+
 // The energy of one blow out of a turn's.
 void pay_single_blow(player_type *p)
 {
@@ -724,16 +729,12 @@ int draw_martial_arts_row(int s, bool stunned_or_confused)
 
 void attack_grid(int Ind, int y, int x, int all_blows)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || !in_bounds(y, x) || p->num_blow <= 0)
+    int occ = attack_occupant(Ind, y, x);
+    if (!occ)
         return;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave)
-        return;
-    const monster_race_type *form = form_race(p);
+    const monster_race_type *form = form_race(player_at_index(Ind));
     if (form && (form->flags1 & RF1_NEVER_BLOW))
         return;
-    int occ = cave[y][x].occupant;
     if (occ > 0)
         attack_monster(Ind, y, x, all_blows);
     else if (occ < 0 && cfg.use_pk_rules != 2)
@@ -742,15 +743,10 @@ void attack_grid(int Ind, int y, int x, int all_blows)
 
 void attack_monster(int Ind, int y, int x, int all_blows)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || p->num_blow <= 0 || !in_bounds(y, x))
-        return;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave)
-        return;
-    int m_idx = cave[y][x].occupant;
+    int m_idx = attack_occupant(Ind, y, x);
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return;
+    player_type *p = player_at_index(Ind);
     monster_type *m = &monster_list[m_idx];
 
     monster_attack a{};
@@ -948,7 +944,7 @@ blow_outcome player_blow(player_attack &a, bool all_blows)
     blow_outcome next = all_blows ? BLOW_ON : BLOW_END;
 
     int chance = p->skill_thn + 3 * (p->to_h + (o ? o->to_h : 0) + p->to_h_melee);
-    if (!blow_hits(chance, q->ac + q->to_a, true)) {
+    if (!test_missile_hit(chance, q->ac + q->to_a, true)) {
         play_sound(Ind, SOUND_MISS);
         msg_print_formatted(Ind, "You miss %s.", a.desc);
         msg_print_formatted(Q, "%s misses you.", a.me);
@@ -1038,13 +1034,8 @@ blow_outcome player_blow(player_attack &a, bool all_blows)
 
 void attack_player(int Ind, int y, int x, int all_blows)
 {
+    int Q = -attack_occupant(Ind, y, x);
     player_type *p = player_at_index(Ind);
-    if (!p || p->num_blow <= 0 || !in_bounds(y, x))
-        return;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave)
-        return;
-    int Q = -cave[y][x].occupant;
     player_type *q = Q > 0 ? player_at_index(Q) : nullptr;
     if (!q || Q == Ind)
         return;

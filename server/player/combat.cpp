@@ -846,6 +846,24 @@ int64_t multiplied(const object_type *o_ptr, int dam, int m, bool thrown)
     return (int64_t)dam * ((10 * m - 10) / 3 + 10) / 10;
 }
 
+// A slay of the object against a race flag, with the holy offense level
+// above which it counts without the slay.
+struct slay_rule {
+    uint32_t flag;
+    uint32_t race;
+    int mult;
+    int skill_above;
+};
+constexpr int NO_SKILL = INT32_MAX;
+constexpr slay_rule slay_rules[] = {
+    {TR1_SLAY_ANIMAL, RF3_ANIMAL, 2, NO_SKILL}, {TR1_SLAY_EVIL, RF3_EVIL, 2, 49},
+    {TR1_SLAY_UNDEAD, RF3_UNDEAD, 3, 29},       {TR1_SLAY_DEMON, RF3_DEMON, 3, 39},
+    {TR1_SLAY_ORC, RF3_ORC, 3, NO_SKILL},       {TR1_SLAY_TROLL, RF3_TROLL, 3, NO_SKILL},
+    {TR1_SLAY_GIANT, RF3_GIANT, 3, NO_SKILL},   {TR1_SLAY_DRAGON, RF3_DRAGON, 3, NO_SKILL},
+    {TR1_KILL_DRAGON, RF3_DRAGON, 5, NO_SKILL}, {TR1_KILL_UNDEAD, RF3_UNDEAD, 5, NO_SKILL},
+    {TR1_KILL_DEMON, RF3_DEMON, 5, NO_SKILL},
+};
+
 void at_least(int *m, int v)
 {
     if (*m < v)
@@ -936,28 +954,9 @@ int16_t slay_multiplier_monster(int Ind, const object_type *o_ptr, int dam, int 
     int hoffense = player_skill_level(p, SKILL_HOFFENSE);
     uint32_t r3 = r_ptr->flags3, r9 = r_ptr->flags9;
     int m = 1;
-    if ((f1 & TR1_SLAY_ANIMAL) && (r3 & RF3_ANIMAL))
-        at_least(&m, 2);
-    if (((f1 & TR1_SLAY_EVIL) || hoffense > 49) && (r3 & RF3_EVIL))
-        at_least(&m, 2);
-    if (((f1 & TR1_SLAY_UNDEAD) || hoffense > 29) && (r3 & RF3_UNDEAD))
-        at_least(&m, 3);
-    if (((f1 & TR1_SLAY_DEMON) || hoffense > 39) && (r3 & RF3_DEMON))
-        at_least(&m, 3);
-    if ((f1 & TR1_SLAY_ORC) && (r3 & RF3_ORC))
-        at_least(&m, 3);
-    if ((f1 & TR1_SLAY_TROLL) && (r3 & RF3_TROLL))
-        at_least(&m, 3);
-    if ((f1 & TR1_SLAY_GIANT) && (r3 & RF3_GIANT))
-        at_least(&m, 3);
-    if ((f1 & TR1_SLAY_DRAGON) && (r3 & RF3_DRAGON))
-        at_least(&m, 3);
-    if ((f1 & TR1_KILL_DRAGON) && (r3 & RF3_DRAGON))
-        at_least(&m, 5);
-    if ((f1 & TR1_KILL_UNDEAD) && (r3 & RF3_UNDEAD))
-        at_least(&m, 5);
-    if ((f1 & TR1_KILL_DEMON) && (r3 & RF3_DEMON))
-        at_least(&m, 5);
+    for (const slay_rule &sl : slay_rules)
+        if (((f1 & sl.flag) || hoffense > sl.skill_above) && (r3 & sl.race))
+            at_least(&m, sl.mult);
 
     // By brand: the race's immunity, susceptibility and resistance.
     struct brand_rule {
