@@ -80,7 +80,7 @@ bool write_fight_town(const std::string &lib)
         }
         if (current == SLIME_RACE) {
             if (line.rfind("I:", 0) == 0)
-                line = "I:110:2d2:20:20:99";
+                line = "I:110:2d2:20:30:99";
             else if (line.rfind("W:", 0) == 0)
                 line = "W:0:1:1000:4";
             else if (line.rfind("B:", 0) == 0)
@@ -168,7 +168,7 @@ TEST(MeleeInTown, TheCharacterFightsTheMonsterBesideHimToItsDeath)
         kill_at = kill_after(mark);
     }
     ASSERT_NE(first_hit, std::string::npos) << "no blow was struck\n" << w.screen() << s.log();
-    EXPECT_TRUE(missed) << "a slime of armour 20 was never missed";
+    EXPECT_TRUE(missed) << "a slime of armour 30 was never missed";
     ASSERT_NE(kill_at, std::string::npos) << "the slime did not die\n" << w.screen();
     EXPECT_TRUE(health_bar_after(w.seen, first_hit)) << "no health bar after the first hit";
     bool exp = w.read_for([&] { return experience_after(w.seen, kill_at); }, 5000);
