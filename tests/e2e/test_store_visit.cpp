@@ -4,6 +4,7 @@
 // second character finds the store full, and after a restart the stock is
 // the same.
 #include "e2e/town_walker.h"
+#include "support/store_packets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,81 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct store_entry {
-    int pos = -1, number = 0;
-    int32_t price = 0;
-    std::string name;
-    int tval = 0;
-    bool operator==(const store_entry &) const = default;
-};
-
-struct store_screen {
-    bool header = false;
-    std::string store_name;
-    int count = -1;
-    std::map<int, store_entry> items;
-    int32_t gold = -1;
-    int32_t sell_price = -1;
-};
-
-uint32_t be32(const std::string &s, size_t at)
-{
-    return ((uint32_t)(uint8_t)s[at] << 24) | ((uint32_t)(uint8_t)s[at + 1] << 16) |
-           ((uint32_t)(uint8_t)s[at + 2] << 8) | (uint8_t)s[at + 3];
-}
-
-// The store packets among the whole packets from byte `from` on (a packet
-// boundary): items (51), header (52), gold (23) and the sale quote (62).
-store_screen read_store(const std::string &s, size_t from)
-{
-    store_screen out;
-    for (size_t at = from; at < s.size();) {
-        long n = server_packet_length(s, at);
-        if (n <= 0)
-            break;
-        uint8_t type = (uint8_t)s[at];
-        if (type == 51) {
-            store_entry e;
-            e.pos = (uint8_t)s[at + 1];
-            e.number = (int16_t)be16(s, at + 5);
-            e.price = (int32_t)be32(s, at + 7);
-            size_t z = s.find('\0', at + 11);
-            e.name = s.substr(at + 11, z - (at + 11));
-            e.tval = (uint8_t)s[z + 1];
-            out.items[e.pos] = e;
-        } else if (type == 52) {
-            size_t z = s.find('\0', at + 3);
-            out.store_name = s.substr(at + 3, z - (at + 3));
-            size_t z2 = s.find('\0', z + 1);
-            out.count = be16(s, z2 + 1);
-            out.header = true;
-            // A header that follows a shorter list drops the entries beyond it.
-            for (auto it = out.items.begin(); it != out.items.end();)
-                it = it->first >= out.count ? out.items.erase(it) : std::next(it);
-        } else if (type == 23) {
-            out.gold = (int32_t)be32(s, at + 1);
-        } else if (type == 62) {
-            out.sell_price = (int32_t)be32(s, at + 1);
-        }
-        at += (size_t)n;
-    }
-    return out;
-}
-
-// Where a packet read from `mark` can begin: the end of the last whole
-// packet seen so far.
-size_t packet_end(const std::string &s)
-{
-    size_t at = 0;
-    while (at < s.size()) {
-        long n = server_packet_length(s, at);
-        if (n <= 0)
-            break;
-        at += (size_t)n;
-    }
-    return at;
-}
 
 // The classes the first store buys back.
 bool first_store_buys(int tval)
