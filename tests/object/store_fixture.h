@@ -11,6 +11,7 @@
 #include "data/config.h"
 #include "data/info_misc.h"
 #include "object/building.h"
+#include "object/object_name.h"
 #include "object/object_value.h"
 #include "object/pack.h"
 #include "object/store.h"
