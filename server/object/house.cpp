@@ -37,3 +37,10 @@ void extend_house(int Ind)
 {
     (void)Ind;
 }
+
+// Placeholder: emptying a house is not built; its objects and stock stay
+// where they are (the house only loses its owner).
+void empty_house(house_type *h)
+{
+    (void)h;
+}

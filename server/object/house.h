@@ -62,3 +62,6 @@ void drop_into_home(int Ind, int item, int amount);
 void take_from_home(int Ind, int index, int amount);
 // One more stock slot for the house the player is in.
 void extend_house(int Ind);
+// Deletes every object inside the house and its stock, releasing the true
+// artifacts among them.
+void empty_house(house_type *h);
