@@ -141,17 +141,26 @@ static bool store_will_buy(int Ind, const store_type *st, const object_type *o)
 
 /* Trade restrictions between everlasting and other characters */
 
+// The refusal text for taking an owned object across the line between
+// everlasting and other characters, or null.
+static const char *trade_restriction(const player_type *p, const object_type *o)
+{
+    if (!o->owner || is_admin(p))
+        return nullptr;
+    bool mine = p->mode & MODE_EVERLASTING;
+    bool theirs = o->owner_mode & MODE_EVERLASTING;
+    if (cfg.charmode_trading_restrictions >= 1 && !mine && theirs)
+        return "You cannot take items of everlasting players!";
+    if (cfg.charmode_trading_restrictions >= 2 && mine && !theirs)
+        return "You cannot take items of non-everlasting players!";
+    return nullptr;
+}
+
 // The refusal text for taking the object, or null when he may take it.
 static const char *taking_refused(const player_type *p, const object_type *o)
 {
-    if (o->owner && !is_admin(p)) {
-        bool mine = p->mode & MODE_EVERLASTING;
-        bool theirs = o->owner_mode & MODE_EVERLASTING;
-        if (cfg.charmode_trading_restrictions >= 1 && !mine && theirs)
-            return "You cannot take items of everlasting players!";
-        if (cfg.charmode_trading_restrictions >= 2 && mine && !theirs)
-            return "You cannot take items of non-everlasting players!";
-    }
+    if (const char *text = trade_restriction(p, o))
+        return text;
     if (o->owner && o->owner != p->id && (p->lev < o->level || o->level == 0)) {
         if (cfg.anti_cheeze_pickup)
             return "You aren't powerful enough yet to pick up that item!";
@@ -159,6 +168,19 @@ static const char *taking_refused(const player_type *p, const object_type *o)
             return "You aren't powerful enough yet to pick up that artifact!";
     }
     return nullptr;
+}
+
+// The town store the customer trades with, with its type and owner; null,
+// after the text, when he has left it (or its records are damaged).
+static store_type *trading_store(int Ind, const char *left_text)
+{
+    store_type *st = get_player_store(Ind);
+    if (!st || !store_kind_of(st) || !store_owner_of(st)) {
+        if (left_text)
+            msg_print(Ind, left_text);
+        return nullptr;
+    }
+    return st;
 }
 
 /* Selling */
@@ -224,12 +246,10 @@ void sell_to_store(int Ind, int item, int amount)
         drop_into_home(Ind, item, amount);
         return;
     }
-    store_type *st = get_player_store(Ind);
-    const store_info_type *info = store_kind_of(st);
-    if (!st || !info || !store_owner_of(st)) {
-        msg_print(Ind, "You left the shop!");
+    store_type *st = trading_store(Ind, "You left the shop!");
+    if (!st)
         return;
-    }
+    const store_info_type *info = store_kind_of(st);
     if (!store_offers_action(st, BACT_SELL) || amount <= 0)
         return;
     if (!store_will_buy(Ind, st, o)) {
@@ -277,13 +297,12 @@ void confirm_store_sale(int Ind)
     player_type *p = player_at_index(Ind);
     if (!p || p->current_selling == -1)
         return;
-    store_type *st = get_player_store(Ind);
-    const store_info_type *info = store_kind_of(st);
-    if (!st || !info || !store_owner_of(st)) {
+    store_type *st = trading_store(Ind, "You left the building!");
+    if (!st) {
         drop_pending_sale(p);
-        msg_print(Ind, "You left the building!");
         return;
     }
+    const store_info_type *info = store_kind_of(st);
     int item = p->current_selling, amount = p->current_sell_amt;
     if (amount <= 0) {
         server_log("$INTRUSION$ (FORCED) Bad amount %d! Sold by %s.\n", amount, p->name);
@@ -429,12 +448,10 @@ void buy_from_store(int Ind, int slot, int amount)
         take_from_home(Ind, slot, amount);
         return;
     }
-    store_type *st = get_player_store(Ind);
-    const store_owner_type *ow = store_owner_of(st);
-    if (!st || !ow || !store_kind_of(st)) {
-        msg_print(Ind, "You left the shop!");
+    store_type *st = trading_store(Ind, "You left the shop!");
+    if (!st)
         return;
-    }
+    const store_owner_type *ow = store_owner_of(st);
     if (!store_offers_action(st, BACT_BUY) && !is_admin(p))
         return;
     if (!st->stock_num) {
@@ -554,13 +571,8 @@ void request_store_action(int Ind, int v1, int v2, int v3, int v4, int32_t v5)
             extend_house(Ind);
         return;
     }
-    store_type *st = get_player_store(Ind);
-    const store_info_type *info = store_kind_of(st);
-    if (!st || !info) {
-        msg_print(Ind, "You left the building!");
-        return;
-    }
-    if (store_offers_action(st, type))
+    store_type *st = trading_store(Ind, "You left the building!");
+    if (st && store_offers_action(st, type))
         perform_store_action(Ind, st, v1, v2, v3, v4, v5);
 }
 
@@ -639,12 +651,10 @@ void steal_from_store(int Ind, int slot)
         msg_print(Ind, "You don't steal from your home!");
         return;
     }
-    store_type *st = get_player_store(Ind);
-    const store_info_type *info = store_kind_of(st);
-    if (!st || !info || !store_owner_of(st)) {
-        msg_print(Ind, "You left the shop!");
+    store_type *st = trading_store(Ind, "You left the shop!");
+    if (!st)
         return;
-    }
+    const store_info_type *info = store_kind_of(st);
     if (!st->stock_num) {
         msg_print(Ind, "I am currently out of stock.");
         return;
@@ -652,17 +662,9 @@ void steal_from_store(int Ind, int slot)
     if (!valid_stock_request(Ind, p, st, slot, 0, "Stolen"))
         return;
     object_type *e = &st->stock[slot];
-    if (e->owner && !is_admin(p)) {
-        bool mine = p->mode & MODE_EVERLASTING;
-        bool theirs = e->owner_mode & MODE_EVERLASTING;
-        if (cfg.charmode_trading_restrictions >= 1 && !mine && theirs) {
-            msg_print(Ind, "You cannot take items of everlasting players!");
-            return;
-        }
-        if (cfg.charmode_trading_restrictions >= 2 && mine && !theirs) {
-            msg_print(Ind, "You cannot take items of non-everlasting players!");
-            return;
-        }
+    if (const char *text = trade_restriction(p, e)) {
+        msg_print(Ind, text);
+        return;
     }
     int64_t known = get_object_value(Ind, e);
     if (p->lev < 5) {

@@ -109,10 +109,13 @@ protected:
     void TearDown() override
     {
         // The levels go first: a new grid forgets where they are kept.
-        ObjectTest::TearDown();
+        for (const worldpos &w : levels)
+            free_level_cave(&w);
+        levels.clear();
         reset_world_grid();
         cfg = saved_cfg;
         turn = saved_turn;
+        ObjectTest::TearDown();
     }
 
     void put_entrance(const worldpos &w, int y, int x, int store)
