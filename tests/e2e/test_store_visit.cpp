@@ -53,32 +53,17 @@ struct shopper {
 // ground grows trees, which the walker does not plan over).
 bool write_two_door_town(const std::string &lib, int ey, int ex)
 {
-    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
-    if (std::system(copy.c_str()) != 0)
-        return false;
-    std::string path = lib + "/game/t_bree.txt";
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    int row = 0;
     bool put = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("D:", 0) == 0) {
-            if (row == ey && (int)line.size() > ex + 2 && line[ex + 2] == '1') {
-                line[ex + 1] = '1';
-                put = true;
-            }
-            if (row > ey && row <= ey + 2 && (int)line.size() > ex + 5)
-                for (int x = ex - 3; x <= ex + 3; x++)
-                    line[x + 2] = '.';
-            row++;
+    bool ok = write_town_copy(lib, {}, [&](int row, std::string &line) {
+        if (row == ey && (int)line.size() > ex + 2 && line[ex + 2] == '1') {
+            line[ex + 1] = '1';
+            put = true;
         }
-        lines.push_back(line);
-    }
-    std::ofstream out(path, std::ios::trunc);
-    for (const std::string &l : lines)
-        out << l << "\n";
-    return put && out.good();
+        if (row > ey && row <= ey + 2 && (int)line.size() > ex + 5)
+            for (int x = ex - 3; x <= ex + 3; x++)
+                line[x + 2] = '.';
+    });
+    return ok && put;
 }
 
 // A waiting client still counts as active: an overview request, read.
@@ -94,15 +79,29 @@ void keep_alive(walker &w)
 bool walk_keeping(walker &w, walker &waiting, int ty, int tx)
 {
     for (int n = 0; n < 200 && !(w.py == ty && w.px == tx); n++) {
-        if (!w.walk_to(ty, tx, 1) && !(w.py == ty && w.px == tx)) {
-            int sy, sx;
-            if (!w.m.player(&sy, &sx))
-                return false;
-        }
+        int sy, sx;
+        if (!w.walk_to(ty, tx, 1) && !w.m.player(&sy, &sx))
+            return false;
         if (n % 4 == 0)
             keep_alive(waiting);
     }
     return w.py == ty && w.px == tx;
+}
+
+// One step onto a store entrance; true once the store's header has come.
+bool step_into_store(walker &w, int dir, store_screen *shown)
+{
+    size_t mark = packet_end(w.seen);
+    packet_builder step;
+    step.u8(70).u8(dir);
+    if (!w.c.send(step.bytes))
+        return false;
+    return w.read_for(
+        [&] {
+            *shown = read_store(w.seen, mark);
+            return shown->header;
+        },
+        5000);
 }
 
 std::string packet(std::initializer_list<std::pair<int, int>> fields)
@@ -140,18 +139,10 @@ TEST(StoreVisit, BuySellFullStoreAndTheStockAfterARestart)
     ASSERT_TRUE(walk_keeping(a, b, ey + 1, ex + 1)) << a.screen();
     keep_alive(b);
     shopper sa{a};
-    size_t mark = packet_end(a.seen);
-    packet_builder north;
-    north.u8(70).u8(7); // north-west, onto the entrance
-    ASSERT_TRUE(a.c.send(north.bytes));
     store_screen first;
-    ASSERT_TRUE(a.read_for(
-        [&] {
-            first = read_store(a.seen, mark);
-            return first.header;
-        },
-        5000))
-        << a.screen() << s.log();
+    // North-west, onto the entrance.
+    ASSERT_TRUE(step_into_store(a, 7, &first)) << a.screen() << s.log();
+    size_t mark;
     EXPECT_EQ(first.store_name, "The Provisioner's");
     ASSERT_GT(first.count, 0);
     ASSERT_EQ((int)first.items.size(), first.count);
@@ -247,18 +238,8 @@ TEST(StoreVisit, BuySellFullStoreAndTheStockAfterARestart)
     // He was moved one grid off the entrance when he left; back to it.
     ASSERT_TRUE(again.walk_to(ey + 1, ex, 50) || again.walk_to(ey + 1, ex + 1, 50))
         << again.screen();
-    int dir = again.px == ex ? 8 : 7;
-    mark = packet_end(again.seen);
-    packet_builder step;
-    step.u8(70).u8(dir);
-    ASSERT_TRUE(again.c.send(step.bytes));
     store_screen restarted;
-    ASSERT_TRUE(again.read_for(
-        [&] {
-            restarted = read_store(again.seen, mark);
-            return restarted.header;
-        },
-        5000))
+    ASSERT_TRUE(step_into_store(again, again.px == ex ? 8 : 7, &restarted))
         << again.screen() << s.log();
     EXPECT_EQ(restarted.count, before_restart.count);
     EXPECT_EQ(restarted.items, before_restart.items);
