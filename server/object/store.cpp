@@ -561,7 +561,7 @@ static bool restock_keeps(const store_type *st_ptr, const store_info_type *info,
             return false;
     }
     if (st_ptr->kind == STORE_POTION_HAWKER) {
-        if (o->tval == TV_POTION && (o->sval == SV_POTION_ASCENSION ||
+        if (o->tval == TV_POTION && (o->sval == SV_POTION_DEATH ||
                                      o->sval == SV_POTION_EXPERIENCE ||
                                      o->sval == SV_POTION_UNTOUCHABILITY))
             return false;

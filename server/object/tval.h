@@ -142,7 +142,6 @@ constexpr uint8_t SV_FOOD_HEALWORT = 40;
 constexpr uint8_t SV_FOOD_UNMAKING = 50;
 constexpr uint8_t SV_POTION_SMALL_BEER = 1;
 constexpr uint8_t SV_POTION_BARLEY_TEA = 2;
-constexpr uint8_t SV_POTION_ASCENSION = 55;
 constexpr uint8_t SV_POTION_UNTOUCHABILITY = 62;
 constexpr uint8_t SV_POTION2_CALM_THOUGHTS = 14;  // 14 to 17: the potions that mend the mind
 constexpr uint8_t SV_POTION2_WHOLE_MIND = 17;
