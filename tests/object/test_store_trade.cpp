@@ -556,7 +556,9 @@ TEST_F(StoreTradeTest, ExaminingWithoutTheStoresKnowledgeNamesTheEntryAndItsUse)
     describe_object(1, name, &store(0)->stock[0], 1, 3);
     packet_capture cap;
     examine_store_item(1, 0);
-    std::vector<std::string> want = {std::string(name), "You have no special knowledge about that item."};
+    // Sent as a line of its own, as the examination screen would.
+    std::vector<std::string> want = {std::string(name) + "\n",
+                                     "You have no special knowledge about that item."};
     EXPECT_EQ(messages(cap), want);
     cap.clear();
     examine_store_item(1, 1);
