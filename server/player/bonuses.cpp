@@ -15,6 +15,7 @@
 #include "core/tick.h"
 
 #include <cstring>
+#include <initializer_list>
 
 const uint8_t strength_throw_table[STAT_TABLE_SIZE] = {
     3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  20,  30,  40,  50,
@@ -619,18 +620,13 @@ void recompute_player_bonuses(int Ind)
                   old_dis_to_d = p->dis_to_d;
     (void)old_speed;
 
-    // Stat adjustments of a timed stat spell: STR, INT, DEX, CON, CHR; the
-    // record keeps one power for all five.
+    // Stat adjustments of the timed stat boost: STR, INT, DEX, CON and CHR
+    // take the bonus it stored; WIS gets none.
     for (int i = 0; i < STAT_COUNT; i++)
         p->stat_add[i] = 0;
-    if (p->xtrastat > 0) {
-        int v = p->xtrastat_power;
-        p->stat_add[A_STR] = (int16_t)v;
-        p->stat_add[A_INT] = (int16_t)v;
-        p->stat_add[A_DEX] = (int16_t)v;
-        p->stat_add[A_CON] = (int16_t)v;
-        p->stat_add[A_CHR] = (int16_t)v;
-    }
+    if (p->xtrastat > 0)
+        for (int s : {A_STR, A_INT, A_DEX, A_CON, A_CHR})
+            p->stat_add[s] = p->xtrastat_bonus[s];
 
     reset_derived(p);
     pass_totals totals;
