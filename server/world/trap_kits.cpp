@@ -236,7 +236,6 @@ void remove_monster_trap(const worldpos *wpos, int y, int x)
     remove_grid_special(g, r);
 }
 
-
 namespace {
 
 // The monster trap on a grid as it stands now: its record, kit and load
