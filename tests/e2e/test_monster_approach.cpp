@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,39 +23,19 @@ struct town_edit {
     char ch;
 };
 
-// Copies the shipped library into lib and redraws grids of its town
-// template: the legend lines go before the template's own, the edits
-// overwrite single grids of the map rows.
+// A copy of the shipped library whose town template has the legend lines
+// and the single grids of the edits redrawn.
 bool write_test_town(const std::string &lib, const std::vector<std::string> &legend_lines,
                      const std::vector<town_edit> &edits)
 {
-    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
-    if (std::system(copy.c_str()) != 0)
-        return false;
-    std::string path = lib + "/game/t_bree.txt";
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    int row = 0;
-    bool legend = false;
-    while (std::getline(in, line)) {
-        if (!legend && line.rfind("F:", 0) == 0) {
-            for (const std::string &l : legend_lines)
-                lines.push_back(l);
-            legend = true;
-        }
-        if (line.rfind("D:", 0) == 0) {
-            for (const town_edit &e : edits)
-                if (row == e.y && (int)line.size() > e.x + 2)
-                    line[e.x + 2] = e.ch;
-            row++;
-        }
-        lines.push_back(line);
-    }
-    std::ofstream out(path, std::ios::trunc);
-    for (const std::string &l : lines)
-        out << l << "\n";
-    return legend && row > ARRIVE_Y + 4 && out.good();
+    int rows = 0;
+    bool ok = write_town_copy(lib, legend_lines, [&](int row, std::string &line) {
+        for (const town_edit &e : edits)
+            if (row == e.y && (int)line.size() > e.x + 2)
+                line[e.x + 2] = e.ch;
+        rows = row + 1;
+    });
+    return ok && rows > ARRIVE_Y + 4;
 }
 
 // Awake random monsters on the road, six and seven grids either side of the
