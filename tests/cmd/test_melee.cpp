@@ -350,6 +350,71 @@ TEST_F(Melee, VampireFeedsOnTheKill)
     EXPECT_EQ(p->food, 1000 + (6 - 300 / 300) * 100);
 }
 
+// The drain of a whole attack is told once and heals at most 50; undead
+// give nothing.
+TEST_F(Melee, DrainIsToldOnceWithinItsBudget)
+{
+    monster_race_type *r;
+    int m = duel(&r);
+    player_type *p = Players_real[1];
+    p->vampiric_melee = 100;
+    p->num_blow = 6;
+    p->inventory[INVEN_WIELD] = item(TV_HAFTED, 1, 20, 20, 100);   // about 200 a blow
+    const monster_type &mon = monster_list[m];
+    for (int i = 0; i < 20; i++) {
+        p->chp = 1;
+        attack_monster(1, mon.my, mon.mx, 1);
+        std::string said = told(1);
+        EXPECT_LE(count(said, "Your weapon drains life from the kobold!"), 1) << said;
+        EXPECT_LE(p->chp, 1 + 50);
+        if (said.find("You hit") != std::string::npos) {
+            EXPECT_GT(p->chp, 1);
+        }
+    }
+    r->flags3 |= RF3_UNDEAD;
+    p->chp = 1;
+    attack_monster(1, mon.my, mon.mx, 1);
+    EXPECT_EQ(p->chp, 1);
+    EXPECT_EQ(told(1).find("drains"), std::string::npos);
+}
+
+// Walking into a pet swaps places with it, but only onto a grid the player
+// could walk onto; his own pet is not swapped with while he is confused.
+TEST_F(Melee, PetSwapNeedsAGridThePlayerCanEnter)
+{
+    int m = duel();
+    player_type *p = Players_real[1];
+    monster_type &mon = monster_list[m];
+    mon.pet = 1;
+    mon.owner = p->id;
+    level_cave cave = find_level_cave(&p->wpos);
+    int py = p->py, px = p->px, my = mon.my, mx = mon.mx;
+
+    cave[my][mx].feature = FEAT_TREE;   // no walking into trees
+    attack_monster(1, my, mx, 1);
+    EXPECT_EQ(p->py, py);
+    EXPECT_EQ(p->px, px);
+    EXPECT_EQ(cave[my][mx].occupant, m);
+    EXPECT_EQ(told(1).find("You"), std::string::npos);
+
+    cave[my][mx].feature = TEST_FLOOR;
+    p->confused = 5;
+    attack_monster(1, my, mx, 1);
+    EXPECT_EQ(cave[my][mx].occupant, m) << "a confused owner does not swap";
+    EXPECT_EQ(told(1).find("You"), std::string::npos) << "nor strike his pet";
+
+    p->confused = 0;
+    attack_monster(1, my, mx, 1);
+    EXPECT_NE(told(1).find("You swap positions with the kobold."), std::string::npos);
+    EXPECT_EQ(p->py, my);
+    EXPECT_EQ(p->px, mx);
+    EXPECT_EQ(mon.my, py);
+    EXPECT_EQ(mon.mx, px);
+    EXPECT_EQ(cave[py][px].occupant, m);
+    EXPECT_EQ(cave[my][mx].occupant, -1);
+    EXPECT_EQ(mon.hp, 100000);
+}
+
 class PlayerFight : public Melee {
 protected:
     player_type *p = nullptr, *q = nullptr;
