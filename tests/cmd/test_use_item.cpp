@@ -3,7 +3,9 @@
 // bottles.
 #include "magic/project_fixture.h"
 
+#include "cmd/rumour.h"
 #include "cmd/use_item.h"
+#include "data/paths.h"
 #include "core/intern.h"
 #include "core/speed_tables.h"
 #include "data/info_monsters.h"
@@ -16,6 +18,7 @@
 #include "world/grid_special.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -426,6 +429,44 @@ TEST_F(UseItemTest, APoorThirdPrizeWinnerIsToldLoudlyAndEveryoneElseHearsIt)
     EXPECT_EQ(other->confused, 0);
     EXPECT_NE(log_text().find("Lottery results: User won the 3rd prize of 62500 Au."),
               std::string::npos);
+}
+
+TEST_F(UseItemTest, ARumourIsToldWithItsColoursAndBroadcastOnlyWhenAsked)
+{
+    place("Neighbour", 5, 7);
+    std::string text_dir = dir.file("text");
+    ASSERT_EQ(mkdir(text_dir.c_str(), 0755), 0);
+    for (const char *f : {"rumors.txt", "chainswd.txt", "error.txt", "death.txt"})
+        write_file(text_dir + "/" + f, "N:0\n1\nThe {ylamp{w is lit.\n");
+    char *saved = lib_dir_text;
+    lib_dir_text = const_cast<char *>(text_dir.c_str());
+    packet_capture cap;
+    say_random_rumour(1, false);
+    std::string quiet = cap.bytes();
+    cap.clear();
+    say_random_rumour(1, true);
+    std::string loud = cap.bytes();
+    lib_dir_text = saved;
+    const std::string line = "The \xffylamp\xffw is lit.";
+    // The separators are empty texts, which the message layer never sends.
+    EXPECT_EQ(parse_sent(quiet).messages, (std::vector<std::string>{line}));
+    EXPECT_EQ(loud.find("Suddenly a thought comes to your mind:"), loud.rfind("Suddenly a thought comes to your mind:"));
+    EXPECT_NE(loud.find("Suddenly a thought comes to your mind:"), std::string::npos);
+    EXPECT_EQ(quiet.find("Suddenly"), std::string::npos);
+}
+
+TEST_F(UseItemTest, AParchmentBecomesTheInformationFileAndStays)
+{
+    int note = add_kind("Welcome to the Wilds", TV_PARCHMENT, 50);
+    carry(0, note, 1);
+    char *saved = lib_dir_text;
+    lib_dir_text = const_cast<char *>("/lib/text");
+    cmd_read_scroll(1, 0);
+    lib_dir_text = saved;
+    EXPECT_STREQ(p->shown_file, "/lib/text/book-50.txt");
+    EXPECT_EQ(p->special_file_type, 1);
+    EXPECT_EQ(p->inventory[0].number, 1);
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
 }
 
 TEST_F(UseItemTest, DispelEndsTheTimedEffectsAndReportsIt)
