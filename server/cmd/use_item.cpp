@@ -1566,36 +1566,705 @@ void cmd_eat(int Ind, int item)
 }
 
 
-/* The devices, built with their own commands */
+/* The devices: staffs, wands and rods */
 
-// Placeholder: using staffs is not built; no staff is used.
+namespace {
+
+int scaled(const player_type *p, int n)
+{
+    return player_skill_scaled(p, SKILL_DEVICE, n);
+}
+
+int detect_radius(const player_type *p)
+{
+    return p->skill_dev / 8 + 13;
+}
+
+bool has_flag4(const object_type *o, uint32_t flag)
+{
+    uint32_t f1, f2, f3, f4, f5, esp;
+    get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
+    return (f4 & flag) != 0;
+}
+
+int kind_level(const object_type *o)
+{
+    const object_kind_type *k = kind_of(o);
+    return std::min(k ? (int)k->level : 0, 50);
+}
+
+// The checks a device makes on its item after the anti-magic refusals:
+// the item, its inscription letter, the kind, the owner and a floor stack.
+// Null when refused (the player told).
+object_type *device_item(int Ind, int item, char letter, uint8_t tval, const char *guard,
+                         const char *floor_stack)
+{
+    object_type *o = find_use_item(Ind, item);
+    if (!o)
+        return nullptr;
+    if (o->note && inscription_forbids_command(o->note, letter)) {
+        msg_print(Ind, "The item's inscription prevents it");
+        return nullptr;
+    }
+    if (o->tval != tval) {
+        msg_print(Ind, guard);
+        return nullptr;
+    }
+    if (!can_use_verbose(Ind, o))
+        return nullptr;
+    if (item < 0 && o->number > 1) {
+        msg_print(Ind, floor_stack);
+        return nullptr;
+    }
+    return o;
+}
+
+// Splits the one used off a pack stack: a copy of one keeps the used state
+// (pval), the stack gets rest_pval back and the copy goes into the pack, or
+// onto the player's grid when the pack has no room. When neither takes it
+// the stack stays whole and keeps the used state. Gives the pack slot of the
+// used one, -1 when it went to the floor.
+int split_used_device(int Ind, int item, int32_t rest_pval, const char *told)
+{
+    player_type *p = player_at_index(Ind);
+    object_type *o = &p->inventory[item];
+    if (o->number <= 1)
+        return item;
+    object_type copy = *o;
+    copy.number = 1;
+    int32_t used = o->pval;
+    o->number--;
+    o->pval = rest_pval;
+    p->total_weight -= copy.weight;
+    int slot = carry_into_pack(Ind, &copy);
+    if (slot < 0 && drop_object_near(&copy, -1, &p->wpos, p->py, p->px) <= 0) {
+        o->number++;
+        o->pval = used;
+        p->total_weight += copy.weight;
+        server_log("%s: no room for a device split off its stack; the stack stays whole.\n",
+                   p->name);
+        return item;
+    }
+    msg_print(Ind, told);
+    p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
+    p->window |= PW_INVENTORY | PW_EQUIPMENT;
+    return slot;
+}
+
+// Blindness, poison, confusion, stun and cuts cured, a full stomach eased;
+// true when anything changed.
+bool cure_body(int Ind, player_type *p)
+{
+    bool changed = false;
+    changed |= set_blind(Ind, 0) != 0;
+    changed |= set_poisoned(Ind, 0) != 0;
+    changed |= set_confused(Ind, 0) != 0;
+    changed |= set_stun(Ind, 0) != 0;
+    changed |= set_cut(Ind, 0) != 0;
+    if (p->food > 14999)
+        changed |= set_food(Ind, 14999) != 0;
+    return changed;
+}
+
+// The light that hurts a light-sensitive user: damage dice of 3 sides.
+void light_hurts(int Ind, player_type *p, int dice, const char *from, bool blind_unless_resisted)
+{
+    take_hit(Ind, damroll(dice, 3), from, 0);
+    if (blind_unless_resisted && !p->resist_lite && !p->resist_blind)
+        set_blind(Ind, p->blind + 6 + rand_int(10));
+}
+
+void onlookers(int Ind, const player_type *p, const char *fmt)
+{
+    msg_print_formatted_near(Ind, fmt, p->name);
+}
+
+struct device_outcome {
+    bool ident = false;
+    bool cancelled = false;   // the charge or recharge is not spent
+    bool nothing = false;     // a sub-kind without effect: nothing else changes
+    int recharge = 0;         // a rod's recharge time
+};
+
+device_outcome staff_effect(int Ind, player_type *p, int sval)
+{
+    device_outcome out;
+    bool &ident = out.ident;
+    auto n = [&ident](int changed) { ident |= changed != 0; };
+    int rad = detect_radius(p);
+    switch (sval) {
+    case 0:
+        n(unlite_area(Ind, 10, 3));
+        if (!p->resist_blind)
+            n(set_blind(Ind, std::max(0, p->blind + 4 + rand_int(5) - scaled(p, 3))));
+        break;
+    case 1: n(set_slow(Ind, std::max(0, p->slow + 16 + rand_int(30) - scaled(p, 15)))); break;
+    case 2: n(speed_monsters(Ind)); break;
+    case 3:
+        if (summoning_allowed(p))
+            for (int k = 0; k < 1 + rand_int(4); k++)
+                n(summon_monster_kind(&p->wpos, p->py, p->px, worldpos_depth(&p->wpos), 0, 0, 1, 0));
+        break;
+    case 4:
+        onlookers(Ind, p, "%s teleports away!");
+        teleport_player(Ind, 100 + scaled(p, 100));
+        ident = true;
+        break;
+    case SV_STAFF_NAMING:
+        out.cancelled = !ident_spell(Ind);
+        ident = true;
+        break;
+    case 6:
+        if (remove_curse(Ind)) {
+            if (!p->blind)
+                msg_print(Ind, "The staff glows blue for a moment...");
+            ident = true;
+        }
+        break;
+    case 7: {
+        if (!p->blind)
+            msg_print(Ind, "The end of the staff glows brightly...");
+        static const int dirs[8] = {2, 8, 6, 4, 3, 1, 9, 7};
+        for (int d : dirs)
+            lite_line(Ind, d);
+        if (p->sensible_lite) {
+            take_hit(Ind, damroll(p->resist_lite ? 10 : 30, 3), "a staff of starlight", 0);
+            if (!p->resist_lite && !p->resist_blind)
+                set_blind(Ind, p->blind + 6 + rand_int(10));
+        }
+        ident = true;
+        break;
+    }
+    case 8:
+        onlookers(Ind, p, "%s calls light.");
+        n(lite_area(Ind, damroll(2 + scaled(p, 10), 8), 2));
+        if (p->sensible_lite && !p->resist_lite)
+            light_hurts(Ind, p, 20, "a staff of Light", true);
+        break;
+    case 9: map_area(Ind); ident = true; break;
+    case 10: n(detect_treasure(Ind, rad)); break;
+    case 11: n(detect_object(Ind, rad)); break;
+    case 12: n(detect_trap(Ind, rad)); break;
+    case 13: n(detect_sdoor(Ind, rad)); break;
+    case 14: n(detect_invisible(Ind)); break;
+    case 15: n(detect_evil(Ind)); break;
+    case 16:
+        n(set_blind(Ind, 0));
+        n(set_confused(Ind, 0));
+        n(set_cut(Ind, std::max(0, p->cut / 2 - 50)));
+        n(hp_player(Ind, damroll(5 + scaled(p, 10), 8)));
+        break;
+    case 17: n(cure_body(Ind, p)); break;
+    case 18:
+        n(hp_player(Ind, 300 + scaled(p, 100)));
+        n(set_stun(Ind, 0));
+        n(set_cut(Ind, 0));
+        break;
+    case 19:
+        n(do_res_stat(Ind, A_INT));
+        if (p->csp < p->msp) {
+            p->csp = (int16_t)std::min<int>(p->csp + 500, p->msp);
+            p->csp_frac = 0;
+            msg_print(Ind, "You feel your head clearing.");
+            p->redraw |= PR_MANA;
+            ident = true;
+        }
+        break;
+    case 20: n(sleep_monsters(Ind)); break;
+    case 21: n(slow_monsters(Ind)); break;
+    case 22:
+        if (p->fast)
+            set_fast(Ind, p->fast + 5, 10);
+        else
+            n(set_fast(Ind, 16 + rand_int(30) + scaled(p, 10), 10));
+        break;
+    case 23: probing(Ind); ident = true; break;
+    case 24:
+        n(dispel_evil(Ind, 100 + 2 * p->lev + scaled(p, 300)));
+        if (p->sensible_good) {
+            take_hit(Ind, damroll(30, 3), "a staff of dispel evil", 0);
+            ident = true;
+        }
+        break;
+    case 25: n(dispel_monsters(Ind, 200 + scaled(p, 300))); break;
+    case 26:
+        n(dispel_evil(Ind, 200 + scaled(p, 300)));
+        if (p->sensible_good || p->sensible_life) {
+            take_hit(Ind, damroll(50, 3), "a staff of holiness", 0);
+        } else {
+            n(set_protevil(Ind, p->protevil + 1 + rand_int(25) + scaled(p, 150)));
+            n(set_poisoned(Ind, 0));
+            n(set_afraid(Ind, 0));
+            n(hp_player(Ind, 50));
+            n(set_stun(Ind, 0));
+            n(set_cut(Ind, 0));
+        }
+        break;
+    case 27: genocide(Ind); ident = true; break;
+    case 28:
+        onlookers(Ind, p, "%s causes the ground to shake!");
+        earthquake(&p->wpos, p->py, p->px, 10);
+        ident = true;
+        break;
+    case 29:
+        onlookers(Ind, p, "%s unleashes great power!");
+        destroy_area(&p->wpos, p->py, p->px, 15, true, FEAT_FLOOR);
+        ident = true;
+        break;
+    case 33:
+        out.cancelled = !identify_fully(Ind);
+        ident = true;
+        break;
+    default: break;   // 30 to 32 and unknown sub-kinds: a charge spent for nothing
+    }
+    return out;
+}
+
+// A bolt or ball of a device with its onlooker text and attacker suffix.
+void device_bolt(int Ind, const player_type *p, const char *seen, int prob, int typ, int dir,
+                 int dam, const char *suffix)
+{
+    onlookers(Ind, p, seen);
+    fire_bolt_or_beam(Ind, prob, typ, dir, dam, suffix);
+}
+
+void device_ball(int Ind, const player_type *p, const char *seen, int typ, int dir, int dam,
+                 int rad, const char *suffix)
+{
+    onlookers(Ind, p, seen);
+    fire_ball(Ind, typ, dir, dam, rad, suffix);
+}
+
+// A drain that hit gives the user a share of the damage it dealt.
+bool drain_heals(int Ind, player_type *p, int dir, int power, int share)
+{
+    if (!drain_life(Ind, dir, power))
+        return false;
+    hp_player(Ind, p->ret_dam / share);
+    p->ret_dam = 0;
+    return true;
+}
+
+bool wand_effect(int Ind, player_type *p, int sval, int dir)
+{
+    if (sval == 24)
+        sval = rand_int(24);
+    auto s = [p](int n) { return scaled(p, n); };
+    switch (sval) {
+    case 0: return heal_monster(Ind, dir);
+    case 1: return speed_monster(Ind, dir);
+    case 2: return clone_monster(Ind, dir);
+    case 3: return teleport_monster(Ind, dir);
+    case 4: return disarm_trap(Ind, dir);
+    case 5: return destroy_door(Ind, dir);
+    case 6: return wall_to_mud(Ind, dir);
+    case 7:
+        msg_print(Ind, "A line of blue shimmering light appears.");
+        lite_line(Ind, dir);
+        return true;
+    case 8: return sleep_monster(Ind, dir);
+    case 9: return slow_monster(Ind, dir);
+    case 10: return confuse_monster(Ind, dir, 10 + s(50));
+    case 11: return fear_monster(Ind, dir, 10 + s(50));
+    case 12: return drain_heals(Ind, p, dir, 10 + s(10), 2);
+    case 13: return poly_monster(Ind, dir);
+    case 14:
+        device_ball(Ind, p, "%s fires a stinking cloud.", GF_POIS, dir, 12 + s(50), 2,
+                    " fires a stinking cloud for");
+        return true;
+    case 15:
+        device_bolt(Ind, p, "%s fires a magic missile.", 20, GF_MISSILE, dir,
+                    damroll(2 + s(10), 6), " fires a magic missile for");
+        return true;
+    case 16:
+        device_bolt(Ind, p, "%s fires an acid bolt.", 20, GF_ACID, dir, damroll(7 + s(10), 8),
+                    " fires an acid bolt for");
+        return true;
+    case 18:
+        device_bolt(Ind, p, "%s fires a fire bolt.", 20, GF_FIRE, dir, damroll(8 + s(10), 8),
+                    " fires a fire bolt for");
+        return true;
+    case 19:
+        device_bolt(Ind, p, "%s fires a frost bolt.", 20, GF_COLD, dir, damroll(5 + s(10), 8),
+                    " fires a frost bolt for");
+        return true;
+    case 20:
+        device_ball(Ind, p, "%s fires a ball of acid.", GF_ACID, dir, 60 + s(240), 2,
+                    " fires a ball of acid for");
+        return true;
+    case 21:
+        device_ball(Ind, p, "%s fires a ball of electricity.", GF_ELEC, dir, 64 + s(200), 2,
+                    " fires a ball of electricity for");
+        return true;
+    case 22:
+        device_ball(Ind, p, "%s fires a fire ball.", GF_FIRE, dir, 144 + s(200), 2,
+                    " fires a fire ball for");
+        return true;
+    case 23:
+        device_ball(Ind, p, "%s fires a frost ball.", GF_COLD, dir, 96 + s(200), 2,
+                    " fires a frost ball for");
+        return true;
+    case 25: return drain_heals(Ind, p, dir, 15 + s(15), 4);
+    case 26:
+        device_ball(Ind, p, "%s shoots dragon fire!", GF_FIRE, dir, 400 + s(400), 3,
+                    " shoots dragon fire for");
+        return true;
+    case 27:
+        device_ball(Ind, p, "%s shoots dragon frost!", GF_COLD, dir, 320 + s(320), 3,
+                    " shoots dragon frost for");
+        return true;
+    case 28:
+        switch (rand_int(5)) {
+        case 0:
+            device_ball(Ind, p, "%s shoots dragon acid!", GF_ACID, dir, 400 + s(400), 3,
+                        " shoots dragon acid for");
+            break;
+        case 1:
+            device_ball(Ind, p, "%s shoots dragon lightning!", GF_ELEC, dir, 320 + s(400), 3,
+                        " shoots dragon lightning for");
+            break;
+        case 2:
+            device_ball(Ind, p, "%s shoots dragon fire!", GF_FIRE, dir, 400 + s(400), 3,
+                        " shoots dragon fire for");
+            break;
+        case 3:
+            device_ball(Ind, p, "%s shoots dragon frost!", GF_COLD, dir, 320 + s(400), 3,
+                        " shoots dragon frost for");
+            break;
+        default:
+            device_ball(Ind, p, "%s shoots dragon poison!", GF_POIS, dir, 240 + s(400), 3,
+                        " shoots dragon poison for");
+            break;
+        }
+        return true;
+    case 29:
+        msg_print(Ind, "You launch a rocket!");
+        fire_ball(Ind, GF_ROCKET, dir, 701 + rand_int(100) + s(700), 2, " launches a rocket for");
+        return true;
+    case 31:
+        project_hook(Ind, GF_STONE_WALL, dir, 1, PROJECT_BEAM | PROJECT_GRID | PROJECT_KILL, "");
+        return true;
+    case 33:
+        device_bolt(Ind, p, "%s fires a lightning bolt.", 20, GF_ELEC, dir, damroll(5 + s(10), 8),
+                    " fires a lightning bolt for");
+        return true;
+    case 34: return project_hook(Ind, GF_TELE_TO, dir, 1, PROJECT_STOP | PROJECT_KILL, "");
+    default: return false;   // 17, 30, 32 and unknown sub-kinds
+    }
+}
+
+// The device roll of a staff, wand or rod; told on failure.
+bool device_works(int Ind, int chance, const char *failed)
+{
+    if (device_roll_succeeds(chance))
+        return true;
+    msg_print(Ind, failed);
+    return false;
+}
+
+// A staff or wand without charges; told, and the empty mark set.
+bool out_of_charges(int Ind, player_type *p, object_type *o, const char *told)
+{
+    if (o->pval > 0)
+        return false;
+    msg_print(Ind, told);
+    o->ident |= IDENT_EMPTY;
+    p->window |= PW_INVENTORY;
+    return true;
+}
+
+
+// Rods that need no direction: 0 to 11, 29 and 30.
+bool rod_needs_direction(int sval)
+{
+    return !(sval <= 11 || sval == 29 || sval == 30);
+}
+
+// The effect of a rod and the recharge time it sets. dir is 0
+// in the plain half; aimed tells the two halves apart where they differ.
+device_outcome rod_effect(int Ind, player_type *p, const object_type *o, int dir, bool aimed)
+{
+    device_outcome out;
+    bool &ident = out.ident;
+    auto n = [&ident](int changed) { ident |= changed != 0; };
+    auto s = [p](int v) { return scaled(p, v); };
+    auto recharge = [&out](int turns) { out.recharge = std::max(0, turns); };
+    int rad = detect_radius(p);
+    int sval = o->sval;
+    if (sval == 12 || sval >= 30) {
+        msg_print(Ind, aimed ? "SERVER ERROR: Tried to zap non-directional rod in directional function!"
+                             : "SERVER ERROR: Directional rod zapped in non-directional function!");
+        out.nothing = true;
+        return out;
+    }
+    switch (sval) {
+    case 0: break;
+    case 1: n(detect_sdoor(Ind, rad)); recharge(70 - s(35)); break;
+    case SV_ROD_RECOGNITION:
+        out.cancelled = !ident_spell(Ind);
+        ident = true;
+        recharge(10 - s(5));
+        break;
+    case 3: set_recall(Ind, 15 + rand_int(20), o); ident = true; recharge(60 - s(30)); break;
+    case 4:
+        onlookers(Ind, p, "%s calls light.");
+        n(lite_area(Ind, aimed ? damroll(2, 8 + s(50)) : damroll(2, 8), 2));
+        if (p->sensible_lite && !p->resist_lite)
+            light_hurts(Ind, p, 10, "a rod of illumination", true);
+        recharge(30 - s(15));
+        break;
+    case 5: map_area(Ind); ident = true; recharge(99 - s(49)); break;
+    case 6: detection(Ind, rad); ident = true; recharge(99 - s(49)); break;
+    case 7: probing(Ind); ident = true; recharge(50 - s(25)); break;
+    case 8: n(cure_body(Ind, p)); recharge(30 - s(aimed ? 20 : 15)); break;
+    case 9:
+        n(hp_player(Ind, 300 + s(50)));
+        n(set_stun(Ind, 0));
+        n(set_cut(Ind, 0));
+        recharge(10 - s(7));
+        break;
+    case 10:
+        n(restore_level(Ind));
+        for (int stat = 0; stat < 6; stat++)
+            n(do_res_stat(Ind, stat));
+        recharge(50 - s(aimed ? 30 : 25));
+        break;
+    case 11:
+        if (p->fast)
+            set_fast(Ind, p->fast + 5, 10);
+        else
+            n(set_fast(Ind, 16 + rand_int(30), 10));
+        recharge(aimed ? 99 - s(49) : 99);
+        break;
+    case 13: n(teleport_monster(Ind, dir)); recharge(25 - s(12)); break;
+    case 14: n(disarm_trap(Ind, dir)); recharge(30 - s(15)); break;
+    case 15:
+        msg_print(Ind, "A line of blue shimmering light appears.");
+        lite_line(Ind, dir);
+        ident = true;
+        recharge(9 - s(4));
+        break;
+    case 16: n(sleep_monster(Ind, dir)); recharge(18 - s(9)); break;
+    case 17: n(slow_monster(Ind, dir)); recharge(20 - s(10)); break;
+    case 18: n(drain_heals(Ind, p, dir, 15 + s(15), 3)); recharge(23 - s(12)); break;
+    case 19: n(poly_monster(Ind, dir)); recharge(25 - s(12)); break;
+    case 20:
+        device_bolt(Ind, p, "%s fires an acid bolt.", 10, GF_ACID, dir,
+                    damroll(6, 8 + s(20)) + 20 + s(180), " fires an acid bolt for");
+        ident = true;
+        recharge(12 - s(6));
+        break;
+    case 21:
+        device_bolt(Ind, p, "%s fires a lightning bolt.", 10, GF_ELEC, dir,
+                    damroll(4, 8 + s(20)) + 20 + s(120), " fires a lightning bolt for");
+        ident = true;
+        recharge(11 - s(5));
+        break;
+    case 22:
+        device_bolt(Ind, p, "%s fires a fire bolt.", 10, GF_FIRE, dir,
+                    damroll(8, 8 + s(20)) + 20 + s(210), " fires a fire bolt for");
+        ident = true;
+        recharge(15 - s(7));
+        break;
+    case 23:
+        device_bolt(Ind, p, "%s fires a frost bolt.", 10, GF_COLD, dir,
+                    damroll(5, 8 + s(20)) + 20 + s(180), " fires a frost bolt for");
+        ident = true;
+        recharge(13 - s(6));
+        break;
+    case 24:
+        device_ball(Ind, p, "%s fires an acid ball.", GF_ACID, dir, 60 + s(300), 2,
+                    " fires an acid ball for");
+        ident = true;
+        recharge(27 - s(13));
+        break;
+    case 25:
+        device_ball(Ind, p, "%s fires a lightning ball.", GF_ELEC, dir, 32 + s(160), 2,
+                    " fires a lightning ball for");
+        ident = true;
+        recharge(23 - s(11));
+        break;
+    case 26:
+        device_ball(Ind, p, "%s fires a fire ball.", GF_FIRE, dir, 72 + s(360), 2,
+                    " fires a fire ball for");
+        ident = true;
+        recharge(30 - s(15));
+        break;
+    case 27:
+        device_ball(Ind, p, "%s fires a frost ball.", GF_COLD, dir, 48 + s(240), 2,
+                    " fires a frost ball for");
+        ident = true;
+        recharge(25 - s(12));
+        break;
+    case 28: cast_random_element(Ind, dir, s(675)); ident = true; recharge(45 - s(23)); break;
+    case 29: n(detect_trap(Ind, rad)); recharge(50 - s(25)); break;
+    default: break;
+    }
+    return out;
+}
+
+// The energy of a zap: one action, halved by FAST_CAST.
+void spend_zap(player_type *p, const object_type *o)
+{
+    int cost = level_action_cost(&p->wpos);
+    if (has_flag4(o, TR4_FAST_CAST))
+        cost /= 2;
+    p->energy = (int16_t)(p->energy - cost);
+}
+
+int rod_chance(int Ind, const player_type *p, const object_type *o, int field_times)
+{
+    int skill = device_skill(Ind);
+    if (has_flag4(o, TR4_EASY_USE))
+        skill *= 2;
+    return std::max(0, skill - kind_level(o) - field_times * p->antimagic);
+}
+
+object_type *rod_item(int Ind, int item)
+{
+    return device_item(Ind, item, 'z', TV_ROD, "SERVER ERROR: Tried to zap non-rod!",
+                       "You must first pick up the rods.");
+}
+
+// What follows a zap's effect: the recharge time, learning, a cancelled
+// use, the split of a stack.
+void finish_zap(int Ind, int item, const object_type *before, const device_outcome &out)
+{
+    learn_item_use(Ind, before, out.ident);
+    if (out.cancelled || !still_there(Ind, item, before))
+        return;
+    player_type *p = player_at_index(Ind);
+    object_type *o = item >= 0 ? &p->inventory[item] : &o_list[-item];
+    o->pval = out.recharge;
+    if (item >= 0)
+        split_used_device(Ind, item, 0, "You unstack your rod.");
+}
+
+} // namespace
+
 void cmd_use_staff(int Ind, int item)
 {
-    (void)Ind;
-    (void)item;
+    player_type *p = player_at_index(Ind);
+    if (!p || anti_magic_refuses(Ind))
+        return;
+    object_type *o = device_item(Ind, item, 'u', TV_STAFF, "SERVER ERROR: Tried to use non-staff!",
+                                 "You must first pick up the staffs.");
+    if (!o)
+        return;
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+    int chance = device_skill(Ind) - kind_level(o) - 2 * p->antimagic;
+    if (has_flag4(o, TR4_EASY_USE))
+        chance *= 10;
+    if (!device_works(Ind, chance, "You failed to use the staff properly."))
+        return;
+    if (out_of_charges(Ind, p, o, "The staff has no charges left."))
+        return;
+
+    object_type before = *o;
+    device_outcome out = staff_effect(Ind, p, before.sval);
+    learn_item_use(Ind, &before, out.ident);
+    if (out.cancelled || !still_there(Ind, item, &before))
+        return;
+    o->pval--;
+    if (item < 0)
+        return;
+    int slot = split_used_device(Ind, item, o->pval + 1, "You unstack your staff.");
+    if (slot >= 0)
+        report_charges(Ind, slot);
 }
 
-// Placeholder: aiming wands is not built; no wand is used.
 void cmd_aim_wand(int Ind, int item, int dir)
 {
-    (void)Ind;
-    (void)item;
-    (void)dir;
+    player_type *p = player_at_index(Ind);
+    if (!p || anti_magic_refuses(Ind))
+        return;
+    object_type *o = device_item(Ind, item, 'a', TV_WAND, "SERVER ERROR: Tried to use non-wand!",
+                                 "You must first pick up the wands.");
+    if (!o)
+        return;
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+    int skill = device_skill(Ind);
+    if (has_flag4(o, TR4_EASY_USE))
+        skill *= 2;
+    int chance = skill - kind_level(o) - 2 * p->antimagic;
+    if (!device_works(Ind, chance, "You failed to use the wand properly."))
+        return;
+    if (out_of_charges(Ind, p, o, "The wand has no charges left."))
+        return;
+
+    object_type before = *o;
+    bool ident = wand_effect(Ind, p, before.sval, dir);
+    learn_item_use(Ind, &before, ident);
+    if (!still_there(Ind, item, &before))
+        return;
+    o->pval--;
+    if (item >= 0)
+        report_charges(Ind, item);
 }
 
-// Placeholder: zapping rods is not built; no rod is used.
 void cmd_zap_rod(int Ind, int item)
 {
-    (void)Ind;
-    (void)item;
+    player_type *p = player_at_index(Ind);
+    if (!p || anti_magic_refuses(Ind))
+        return;
+    object_type *o = rod_item(Ind, item);
+    if (!o)
+        return;
+    bool aware = o->k_idx > 0 && o->k_idx < MAX_K_IDX && p->obj_aware[o->k_idx];
+    if (rod_needs_direction(o->sval) || !aware) {
+        begin_aimed_use(Ind, &p->current_rod, item);
+        return;
+    }
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_zap(p, o);
+    if (!device_works(Ind, rod_chance(Ind, p, o, 2), "You failed to use the rod properly."))
+        return;
+    if (o->pval) {
+        msg_print(Ind, "The rod is still charging.");
+        return;
+    }
+    invoke_hooks(HOOK_ZAP, "d", Ind);
+    object_type before = *o;
+    device_outcome out = rod_effect(Ind, p, &before, 0, false);
+    if (out.nothing)
+        return;
+    if (has_flag4(&before, TR4_CHARGING))
+        out.recharge /= 3;
+    finish_zap(Ind, item, &before, out);
 }
 
-// Placeholder: zapping aimed rods is not built; the pending rod is not used.
 void cmd_zap_rod_aimed(int Ind, int dir)
 {
-    (void)Ind;
-    (void)dir;
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    int item = p->current_rod;
+    object_type *o = rod_item(Ind, item);
+    if (!o)
+        return;
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_zap(p, o);
+    if (!device_works(Ind, rod_chance(Ind, p, o, 1), "You failed to use the rod properly."))
+        return;
+    if (o->pval) {
+        msg_print(Ind, "The rod is still charging.");
+        return;
+    }
+    invoke_hooks(HOOK_ZAP, "d", Ind);
+    object_type before = *o;
+    device_outcome out = rod_effect(Ind, p, &before, dir, true);
+    p->current_rod = -1;
+    if (out.nothing)
+        return;
+    finish_zap(Ind, item, &before, out);
 }
+
 
 // Placeholder: activating is not built; nothing is activated.
 void cmd_activate(int Ind, int item)
