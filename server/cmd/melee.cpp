@@ -24,3 +24,9 @@ void pass_black_breath(int Ind, int other)
     (void)Ind;
     (void)other;
 }
+
+// Placeholder: the Black Breath is not built; nobody catches it.
+void infect_black_breath(int Ind)
+{
+    (void)Ind;
+}

@@ -40,3 +40,15 @@ void swap_position(int Ind, int y, int x)
     redraw_grid_for_level(&p->wpos, oy, ox);
     redraw_grid_for_level(&p->wpos, y, x);
 }
+
+// Placeholder: balls are not built; nothing is cast and nothing noticed.
+bool fire_ball(int Ind, int typ, int dir, int dam, int rad, const char *suffix)
+{
+    (void)Ind;
+    (void)typ;
+    (void)dir;
+    (void)dam;
+    (void)rad;
+    (void)suffix;
+    return false;
+}
