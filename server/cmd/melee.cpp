@@ -1221,9 +1221,3 @@ void pass_black_breath(int Ind, int other)
     breath_passes(Ind, other);
     breath_passes(other, Ind);
 }
-
-// Placeholder: the Black Breath is not built; nobody catches it.
-void infect_black_breath(int Ind)
-{
-    (void)Ind;
-}

@@ -48,5 +48,3 @@ void weapon_disintegrates(int Ind, int *k, int blow, const monster_race_type *r_
 void infect_black_breath(int Ind);
 // Black breath may pass from one player to the other when they touch.
 void pass_black_breath(int Ind, int other);
-// A living player without the Black Breath catches it.
-void infect_black_breath(int Ind);

@@ -125,7 +125,7 @@ constexpr uint8_t RBM_HIT = 1, RBM_TOUCH = 2, RBM_PUNCH = 3, RBM_KICK = 4, RBM_C
                   RBM_BEG = 21, RBM_INSULT = 22, RBM_MOAN = 23, RBM_SHOW = 24, RBM_WHISPER = 25;
 constexpr int BLOW_METHOD_COUNT = 26;
 constexpr uint8_t RBE_ANY = 0, RBE_HURT = 1, RBE_UN_POWER = 4, RBE_EAT_ITEM = 6,
-                  RBE_EAT_FOOD = 7, RBE_EAT_LITE = 8, RBE_TERRIFY = 15, RBE_PARALYZE = 16,
+                  RBE_EAT_FOOD = 7, RBE_EAT_LITE = 8,
                   RBE_LOSE_STR = 17, RBE_LOSE_CHR = 22, RBE_LOSE_ALL = 23, RBE_EXP_10 = 25,
                   RBE_EXP_20 = 26, RBE_EXP_40 = 27, RBE_EXP_80 = 28, RBE_INSANITY = 31,
                   RBE_PARASITE = 33, RBE_DISARM = 34, RBE_FAMINE = 35, RBE_SEDUCE = 36;
