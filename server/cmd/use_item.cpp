@@ -1845,6 +1845,50 @@ bool drain_heals(int Ind, player_type *p, int dir, int power, int share)
     return true;
 }
 
+// The bolts and balls of wands: a bolt of (dice + scaled(bonus))d(sides),
+// beaming one time in five, or a ball of base + scaled(bonus) and radius rad.
+struct device_missile {
+    int sval;
+    const char *seen, *suffix;
+    int typ;
+    bool ball;
+    int dice, sides, base, bonus, rad;
+};
+
+const device_missile wand_missiles[] = {
+    {14, "%s fires a stinking cloud.", " fires a stinking cloud for", GF_POIS, true, 0, 0, 12, 50, 2},
+    {15, "%s fires a magic missile.", " fires a magic missile for", GF_MISSILE, false, 2, 6, 0, 10, 0},
+    {16, "%s fires an acid bolt.", " fires an acid bolt for", GF_ACID, false, 7, 8, 0, 10, 0},
+    {18, "%s fires a fire bolt.", " fires a fire bolt for", GF_FIRE, false, 8, 8, 0, 10, 0},
+    {19, "%s fires a frost bolt.", " fires a frost bolt for", GF_COLD, false, 5, 8, 0, 10, 0},
+    {20, "%s fires a ball of acid.", " fires a ball of acid for", GF_ACID, true, 0, 0, 60, 240, 2},
+    {21, "%s fires a ball of electricity.", " fires a ball of electricity for", GF_ELEC, true, 0, 0, 64, 200, 2},
+    {22, "%s fires a fire ball.", " fires a fire ball for", GF_FIRE, true, 0, 0, 144, 200, 2},
+    {23, "%s fires a frost ball.", " fires a frost ball for", GF_COLD, true, 0, 0, 96, 200, 2},
+    {26, "%s shoots dragon fire!", " shoots dragon fire for", GF_FIRE, true, 0, 0, 400, 400, 3},
+    {27, "%s shoots dragon frost!", " shoots dragon frost for", GF_COLD, true, 0, 0, 320, 320, 3},
+    {33, "%s fires a lightning bolt.", " fires a lightning bolt for", GF_ELEC, false, 5, 8, 0, 10, 0},
+};
+
+// The five breaths of the wand of dragon breath, drawn alike.
+const device_missile wand_breaths[5] = {
+    {28, "%s shoots dragon acid!", " shoots dragon acid for", GF_ACID, true, 0, 0, 400, 400, 3},
+    {28, "%s shoots dragon lightning!", " shoots dragon lightning for", GF_ELEC, true, 0, 0, 320, 400, 3},
+    {28, "%s shoots dragon fire!", " shoots dragon fire for", GF_FIRE, true, 0, 0, 400, 400, 3},
+    {28, "%s shoots dragon frost!", " shoots dragon frost for", GF_COLD, true, 0, 0, 320, 400, 3},
+    {28, "%s shoots dragon poison!", " shoots dragon poison for", GF_POIS, true, 0, 0, 240, 400, 3},
+};
+
+bool fire_missile(int Ind, const player_type *p, const device_missile &m, int dir)
+{
+    int bonus = scaled(p, m.bonus);
+    if (m.ball)
+        device_ball(Ind, p, m.seen, m.typ, dir, m.base + bonus, m.rad, m.suffix);
+    else
+        device_bolt(Ind, p, m.seen, 20, m.typ, dir, damroll(m.dice + bonus, m.sides), m.suffix);
+    return true;
+}
+
 bool wand_effect(int Ind, player_type *p, int sval, int dir)
 {
     if (sval == 24)
@@ -1868,75 +1912,8 @@ bool wand_effect(int Ind, player_type *p, int sval, int dir)
     case 11: return fear_monster(Ind, dir, 10 + s(50));
     case 12: return drain_heals(Ind, p, dir, 10 + s(10), 2);
     case 13: return poly_monster(Ind, dir);
-    case 14:
-        device_ball(Ind, p, "%s fires a stinking cloud.", GF_POIS, dir, 12 + s(50), 2,
-                    " fires a stinking cloud for");
-        return true;
-    case 15:
-        device_bolt(Ind, p, "%s fires a magic missile.", 20, GF_MISSILE, dir,
-                    damroll(2 + s(10), 6), " fires a magic missile for");
-        return true;
-    case 16:
-        device_bolt(Ind, p, "%s fires an acid bolt.", 20, GF_ACID, dir, damroll(7 + s(10), 8),
-                    " fires an acid bolt for");
-        return true;
-    case 18:
-        device_bolt(Ind, p, "%s fires a fire bolt.", 20, GF_FIRE, dir, damroll(8 + s(10), 8),
-                    " fires a fire bolt for");
-        return true;
-    case 19:
-        device_bolt(Ind, p, "%s fires a frost bolt.", 20, GF_COLD, dir, damroll(5 + s(10), 8),
-                    " fires a frost bolt for");
-        return true;
-    case 20:
-        device_ball(Ind, p, "%s fires a ball of acid.", GF_ACID, dir, 60 + s(240), 2,
-                    " fires a ball of acid for");
-        return true;
-    case 21:
-        device_ball(Ind, p, "%s fires a ball of electricity.", GF_ELEC, dir, 64 + s(200), 2,
-                    " fires a ball of electricity for");
-        return true;
-    case 22:
-        device_ball(Ind, p, "%s fires a fire ball.", GF_FIRE, dir, 144 + s(200), 2,
-                    " fires a fire ball for");
-        return true;
-    case 23:
-        device_ball(Ind, p, "%s fires a frost ball.", GF_COLD, dir, 96 + s(200), 2,
-                    " fires a frost ball for");
-        return true;
     case 25: return drain_heals(Ind, p, dir, 15 + s(15), 4);
-    case 26:
-        device_ball(Ind, p, "%s shoots dragon fire!", GF_FIRE, dir, 400 + s(400), 3,
-                    " shoots dragon fire for");
-        return true;
-    case 27:
-        device_ball(Ind, p, "%s shoots dragon frost!", GF_COLD, dir, 320 + s(320), 3,
-                    " shoots dragon frost for");
-        return true;
-    case 28:
-        switch (rand_int(5)) {
-        case 0:
-            device_ball(Ind, p, "%s shoots dragon acid!", GF_ACID, dir, 400 + s(400), 3,
-                        " shoots dragon acid for");
-            break;
-        case 1:
-            device_ball(Ind, p, "%s shoots dragon lightning!", GF_ELEC, dir, 320 + s(400), 3,
-                        " shoots dragon lightning for");
-            break;
-        case 2:
-            device_ball(Ind, p, "%s shoots dragon fire!", GF_FIRE, dir, 400 + s(400), 3,
-                        " shoots dragon fire for");
-            break;
-        case 3:
-            device_ball(Ind, p, "%s shoots dragon frost!", GF_COLD, dir, 320 + s(400), 3,
-                        " shoots dragon frost for");
-            break;
-        default:
-            device_ball(Ind, p, "%s shoots dragon poison!", GF_POIS, dir, 240 + s(400), 3,
-                        " shoots dragon poison for");
-            break;
-        }
-        return true;
+    case 28: return fire_missile(Ind, p, wand_breaths[rand_int(5)], dir);
     case 29:
         msg_print(Ind, "You launch a rocket!");
         fire_ball(Ind, GF_ROCKET, dir, 701 + rand_int(100) + s(700), 2, " launches a rocket for");
@@ -1944,12 +1921,12 @@ bool wand_effect(int Ind, player_type *p, int sval, int dir)
     case 31:
         project_hook(Ind, GF_STONE_WALL, dir, 1, PROJECT_BEAM | PROJECT_GRID | PROJECT_KILL, "");
         return true;
-    case 33:
-        device_bolt(Ind, p, "%s fires a lightning bolt.", 20, GF_ELEC, dir, damroll(5 + s(10), 8),
-                    " fires a lightning bolt for");
-        return true;
     case 34: return project_hook(Ind, GF_TELE_TO, dir, 1, PROJECT_STOP | PROJECT_KILL, "");
-    default: return false;   // 17, 30, 32 and unknown sub-kinds
+    default:
+        for (const device_missile &m : wand_missiles)
+            if (m.sval == sval)
+                return fire_missile(Ind, p, m, dir);
+        return false;   // 17, 30, 32 and unknown sub-kinds
     }
 }
 
@@ -1979,6 +1956,27 @@ bool rod_needs_direction(int sval)
 {
     return !(sval <= 11 || sval == 29 || sval == 30);
 }
+
+// The bolts and balls of rods 20 to 27: a bolt of dice d(8 + scaled(20)) +
+// 20 + scaled(bonus), beaming one time in ten, or a ball of base +
+// scaled(bonus) and radius 2; recharge - scaled(recharge_scale) turns.
+struct rod_missile {
+    const char *seen, *suffix;
+    int typ;
+    bool ball;
+    int dice, base, bonus, recharge, recharge_scale;
+};
+
+const rod_missile rod_missiles[8] = {
+    {"%s fires an acid bolt.", " fires an acid bolt for", GF_ACID, false, 6, 0, 180, 12, 6},
+    {"%s fires a lightning bolt.", " fires a lightning bolt for", GF_ELEC, false, 4, 0, 120, 11, 5},
+    {"%s fires a fire bolt.", " fires a fire bolt for", GF_FIRE, false, 8, 0, 210, 15, 7},
+    {"%s fires a frost bolt.", " fires a frost bolt for", GF_COLD, false, 5, 0, 180, 13, 6},
+    {"%s fires an acid ball.", " fires an acid ball for", GF_ACID, true, 0, 60, 300, 27, 13},
+    {"%s fires a lightning ball.", " fires a lightning ball for", GF_ELEC, true, 0, 32, 160, 23, 11},
+    {"%s fires a fire ball.", " fires a fire ball for", GF_FIRE, true, 0, 72, 360, 30, 15},
+    {"%s fires a frost ball.", " fires a frost ball for", GF_COLD, true, 0, 48, 240, 25, 12},
+};
 
 // The effect of a rod and the recharge time it sets. dir is 0
 // in the plain half; aimed tells the two halves apart where they differ.
@@ -2048,54 +2046,17 @@ device_outcome rod_effect(int Ind, player_type *p, const object_type *o, int dir
     case 17: n(slow_monster(Ind, dir)); recharge(20 - s(10)); break;
     case 18: n(drain_heals(Ind, p, dir, 15 + s(15), 3)); recharge(23 - s(12)); break;
     case 19: n(poly_monster(Ind, dir)); recharge(25 - s(12)); break;
-    case 20:
-        device_bolt(Ind, p, "%s fires an acid bolt.", 10, GF_ACID, dir,
-                    damroll(6, 8 + s(20)) + 20 + s(180), " fires an acid bolt for");
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: {
+        const rod_missile &m = rod_missiles[sval - 20];
+        if (m.ball)
+            device_ball(Ind, p, m.seen, m.typ, dir, m.base + s(m.bonus), 2, m.suffix);
+        else
+            device_bolt(Ind, p, m.seen, 10, m.typ, dir,
+                        damroll(m.dice, 8 + s(20)) + 20 + s(m.bonus), m.suffix);
         ident = true;
-        recharge(12 - s(6));
+        recharge(m.recharge - s(m.recharge_scale));
         break;
-    case 21:
-        device_bolt(Ind, p, "%s fires a lightning bolt.", 10, GF_ELEC, dir,
-                    damroll(4, 8 + s(20)) + 20 + s(120), " fires a lightning bolt for");
-        ident = true;
-        recharge(11 - s(5));
-        break;
-    case 22:
-        device_bolt(Ind, p, "%s fires a fire bolt.", 10, GF_FIRE, dir,
-                    damroll(8, 8 + s(20)) + 20 + s(210), " fires a fire bolt for");
-        ident = true;
-        recharge(15 - s(7));
-        break;
-    case 23:
-        device_bolt(Ind, p, "%s fires a frost bolt.", 10, GF_COLD, dir,
-                    damroll(5, 8 + s(20)) + 20 + s(180), " fires a frost bolt for");
-        ident = true;
-        recharge(13 - s(6));
-        break;
-    case 24:
-        device_ball(Ind, p, "%s fires an acid ball.", GF_ACID, dir, 60 + s(300), 2,
-                    " fires an acid ball for");
-        ident = true;
-        recharge(27 - s(13));
-        break;
-    case 25:
-        device_ball(Ind, p, "%s fires a lightning ball.", GF_ELEC, dir, 32 + s(160), 2,
-                    " fires a lightning ball for");
-        ident = true;
-        recharge(23 - s(11));
-        break;
-    case 26:
-        device_ball(Ind, p, "%s fires a fire ball.", GF_FIRE, dir, 72 + s(360), 2,
-                    " fires a fire ball for");
-        ident = true;
-        recharge(30 - s(15));
-        break;
-    case 27:
-        device_ball(Ind, p, "%s fires a frost ball.", GF_COLD, dir, 48 + s(240), 2,
-                    " fires a frost ball for");
-        ident = true;
-        recharge(25 - s(12));
-        break;
+    }
     case 28: cast_random_element(Ind, dir, s(675)); ident = true; recharge(45 - s(23)); break;
     case 29: n(detect_trap(Ind, rad)); recharge(50 - s(25)); break;
     default: break;
@@ -2118,6 +2079,24 @@ int rod_chance(int Ind, const player_type *p, const object_type *o, int field_ti
     if (has_flag4(o, TR4_EASY_USE))
         skill *= 2;
     return std::max(0, skill - kind_level(o) - field_times * p->antimagic);
+}
+
+// The steps of a zap before its effect: the action spent, the device roll
+// (the anti-magic field counted field_times), the recharge and the hook.
+// False when the rod does not go off (the player told).
+bool rod_ready(int Ind, player_type *p, const object_type *o, int field_times)
+{
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_zap(p, o);
+    if (!device_works(Ind, rod_chance(Ind, p, o, field_times), "You failed to use the rod properly."))
+        return false;
+    if (o->pval) {
+        msg_print(Ind, "The rod is still charging.");
+        return false;
+    }
+    invoke_hooks(HOOK_ZAP, "d", Ind);
+    return true;
 }
 
 object_type *rod_item(int Ind, int item)
@@ -2219,16 +2198,8 @@ void cmd_zap_rod(int Ind, int item)
         begin_aimed_use(Ind, &p->current_rod, item);
         return;
     }
-    if (p->afk)
-        toggle_afk(Ind, "");
-    spend_zap(p, o);
-    if (!device_works(Ind, rod_chance(Ind, p, o, 2), "You failed to use the rod properly."))
+    if (!rod_ready(Ind, p, o, 2))
         return;
-    if (o->pval) {
-        msg_print(Ind, "The rod is still charging.");
-        return;
-    }
-    invoke_hooks(HOOK_ZAP, "d", Ind);
     object_type before = *o;
     device_outcome out = rod_effect(Ind, p, &before, 0, false);
     if (out.nothing)
@@ -2247,16 +2218,8 @@ void cmd_zap_rod_aimed(int Ind, int dir)
     object_type *o = rod_item(Ind, item);
     if (!o)
         return;
-    if (p->afk)
-        toggle_afk(Ind, "");
-    spend_zap(p, o);
-    if (!device_works(Ind, rod_chance(Ind, p, o, 1), "You failed to use the rod properly."))
+    if (!rod_ready(Ind, p, o, 1))
         return;
-    if (o->pval) {
-        msg_print(Ind, "The rod is still charging.");
-        return;
-    }
-    invoke_hooks(HOOK_ZAP, "d", Ind);
     object_type before = *o;
     device_outcome out = rod_effect(Ind, p, &before, dir, true);
     p->current_rod = -1;

@@ -5,14 +5,7 @@
 #include "e2e/road_client.h"
 #include "support/game_server_process.h"
 
-#include "core/connection.h"
-#include "data/init.h"
-#include "core/log.h"
-#include "data/config.h"
-#include "data/paths.h"
-#include "data/player_file.h"
-#include "data/server_state.h"
-#include "data/text_files.h"
+#include "e2e/saved_character.h"
 #include "object/object.h"
 #include "object/tval.h"
 #include "player/player.h"
@@ -20,11 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -191,20 +180,8 @@ const char *const DEVICE_USER = "Tinker";
 // Exits 0 on success.
 [[noreturn]] void give_saved_devices()
 {
-    build_lib_paths_from_environment();
-    log_open_at("prepare.log");
-    read_config_at_startup(nullptr);
-    alloc_player_table();
-    init_game_data();
-    if (!load_server_state())
-        _exit(2);
-    player_type *p = alloc_player_record();
-    Players_real[1] = p;
-    NumPlayers = 1;
-    std::snprintf(p->name, sizeof p->name, "%s", DEVICE_USER);
-    const char *why = nullptr;
-    if (!set_player_basename(1, true, nullptr) || !load_player(1, &why) || !character_loaded)
-        _exit(3);
+    open_saved_world();
+    player_type *p = load_saved_character(DEVICE_USER);
     struct { int tval, sval, pval; bool aware; } devices[] = {
         {TV_STAFF, 15, 5, true}, {TV_WAND, 15, 6, true}, {TV_ROD, 4, 0, true}, {TV_ROD, 8, 0, false}};
     int slot = 0;
@@ -232,19 +209,6 @@ const char *const DEVICE_USER = "Tinker";
     if (!save_player(1))
         _exit(5);
     _exit(0);
-}
-
-// Whether the file is there, and no save of it is under way, within 20
-// seconds.
-bool file_appears(const std::string &path)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (access(path.c_str(), F_OK) != 0 || access((path + ".new").c_str(), F_OK) == 0) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // Sends the use until it works (a failed device roll says so); false when
@@ -306,18 +270,10 @@ TEST(UseItems, StaffWandAndRodsWorkThroughTheServer)
 
     // The staff senses evil and has a charge fewer.
     size_t mark = seen.size();
-    bool sensed = false;
-    for (int i = 0; i < 10 && !sensed; i++) {
-        size_t at = seen.size();
-        ASSERT_TRUE(c.send(item_packet(86, staff.label)));
-        ASSERT_TRUE(read_until(c, &seen, [&](const std::string &t) {
-            std::string after = t.substr(at);
-            return message_sent(after, "You failed to use the staff properly.") ||
-                   message_sent(after, "You have 4 charges remaining.");
-        }, 10000)) << messages_after(seen, at);
-        sensed = message_sent(seen.substr(at), "You have 4 charges remaining.");
-    }
-    ASSERT_TRUE(sensed) << messages_after(seen, mark);
+    ASSERT_TRUE(use_until_it_works(c, &seen, item_packet(86, staff.label),
+                                   "You failed to use the staff properly.",
+                                   "You have 4 charges remaining."))
+        << messages_after(seen, mark);
     EXPECT_TRUE(seen.find("You sense the presence of ", mark) != std::string::npos ||
                 seen.find("You sense the absence of ", mark) != std::string::npos)
         << messages_after(seen, mark);
