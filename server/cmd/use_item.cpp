@@ -1,6 +1,11 @@
 #include "cmd/use_item.h"
 
 #include "cmd/knowledge.h"
+#include "object/object_kind.h"
+#include "world/cave.h"
+#include "player/combat.h"
+#include "cmd/tunnel.h"
+#include "cmd/move.h"
 #include "cmd/rumour.h"
 #include "core/format.h"
 #include "core/intern.h"
@@ -27,10 +32,12 @@
 #include "monster/monster_place.h"
 #include "monster/monster_race.h"
 #include "object/drop.h"
+#include "object/ego.h"
 #include "object/flavour.h"
 #include "object/object.h"
 #include "object/object_magic.h"
 #include "object/object_make.h"
+#include "object/object_name.h"
 #include "object/pack.h"
 #include "player/death.h"
 #include "player/experience.h"
@@ -181,18 +188,56 @@ void begin_aimed_use(int Ind, int16_t *mark, int item)
     request_aim_direction(Ind);
 }
 
-// Placeholder: cursing worn armour is not built; nothing is cursed.
-bool curse_worn_armour(int Ind)
+
+/* The curses of the curse scrolls */
+
+namespace {
+
+// The curse of the curse scrolls on the item in slot; weapon tells the
+// weapon's texts and bonuses from the armour's.
+bool curse_worn_item(int Ind, int slot, bool weapon)
 {
-    (void)Ind;
-    return false;
+    player_type *p = player_at_index(Ind);
+    if (!p || !p->inventory[slot].k_idx)
+        return false;
+    object_type *o = &p->inventory[slot];
+    char name[OBJECT_NAME_LEN];
+    describe_object(Ind, name, o, 0, 3);
+    if (o->name1 && rand_int(100) < 30) {
+        msg_print_formatted(Ind, "A %s tries to %s, but your %s resists the effects!",
+                            "terrible black aura",
+                            weapon ? "surround your weapon" : "surround your armour", name);
+        return true;
+    }
+    msg_print_formatted(Ind, "A terrible black aura blasts your %s!", name);
+    if (o->name1 > 0 && o->name1 < 255)
+        release_artifact(o->name1);
+    auto malus = [] { return (int16_t)(-(1 + rand_int(5)) - (1 + rand_int(5))); };
+    o->name1 = 0;
+    o->name2 = weapon ? EGO_BLASTED_WEAPON : EGO_BLASTED_ARMOUR;
+    o->name3 = 0;
+    o->to_a = weapon ? 0 : malus();
+    o->to_h = weapon ? malus() : 0;
+    o->to_d = weapon ? malus() : 0;
+    o->ac = 0;
+    o->dd = 0;
+    o->ds = 0;
+    o->ident |= IDENT_CURSED | IDENT_BROKEN;
+    p->update |= PU_RECALC_BONUS | PU_RECALC_MANA;
+    p->window |= PW_INVENTORY | PW_EQUIPMENT;
+    return true;
 }
 
-// Placeholder: cursing the wielded weapon is not built; nothing is cursed.
+} // namespace
+
+bool curse_worn_armour(int Ind)
+{
+    return curse_worn_item(Ind, INVEN_BODY, false);
+}
+
 bool curse_wielded_weapon(int Ind)
 {
-    (void)Ind;
-    return false;
+    return curse_worn_item(Ind, INVEN_WIELD, true);
 }
 
 
@@ -2243,8 +2288,170 @@ void cmd_activate_aimed(int Ind, int dir)
     (void)dir;
 }
 
-// Placeholder: making ammunition is not built; nothing is made.
+/* Making ammunition */
+
+namespace {
+
+// The kind (11, 6) that arrows and bolts are cut from besides curiosities.
+bool ammo_material(const object_type *o)
+{
+    return o->tval == TV_CURIOSITY || (o->tval == TV_ORB && o->sval == SV_ORB_THUNDER_GLOBE);
+}
+
+// The finish of a made stack: known, enchanted, inscribed and told.
+void finish_made_ammo(int Ind, player_type *p, object_type *o, int power)
+{
+    mark_kind_aware(Ind, o);
+    mark_object_known(o);
+    if (power > 50)
+        o->ident |= IDENT_STORE;   // fully known
+    apply_magic(&p->wpos, o, power, false, player_skill_level(p, SKILL_ARCHERY) >= 20,
+                rand_int(100) < power / 5, false, !p->total_winner);
+    o->ident &= (uint8_t)~IDENT_CURSED;
+    o->note = (uint16_t)intern_string("Handmade");
+    o->discount = (uint8_t)(50 + 25 * rand_int(3));
+    msg_print(Ind, "You make some ammo.");
+}
+
+// A made stack into the pack, or onto the player's grid when the pack has
+// no room; false when neither takes it.
+bool place_made(int Ind, player_type *p, object_type *o)
+{
+    object_type copy = *o;
+    if (carry_into_pack(Ind, &copy) >= 0)
+        return true;
+    return drop_object_near(o, -1, &p->wpos, p->py, p->px) > 0;
+}
+
+// A new object of the ammunition class with a drawn sub-kind; false (logged)
+// when the object file lacks that sub-kind.
+bool new_ammo(player_type *p, object_type *o, int tval, int sval)
+{
+    int k = find_kind_index(tval, sval);
+    if (k <= 0) {
+        server_log("%s would make ammunition %d:%d, which the object file lacks; none is made.\n",
+                   p->name, tval, sval);
+        return false;
+    }
+    prepare_object(o, k);
+    return true;
+}
+
+void make_sling_shots(int Ind, player_type *p, level_cave cave, int power)
+{
+    if (p->tim_wraith) {
+        msg_print(Ind, "You can't pick up the rubble!");
+        return;
+    }
+    int ry = -1, rx = -1;
+    for (int d = 1; d <= 9 && ry < 0; d++) {
+        int y = p->py + ddy[d], x = p->px + ddx[d];
+        if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID && cave[y][x].feature == FEAT_RUBBLE) {
+            ry = y;
+            rx = x;
+        }
+    }
+    if (ry < 0) {
+        msg_print(Ind, "You need rubbles to create sling shots.");
+        spend_action(p);
+        return;
+    }
+    if (p->afk)
+        toggle_afk(Ind, "");
+    object_type shots{};
+    if (!new_ammo(p, &shots, TV_SHOT, roll_magic_bonus(2, power)))
+        return;
+    shots.number = (uint8_t)(15 + rand_int(16));
+    finish_made_ammo(Ind, p, &shots, power);
+    if (place_made(Ind, p, &shots)) {
+        remove_wall(Ind, ry, rx);
+        p->update |= PU_RECALC_VIEW;
+    } else {
+        server_log("%s made sling shots with no room for them; the rubble stays.\n", p->name);
+    }
+    spend_action(p);
+}
+
+void make_shafts(int Ind, player_type *p, bool bow, int power)
+{
+    int slot = -1;
+    for (int i = 0; i < INVEN_PACK && slot < 0; i++) {
+        object_type *o = &p->inventory[i];
+        if (o->k_idx && can_use(Ind, o) && ammo_material(o))
+            slot = i;
+    }
+    if (slot < 0) {
+        msg_print(Ind, "You don't have appropriate materials.");
+        return;
+    }
+    if (p->afk)
+        toggle_afk(Ind, "");
+    object_type material = p->inventory[slot];
+    int m = std::min<int>(material.number, 10);
+    object_type made{};
+    if (!new_ammo(p, &made, bow ? TV_ARROW : TV_BOLT, roll_magic_bonus(1, power) + 1))
+        return;
+    // A kind weighing nothing in the data counts as one.
+    int kind_weight = std::max<int>(1, k_info[made.k_idx].weight);
+    uint8_t n = (uint8_t)(material.weight / kind_weight + 1 + rand_int(5));
+    finish_made_ammo(Ind, p, &made, power);
+
+    change_inventory_count(Ind, slot, -m);
+    report_inventory_item(Ind, slot);
+    remove_empty_inventory_item(Ind, slot);
+    int left = n * m, placed = 0;
+    while (left > 0) {
+        made.number = (uint8_t)std::min(left, 99);
+        left -= made.number;
+        if (place_made(Ind, p, &made))
+            placed++;
+        else
+            server_log("%s made %d pieces of ammunition with no room for them.\n", p->name,
+                       (int)made.number);
+    }
+    // Nothing could be put anywhere: the material comes back.
+    if (n * m > 0 && !placed) {
+        material.number = (uint8_t)m;
+        if (!place_made(Ind, p, &material))
+            server_log("%s: no room to give back the material of failed ammunition.\n", p->name);
+    }
+    spend_action(p);
+}
+
+} // namespace
+
 void cmd_make_ammo(int Ind)
 {
-    (void)Ind;
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return;
+    if (p->confused) {
+        msg_print(Ind, "You are too confused!");
+        return;
+    }
+    if (p->blind) {
+        msg_print(Ind, "You are blind!");
+        return;
+    }
+    if (player_skill_level(p, SKILL_ARCHERY) < 10) {
+        msg_print(Ind, "You don't know how to create ammo well.");
+        return;
+    }
+    int skill = launcher_skill(p);
+    if (skill <= 0) {
+        msg_print(Ind, "Sorry, you have to wield a launcher first.");
+        return;
+    }
+    if (skill == SKILL_BOOMERANG) {
+        msg_print(Ind, "You don't need ammo for boomerangs, naturally.");
+        return;
+    }
+    int power = player_skill_scaled(p, SKILL_ARCHERY, 50) + player_skill_scaled(p, skill, 35) - 20;
+    if (skill == SKILL_SLING)
+        make_sling_shots(Ind, p, cave, power);
+    else if (skill == SKILL_BOW || skill == SKILL_XBOW)
+        make_shafts(Ind, p, skill == SKILL_BOW, power);
 }

@@ -17,6 +17,8 @@
 #include "player/pending.h"
 #include "player/player.h"
 #include "player/race_class.h"
+#include "player/skills.h"
+#include "world/feature.h"
 #include "world/grid_special.h"
 
 #include <algorithm>
@@ -809,6 +811,258 @@ TEST_F(DeviceTest, ASplitWithNoRoomInThePackGoesToTheFloorOrNotAtAll)
     EXPECT_FALSE(told(said, "You unstack your rod."));
     EXPECT_EQ(stacks_of(d.rod_doors), (std::vector<std::pair<int, int>>{{3, 70}}));
     EXPECT_NE(log_text().find("no room for a device split off its stack"), std::string::npos);
+}
+
+class AmmoTest : public UseItemTest {
+public:
+    int sling = 0, bow = 0, crossbow = 0, odd_launcher = 0, boomerang = 0, bones = 0;
+    int shots[3] = {0, 0, 0}, arrows[3] = {0, 0, 0};
+
+protected:
+    void SetUp() override
+    {
+        UseItemTest::SetUp();
+        sling = add_kind("Sling", TV_BOW, 2);
+        bow = add_kind("Long Bow", TV_BOW, 13);
+        crossbow = add_kind("Light Crossbow", TV_BOW, 23);
+        odd_launcher = add_kind("Odd Launcher", TV_BOW, 35);
+        boomerang = add_kind("Boomerang", TV_BOOMERANG, 1);
+        bones = add_kind("Bone", TV_CURIOSITY, 1);
+        k_info[bones].weight = 30;
+        for (int s = 0; s < 3; s++) {
+            shots[s] = add_kind("Shot", TV_SHOT, s);
+            arrows[s] = add_kind("Arrow", TV_ARROW, s);
+            k_info[shots[s]].weight = 4;
+            k_info[arrows[s]].weight = 2;
+        }
+        p->s_info[SKILL_ARCHERY].value = 20 * SKILL_STEP;
+        wield(sling);
+    }
+
+public:
+    void wield(int k)
+    {
+        prepare_object(&p->inventory[INVEN_BOW], k);
+        p->inventory[INVEN_BOW].number = 1;
+    }
+
+    // The pieces of made ammunition of any of the kinds in the pack, and
+    // the stack sizes.
+    std::vector<int> stacks_of(const int (&kinds)[3])
+    {
+        std::vector<int> out;
+        for (int i = 0; i < INVEN_PACK; i++)
+            for (int k : kinds)
+                if (p->inventory[i].k_idx == k)
+                    out.push_back(p->inventory[i].number);
+        std::sort(out.rbegin(), out.rend());
+        return out;
+    }
+};
+
+TEST_F(AmmoTest, RefusalsInTheirOrderCostNothing)
+{
+    struct {
+        const char *name;
+        std::function<void(AmmoTest *)> set;
+        const char *told;
+    } cases[] = {
+        {"confused", [](AmmoTest *t) { t->p->confused = 5; t->p->blind = 5; }, "You are too confused!"},
+        {"blind", [](AmmoTest *t) { t->p->blind = 5; }, "You are blind!"},
+        {"no archery", [](AmmoTest *t) { t->p->s_info[SKILL_ARCHERY].value = 9 * SKILL_STEP; },
+         "You don't know how to create ammo well."},
+        {"no launcher", [](AmmoTest *t) { wipe_object(&t->p->inventory[INVEN_BOW]); },
+         "Sorry, you have to wield a launcher first."},
+        {"a launcher that trains nothing", [](AmmoTest *t) { t->wield(t->odd_launcher); },
+         "Sorry, you have to wield a launcher first."},
+        {"boomerang", [](AmmoTest *t) { t->wield(t->boomerang); },
+         "You don't need ammo for boomerangs, naturally."},
+        {"wraith and sling", [](AmmoTest *t) { t->p->tim_wraith = 5; }, "You can't pick up the rubble!"},
+        {"bow without material", [](AmmoTest *t) { t->wield(t->bow); }, "You don't have appropriate materials."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p->confused = p->blind = 0;
+        p->tim_wraith = 0;
+        p->s_info[SKILL_ARCHERY].value = 20 * SKILL_STEP;
+        wield(sling);
+        p->energy = 1000;
+        c.set(this);
+        auto said = run([] { cmd_make_ammo(1); });
+        EXPECT_EQ(said, std::vector<std::string>{c.told});
+        EXPECT_EQ(p->energy, 1000);
+    }
+}
+
+TEST_F(AmmoTest, SlingShotsComeFromTheFirstRubbleInKeypadOrder)
+{
+    // No rubble: told, and the action spent all the same.
+    auto said = run([] { cmd_make_ammo(1); });
+    EXPECT_EQ(said, std::vector<std::string>{"You need rubbles to create sling shots."});
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
+
+    struct {
+        const char *name;
+        std::vector<std::pair<int, int>> rubble;   // (dy, dx)
+        std::pair<int, int> taken;
+    } cases[] = {
+        {"south-west first", {{-1, 1}, {1, -1}, {0, 1}}, {1, -1}},
+        {"own grid fifth", {{0, 0}, {-1, 1}, {0, 1}}, {0, 0}},
+        {"before it direction 4", {{0, 0}, {0, -1}}, {0, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int y = 4; y <= 6; y++)
+            for (int x = 4; x <= 6; x++)
+                cave[y][x].feature = FEAT_FLOOR;
+        for (auto [dy, dx] : c.rubble)
+            cave[5 + dy][5 + dx].feature = FEAT_RUBBLE;
+        std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+        said = run([] { cmd_make_ammo(1); });
+        EXPECT_TRUE(told(said, "You make some ammo."));
+        for (auto [dy, dx] : c.rubble) {
+            bool taken = std::make_pair(dy, dx) == c.taken;
+            EXPECT_EQ(cave[5 + dy][5 + dx].feature == FEAT_RUBBLE, !taken) << dy << "," << dx;
+        }
+        std::vector<int> made = stacks_of(shots);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_GE(made[0], 15);
+        EXPECT_LE(made[0], 30);
+    }
+    const object_type *o = &p->inventory[0];
+    EXPECT_EQ(o->note, intern_string("Handmade"));
+    EXPECT_TRUE(o->discount == 50 || o->discount == 75 || o->discount == 100);
+    EXPECT_FALSE(o->ident & IDENT_CURSED);
+    EXPECT_TRUE(p->obj_aware[o->k_idx]);
+}
+
+TEST_F(AmmoTest, ArrowsUseTenMaterialsAndComeInStacksOfNinetyNine)
+{
+    wield(bow);
+    carry(0, bones, 15);
+    rand_quick_guard g(5);
+    auto said = run([] { cmd_make_ammo(1); });
+    EXPECT_TRUE(told(said, "You make some ammo."));
+    int bones_left = 0;
+    for (int i = 0; i < INVEN_PACK; i++)
+        if (p->inventory[i].k_idx == bones)
+            bones_left += p->inventory[i].number;
+    EXPECT_EQ(bones_left, 5);
+    // n = 30 / 2 + 1 + a draw 0-4, from 16 to 20, made of each of ten.
+    std::vector<int> made = stacks_of(arrows);
+    int total = 0;
+    for (int n : made)
+        total += n;
+    EXPECT_GE(total, 160);
+    EXPECT_LE(total, 200);
+    std::vector<int> expected;
+    for (int left = total; left > 0; left -= std::min(left, 99))
+        expected.push_back(std::min(left, 99));
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
+
+    // 250 pieces: 99, 99 and 52; a kind weighing nothing counts as one.
+    std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+    k_info[bones].weight = 20;
+    for (int s = 0; s < 3; s++)
+        k_info[arrows[s]].weight = 0;
+    bool seen_250 = false;
+    for (uint32_t seed = 1; seed < 40 && !seen_250; seed++) {
+        std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+        carry(0, bones, 10);
+        rand_quick_guard g2(seed);
+        cmd_make_ammo(1);
+        made = stacks_of(arrows);
+        total = 0;
+        for (int n : made)
+            total += n;
+        ASSERT_GE(total, 210);
+        ASSERT_LE(total, 250);
+        seen_250 = total == 250;
+    }
+    ASSERT_TRUE(seen_250);
+    EXPECT_EQ(made, (std::vector<int>{99, 99, 52}));
+}
+
+TEST_F(AmmoTest, FullyKnownAbovePowerFiftyAndAMissingKindMakesNothing)
+{
+    wield(bow);
+    p->s_info[SKILL_ARCHERY].value = SKILL_MAX;   // 50 of the power
+    struct { int bow_value; bool fully; } cases[] = {
+        {28572, false},   // scaled 20: power 50
+        {30000, true},    // scaled 21: power 51
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bow_value);
+        std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+        p->s_info[SKILL_BOW].value = c.bow_value;
+        carry(0, bones, 1);
+        cmd_make_ammo(1);
+        ASSERT_EQ(stacks_of(arrows).size(), 1u);
+        for (int i = 0; i < INVEN_PACK; i++)
+            if (p->inventory[i].tval == TV_ARROW) {
+                EXPECT_EQ((p->inventory[i].ident & IDENT_STORE) != 0, c.fully);
+            }
+    }
+    // Crossbow bolts the object file lacks: nothing made or spent.
+    wield(crossbow);
+    std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+    carry(0, bones, 3);
+    p->energy = 1000;
+    auto said = run([] { cmd_make_ammo(1); });
+    EXPECT_FALSE(told(said, "You make some ammo."));
+    EXPECT_EQ(p->inventory[0].number, 3);
+    EXPECT_EQ(p->energy, 1000);
+    EXPECT_NE(log_text().find("which the object file lacks; none is made."), std::string::npos);
+}
+
+TEST_F(UseItemTest, CursesBlastWornGearAndArtifactsResistThirtyInAHundred)
+{
+    EXPECT_FALSE(curse_worn_armour(1));
+    EXPECT_FALSE(curse_wielded_weapon(1));
+    int sword = add_kind("Sword", TV_SWORD, 5);
+    int mail = add_kind("Mail", TV_SOFT_ARMOR, 5);
+    // An artifact weapon resists at draws 0-29.
+    int resisted = 0;
+    rand_quick_guard g(9);
+    for (int i = 0; i < 1000; i++) {
+        prepare_object(&p->inventory[INVEN_WIELD], sword);
+        p->inventory[INVEN_WIELD].name1 = 255;
+        auto said = run([] { EXPECT_TRUE(curse_wielded_weapon(1)); });
+        resisted += p->inventory[INVEN_WIELD].name1 == 255;
+        if (p->inventory[INVEN_WIELD].name1 == 255) {
+            std::string all;
+            for (const std::string &m : said)
+                all += m;
+            EXPECT_NE(all.find("A terrible black aura tries to surround your weapon, but your "),
+                      std::string::npos) << all;
+        }
+    }
+    EXPECT_NEAR(resisted, 300, 45);
+
+    // The random artifact became ordinary cursed gear.
+    const object_type *w = &p->inventory[INVEN_WIELD];
+    prepare_object(&p->inventory[INVEN_WIELD], sword);
+    p->inventory[INVEN_WIELD].name1 = 255;
+    while (p->inventory[INVEN_WIELD].name1 == 255)
+        curse_wielded_weapon(1);
+    EXPECT_EQ(w->name2, 126);
+    EXPECT_TRUE(w->to_h <= -2 && w->to_h >= -10) << w->to_h;
+    EXPECT_TRUE(w->to_d <= -2 && w->to_d >= -10) << w->to_d;
+    EXPECT_EQ(w->ident & 0xC0, 0xC0);
+
+    // Armour: its armour bonus ruined, the weapon bonuses cleared.
+    prepare_object(&p->inventory[INVEN_BODY], mail);
+    p->inventory[INVEN_BODY].to_h = 5;
+    p->inventory[INVEN_BODY].ac = 20;
+    auto said = run([] { EXPECT_TRUE(curse_worn_armour(1)); });
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0].rfind("A terrible black aura blasts your ", 0), 0u) << said[0] << "|" << said.back();
+    const object_type *a = &p->inventory[INVEN_BODY];
+    EXPECT_EQ(a->name2, 127);
+    EXPECT_TRUE(a->to_a <= -2 && a->to_a >= -10) << a->to_a;
+    EXPECT_EQ(a->to_h, 0);
+    EXPECT_EQ(a->ac, 0);
 }
 
 } // namespace
