@@ -501,3 +501,17 @@ void polymorph_into_form(int Ind, int r_idx, bool forced)
     p->body_changed = 1;
     p->update |= PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
 }
+
+// Placeholder: the healing message is not built; the hit points rise without
+// one.
+bool hp_player(int Ind, int amount)
+{
+    return hp_player_quiet(Ind, amount);
+}
+
+// Placeholder: restoring drained experience is not built; nothing comes back.
+bool restore_level(int Ind)
+{
+    (void)Ind;
+    return false;
+}

@@ -413,7 +413,7 @@ bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int 
             const grid_cell_type *c = &cave[gy][gx];
             if (c->occupant <= 0 || !grid_lets_projections_pass(cave, gy, gx))
                 continue;
-            if (project_on_monster(who, d, wpos, gy, gx, dam / (d + 1), typ, flg))
+            if (project_on_monster(who, d, wpos, gy, gx, dam, typ, flg))
                 noticed = true;
         }
         // A player whose projection struck one creature follows its health.

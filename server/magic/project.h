@@ -135,6 +135,7 @@ constexpr uint32_t PROJECT_ITEM = 0x20;      // the object stage runs
 constexpr uint32_t PROJECT_KILL = 0x40;      // the monster and player stages run
 constexpr uint32_t PROJECT_HIDE = 0x80;      // nothing is drawn
 constexpr uint32_t PROJECT_LASTING = 0x10000;        // with PROJECT_GRID: a lasting effect
+constexpr uint32_t PROJECT_DRINK = 0x20000;          // a potion given to drink, not cast
 constexpr uint32_t PROJECT_HITS_CASTER = 0x80000000u; // may strike the casting player too
 
 // Casters that are no creature. A caster code is otherwise a monster index

@@ -733,3 +733,12 @@ bool trigger_trap_effect(int Ind, int y, int x, object_type *o_ptr, int item)
         return false;
     return has_line_of_sight(&p->wpos, p->py, p->px, y, x);
 }
+
+// Placeholder: scattering the pack is not built; nothing moves.
+bool trap_scatter_pack(int Ind, int chance, int radius)
+{
+    (void)Ind;
+    (void)chance;
+    (void)radius;
+    return false;
+}

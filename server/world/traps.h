@@ -42,3 +42,6 @@ bool trap_project_ball(int Ind, int rad, int typ, int kind);
 // Each pack stack is dropped at the player's feet with `chance` percent;
 // true when any was dropped. Nothing for a player not yet valid.
 bool trap_drop_pack(int Ind, int chance, bool noisy);
+// Each pack stack flies with `chance` percent to a random floor grid within
+// the radius; true when any moved. Nothing for a player not yet valid.
+bool trap_scatter_pack(int Ind, int chance, int radius);
