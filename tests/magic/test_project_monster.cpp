@@ -119,8 +119,7 @@ TEST_F(project_monster, EachElementAgainstImmuneResistingAndSusceptibleRaces)
     for (const element_case &k : cases) {
         SCOPED_TRACE(k.name);
         again();
-        ann = character("Ann", 10, 10);
-        monster_race_type &r = race(KOBOLD, "kobold", 1);
+        monster_race_type &r = r_info[KOBOLD];
         set_flag(r, k.word, k.bit);
         int m = monster(KOBOLD, 10, 12);
         packet_capture cap;
@@ -209,8 +208,6 @@ TEST_F(project_monster, SpeedStaysBetween51And159)
     for (const speed_case &k : cases) {
         SCOPED_TRACE(k.name);
         again();
-        ann = character("Ann", 10, 10);
-        race(KOBOLD, "kobold", 1);
         int m = monster(KOBOLD, 10, 12, 50);
         monster_list[m].speed = (uint8_t)k.before;
         monster_list[m].hp = 20;
@@ -238,8 +235,7 @@ TEST_F(project_monster, StunConfusionAndFearStopAt200)
 
     // Races that cannot be stunned or frightened are not.
     again();
-    ann = character("Ann", 10, 10);
-    monster_race_type &r = race(KOBOLD, "kobold", 1);
+    monster_race_type &r = r_info[KOBOLD];
     r.flags3 |= RF3_NO_STUN | RF3_NO_FEAR;
     m = monster(KOBOLD, 10, 12);
     bolt(40, GF_SOUND);
@@ -288,8 +284,7 @@ TEST_F(project_monster, OnlyTeleportAwayAndTeleportToMoveARaceImmuneToTeleportat
     for (const tele_case &k : cases) {
         SCOPED_TRACE(k.name);
         again();
-        ann = character("Ann", 10, 10);
-        monster_race_type &r = race(KOBOLD, "kobold", 1);
+        monster_race_type &r = r_info[KOBOLD];
         r.flags3 |= RF3_UNDEAD | RF3_EVIL;
         r.flags9 |= RF9_IM_TELE;
         int m = monster(KOBOLD, 10, 15);
@@ -307,8 +302,7 @@ TEST_F(project_monster, OnlyTeleportAwayAndTeleportToMoveARaceImmuneToTeleportat
     for (int typ : {GF_AWAY_UNDEAD, GF_AWAY_EVIL, GF_GRAVITY}) {
         SCOPED_TRACE(typ);
         again();
-        ann = character("Ann", 10, 10);
-        monster_race_type &r = race(KOBOLD, "kobold", 1);
+        monster_race_type &r = r_info[KOBOLD];
         r.flags3 |= RF3_UNDEAD | RF3_EVIL;
         int m = monster(KOBOLD, 10, 15);
         project(-1, 0, &here, 10, 15, 40, typ, PROJECT_KILL, "");
@@ -439,7 +433,6 @@ TEST_F(project_monster, ThePotionTypesChangeBlowsArmourHealthAndLevel)
     for (const potion_case &k : cases) {
         SCOPED_TRACE(k.name);
         again();
-        ann = character("Ann", 5, 5);
         monster_race_type &r = race(KOBOLD, k.unique ? "Grip" : "kobold", 1);
         if (k.unique)
             r.flags1 |= RF1_UNIQUE;
@@ -480,8 +473,6 @@ TEST_F(project_monster, ThePotionTypesChangeBlowsArmourHealthAndLevel)
 
     // 92 gives back the courage, 94 heals the living and burns undead.
     again();
-    ann = character("Ann", 5, 5);
-    race(KOBOLD, "kobold", 1);
     int m = monster(KOBOLD, 10, 12, 100);
     monster_list[m].fear = 10;
     monster_list[m].hp = 10;
@@ -498,7 +489,7 @@ TEST_F(project_monster, TimeGivesTheCasterEnergyWithinItsField)
 {
     int m = monster(KOBOLD, 10, 12);
     monster_list[m].energy = 50;
-    ann->energy = 32700;
+    ann->energy = 32766;
     ann->lev = 50;
     packet_capture cap;
     bolt(40, GF_TIME);
