@@ -1,0 +1,115 @@
+// Lava crust beside the arrival spot of a test copy of the start town,
+// worked through the real server: a character who steps onto it is burnt,
+// reads the fire's message and sees his hit points fall by as much in the
+// status packets.
+#include "e2e/town_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The arrival spot of the shipped town template.
+constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
+constexpr int LAVA_CRUST = 85;
+constexpr uint8_t PKT_HP_STATUS = 24;   // mhp, chp
+
+// Copies the shipped library into dir and puts lava crust east of the
+// arrival spot.
+bool write_lava_town(const std::string &lib)
+{
+    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
+    if (std::system(copy.c_str()) != 0)
+        return false;
+    std::string path = lib + "/game/t_bree.txt";
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    int row = 0;
+    bool legend = false;
+    while (std::getline(in, line)) {
+        if (!legend && line.rfind("F:", 0) == 0) {
+            lines.push_back("F:v:" + std::to_string(LAVA_CRUST) + ":10");
+            legend = true;
+        }
+        if (line.rfind("D:", 0) == 0) {
+            if (row == ARRIVE_Y && (int)line.size() > ARRIVE_X + 3)
+                line[ARRIVE_X + 3] = 'v';
+            row++;
+        }
+        lines.push_back(line);
+    }
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string &l : lines)
+        out << l << "\n";
+    return legend && row > ARRIVE_Y && out.good();
+}
+
+int be16s(const std::string &s, size_t at)
+{
+    return (int16_t)(((uint8_t)s[at] << 8) | (uint8_t)s[at + 1]);
+}
+
+// Whether a hit-point packet with these values was sent after `from`.
+bool hp_packet_after(const std::string &s, size_t from, int mhp, int chp)
+{
+    for (size_t i = from; i + 5 <= s.size(); i++)
+        if ((uint8_t)s[i] == PKT_HP_STATUS && be16s(s, i + 1) == mhp && be16s(s, i + 3) == chp)
+            return true;
+    return false;
+}
+
+// The last hit-point packet before `to` whose two values could be a full
+// bar: the maximum the character entered with.
+int full_hp_before(const std::string &s, size_t to)
+{
+    int found = -1;
+    for (size_t i = 0; i + 5 <= to && i + 5 <= s.size(); i++)
+        if ((uint8_t)s[i] == PKT_HP_STATUS) {
+            int m = be16s(s, i + 1), c = be16s(s, i + 3);
+            if (m > 0 && m < 1000 && m == c)
+                found = m;
+        }
+    return found;
+}
+
+TEST(LavaBurns, ACharacterOnLavaCrustIsHitByFireAndLosesHitPoints)
+{
+    game_server_process s;
+    s.copy_library = false;
+    ASSERT_TRUE(write_lava_town(s.dir.file("lib")));
+    ASSERT_TRUE(s.start()) << s.log();
+    walker w(s);
+    ASSERT_TRUE(enter_as(w, "burner", "Burner", "Cinderfoot")) << s.log();
+    int sy, sx;
+    ASSERT_TRUE(w.m.player(&sy, &sx));
+    ASSERT_TRUE(w.read_for([&] { return w.m.c[sy][sx + 1] == '~'; }, 3000))
+        << "no lava crust east of the arrival spot\n" << w.screen();
+
+    size_t mark = w.seen.size();
+    int mhp = full_hp_before(w.seen, mark);
+    ASSERT_GT(mhp, 0) << "no hit-point packet at entry";
+    // One step east; his symbol on the crust may take another colour, so
+    // the fire's message itself tells that he stands there.
+    packet_builder walk;
+    walk.u8(70).u8(6);
+    ASSERT_TRUE(w.c.send(walk.bytes));
+    const std::string opening = "You are hit by fire for \xffo";
+    ASSERT_TRUE(w.read_for([&] { return w.seen.find(opening, mark) != std::string::npos; }, 45000))
+        << s.log();
+    size_t at = w.seen.find(opening, mark) + opening.size();
+    int damage = std::atoi(w.seen.c_str() + at);
+    const std::string closing = " \xffwdamage!";
+    EXPECT_EQ(w.seen.compare(at + std::to_string(damage).size(), closing.size(), closing), 0);
+    EXPECT_GE(damage, 1);
+    EXPECT_LE(damage, 12);
+    // The bar falls by the damage.
+    EXPECT_TRUE(w.read_for([&] { return hp_packet_after(w.seen, mark, mhp, mhp - damage); }, 3000))
+        << "mhp " << mhp << ", damage " << damage;
+}
+
+} // namespace
