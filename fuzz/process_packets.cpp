@@ -1,13 +1,16 @@
 // Feeds arbitrary bytes to a playing connection through a socket buffer that
 // reads from memory, its character in play on the town level: the first byte
-// chooses how many bytes each read takes, the second the character's energy,
-// the rest is what the client sends. Every receiver must wait, refuse or carry
+// chooses how many bytes each read takes (its low five bits) and whether the
+// character is a dungeon master (its top bit: administrators' packets such as
+// file uploads are carried out, into the scratch library directory), the
+// second the character's energy, the rest is what the client sends. Every receiver must wait, refuse or carry
 // out, never crash, and the connection table must stay consistent. Between
 // inputs the character is put back as it came into play; only an input that
 // ends the connection or takes the character off the level costs a new login.
 #include "core/client_packets.h"
 #include "core/connection.h"
 #include "core/dispatch.h"
+#include "core/file_transfer.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/net_server.h"
@@ -102,6 +105,7 @@ bool restore_playing_connection(int16_t energy)
     *p = snapshot;
     p->energy = energy;
     cave[p->py][p->px].occupant = -1;
+    drop_connection_transfers(0);
     for (sockbuf_type *sb : {&c->read_buf, &c->write_buf, &c->reliable_queue, &c->command_queue})
         sockbuf_clear(sb);
     sockbuf_attach_memory(&c->read_buf, &stream);
@@ -136,6 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         snapshot = *Players_real[1];
         in_play = true;
     }
+    bool admin = (data[0] & 0x80) != 0;
+    Players_real[1]->admin_dm = admin ? 1 : 0;
+    if (admin)
+        for (const char *sub : {"lib/scpt", "lib/text", "lib/game"})
+            fuzz_clear_scratch(sub);
     memory_stream_feed(&stream, data + 2, size - 2);
 
     // Every read of the socket, then a few turns of the queued commands.

@@ -145,10 +145,13 @@ void fuzz_start_game()
     fuzz_quiet_log();
     const std::string &dir = fuzz_scratch_dir();
     fuzz_check(chdir(dir.c_str()) == 0);
-    for (const char *sub : {"save", "data", "user"})
+    for (const char *sub : {"save", "data", "user", "lib", "lib/scpt", "lib/text", "lib/game"})
         fuzz_clear_scratch(sub);
 
     const std::string lib = std::string(QUORVEX_SOURCE_DIR) + "/lib";
+    // Uploads of an administrator's client land in a library directory of
+    // the scratch one; the game's own data is read from the source tree.
+    lib_dir = dir_path(dir + "/lib/");
     lib_dir_game = dir_path(lib + "/game");
     lib_dir_scpt = dir_path(lib + "/scpt");
     lib_dir_text = dir_path(lib + "/text");

@@ -37,7 +37,8 @@ void fuzz_close_client(int fd);
 
 // The game as the server has it after start-up, without its sockets: the
 // data files and scripts of the source tree's lib/, the save, data and user
-// directories in the scratch directory (the working directory becomes the
+// directories and the library directory that uploads go to (lib/ with scpt/,
+// text/ and game/, empty) in the scratch directory (the working directory becomes the
 // scratch directory), a fresh world with its town level, the player and
 // connection tables. Called once; later calls do nothing.
 void fuzz_start_game();

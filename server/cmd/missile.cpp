@@ -71,3 +71,16 @@ bool interfere(int Ind, int chance)
     (void)chance;
     return false;
 }
+
+// Placeholder: explosive missiles are not built; a trap's missile never
+// explodes.
+void explode_trap_missile(int who, const object_type *o_ptr, const worldpos *wpos, int y, int x,
+                          int power)
+{
+    (void)who;
+    (void)o_ptr;
+    (void)wpos;
+    (void)y;
+    (void)x;
+    (void)power;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct object_type;
+struct worldpos;
 
 void cmd_fire(int Ind, int dir);
 void cmd_throw(int Ind, int dir, int item);
@@ -17,3 +18,7 @@ int launcher_multiplier(const object_type *launcher);
 // True when a monster or hostile player next to the player spoils an action
 // whose chance of being spoilt is `chance` percent.
 bool interfere(int Ind, int chance);
+// The explosion of an explosive missile (one with a pval) fired by a monster
+// trap at (y, x); who is the trap's owner (minus his index) or its projector.
+void explode_trap_missile(int who, const object_type *o_ptr, const worldpos *wpos, int y, int x,
+                          int power);

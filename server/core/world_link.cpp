@@ -291,13 +291,22 @@ static void handle_record(uint8_t *rec)
         break;
     }
     case WORLD_SERVER_JOINED: {
-        remote_server_type *s = new (std::nothrow) remote_server_type{};
-        if (!s)
-            break;
-        s->id = get16(rec, 4);
+        // A server announced again (the list outlives a reconnect) gets its
+        // new name rather than a second entry, so the list stays one entry
+        // per server id however often the world server repeats itself.
+        uint16_t id = get16(rec, 4);
+        remote_server_type *s = remote_servers;
+        while (s && s->id != id)
+            s = s->next;
+        if (!s) {
+            s = new (std::nothrow) remote_server_type{};
+            if (!s)
+                break;
+            s->id = id;
+            s->next = remote_servers;
+            remote_servers = s;
+        }
         get_text(rec, 8, 30, s->name, sizeof s->name);
-        s->next = remote_servers;
-        remote_servers = s;
         break;
     }
     default:

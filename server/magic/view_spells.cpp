@@ -20,3 +20,19 @@ void wake_monsters_near(const worldpos *wpos, int y, int x)
             m_ptr->sleep = 0;
     }
 }
+
+// Placeholder: aggravation is not built; no monster wakes or hastens.
+void aggravate_monsters(int Ind, int m_idx)
+{
+    (void)Ind;
+    (void)m_idx;
+}
+
+// Placeholder: genocide is not built; no monster is removed.
+bool genocide_aux(int Ind, const worldpos *wpos, char symbol)
+{
+    (void)Ind;
+    (void)wpos;
+    (void)symbol;
+    return false;
+}

@@ -11,6 +11,9 @@
 
 constexpr int MAX_K_IDX = 1024;
 constexpr int KIND_ALLOC_SLOTS = 4;
+// Kinds of the object data file that the code tests by number (the index of
+// their N: line).
+constexpr int K_IDX_RECOILING_PELLET = 785;   // a monster trap never spends it
 
 struct object_kind_type {
     uint32_t name_offset;  // into k_name; 0 marks an undefined row

@@ -619,3 +619,35 @@ void apply_final_limits(int Ind, int16_t start_dis_to_h, int16_t start_dis_to_d)
     if (p->ghost && !admin)
         p->num_blow = (int16_t)((p->lev + 15) / 16);
 }
+
+// Placeholder: the missile to-hit test is not built; no missile hits.
+bool test_missile_hit(int chance, int ac, bool visible)
+{
+    (void)chance;
+    (void)ac;
+    (void)visible;
+    return false;
+}
+
+// Placeholder: missile criticals are not built; the damage stays as it is.
+int16_t missile_critical(int Ind, int weight, int plus, int dam)
+{
+    (void)Ind;
+    (void)weight;
+    (void)plus;
+    return (int16_t)(dam < -32768 ? -32768 : dam > 32767 ? 32767 : dam);
+}
+
+// Placeholder: slays and brands are not built; the damage stays as it is and
+// there is no brand text.
+int16_t slay_multiplier_monster(int Ind, const object_type *o_ptr, int dam, int m_idx, char *text,
+                                int size, bool thrown)
+{
+    (void)Ind;
+    (void)o_ptr;
+    (void)m_idx;
+    (void)thrown;
+    if (text && size > 0)
+        text[0] = '\0';
+    return (int16_t)(dam < -32768 ? -32768 : dam > 32767 ? 32767 : dam);
+}

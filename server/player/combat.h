@@ -43,3 +43,15 @@ void apply_final_limits(int Ind, int16_t start_dis_to_h, int16_t start_dis_to_d)
 // The critical-hit bonus as used in play: 65 - 975 / (x + 15), x never
 // below 0.
 int16_t critical_bonus(int xtra_crit);
+
+// The missile to-hit test: true when a missile of that chance hits armour
+// class ac (an unseen target halves the chance).
+bool test_missile_hit(int chance, int ac, bool visible);
+// The damage after a possible critical hit of a missile of that weight (in
+// tenths of a pound) and to-hit bonus; Ind 0 or below is no player.
+int16_t missile_critical(int Ind, int weight, int plus, int dam);
+// The damage after the slays and brands of the object against the monster;
+// the brand text is written into text (size bytes). Ind 0 or below is no
+// player.
+int16_t slay_multiplier_monster(int Ind, const object_type *o_ptr, int dam, int m_idx, char *text,
+                                int size, bool thrown);

@@ -292,6 +292,7 @@ bool trap_door(trap_hit_type &t)
     if (!p->feather_fall) {
         inven_damage(t.Ind, set_cold_destroy, damroll(2, 8));
         take_hit(t.Ind, damroll(2, 8), "a trap door", 0);
+        take_sanity_hit(t.Ind, damroll(1, 2), "a trap door");
     } else {
         msg_print(t.Ind, "You float gently down to the next level.");
     }
