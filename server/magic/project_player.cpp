@@ -9,6 +9,7 @@
 #include "magic/element_damage.h"
 #include "magic/item_damage.h"
 #include "magic/project.h"
+#include "magic/project_stage.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
 #include "monster/monster_spells.h"
@@ -121,33 +122,6 @@ struct player_hit {
 int resisted(int dam, int k)
 {
     return dam * k / (rand_int(6) + 7);
-}
-
-bool is_helping_type(int typ)
-{
-    switch (typ) {
-    case GF_HEAL_PLAYER:
-    case GF_AWAY_ALL:
-    case GF_WRAITH_PLAYER:
-    case GF_SPEED_PLAYER:
-    case GF_SHIELD_PLAYER:
-    case GF_RECALL_PLAYER:
-    case GF_TELEPORT_PLAYER:
-    case GF_RESTORESTATS_PLAYER:
-    case GF_RESTORELIFE_PLAYER:
-    case GF_CURE_PLAYER:
-    case GF_RESURRECT_PLAYER:
-    case GF_SANITY_PLAYER:
-    case GF_ZEAL_PLAYER:
-    case GF_SOULCURE_PLAYER:
-    case GF_OLD_HEAL:
-    case GF_OLD_SPEED:
-    case GF_HEALINGCLOUD:
-    case GF_OLD_POLY:
-        return true;
-    default:
-        return typ >= GF_BLESS_PLAYER && typ <= GF_SHERO_PLAYER;
-    }
 }
 
 // The helping types a ghost still feels.
@@ -517,25 +491,28 @@ bool damaging_type(player_hit &h, int typ)
     int d = h.dam;
     switch (typ) {
     case GF_ELEC:
-        d = elec_dam(Ind, d, h.killer, -h.who);
-        h.hit_message("lightning", d);
-        h.take(d);
-        break;
     case GF_ACID:
-        d = acid_dam(Ind, d, h.killer, -h.who);
-        h.hit_message("acid", d);
-        h.take(d);
-        break;
     case GF_COLD:
-        d = cold_dam(Ind, d, h.killer, -h.who);
-        h.hit_message("cold", d);
-        h.take(d);
+    case GF_FIRE: {
+        // The four elements whose damage the element rules work out.
+        static const struct {
+            int typ;
+            int (*rule)(int Ind, int dam, const char *kb_str, int Ind_attacker);
+            const char *word;
+        } elements[] = {
+            {GF_ELEC, elec_dam, "lightning"},
+            {GF_ACID, acid_dam, "acid"},
+            {GF_COLD, cold_dam, "cold"},
+            {GF_FIRE, fire_dam, "fire"},
+        };
+        for (const auto &e : elements)
+            if (e.typ == typ) {
+                d = e.rule(Ind, d, h.killer, -h.who);
+                h.hit_message(e.word, d);
+                h.take(d);
+            }
         break;
-    case GF_FIRE:
-        d = fire_dam(Ind, d, h.killer, -h.who);
-        h.hit_message("fire", d);
-        h.take(d);
-        break;
+    }
     case GF_ICE: {
         int cold = cold_dam(Ind, d * 3 / 5, h.killer, -h.who);
         int shard = d * 2 / 5;
@@ -1217,6 +1194,20 @@ bool helping_type(player_hit &h, int typ)
 }
 
 } // namespace
+
+bool is_helping_type(int typ)
+{
+    switch (typ) {
+    case GF_AWAY_ALL:
+    case GF_OLD_HEAL:
+    case GF_OLD_SPEED:
+    case GF_HEALINGCLOUD:
+    case GF_OLD_POLY:
+        return true;
+    default:
+        return projection_blesses_players(typ);
+    }
+}
 
 bool project_on_player(int Ind, int who, int r, const worldpos *wpos, int y, int x, int dam,
                        int typ, int rad, uint32_t flg, const char *attacker)

@@ -254,7 +254,6 @@ constexpr int R_IDX_ZU_AON = 1097;       // Zu-Aon, The Cosmic Border Guard
 // in the race data file.
 constexpr uint32_t RF2_REFLECTING = 1u << 3;
 constexpr uint32_t RF2_POWERFUL = 1u << 12;
-constexpr uint32_t RF2_PASS_WALL = 1u << 18;
 constexpr uint32_t RF3_HURT_LITE = 1u << 12;
 constexpr uint32_t RF3_HURT_ROCK = 1u << 13;
 constexpr uint32_t RF3_SUSCEP_FIRE = 1u << 14;

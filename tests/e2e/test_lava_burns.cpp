@@ -18,35 +18,11 @@ constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
 constexpr int LAVA_CRUST = 85;
 constexpr uint8_t PKT_HP_STATUS = 24;   // mhp, chp
 
-// Copies the shipped library into dir and puts lava crust east of the
-// arrival spot.
+// A copy of the shipped library with lava crust east of the arrival spot.
 bool write_lava_town(const std::string &lib)
 {
-    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
-    if (std::system(copy.c_str()) != 0)
-        return false;
-    std::string path = lib + "/game/t_bree.txt";
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    int row = 0;
-    bool legend = false;
-    while (std::getline(in, line)) {
-        if (!legend && line.rfind("F:", 0) == 0) {
-            lines.push_back("F:v:" + std::to_string(LAVA_CRUST) + ":10");
-            legend = true;
-        }
-        if (line.rfind("D:", 0) == 0) {
-            if (row == ARRIVE_Y && (int)line.size() > ARRIVE_X + 3)
-                line[ARRIVE_X + 3] = 'v';
-            row++;
-        }
-        lines.push_back(line);
-    }
-    std::ofstream out(path, std::ios::trunc);
-    for (const std::string &l : lines)
-        out << l << "\n";
-    return legend && row > ARRIVE_Y && out.good();
+    return write_town_copy(lib, {"F:v:" + std::to_string(LAVA_CRUST) + ":10"},
+                           {{ARRIVE_Y, ARRIVE_X + 1, 'v'}});
 }
 
 int be16s(const std::string &s, size_t at)

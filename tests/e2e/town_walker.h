@@ -188,6 +188,50 @@ inline bool template_find(const std::vector<std::string> &rows, char ch, char we
     return false;
 }
 
+// One grid of the town template to change: its row and column on the map
+// and the legend symbol to put there.
+struct template_edit {
+    int row, col;
+    char symbol;
+};
+
+// Copies the shipped library into lib and changes the start town's template
+// in the copy: the legend lines go before its first legend line, and the
+// edits onto its map rows. False when a row or column of an edit is missing.
+inline bool write_town_copy(const std::string &lib, const std::vector<std::string> &legend,
+                            const std::vector<template_edit> &edits)
+{
+    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
+    if (std::system(copy.c_str()) != 0)
+        return false;
+    std::string path = lib + "/game/t_bree.txt";
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    int row = 0;
+    bool legend_done = false;
+    size_t made = 0;
+    while (std::getline(in, line)) {
+        if (!legend_done && line.rfind("F:", 0) == 0) {
+            lines.insert(lines.end(), legend.begin(), legend.end());
+            legend_done = true;
+        }
+        if (line.rfind("D:", 0) == 0) {
+            for (const template_edit &e : edits)
+                if (e.row == row && (int)line.size() > e.col + 2) {
+                    line[e.col + 2] = e.symbol;
+                    made++;
+                }
+            row++;
+        }
+        lines.push_back(line);
+    }
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string &l : lines)
+        out << l << "\n";
+    return legend_done && made == edits.size() && out.good();
+}
+
 struct walker {
     game_server_process &server;
     proto_client c;
