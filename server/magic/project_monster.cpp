@@ -1246,7 +1246,7 @@ bool project_on_monster(int who, int dist, const worldpos *wpos, int y, int x, i
         h.note = " is unaffected!";
         if (new_race != old_race) {
             h.obv();
-            erase_monster(m_idx, false);
+            erase_monster(m_idx, true);
             place_monster_with_company(wpos, y, x, new_race, false, false, 0, 0);
             h.note = " changes!";
             h.dam = 0;
@@ -1325,7 +1325,7 @@ bool project_on_monster(int who, int dist, const worldpos *wpos, int y, int x, i
         if (!(r->flags7 & RF7_NO_DEATH))
             m->hp -= h.dam;
         if (m->hp < 0) {
-            erase_monster(m_idx, false);
+            erase_monster(m_idx, true);
             return h.obvious;
         }
         if (h.sleep)

@@ -529,3 +529,29 @@ TEST_F(project_monster, SleepConfusionAndHoldByLevelAndRace)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(project_monster, TheLevelTestAgainstTheRacesLevel)
+{
+    // A race at level 11 or below is always affected; one above the
+    // spell's power plus 1 never.
+    struct level_case {
+        int level, dam;
+        bool affected;
+    } cases[] = {{11, 1, true}, {5, 200, true}, {50, 20, false}, {22, 21, false}};
+    for (const level_case &k : cases)
+        for (uint32_t seed = 1; seed <= 20; seed++) {
+            SCOPED_TRACE(k.level);
+            again();
+            r_info[KOBOLD].level = (int16_t)k.level;
+            int m = monster(KOBOLD, 10, 12);
+            rand_quick_guard g(seed);
+            packet_capture cap;
+            bolt(k.dam, GF_OLD_SLOW);
+            EXPECT_EQ(monster_list[m].speed, k.affected ? 100 : 110);
+            EXPECT_EQ(said(cap, "The kobold resists. and takes \xffg0 \xffwdamage."), !k.affected);
+        }
+}
+
+} // namespace
