@@ -1,9 +1,11 @@
 // One monster pass over a crowded world: 1,000, 8,000 and 32,000 monsters
 // spread over 1, 50 and 200 levels, with 1 and 100 players. Every monster
-// is ready to act, so each pass runs the target choice for all of them; the
-// time per pass is to be read against the 16.7 ms of one tick at 60 turns a
-// second.
+// is fast enough to act in every pass, so each pass runs the target choice
+// and a real turn for all of them (the players cannot die: no blow lands);
+// the time per pass is to be read against the 16.7 ms of one tick at 60
+// turns a second.
 #include "core/rand.h"
+#include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
 #include "monster/visibility.h"
@@ -27,6 +29,11 @@ worldpos bench_level_pos(int n)
     return {(int16_t)(n % MAX_WILD_X), (int16_t)(n / MAX_WILD_X), 0};
 }
 
+level_cave c_of(const worldpos &w)
+{
+    return find_level_cave(&w);
+}
+
 struct monster_world {
     std::vector<player_type *> players;
     int levels = 0;
@@ -34,6 +41,7 @@ struct monster_world {
     monster_world(int monsters, int level_count, int player_count)
     {
         levels = level_count;
+        init_other_arrays();
         world_feature_flags[FLOOR] = FF_FLOOR;
         world_feature_flags[WALL] = 0;
         r_info = new monster_race_type[MAX_R_IDX]();
@@ -48,18 +56,28 @@ struct monster_world {
             level_cave c = find_level_cave(&w);
             for (int y = 0; y < MAX_HGT; y++)
                 for (int x = 0; x < MAX_WID; x++)
-                    c[y][x].feature = (uint8_t)(rand_int(5) == 0 ? WALL : FLOOR);
+                    c[y][x].feature = (uint8_t)(rand_int(5) == 0 || y == 0 || x == 0 || y == MAX_HGT - 1 ||
+                                                        x == MAX_WID - 1
+                                                    ? WALL
+                                                    : FLOOR);
         }
         for (int k = 0; k < monsters; k++) {
             int i = alloc_monster_slot();
             monster_type *m = &monster_list[i];
             m->r_idx = 1;
             m->wpos = bench_level_pos(k % levels);
-            m->my = (uint8_t)(1 + rand_int(MAX_HGT - 2));
-            m->mx = (uint8_t)(1 + rand_int(MAX_WID - 2));
-            m->speed = 110;
+            level_cave c = c_of(m->wpos);
+            for (int tries = 0; tries < 20; tries++) {
+                m->my = (uint8_t)(1 + rand_int(MAX_HGT - 2));
+                m->mx = (uint8_t)(1 + rand_int(MAX_WID - 2));
+                if (c[m->my][m->mx].feature == FLOOR && !c[m->my][m->mx].occupant)
+                    break;
+            }
+            // 80 energy a turn, 480 a pass: more than a surface action.
+            m->speed = 200;
             m->energy = 375;
             m->hp = m->max_hp = 10;
+            c[m->my][m->mx].occupant = (int16_t)i;
         }
         NumPlayers = 0;
         for (int k = 0; k < player_count; k++) {
@@ -70,10 +88,17 @@ struct monster_world {
             p->store_num = -1;
             p->chp = 100;
             p->wpos = bench_level_pos(k % levels);
-            p->py = (int16_t)(1 + rand_int(MAX_HGT - 2));
-            p->px = (int16_t)(1 + rand_int(MAX_WID - 2));
+            p->mhp = 100;
+            level_cave c = c_of(p->wpos);
+            for (int tries = 0; tries < 20; tries++) {
+                p->py = (int16_t)(1 + rand_int(MAX_HGT - 2));
+                p->px = (int16_t)(1 + rand_int(MAX_WID - 2));
+                if (c[p->py][p->px].feature == FLOOR && !c[p->py][p->px].occupant)
+                    break;
+            }
             players.push_back(p);
             Players_real[++NumPlayers] = p;
+            c[p->py][p->px].occupant = (int16_t)-NumPlayers;
         }
     }
 

@@ -14,6 +14,7 @@
 #include "core/message.h"
 #include "data/config.h"
 #include "player/party.h"
+#include "player/death.h"
 #include "player/player.h"
 
 #include <cctype>

@@ -14,6 +14,7 @@
 #include "core/tick.h"
 #include "data/config.h"
 #include "data/player_save.h"
+#include "player/death.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"
@@ -250,18 +251,35 @@ static void character_leaves(connection_type *c)
         return;
     player_type *p = Players_real[pi];
 
+    // A death dealt but not yet carried out (he left between the blow and
+    // the tick) is carried out now: leaving neither escapes it nor turns a
+    // ghost-to-be into a lost character. He has no connection to close.
+    if (p->death && !death_being_carried_out()) {
+        p->conn = -1;
+        kill_player(pi);
+        if (player_at_index(pi) != p) {
+            enforce_final_boss_rule();
+            report_to_metaserver(REPORT_UPDATE);
+            return;
+        }
+    }
+
     if (!save_player(pi))
         server_log("Character %s could not be saved at leave\n", p->name);
 
-    char text[160];
-    format_to_buffer(text, sizeof text, "\xffU%s%s has left the game.", leave_title(p), p->name);
-    bool secret = p->admin_dm && cfg.secret_dungeon_master;
-    for (int i = 1; i <= NumPlayers; i++) {
-        if (i == pi || !Players_real[i])
-            continue;
-        if (secret && !Players_real[i]->admin_wiz && !Players_real[i]->admin_dm)
-            continue;
-        msg_print(i, text);
+    // A dying character's end was told already, in the words of his death.
+    if (p->alive && !p->death) {
+        char text[160];
+        format_to_buffer(text, sizeof text, "\xffU%s%s has left the game.", leave_title(p),
+                         p->name);
+        bool secret = p->admin_dm && cfg.secret_dungeon_master;
+        for (int i = 1; i <= NumPlayers; i++) {
+            if (i == pi || !Players_real[i])
+                continue;
+            if (secret && !Players_real[i]->admin_wiz && !Players_real[i]->admin_dm)
+                continue;
+            msg_print(i, text);
+        }
     }
 
     remove_player_from_table(pi);

@@ -17,6 +17,7 @@
 #include "player/id_table.h"
 #include "player/kill_quest.h"
 #include "player/party.h"
+#include "player/death.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"

@@ -6,9 +6,11 @@
 #include "monster/monster_race.h"
 #include "player/player.h"
 #include "world/cave.h"
+#include "world/level_util.h"
 #include "world/view.h"
 #include "world/worldpos.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 
@@ -215,7 +217,14 @@ void msg_about_monster(int m_idx, const char *text)
     if (!m->r_idx || !find_level_cave(&m->wpos))
         return;
     worldpos where = m->wpos;
-    for (int i = 1; i <= NumPlayers; i++) {
+    // A message may end a connection and renumber the players, so the list
+    // is copied before the first one is sent.
+    int n;
+    const int16_t *on_level = players_on_level(&where, &n);
+    int16_t receivers[MAX_PLAYERS];
+    std::copy(on_level, on_level + n, receivers);
+    for (int k = 0; k < n; k++) {
+        int i = receivers[k];
         player_type *p = receiver(i);
         if (!p || !(p->wpos == where) || !p->mon_vis[m_idx])
             continue;

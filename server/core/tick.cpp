@@ -30,6 +30,7 @@
 #include "object/object.h"
 #include "player/bonuses.h"
 #include "player/pending.h"
+#include "player/death.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/sockbuf.h"
+#include "data/info_alloc.h"
 #include "data/monster_flags.h"
 
 #include <cstring>
@@ -82,46 +83,25 @@ const flag_name_table dungeon_flag_names2 = {
 // ---------------------------------------------------------------------------
 // Arrays
 
-template <class T>
-static void alloc_info(T *&array, info_header_type *&head, char *&name, char *&text, int max,
-                       uint32_t text_size)
-{
-    mem_release(array, (int32_t)(sizeof(T) * (size_t)max));
-    mem_release(head, (int32_t)sizeof *head);
-    mem_release(name, (int32_t)INFO_NAME_BLOCK_SIZE);
-    mem_release(text, (int32_t)text_size);
-
-    head = (info_header_type *)mem_allocate((int32_t)sizeof *head);
-    init_info_header(head, (uint32_t)max, (uint32_t)sizeof(T));
-    array = (T *)mem_allocate((int32_t)(sizeof(T) * (size_t)max));
-    std::memset((void *)array, 0, sizeof(T) * (size_t)max);
-    name = (char *)mem_allocate((int32_t)INFO_NAME_BLOCK_SIZE);
-    std::memset(name, 0, INFO_NAME_BLOCK_SIZE);
-    text = (char *)mem_allocate((int32_t)text_size);
-    std::memset(text, 0, text_size);
-
-    name_block_size = INFO_NAME_BLOCK_SIZE;
-    text_block_size = text_size;
-}
 
 void alloc_f_info()
 {
-    alloc_info(f_info, f_head, f_name, f_text, MAX_F_IDX, INFO_TEXT_BLOCK_SIZE);
+    alloc_info_arrays(f_info, f_head, f_name, &f_text, MAX_F_IDX, INFO_TEXT_BLOCK_SIZE);
 }
 
 void alloc_v_info()
 {
-    alloc_info(v_info, v_head, v_name, v_text, MAX_V_IDX, VAULT_TEXT_BLOCK_SIZE);
+    alloc_info_arrays(v_info, v_head, v_name, &v_text, MAX_V_IDX, VAULT_TEXT_BLOCK_SIZE);
 }
 
 void alloc_tr_info()
 {
-    alloc_info(tr_info, tr_head, tr_name, tr_text, MAX_T_IDX, INFO_TEXT_BLOCK_SIZE);
+    alloc_info_arrays(tr_info, tr_head, tr_name, &tr_text, MAX_T_IDX, INFO_TEXT_BLOCK_SIZE);
 }
 
 void alloc_d_info()
 {
-    alloc_info(d_info, d_head, d_name, d_text, MAX_D_IDX, INFO_TEXT_BLOCK_SIZE);
+    alloc_info_arrays(d_info, d_head, d_name, &d_text, MAX_D_IDX, INFO_TEXT_BLOCK_SIZE);
     max_d_idx = 0;
 }
 

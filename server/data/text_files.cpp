@@ -5,6 +5,7 @@
 #include "core/packets_out.h"
 #include "core/rand.h"
 #include "data/paths.h"
+#include "player/death.h"
 #include "player/player.h"
 #include "world/worldpos.h"
 

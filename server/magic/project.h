@@ -124,6 +124,12 @@ constexpr int GF_WATERPOISON = 155;
 constexpr int GF_ICEPOISON = 156;
 constexpr int GF_EXTRA_STATS = 157;
 constexpr int GF_EXTRA_SPR = 158;
+// Types without a script name: the shattered potions that wear a monster's
+// blows, armour, health, or all three down.
+constexpr int GF_WEAKEN_BLOWS = 95;
+constexpr int GF_WEAKEN_ARMOUR = 96;
+constexpr int GF_WEAKEN_HEALTH = 97;
+constexpr int GF_WEAKEN_ALL = 105;
 
 // Projection flags.
 constexpr uint32_t PROJECT_JUMP = 0x1;       // the path starts at the target itself

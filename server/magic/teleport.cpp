@@ -5,7 +5,7 @@
 #include "core/message.h"
 #include "core/rand.h"
 #include "monster/monster.h"
-#include "monster/monster_act.h"
+#include "monster/monster_move.h"
 #include "monster/monster_race.h"
 #include "monster/visibility.h"
 #include "player/pending.h"

@@ -1,11 +1,705 @@
 #include "monster/monster_act.h"
 
-// Placeholder: monster behaviour is not built; a monster whose turn comes does nothing and spends
-// nothing.
+#include "cmd/move.h"
+#include "cmd/tunnel.h"
+#include "core/log.h"
+#include "core/message.h"
+#include "core/rand.h"
+#include "monster/monster.h"
+#include "monster/monster_blows.h"
+#include "monster/monster_fight.h"
+#include "monster/monster_make.h"
+#include "monster/monster_move.h"
+#include "monster/monster_select.h"
+#include "monster/monster_spells.h"
+#include "monster/monster_turns.h"
+#include "monster/step_tests.h"
+#include "monster/visibility.h"
+#include "object/object.h"
+#include "object/object_name.h"
+#include "object/tval.h"
+#include "player/pending.h"
+#include "player/player.h"
+#include "world/cave.h"
+#include "world/display.h"
+#include "world/feature.h"
+#include "world/level_util.h"
+#include "world/towns.h"
+#include "world/trap_kits.h"
+#include "world/view.h"
+#include "world/world_tables.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Bits of terrain_alarm.
+constexpr uint16_t ALARM_EFFECT = 0x1;    // its grid holds a lasting effect it cannot bear
+constexpr uint16_t ALARM_FEATURE = 0x2;   // its race cannot stand on its grid's feature
+
+// Breeding stops once this many breeders live.
+constexpr int BREEDERS_MAX = 99;
+// A race that wanders at random whatever it sees.
+constexpr uint32_t RANDOM_MOVERS = RF1_RAND_50 | RF1_RAND_25;
+// The race flags of the second word that a turn may show in action.
+constexpr uint32_t SHOWN_IN_ACTION = RF2_OPEN_DOOR | RF2_BASH_DOOR | RF2_TAKE_ITEM | RF2_KILL_ITEM |
+                                     RF2_MOVE_BODY | RF2_KILL_BODY | RF2_PASS_WALL | RF2_KILL_WALL;
+
+bool in_level_array(int y, int x)
+{
+    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
+}
+
+bool has_floor(int feat)
+{
+    return feature_has_flag(feat, FF_FLOOR);
+}
+
+bool wears_hiding_amulet(const player_type *p)
+{
+    const object_type *o = &p->inventory[INVEN_NECK];
+    return o->tval == TV_AMULET && o->sval == SV_AMULET_HERMIT;
+}
+
+// One monster's turn in progress: what it is, where, and what the turn has
+// done so far.
+struct monster_turn {
+    int Ind;
+    player_type *p;
+    int m_idx;
+    monster_type *m;
+    const monster_race_type *r;
+    monster_race_type *lore;   // the race table's own entry, where lore is kept
+    worldpos wpos;
+    level_cave cave;
+    int16_t r_idx;
+    int cost;
+    bool unseen = false;        // the monster does not see the player
+    bool did_something = false;
+    bool view_changed = false;  // a door opened or a wall fell in the player's view
+    uint32_t used2 = 0;         // race flags of the second word used
+
+    // Whether the monster still holds its slot at (y, x) of its level: a
+    // trap, a swap, a kill or a blow may have erased or moved it.
+    bool still_at(int y, int x) const
+    {
+        return m->r_idx == r_idx && m->wpos == wpos && m->my == y && m->mx == x;
+    }
+    bool still_here() const { return m->r_idx == r_idx && m->wpos == wpos; }
+
+    void spend()
+    {
+        if (still_here())
+            m->energy = (int16_t)(m->energy - cost);
+    }
+
+    bool seen_by_target() const { return p->mon_vis[m_idx] != 0; }
+
+    void mark_known1(uint32_t flags)
+    {
+        if (lore && seen_by_target())
+            lore->known_flags1 |= flags;
+    }
+};
+
+// The unseen-player test: the monster does not notice an invisible player,
+// a ghost, or one who hides in the dark, unless its kind sees through that.
+bool misses_unseen_player(const monster_turn &t)
+{
+    const player_type *p = t.p;
+    const monster_race_type *r = t.r;
+    int v = p->invis + (p->ghost ? 10 : 0);
+    if (p->cur_lite)
+        v /= 2;
+    if (p->aggravate)
+        v /= 3;
+    if (v <= 0)
+        return false;
+    if ((r->flags2 & RF2_INVISIBLE) || (r->flags1 & RF1_QUESTOR) || (r->flags3 & RF3_DRAGONRIDER))
+        return false;
+    if (t.r_idx == R_IDX_SAURON || t.r_idx == R_IDX_MORGOTH || t.r_idx == R_IDX_ZU_AON)
+        return false;
+    if ((r->flags3 & RF3_NONLIVING) && (r->flags2 & RF2_EMPTY_MIND))
+        return false;
+    int s = r->level + r->vision - 2 * t.m->target_distance;
+    static const struct {
+        uint32_t flag;
+        int bonus;
+    } kinds[] = {{RF3_NO_SLEEP, 10}, {RF3_DRAGON, 20}, {RF3_UNDEAD, 15}, {RF3_DEMON, 15},
+                 {RF3_ANIMAL, 15},   {RF3_ORC, -15},   {RF3_TROLL, -10}};
+    for (const auto &k : kinds)
+        if (r->flags3 & k.flag)
+            s += k.bonus;
+    if (r->flags2 & RF2_STUPID)
+        s /= 2;
+    if (r->flags2 & RF2_SMART)
+        s = s * 5 / 4;
+    if (s < 1)
+        s = 1;
+    return rand_int(s * 10 / 7) + 1 <= v;
+}
+
+// An aggravating player near the monster wakes it outright.
+bool aggravator_near(const monster_turn &t)
+{
+    int n;
+    const int16_t *on_level = players_on_level(&t.wpos, &n);
+    for (int k = 0; k < n; k++) {
+        const player_type *q = player_at_index(on_level[k]);
+        if (q && q->conn != -1 && q->aggravate && q->wpos == t.wpos &&
+            approx_distance(q->py, q->px, t.m->my, t.m->mx) <= 49)
+            return true;
+    }
+    return false;
+}
+
+// False when the monster sleeps on (the turn is then spent).
+bool wakes(monster_turn &t)
+{
+    monster_type *m = t.m;
+    if (!m->sleep)
+        return true;
+    int notice = rand_int(1024);
+    bool woken = aggravator_near(t);
+    if (woken)
+        notice = 0;
+    uint64_t loudness = (uint64_t)notice * (uint64_t)notice * (uint64_t)notice;
+    if (woken || loudness <= target_noise) {
+        int d;
+        if (woken) {
+            d = m->sleep;
+        } else {
+            if (m->target_distance == 0)
+                m->target_distance = 1;
+            d = m->target_distance < 50 ? 100 / m->target_distance : 1;
+        }
+        if (m->sleep > d) {
+            m->sleep = (int16_t)(m->sleep - d);
+            if (t.lore && t.seen_by_target() && t.lore->ignore_count < 255)
+                t.lore->ignore_count++;
+        } else {
+            m->sleep = 0;
+            msg_about_monster(t.m_idx, "wakes up.");
+        }
+    }
+    return m->sleep == 0;
+}
+
+// Confusion and fear wear off by a roll of the race's level; they stop at 0.
+void recover(monster_turn &t, uint8_t *value, const char *message)
+{
+    if (!*value)
+        return;
+    int level = t.r->level > 0 ? t.r->level : 0;
+    int drop = 1 + rand_int(level / 10 + 1);
+    *value = (uint8_t)(*value > drop ? *value - drop : 0);
+    if (!*value)
+        msg_about_monster(t.m_idx, message);
+}
+
+bool breeds(monster_turn &t)
+{
+    const monster_race_type *r = t.r;
+    monster_type *m = t.m;
+    if (!(r->flags7 & RF7_MULTIPLY) || (r->flags5 & RF5_MISSILE))
+        return false;
+    const worldpos &pw = t.p->wpos;
+    if (pw.wz == 0 && worldpos_in_world(&pw) && wild_grid[pw.wy][pw.wx].terrain == TERRAIN_TOWN)
+        return false;
+    if (t.wpos.wz == 0 && (!worldpos_in_world(&t.wpos) || wild_grid[t.wpos.wy][t.wpos.wx].level <= 2))
+        return false;
+    if (breeder_count > BREEDERS_MAX || rand_int(100) >= 50)
+        return false;
+    if (t.wpos.wz != 0) {
+        const stack_floor_type *floor = find_stack_floor(&t.wpos);
+        if (floor && (floor->flags & LF_NO_BREEDING))
+            return false;
+    }
+    int k = 0;
+    for (int y = m->my - 1; y <= m->my + 1; y++)
+        for (int x = m->mx - 1; x <= m->mx + 1; x++)
+            if (in_level_array(y, x) && t.cave[y][x].occupant > 0)
+                k++;
+    if (k > 3 || rand_int(8 * k) != 0)
+        return false;
+    return breed_monster(t.m_idx);
+}
+
+void fill_random(int dirs[MONSTER_MOVES], int *n)
+{
+    for (int k = 0; k < 4; k++)
+        dirs[k] = 5;
+    *n = 4;
+}
+
+int choose_moves(monster_turn &t, int dirs[MONSTER_MOVES])
+{
+    int n = 0;
+    const monster_race_type *r = t.r;
+    if (t.m->confusion) {
+        fill_random(dirs, &n);
+        return n;
+    }
+    if ((r->flags1 & RANDOM_MOVERS) == RANDOM_MOVERS && rand_int(100) < 75) {
+        fill_random(dirs, &n);
+        t.mark_known1(RANDOM_MOVERS);
+        return n;
+    }
+    if (t.unseen) {
+        fill_random(dirs, &n);
+        return n;
+    }
+    if ((r->flags1 & RF1_RAND_50) && rand_int(100) < 50) {
+        fill_random(dirs, &n);
+        t.mark_known1(RF1_RAND_50);
+        return n;
+    }
+    if ((r->flags1 & RF1_RAND_25) && rand_int(100) < 25) {
+        fill_random(dirs, &n);
+        t.mark_known1(RF1_RAND_25);
+        return n;
+    }
+    return choose_monster_moves(t.Ind, t.m_idx, dirs);
+}
+
+// The divisor of the chance that a monster without the wits to bash digs
+// through the feature: soft ground and rubble give way soonest.
+int tunnel_divisor(int feat)
+{
+    if (feat == FEAT_SAND_ORE || feat == FEAT_SAND_TREASURE)
+        return 25;
+    if (feat == FEAT_RUBBLE || feat == FEAT_BRAMBLE)
+        return 30;
+    if (feat == FEAT_TREE)
+        return 50;
+    if (feat > FEAT_QUARTZ_TREASURE)
+        return 200;
+    if (feat < FEAT_RUBBLE)
+        return 3000;
+    return (feat & 1) ? 100 : 50;
+}
+
+// The wall at (y, x) gives way to the monster: false when the grid has no
+// open ground to become.
+bool remove_wall_for(monster_turn &t, int y, int x)
+{
+    int feat = wall_replacement_feature(&t.wpos, y, x);
+    if (!feat)
+        return false;
+    cave_set_feat(&t.wpos, y, x, feat);
+    forget_grid_for_level(&t.wpos, y, x);
+    remember_grid_for_level(&t.wpos, y, x);
+    redraw_grid_for_level(&t.wpos, y, x);
+    if (player_sees_grid(t.Ind, y, x))
+        t.view_changed = true;
+    return true;
+}
+
+enum class door_result { none, tried, entered };
+
+// A door in the monster's way: opened, unlocked or bashed open; trying
+// counts as doing something, only bashing lets the monster through.
+door_result try_door(monster_turn &t, int y, int x, int feat)
+{
+    const monster_race_type *r = t.r;
+    door_result result = door_result::none;
+    bool opened = false, bashed = false;
+    int lock = feat & 7;
+    if (r->flags2 & RF2_OPEN_DOOR) {
+        result = door_result::tried;
+        if (feat == FEAT_CLOSED_DOOR || feat == FEAT_SECRET_DOOR) {
+            opened = true;
+            t.used2 |= RF2_OPEN_DOOR;
+        } else if (feat >= FEAT_LOCKED_DOOR && feat < FEAT_STUCK_DOOR && lock < rand_int(t.m->hp / 10)) {
+            // Unlocked now, opened on a later turn.
+            cave_set_feat(&t.wpos, y, x, FEAT_CLOSED_DOOR);
+            return result;
+        }
+    }
+    if (!opened && (r->flags2 & RF2_BASH_DOOR)) {
+        result = door_result::tried;
+        if (lock < rand_int(t.m->hp / 10)) {
+            msg_print_grid_viewers(y, x, &t.wpos, "You hear a door burst open!");
+            if (t.p->disturb_minor)
+                interrupt_player(t.Ind, false, false);
+            t.used2 |= RF2_BASH_DOOR;
+            bashed = true;
+            result = door_result::entered;
+        }
+    }
+    if (opened || bashed) {
+        int now = (bashed && rand_int(100) < 50) ? FEAT_BROKEN_DOOR : FEAT_OPEN_DOOR;
+        cave_set_feat(&t.wpos, y, x, now);
+        remember_grid_for_level(&t.wpos, y, x);
+        redraw_grid_for_level(&t.wpos, y, x);
+        if (player_sees_grid(t.Ind, y, x))
+            t.view_changed = true;
+    }
+    return result;
+}
+
+// Rule 3 of a step: ground the monster may simply walk onto.
+bool open_to(const monster_turn &t, const grid_cell_type *g)
+{
+    const monster_race_type *r = t.r;
+    int feat = g->feature;
+    if (has_floor(feat))
+        return true;
+    if ((feature_has_flag(feat, FF_CAN_LEVITATE) || feature_has_flag(feat, FF_CAN_FLY)) &&
+        (r->flags7 & RF7_CAN_FLY))
+        return true;
+    if ((feat == FEAT_BRAMBLE || feat == FEAT_TREE || feat == FEAT_TOADSTOOL) &&
+        ((r->flags8 & RF8_WILD_WOOD) || (r->flags3 & RF3_ANIMAL) ||
+         (r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL | RF2_POWERFUL))))
+        return true;
+    if (feat == FEAT_MOUNTAIN && (r->flags8 & (RF8_WILD_MOUNTAIN | RF8_WILD_VOLCANO)))
+        return true;
+    return g->occupant < 0;
+}
+
+enum class step_result { next, entered, ends };
+
+// Rules 3 to 5: whether the monster gets onto the grid's feature.
+step_result enter_terrain(monster_turn &t, int y, int x)
+{
+    const monster_race_type *r = t.r;
+    grid_cell_type *g = &t.cave[y][x];
+    int feat = g->feature;
+    if (open_to(t, g))
+        return step_result::entered;
+    bool permanent = feature_has_flag(feat, FF_PERMANENT);
+    bool can_pass = feature_has_flag(feat, FF_CAN_PASS);
+    if (permanent && can_pass && (r->flags2 & RF2_PASS_WALL)) {
+        t.used2 |= RF2_PASS_WALL;
+        return step_result::entered;
+    }
+    if (permanent) {
+        bool wall_eater = (r->flags2 & RF2_KILL_WALL) && (r->flags2 & RF2_PASS_WALL);
+        if (!wall_eater || feat == FEAT_PERM_SOLID || rand_int(100) != 0)
+            return step_result::next;
+    }
+    if (feat == FEAT_BORDER || feat == FEAT_HOUSE_DOOR || feat == FEAT_HOUSE_WALL)
+        return step_result::next;
+    if (r->flags2 & RF2_KILL_WALL) {
+        if (!remove_wall_for(t, y, x))
+            return step_result::next;
+        t.used2 |= RF2_KILL_WALL;
+        return step_result::entered;
+    }
+    if (!(r->flags2 & (RF2_BASH_DOOR | RF2_EMPTY_MIND | RF2_STUPID)) &&
+        rand_int(tunnel_divisor(feat) * 100) == 0 && rand_int(100) < r->level + 5) {
+        if (!remove_wall_for(t, y, x))
+            return step_result::next;
+        return step_result::entered;
+    }
+    if (can_pass && (r->flags2 & RF2_PASS_WALL)) {
+        t.used2 |= RF2_PASS_WALL;
+        return step_result::entered;
+    }
+    if (feat == FEAT_MONSTER_TRAP)
+        return step_result::entered;
+    if (feat >= FEAT_CLOSED_DOOR && feat <= FEAT_SECRET_DOOR) {
+        door_result d = try_door(t, y, x, feat);
+        if (d == door_result::entered)
+            return step_result::entered;
+        if (d == door_result::tried)
+            return step_result::ends;
+    }
+    return step_result::next;
+}
+
+// The first object of the pile at (y, x) where the monster now stands.
+void handle_object(monster_turn &t, int y, int x)
+{
+    const monster_race_type *r = t.r;
+    if (!(r->flags2 & (RF2_TAKE_ITEM | RF2_KILL_ITEM)))
+        return;
+    grid_cell_type *g = &t.cave[y][x];
+    int o_idx = g->first_object;
+    if (o_idx <= 0 || o_idx >= MAX_O_IDX)
+        return;
+    object_type *o = &o_list[o_idx];
+    if (!o->k_idx || o->tval == TV_KEY)
+        return;
+    if (!(o->wpos == t.wpos) || o->iy != y || o->ix != x)
+        return;
+    char oname[OBJECT_NAME_LEN], mname[MONSTER_DESC_SIZE];
+    describe_object(t.Ind, oname, o, 1, 3);
+    describe_monster(t.Ind, mname, t.m_idx, DESC_INDEFINITE);
+    bool grid_seen = player_sees_grid(t.Ind, y, x);
+    if (!monster_may_take_object(r, o)) {
+        if (r->flags2 & RF2_TAKE_ITEM) {
+            t.used2 |= RF2_TAKE_ITEM;
+            if (t.seen_by_target() && grid_seen)
+                msg_print_formatted(t.Ind, "%^s tries to pick up %s, but fails.", mname, oname);
+        }
+        return;
+    }
+    if (r->flags2 & RF2_TAKE_ITEM) {
+        t.used2 |= RF2_TAKE_ITEM;
+        if (o->owner)
+            server_log("ITEM_TAKEN: %s by %s\n", oname, mname);
+        if (grid_seen)
+            msg_print_formatted(t.Ind, "%^s picks up %s.", mname, oname);
+        if (rand_int(100) < 30) {
+            delete_object_index(o_idx, true);
+            return;
+        }
+        g->first_object = (int16_t)o->next_object;
+        o->iy = 0;
+        o->ix = 0;
+        o->held_by_monster = (uint16_t)t.m_idx;
+        o->next_object = t.m->first_object;
+        t.m->first_object = (uint16_t)o_idx;
+        return;
+    }
+    t.used2 |= RF2_KILL_ITEM;
+    if (o->owner)
+        server_log("ITEM_KILLED: %s by %s\n", oname, mname);
+    if (grid_seen)
+        msg_print_formatted(t.Ind, "%^s crushes %s.", mname, oname);
+    delete_object_index(o_idx, true);
+}
+
+// The monster moves onto (y, x); whoever stood there (another monster or a
+// player it pushes past) takes its old grid.
+void step_onto(monster_turn &t, int y, int x)
+{
+    monster_type *m = t.m;
+    int oy = m->my, ox = m->mx;
+    int other = t.cave[y][x].occupant;
+    t.cave[oy][ox].occupant = (int16_t)other;
+    if (other > 0 && other < MAX_M_IDX) {
+        monster_list[other].my = (uint8_t)oy;
+        monster_list[other].mx = (uint8_t)ox;
+        refresh_monster_visibility(other, true);
+    } else if (other < 0) {
+        if (player_type *q = player_at_index(-other)) {
+            q->py = (int16_t)oy;
+            q->px = (int16_t)ox;
+            q->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT;
+            refresh_player_visibility(-other);
+            char mname[MONSTER_DESC_SIZE];
+            describe_monster(-other, mname, t.m_idx, DESC_INDEFINITE);
+            msg_print_formatted(-other, "\xffo%^s switches place with you!", mname);
+        }
+    }
+    t.cave[y][x].occupant = (int16_t)t.m_idx;
+    m->my = (uint8_t)y;
+    m->mx = (uint8_t)x;
+    refresh_monster_visibility(t.m_idx, true);
+    redraw_grid_for_level(&t.wpos, oy, ox);
+    redraw_grid_for_level(&t.wpos, y, x);
+    player_type *p = t.p;
+    if (t.seen_by_target() && (p->disturb_move || (p->mon_los[t.m_idx] && p->disturb_near)) &&
+        t.r->level != 0 && p->id != m->owner)
+        interrupt_player(t.Ind, false, false);
+}
+
+// One direction of the move list: `next` when the monster could do nothing
+// that way, else the turn's directions stop.
+step_result try_direction(monster_turn &t, int d)
+{
+    monster_type *m = t.m;
+    const monster_race_type *r = t.r;
+    if (d == 5)
+        d = dir_cycle[rand_int(8)];
+    if (d < 1 || d > 9)
+        return step_result::next;
+    int oy = m->my, ox = m->mx;
+    int y = oy + ddy[d], x = ox + ddx[d];
+    // A grid outside the level is never read: it blocks.
+    if (!in_level_array(y, x) || (y == oy && x == ox))
+        return step_result::next;
+    grid_cell_type *g = &t.cave[y][x];
+    if (g->feature == FEAT_STORE_ENTRANCE)
+        return step_result::next;
+    if (!(m->terrain_alarm & ALARM_EFFECT) && !monster_can_bear_effect(t.m_idx, m, r, g))
+        return step_result::next;
+
+    step_result entry = enter_terrain(t, y, x);
+    if (entry == step_result::ends) {
+        t.did_something = true;
+        t.spend();
+        return step_result::ends;
+    }
+    if (entry == step_result::next)
+        return step_result::next;
+
+    if (g->feature == FEAT_GLYPH) {
+        if (rand_int(550) + 1 >= r->level)
+            return step_result::next;
+        msg_print_grid_viewers(y, x, &t.wpos, "The rune of protection is broken!");
+        cave_set_feat(&t.wpos, y, x, FEAT_FLOOR);
+    }
+
+    if (y == t.p->py && x == t.p->px && (r->flags1 & RF1_NEVER_BLOW))
+        return step_result::next;
+
+    int own_feat = t.cave[oy][ox].feature;
+    bool swap = false;
+    if (g->occupant < 0) {
+        player_type *q = player_at_index(-g->occupant);
+        if (!q)
+            return step_result::next;
+        if ((m->owner && q->id == m->owner) || wears_hiding_amulet(q))
+            return step_result::next;
+        if ((r->flags2 & RF2_MOVE_BODY) && has_floor(own_feat) && rand_int(100) < 10 &&
+            r->level > rand_int(5 * q->wt + 20 * q->lev) + 1) {
+            swap = true;
+            t.used2 |= RF2_MOVE_BODY;
+        } else {
+            monster_melee_player(-g->occupant, t.m_idx);
+            t.did_something = true;
+            t.spend();
+            return step_result::ends;
+        }
+    }
+
+    if (r->flags1 & RF1_NEVER_MOVE) {
+        if (r->d_char == 'Q')
+            return step_result::next;
+        t.did_something = true;
+        t.spend();
+        return step_result::ends;
+    }
+
+    if (!race_can_enter_feature(g->feature, r)) {
+        if (race_can_enter_feature(own_feat, r) || rand_int(100) >= 20)
+            return step_result::next;
+    }
+
+    if (g->occupant > 0 && g->occupant != t.m_idx && !swap) {
+        int o_idx = g->occupant;
+        monster_type *o = &monster_list[o_idx];
+        if (o->pet) {
+            monster_melee_monster(o_idx, t.m_idx);
+            t.did_something = true;
+            t.spend();
+            return step_result::ends;
+        }
+        int32_t their_exp = o->r_idx ? monster_race_of(o)->mexp : 0;
+        if ((r->flags2 & RF2_KILL_BODY) && r->mexp > their_exp && !o->owner) {
+            erase_monster_at(&t.wpos, y, x, true);
+            t.used2 |= RF2_KILL_BODY;
+            if (!t.still_at(oy, ox))
+                return step_result::ends;
+        } else if ((r->flags2 & RF2_MOVE_BODY) && r->mexp > their_exp && has_floor(own_feat)) {
+            t.used2 |= RF2_MOVE_BODY;
+        } else {
+            return step_result::next;
+        }
+    }
+
+    if (try_intercept_monster(t.m_idx, 85, "run")) {
+        t.did_something = true;
+        t.spend();
+        return step_result::ends;
+    }
+    if (!t.still_at(oy, ox))
+        return step_result::ends;
+
+    step_onto(t, y, x);
+    t.did_something = true;
+    handle_object(t, y, x);
+
+    if (g->feature == FEAT_MONSTER_TRAP && monster_hits_trap(t.m_idx))
+        return step_result::ends;   // the trap took the turn; nothing is spent
+    t.spend();
+    return step_result::ends;
+}
+
+} // namespace
+
 void monster_take_turn(int Ind, int m_idx)
 {
-    (void)Ind;
-    (void)m_idx;
+    player_type *p = player_at_index(Ind);
+    if (!p || m_idx <= 0 || m_idx >= MAX_M_IDX)
+        return;
+    monster_type *m = &monster_list[m_idx];
+    if (!m->r_idx || m->my >= MAX_HGT || m->mx >= MAX_WID)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || !(p->wpos == m->wpos))
+        return;
+
+    monster_turn t;
+    t.Ind = Ind;
+    t.p = p;
+    t.m_idx = m_idx;
+    t.m = m;
+    t.r = monster_race_of(m);
+    t.r_idx = m->r_idx;
+    t.lore = (m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info) ? &r_info[m->r_idx] : nullptr;
+    t.wpos = m->wpos;
+    t.cave = cave;
+    t.cost = monster_action_cost(&m->wpos);
+    const monster_race_type *r = t.r;
+
+    t.unseen = misses_unseen_player(t);
+
+    if (!wakes(t)) {
+        t.spend();
+        return;
+    }
+
+    if (m->stun) {
+        if (rand_int(200) <= r->level)
+            m->stun = 0;
+        else
+            m->stun--;
+        if (!m->stun)
+            msg_about_monster(m_idx, "is no longer stunned.");
+        if (m->stun > 100) {
+            t.spend();
+            return;
+        }
+    }
+    recover(t, &m->confusion, "is no longer confused.");
+    recover(t, &m->fear, "recovers the courage.");
+
+    if (breeds(t)) {
+        t.spend();
+        return;
+    }
+
+    m->terrain_alarm = 0;
+    if (!monster_can_bear_effect(m_idx, m, r, &cave[m->my][m->mx]))
+        m->terrain_alarm |= ALARM_EFFECT;
+    if (!race_can_enter_feature(cave[m->my][m->mx].feature, r))
+        m->terrain_alarm |= ALARM_FEATURE;
+
+    if (!t.unseen && monster_cast_spell(Ind, m_idx)) {
+        t.spend();
+        return;
+    }
+    if (!t.still_here())
+        return;
+
+    int dirs[MONSTER_MOVES];
+    int n = choose_moves(t, dirs);
+    if (n > MONSTER_MOVES)
+        n = MONSTER_MOVES;
+    for (int k = 0; k < n; k++)
+        if (try_direction(t, dirs[k]) == step_result::ends)
+            break;
+
+    // The blows or the trap may have ended the player's or the monster's
+    // stay; only what is still there is touched.
+    p = player_at_index(Ind);
+    if (p != t.p)
+        return;
+    if (t.view_changed)
+        p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS | PU_VIEW_HOOK;
+    if (!t.still_here())
+        return;
+    if (t.lore && t.seen_by_target())
+        t.lore->known_flags2 |= t.used2 & SHOWN_IN_ACTION;
+    if (!t.did_something && m->fear) {
+        m->fear = 0;
+        if (t.seen_by_target())
+            msg_about_monster(m_idx, "turns to fight!");
+    }
 }
 
 // Placeholder: pet behaviour is not built; a pet does nothing with its turn.
@@ -18,13 +712,4 @@ void pet_take_turn(int m_idx)
 void golem_take_turn(int m_idx)
 {
     (void)m_idx;
-}
-
-// Placeholder: the flight rule of monster movement is not built; no monster is taken to want to
-// flee.
-bool monster_should_flee(int Ind, int m_idx)
-{
-    (void)Ind;
-    (void)m_idx;
-    return false;
 }

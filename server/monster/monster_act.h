@@ -5,5 +5,3 @@
 void monster_take_turn(int Ind, int m_idx);
 void pet_take_turn(int m_idx);
 void golem_take_turn(int m_idx);
-// Whether the monster would rather run from the player than face him.
-bool monster_should_flee(int Ind, int m_idx);

@@ -239,6 +239,27 @@ constexpr uint32_t RF1_DROP_CHOSEN = 1u << 31;
 constexpr uint32_t RF3_NO_FEAR = 1u << 28;
 constexpr uint32_t RF7_NO_DEATH = 1u << 10;
 
+// Bits of the race flag words that a monster's own turn and its movement
+// test, as named in the race data file.
+constexpr uint32_t RF2_POWERFUL = 1u << 12;
+constexpr uint32_t RF2_KILL_WALL = 1u << 19;
+constexpr uint32_t RF2_MOVE_BODY = 1u << 20;
+constexpr uint32_t RF2_KILL_BODY = 1u << 21;
+constexpr uint32_t RF2_TAKE_ITEM = 1u << 22;
+constexpr uint32_t RF2_KILL_ITEM = 1u << 23;
+constexpr uint32_t RF3_IM_ACID = 1u << 16;
+constexpr uint32_t RF3_IM_ELEC = 1u << 17;
+constexpr uint32_t RF3_IM_COLD = 1u << 19;
+constexpr uint32_t RF3_IM_POIS = 1u << 20;
+constexpr uint32_t RF3_RES_WATE = 1u << 23;
+constexpr uint32_t RF3_NO_SLEEP = 1u << 31;
+constexpr uint32_t RF5_MISSILE = 1u << 26;
+constexpr uint32_t RF7_AI_ANNOY = 1u << 12;
+constexpr uint32_t RF9_RES_ACID = 1u << 15;
+constexpr uint32_t RF9_RES_ELEC = 1u << 16;
+constexpr uint32_t RF9_RES_COLD = 1u << 18;
+constexpr uint32_t RF9_RES_POIS = 1u << 19;
+
 // Races with placement rules of their own (the index of their N: line).
 constexpr int R_IDX_LAMPLIGHTER = 971;   // Lamplighter of the Crossroads: the start town's sector only
 constexpr int R_IDX_TIKSVRZLLAT = 1032;  // Tik'Svrzllat, Mother of the Swarm

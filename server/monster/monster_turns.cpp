@@ -12,6 +12,7 @@
 #include "world/level_util.h"
 #include "world/los.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 uint32_t target_noise;
@@ -68,14 +69,34 @@ static bool wears_hiding_amulet(const player_type *p)
     return o->tval == TV_AMULET && o->sval == SV_AMULET_HERMIT;
 }
 
+// One player the monster may choose, with its place in the order of choice:
+// nearer first, then fewer hit points, then the later index.
+struct target_candidate {
+    uint64_t order;
+    int16_t Ind;
+    int16_t distance;
+};
+
+static uint64_t choice_order(int d, int chp, int Ind)
+{
+    return ((uint64_t)(uint32_t)d << 27) | ((uint64_t)(uint32_t)(chp + 32768) << 11) |
+           (uint64_t)(uint32_t)(2047 - Ind);
+}
+
 // A player in view beats any out of view; among equals the nearer wins, then
-// the weaker, then the later index.
+// the weaker, then the later index. Only the players on the monster's level
+// are visited, and sight lines are traced in the order of choice until one
+// is clear: the first player in view in that order wins, and when none is,
+// the first of the order.
 static int choose_monster_target(monster_type *m, const monster_race_type *r, int *distance, bool *in_view)
 {
-    int best = 0;
-    bool best_los = false;
-    int best_d = 9999, best_hp = 9999;
-    for (int i = 1; i <= NumPlayers; i++) {
+    static target_candidate candidates[MAX_PLAYERS];
+    int count = 0;
+    int n;
+    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    bool raise = cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos);
+    for (int k = 0; k < n; k++) {
+        int i = on_level[k];
         player_type *p = player_at(i);
         if (!p || p->conn == -1 || !(p->wpos == m->wpos))
             continue;
@@ -84,27 +105,42 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         if (p->admin_dm && !owned_by(m, p))
             continue;
         int d = approx_distance(p->py, p->px, m->my, m->mx);
-        if (cfg.henc_strictness == 3 && !m->sleep && d <= r->vision && !on_start_surface(&m->wpos))
+        if (raise && d <= r->vision)
             raise_henc(m, p);
         if (wears_hiding_amulet(p) && !owned_by(m, p))
             continue;
-        bool closer = d < best_d || (d == best_d && p->chp <= best_hp);
-        // Once a player in view is chosen only a closer one in view can win,
-        // so the sight line of any other is not worth tracing.
-        if (best_los && !closer)
-            continue;
-        bool los = has_line_of_sight(&p->wpos, p->py, p->px, m->my, m->mx);
-        bool better = (los && !best_los) || (los == best_los && closer);
-        if (!better)
-            continue;
-        best = i;
-        best_los = los;
-        best_d = d;
-        best_hp = p->chp;
+        candidates[count++] = {choice_order(d, p->chp, i), (int16_t)i, (int16_t)d};
     }
-    *distance = best_d;
-    *in_view = best_los;
-    return best;
+    *distance = 9999;
+    *in_view = false;
+    if (!count)
+        return 0;
+
+    auto later = [](const target_candidate &a, const target_candidate &b) { return a.order > b.order; };
+    int first = 0;
+    for (int k = 1; k < count; k++)
+        if (candidates[k].order < candidates[first].order)
+            first = k;
+    target_candidate best = candidates[first];
+    *distance = best.distance;
+    const player_type *bp = Players_real[best.Ind];
+    if (has_line_of_sight(&m->wpos, bp->py, bp->px, m->my, m->mx)) {
+        *in_view = true;
+        return best.Ind;
+    }
+    candidates[first] = candidates[--count];
+    std::make_heap(candidates, candidates + count, later);
+    while (count > 0) {
+        std::pop_heap(candidates, candidates + count, later);
+        const target_candidate &c = candidates[--count];
+        const player_type *p = Players_real[c.Ind];
+        if (has_line_of_sight(&m->wpos, p->py, p->px, m->my, m->mx)) {
+            *distance = c.distance;
+            *in_view = true;
+            return c.Ind;
+        }
+    }
+    return best.Ind;
 }
 
 // One monster's share of a pass; false when the pass must stop.

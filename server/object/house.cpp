@@ -9,3 +9,10 @@ void enter_house(int Ind)
 {
     (void)Ind;
 }
+
+// Placeholder: emptying a house is not built; its objects and stock stay
+// where they are (the house only loses its owner).
+void empty_house(house_type *h)
+{
+    (void)h;
+}

@@ -54,3 +54,6 @@ constexpr int HOUSE_ALLOC_STEP = 512;
 
 // The player enters the house of the door he stands on, when he may.
 void enter_house(int Ind);
+// Deletes every object inside the house and its stock, releasing the true
+// artifacts among them.
+void empty_house(house_type *h);

@@ -12,6 +12,7 @@
 #include "object/tval.h"
 #include "player/id_table.h"
 #include "player/pending.h"
+#include "player/death.h"
 #include "player/player.h"
 
 #include <cstdarg>

@@ -9,6 +9,7 @@
 #include "player/experience.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
+#include "player/death.h"
 #include "player/player.h"
 #include "world/worldpos.h"
 

@@ -5,22 +5,19 @@
 #include "core/memory.h"
 #include "player/hostility.h"
 #include "world/display.h"
+#include "world/level_util.h"
 
 #include <cstring>
 
 player_type *Players_real[MAX_PLAYERS];
 int NumPlayers;
 
-// Placeholder: death is not built; a character whose hit points run out does not die.
-void kill_player(int Ind) { (void)Ind; }
 // Placeholder: the global events are not built; none runs.
 void process_global_events() {}
 // Placeholder: the liveness stamp is not built; none is written.
 void write_liveness_stamp() {}
 // Placeholder: the expiry of inactive characters is not built; none expires.
 void expire_inactive_characters() {}
-// Placeholder: the release of houses of a gone owner is not built; every house keeps its owner.
-void release_owned_houses(int32_t owner_id, int owner_kind) { (void)owner_id; (void)owner_kind; }
 // The race and class tables. Race gains in percent use the '%' operator: it
 // multiplies the class's gain by the number and divides by 100.
 const player_race_type race_table[MAX_RACE + 1] = {
@@ -182,6 +179,7 @@ bool remove_player_from_table(int Ind)
     }
     Players_real[last] = nullptr;
     NumPlayers--;
+    level_players_changed();
 
     // What the others saw of the old indices follows the characters: the
     // leaver's marks go, the moved character keeps his.

@@ -424,6 +424,7 @@ struct player_type {
     int32_t global_event_started[MAX_GLOBAL_EVENTS];
     int32_t global_event_progress[MAX_GLOBAL_EVENTS][4];
     int32_t event_flags;         // EVENT_ bits below
+    int32_t tournament_progress; // TOURNEY_ bits below; not saved
 
     // The further words of the timed effects and of the per-turn routines.
     int16_t tim_thunder_arg1, tim_thunder_arg2;   // the lightning dice
@@ -447,6 +448,11 @@ constexpr uint16_t PKILL_ALLOWED = 0x4;    // he may now kill other players
 constexpr int32_t EVENT_RECALL_PASS = 0x01;      // one recall to or from sector (0, 0) passes
 constexpr int32_t EVENT_BARS_LEAVING_UP = 0x02;  // no way up from the first dungeon floor
 
+// Bits of player_type::tournament_progress, the tournament's hold on him.
+constexpr int32_t TOURNEY_IN_ARENA = 0x1;     // fighting in the arena
+constexpr int32_t TOURNEY_FINAL_DEATH = 0x2;  // taking part: no ghost, and hostile to all
+constexpr int32_t TOURNEY_IN_DUNGEON = 0x4;   // in the tournament's dungeon: a death revives
+
 // Index 1 to NumPlayers; index 0 stays empty.
 extern player_type *Players_real[MAX_PLAYERS];
 extern int NumPlayers;
@@ -460,12 +466,9 @@ const char *player_title(int pclass, int lev, int male);
 // The character routines the game turn and the maintenance call (the
 // pending-work steps are in player/pending.h, the bonus pass in
 // player/bonuses.h).
-void kill_player(int Ind);
 void process_global_events();
 void write_liveness_stamp();
 void expire_inactive_characters();
-// Owner kinds: 1 a character, 2 a party, 5 a guild.
-void release_owned_houses(int32_t owner_id, int owner_kind);
 
 // The character at Ind, or null when Ind is not an index in play.
 player_type *player_at_index(int Ind);

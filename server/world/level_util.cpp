@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_turn.h"
+#include "core/tick.h"
 #include "monster/monster.h"
 #include "object/object.h"
 #include "object/object_name.h"
@@ -38,6 +39,110 @@ static void queue_pages(player_type *p, int count)
 {
     int v = p->paging + count;
     p->paging = (uint8_t)(v > 255 ? 255 : v);
+}
+
+// The per-level player lists: one open-addressed table from a level to its
+// run in one array of player indices, built in one pass over the players.
+namespace {
+
+constexpr int LEVEL_SLOTS = 2048;   // a power of two above twice MAX_PLAYERS
+
+struct level_players_slot {
+    int32_t key;        // the packed level; LEVEL_KEY_NONE when free
+    int16_t start;
+    int16_t count;
+};
+
+constexpr int32_t LEVEL_KEY_NONE = INT32_MIN;
+
+level_players_slot level_slots[LEVEL_SLOTS];
+int16_t level_player_indices[MAX_PLAYERS];
+int16_t used_slots[MAX_PLAYERS];
+int used_slot_count;
+bool lists_stale = true;
+int built_for_players = -1;
+int32_t built_for_turn;
+
+int32_t level_key(const worldpos *w)
+{
+    return (int32_t)(((uint32_t)(uint16_t)w->wz << 16) | ((uint32_t)(w->wy & 0xff) << 8) |
+                     (uint32_t)(w->wx & 0xff));
+}
+
+int find_level_slot(int32_t key)
+{
+    uint32_t h = ((uint32_t)key * 2654435761u) >> 21;   // 11 bits
+    for (int probe = 0; probe < LEVEL_SLOTS; probe++) {
+        int i = (int)((h + (uint32_t)probe) & (LEVEL_SLOTS - 1));
+        if (level_slots[i].key == key || level_slots[i].key == LEVEL_KEY_NONE)
+            return i;
+    }
+    return -1;   // cannot happen: the table has more slots than there are players
+}
+
+void build_level_lists()
+{
+    for (int k = 0; k < used_slot_count; k++)
+        level_slots[used_slots[k]].key = LEVEL_KEY_NONE;
+    if (built_for_players < 0)
+        for (auto &slot : level_slots)
+            slot.key = LEVEL_KEY_NONE;
+    used_slot_count = 0;
+
+    int n = NumPlayers < MAX_PLAYERS - 1 ? NumPlayers : MAX_PLAYERS - 1;
+    static int16_t slot_of[MAX_PLAYERS];
+    for (int i = 1; i <= n; i++) {
+        slot_of[i] = -1;
+        const player_type *p = Players_real[i];
+        if (!p)
+            continue;
+        int32_t key = level_key(&p->wpos);
+        int s = find_level_slot(key);
+        if (s < 0)
+            continue;
+        if (level_slots[s].key == LEVEL_KEY_NONE) {
+            level_slots[s] = {key, 0, 0};
+            used_slots[used_slot_count++] = (int16_t)s;
+        }
+        level_slots[s].count++;
+        slot_of[i] = (int16_t)s;
+    }
+    int16_t at = 0;
+    for (int k = 0; k < used_slot_count; k++) {
+        level_players_slot &slot = level_slots[used_slots[k]];
+        slot.start = at;
+        at = (int16_t)(at + slot.count);
+        slot.count = 0;
+    }
+    for (int i = 1; i <= n; i++) {
+        if (slot_of[i] < 0)
+            continue;
+        level_players_slot &slot = level_slots[slot_of[i]];
+        level_player_indices[slot.start + slot.count++] = (int16_t)i;
+    }
+    lists_stale = false;
+    built_for_players = NumPlayers;
+    built_for_turn = turn;
+}
+
+} // namespace
+
+void level_players_changed()
+{
+    lists_stale = true;
+}
+
+const int16_t *players_on_level(const worldpos *wpos, int *count)
+{
+    if (lists_stale || built_for_players != NumPlayers || built_for_turn != turn)
+        build_level_lists();
+    int s = find_level_slot(level_key(wpos));
+    if (s < 0 || level_slots[s].key == LEVEL_KEY_NONE) {
+        *count = 0;
+        return level_player_indices;
+    }
+    *count = level_slots[s].count;
+    return &level_player_indices[level_slots[s].start];
 }
 
 int level_player_count(const worldpos *wpos)
@@ -82,6 +187,7 @@ static void erase_wild_artifact(level_cave cave, int o_idx)
 
 void adjust_level_players(const worldpos *wpos, int n, bool relative)
 {
+    level_players_changed();
     if (!worldpos_in_world(wpos))
         return;
     wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];

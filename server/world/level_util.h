@@ -16,6 +16,16 @@ constexpr const char *FINAL_BOSS_NAME = "Morgoth, Lord of Darkness";
 
 int level_player_count(const worldpos *wpos);
 void adjust_level_players(const worldpos *wpos, int n, bool relative);
+
+// The indices of the players whose position is the level, ascending, with
+// their number in *count (none for a level nobody is on). The list stays
+// valid until a player enters, leaves or changes level, or the game turn
+// moves on, whichever comes first; the lists are then built again on their
+// next use.
+const int16_t *players_on_level(const worldpos *wpos, int *count);
+// A player's position was changed outside adjust_level_players: the lists
+// are built again on their next use.
+void level_players_changed();
 int approx_distance(int y1, int x1, int y2, int x2);
 void enforce_final_boss_rule();
 // Scales the boss's hit points for n players (n at least 1): 1 when it grew

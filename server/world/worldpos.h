@@ -99,6 +99,7 @@ constexpr uint32_t LF_NO_DESTROY = 0x200;
 constexpr uint32_t LF_NO_MAGIC = 0x400;
 constexpr uint32_t LF_FINAL_ENEMY_CAME = 0x800;   // the final enemy has come here
 constexpr uint32_t LF_IRON_MARK = 0x1000;
+constexpr uint32_t LF_NO_BREEDING = 0x80000000u;  // breeders do not multiply here
 
 // One floor of a tower or dungeon.
 struct stack_floor_type {

@@ -3,6 +3,7 @@
 #include "object/object_magic.h"
 #include "object/object_name.h"
 #include "object/object_value.h"
+#include "object/tval.h"
 #include "monster/monster_race.h"
 #include "player/party.h"
 
@@ -577,8 +578,15 @@ TEST_F(PlayerFileTest, RetirementEndsTheCharacterAsAWinner)
     p->max_plv = 45;
     p->max_exp = 5000;
     p->deathblow = 9;
+    // The hermit's amulet refuses the death itself, so what the retirement
+    // sets before it stays to be seen (and the refusal gives life back).
+    object_type &neck = p->inventory[INVEN_NECK];
+    neck.k_idx = (int16_t)k_ring;
+    neck.tval = TV_AMULET;
+    neck.sval = SV_AMULET_HERMIT;
+    neck.number = 1;
     player_retire(1);
-    EXPECT_EQ(p->alive, 0);
+    EXPECT_EQ(p->alive, 1);
     EXPECT_EQ(p->ghost, 0);
     EXPECT_STREQ(p->died_from_list, "winner");
     EXPECT_EQ(p->lev, 45);

@@ -1,9 +1,13 @@
 #include "monster_fixture.h"
 
+#include "core/rand.h"
 #include "core/speed_tables.h"
 #include "data/config.h"
 #include "magic/project.h"
 #include "monster/monster_turns.h"
+#include "object/tval.h"
+#include "world/level_util.h"
+#include "world/los.h"
 
 namespace {
 
@@ -11,7 +15,11 @@ using MonsterTurns = MonsterTest;
 
 TEST_F(MonsterTurns, EnergyBySpeedAndTheCapAtTheActionCost)
 {
-    race(1, "orc", 5, 110);
+    // A 'Q' that never moves finds nothing to do with its turns, so they
+    // spend nothing.
+    monster_race_type &r = race(1, "orc", 5, 110);
+    r.flags1 = RF1_NEVER_MOVE;
+    r.d_char = 'Q';
     add_player(here, 20, 30);
     int i = place(1, here, 20, 20);
     monster_type &m = monster_list[i];
@@ -209,8 +217,10 @@ TEST_F(MonsterTurns, EncounterLevelDuringTargetChoiceUnderStrictness3)
     worldpos start = {32, 32, 0};
     load_level(start);
     p->wpos = start;
+    level_players_changed();
     monster_list[i].wpos = start;
     run_monster_turns();
+    EXPECT_EQ(monster_list[i].target_player, 1);
     EXPECT_EQ(monster_list[i].henc, 0);    // the start town's surface never counts
 }
 
@@ -227,6 +237,88 @@ TEST_F(MonsterTurns, TheBoltBudgetClearsEveryThirdPass)
     EXPECT_EQ(counts[1], 5);
     EXPECT_EQ(counts[2], 0);
     EXPECT_EQ(bolt_anim_round, 0);
+}
+
+// The target choice visits only the players of the monster's level and
+// traces sight lines in the order of choice; on a seeded crowd it picks as
+// the plain rule does: every player in turn, in view beating out of view,
+// then nearer, then fewer hit points, then the later index.
+TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
+{
+    constexpr int WALL = 56;
+    monster_race_type &r = race(1, "orc", 5, 110, 40);
+    r.flags1 = RF1_NEVER_MOVE;   // a 'Q' that stays: positions hold through the pass
+    r.d_char = 'Q';
+    worldpos other = {11, 10, 0};
+    load_level(other);
+    rand_quick_guard g(2024);
+    for (int y = 1; y < MAX_HGT - 1; y++)
+        for (int x = 1; x < MAX_WID - 1; x++)
+            if (rand_int(4) == 0)
+                grid(here, y, x).feature = WALL;
+    for (int k = 0; k < 60; k++) {
+        player_type *p = add_player(rand_int(8) ? here : other, 1 + rand_int(30), 1 + rand_int(60),
+                                    50 + 10 * rand_int(3));
+        switch (rand_int(12)) {
+        case 0: p->conn = -1; break;
+        case 1: p->store_num = 0; break;
+        case 2: p->admin_dm = 1; break;
+        case 3:
+            p->inventory[INVEN_NECK].tval = TV_AMULET;
+            p->inventory[INVEN_NECK].sval = SV_AMULET_HERMIT;
+            break;
+        default: break;
+        }
+    }
+    std::vector<int> monsters;
+    for (int k = 0; k < 300; k++) {
+        int i = place(1, here, 1 + rand_int(30), 1 + rand_int(60));
+        monster_list[i].energy = 375;
+        if (rand_int(10) == 0)
+            monster_list[i].owner = players[rand_int((int)players.size())]->id;
+        monsters.push_back(i);
+    }
+    auto owned_by = [](const monster_type &m, const player_type *p) { return m.owner && m.owner == p->id; };
+    std::vector<int> expected_player, expected_distance;
+    for (int i : monsters) {
+        const monster_type &m = monster_list[i];
+        int best = 0, bd = 9999, bhp = 9999;
+        bool blos = false;
+        for (int k = 1; k <= NumPlayers; k++) {
+            const player_type *p = Players_real[k];
+            if (p->conn == -1 || !(p->wpos == m.wpos) || (p->store_num != -1 && p->wpos.wz == 0))
+                continue;
+            if (p->admin_dm && !owned_by(m, p))
+                continue;
+            int d = approx_distance(p->py, p->px, m.my, m.mx);
+            bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+            const object_type &neck = p->inventory[INVEN_NECK];
+            if (neck.tval == TV_AMULET && neck.sval == SV_AMULET_HERMIT && !owned_by(m, p))
+                continue;
+            if ((los && !blos) || (los == blos && (d < bd || (d == bd && p->chp <= bhp)))) {
+                best = k;
+                blos = los;
+                bd = d;
+                bhp = p->chp;
+            }
+        }
+        expected_player.push_back(best);
+        expected_distance.push_back(bd > 255 ? 255 : bd);
+    }
+    run_monster_turns();
+    int in_view = 0;
+    for (size_t k = 0; k < monsters.size(); k++) {
+        const monster_type &m = monster_list[monsters[k]];
+        ASSERT_EQ(m.target_player, expected_player[k]) << "monster " << monsters[k];
+        if (expected_player[k]) {
+            EXPECT_EQ(m.target_distance, expected_distance[k]);
+            const player_type *p = Players_real[expected_player[k]];
+            in_view += has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+        }
+    }
+    // The crowd gives both kinds of choice.
+    EXPECT_GT(in_view, 30);
+    EXPECT_LT(in_view, 290);
 }
 
 } // namespace
