@@ -29,31 +29,11 @@ constexpr int MONSTER_STATUS_MAX = 200;
 // The fastest a spell makes a monster, and the slowest.
 constexpr int SPEED_UP_LIMIT = 149;
 constexpr int SLOW_DOWN_LIMIT = 60;
-// A monster at or above this level no longer learns from a potion.
-constexpr int POTION_LEVEL_LIMIT = 500;
 // The damage that asks a drain to heal its caster.
 constexpr int DRAIN_MARKER = 9999;
 // Beyond this distance a player's projection on a monster he does not see
 // is quiet.
 constexpr int QUIET_DISTANCE = 20;
-// The sound of a monster fleeing.
-constexpr int SOUND_FLEE = 3;
-// The unnamed types shattered potions project.
-constexpr int GF_POTION_COURAGE = 92;
-constexpr int GF_POTION_HEAL = 93;
-constexpr int GF_POTION_HOLY = 94;
-constexpr int GF_POTION_WEAKEN_BLOWS = 95;
-constexpr int GF_POTION_WEAKEN_ARMOUR = 96;
-constexpr int GF_POTION_WEAKEN_HEALTH = 97;
-constexpr int GF_POTION_RESTORE_BLOWS = 98;
-constexpr int GF_POTION_RESTORE_ARMOUR = 99;
-constexpr int GF_POTION_RESTORE_HEALTH = 100;
-constexpr int GF_POTION_STRENGTHEN_BLOWS = 101;
-constexpr int GF_POTION_STRENGTHEN_ARMOUR = 102;
-constexpr int GF_POTION_STRENGTHEN_HEALTH = 103;
-constexpr int GF_POTION_EMPOWER = 104;
-constexpr int GF_POTION_ENFEEBLE = 105;
-constexpr int GF_POTION_EXPERIENCE = 106;
 
 namespace {
 
@@ -382,23 +362,23 @@ bool potion_rules(monster_hit &h, int typ)
     monster_type *m = h.m;
     const monster_race_type *r = h.r;
     int m_idx = h.m_idx;
-    bool weakening = typ == GF_POTION_WEAKEN_BLOWS || typ == GF_POTION_WEAKEN_ARMOUR ||
-                     typ == GF_POTION_WEAKEN_HEALTH || typ == GF_POTION_ENFEEBLE;
+    bool weakening = typ == GF_WEAKEN_BLOWS || typ == GF_WEAKEN_ARMOUR ||
+                     typ == GF_WEAKEN_HEALTH || typ == GF_WEAKEN_ALL;
     if (weakening && h.unique()) {
         msg_about_monster(m_idx, "is unaffected");
         h.no_damage();
         return true;
     }
     switch (typ) {
-    case GF_POTION_WEAKEN_BLOWS:
+    case GF_WEAKEN_BLOWS:
         for (int n = weaken_blows(m); n > 0; n--)
             msg_about_monster(m_idx, "appears weaker");
         break;
-    case GF_POTION_WEAKEN_ARMOUR:
+    case GF_WEAKEN_ARMOUR:
         if (weaken_armour(m))
             msg_about_monster(m_idx, "appears clumsy");
         break;
-    case GF_POTION_WEAKEN_HEALTH: {
+    case GF_WEAKEN_HEALTH: {
         int32_t lost = m->made_max_hp - m->max_hp;
         if (lost < m->made_max_hp / 2 && lost < 20) {
             if (m->max_hp >= 2)
@@ -408,33 +388,33 @@ bool potion_rules(monster_hit &h, int typ)
         }
         break;
     }
-    case GF_POTION_RESTORE_BLOWS:
+    case GF_RESTORE_BLOWS:
         if (restore_blows(m))
             msg_about_monster(m_idx, "appears less weak");
         break;
-    case GF_POTION_RESTORE_ARMOUR:
+    case GF_RESTORE_ARMOUR:
         if (restore_armour(m))
             msg_about_monster(m_idx, "appears less clumsy");
         break;
-    case GF_POTION_RESTORE_HEALTH:
+    case GF_RESTORE_HEALTH:
         if (restore_health(m))
             msg_about_monster(m_idx, "appears less sick");
         break;
-    case GF_POTION_STRENGTHEN_BLOWS:
+    case GF_STRENGTHEN_BLOWS:
         for (int n = strengthen_blows(m); n > 0; n--)
             msg_about_monster(m_idx, "appears stronger");
         break;
-    case GF_POTION_STRENGTHEN_ARMOUR:
+    case GF_STRENGTHEN_ARMOUR:
         restore_armour(m);
         m->ac = (int16_t)std::min(INT16_MAX, m->ac + 5);
         msg_about_monster(m_idx, "appears more dextrous");
         break;
-    case GF_POTION_STRENGTHEN_HEALTH:
+    case GF_STRENGTHEN_HEALTH:
         restore_health(m);
         grow_health(m, r);
         msg_about_monster(m_idx, "appears healthier");
         break;
-    case GF_POTION_EMPOWER:
+    case GF_STRENGTHEN_ALL:
         msg_about_monster(m_idx, "appears more powerful!");
         strengthen_blows(m);
         restore_armour(m);
@@ -442,16 +422,16 @@ bool potion_rules(monster_hit &h, int typ)
         restore_health(m);
         grow_health(m, r);
         break;
-    case GF_POTION_ENFEEBLE:
+    case GF_WEAKEN_ALL:
         msg_about_monster(m_idx, "appears less powerful");
         weaken_blows(m);
         weaken_armour(m);
         m->hp = std::min(m->hp - health_band(m->hp), m->max_hp);
         break;
     case GF_POTION_EXPERIENCE:
-        if (m->level < POTION_LEVEL_LIMIT) {
+        if (m->level < MONSTER_LEVEL_MAX) {
             msg_about_monster(m_idx, "appears more experienced");
-            int32_t lev = std::min(m->level + std::max(h.dam, 1), POTION_LEVEL_LIMIT);
+            int32_t lev = std::min(m->level + std::max(h.dam, 1), MONSTER_LEVEL_MAX);
             m->exp = 9 * lev * lev * lev;
             monster_level_up(m_idx);
         }
