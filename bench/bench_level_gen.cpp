@@ -1,5 +1,6 @@
-// Levels generated per second for each dungeon kind, and the slowest and the
-// 99th percentile of 1,000 levels, every level with its monsters placed from
+// Levels generated per second for each dungeon kind, and the slowest, the
+// median and the 99th percentile of 1,000 levels (also of 1,000 deep levels
+// on which every room kind occurs), every level with its monsters placed from
 // the shipped races and its objects and gold from the shipped kinds: a level
 // change must fit well inside one 16.7 ms tick
 // (the aim: 99 % under 2 ms, none over 8 ms).
@@ -8,6 +9,7 @@
 #include "data/info_monsters.h"
 #include "data/info_objects.h"
 #include "data/info_terrain.h"
+#include "data/config.h"
 #include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_select.h"
@@ -15,6 +17,7 @@
 #include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/level_gen.h"
+#include "world/rooms.h"
 #include "world/world_tables.h"
 
 #include <algorithm>
@@ -49,7 +52,9 @@ bool prepare()
          load_game_file(alloc_a_info, parse_a_info, "a_info.txt") &&
          load_game_file(alloc_e_info, parse_e_info, "e_info.txt") &&
          load_game_file(alloc_r_info, parse_r_info, "r_info.txt") &&
-         load_game_file(alloc_re_info, parse_re_info, "re_info.txt");
+         load_game_file(alloc_re_info, parse_re_info, "re_info.txt") &&
+         load_game_file(alloc_tr_info, parse_tr_info, "tr_info.txt") &&
+         load_game_file(alloc_v_info, parse_v_info, "v_info.txt");
     if (!ok)
         return false;
     // The distance rings the drops search, then the races and kinds drawn
@@ -102,6 +107,48 @@ void BM_LevelsPerSecond(benchmark::State &state)
 // The kinds of lib/game/d_info.txt: 1 to 27, then 30 (28 and 29 are unused).
 BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 27)->Arg(30)->Unit(benchmark::kMillisecond);
 
+// The wall-clock and thread times of the levels one run generated.
+struct level_times {
+    std::vector<double> wall, cpu;
+
+    // Generates the level and times it; the thread time is returned.
+    double generate(const worldpos &w)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = thread_cpu_ms();
+        generate_cave(&w, 0);
+        cpu.push_back(thread_cpu_ms() - c0);
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+        return cpu.back();
+    }
+
+    // The median, the 99th percentile and the slowest, by the clock and by
+    // the thread's own time, which other work on a busy machine does not
+    // stretch.
+    void report(benchmark::State &state)
+    {
+        std::sort(wall.begin(), wall.end());
+        std::sort(cpu.begin(), cpu.end());
+        state.counters["p50_ms"] = wall[wall.size() / 2];
+        state.counters["p99_ms"] = wall[wall.size() * 99 / 100];
+        state.counters["slowest_ms"] = wall.back();
+        state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
+        state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
+        state.counters["cpu_slowest_ms"] = cpu.back();
+    }
+};
+
+// The next loaded dungeon kind after kind.
+int next_dungeon_kind(int kind)
+{
+    do
+        kind = kind % (max_d_idx - 1) + 1;
+    while (!d_info[kind].name);
+    return kind;
+}
+
 // 1,000 levels over every kind and depth; the counter is the slowest one.
 void BM_SlowestOfAThousand(benchmark::State &state)
 {
@@ -112,21 +159,14 @@ void BM_SlowestOfAThousand(benchmark::State &state)
     for (auto _ : state) {
         Rand_quick = 0;
         rand_seed_table(99);
-        std::vector<double> times, cpu;
+        level_times t;
         int64_t monsters = 0, objects = 0;
         for (int i = 0, kind = 0; i < 1000; i++) {
-            do
-                kind = kind % (max_d_idx - 1) + 1;
-            while (!d_info[kind].name);
+            kind = next_dungeon_kind(kind);
             worldpos w = {(int16_t)kind, 2, (int16_t)-(i % 127 + 1)};
             free_level_cave(&w);
             alloc_level_cave(&w);
-            auto t0 = std::chrono::steady_clock::now();
-            double c0 = thread_cpu_ms();
-            generate_cave(&w, 0);
-            cpu.push_back(thread_cpu_ms() - c0);
-            auto t1 = std::chrono::steady_clock::now();
-            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            t.generate(w);
             for (int m = 1; m < m_max; m++)
                 monsters += monster_list[m].r_idx && monster_list[m].wpos == w;
             for (int o = 1; o < o_max; o++)
@@ -134,18 +174,47 @@ void BM_SlowestOfAThousand(benchmark::State &state)
             // The level's monsters leave with it.
             free_level_cave(&w);
         }
-        std::sort(times.begin(), times.end());
-        state.counters["slowest_ms"] = times.back();
-        state.counters["p99_ms"] = times[times.size() * 99 / 100];
-        // The same by the thread's own time, which other work on a busy
-        // machine does not stretch.
-        std::sort(cpu.begin(), cpu.end());
-        state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
-        state.counters["cpu_slowest_ms"] = cpu.back();
-        state.counters["monsters_per_level"] = (double)monsters / (double)times.size();
-        state.counters["objects_per_level"] = (double)objects / (double)times.size();
+        t.report(state);
+        state.counters["monsters_per_level"] = (double)monsters / (double)t.wall.size();
+        state.counters["objects_per_level"] = (double)objects / (double)t.wall.size();
     }
 }
 BENCHMARK(BM_SlowestOfAThousand)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1,000 deep floors on which every room kind occurs: nearly every room try
+// is unusual, and each level in turn offers one kind first on every try (or
+// none, for the usual choice). Besides the median, the 99th percentile and
+// the slowest level, the slowest of each kind.
+void BM_EveryRoomKind(benchmark::State &state)
+{
+    if (!prepare()) {
+        state.SkipWithError("no game data");
+        return;
+    }
+    int32_t saved_unusual = cfg.dun_unusual;
+    cfg.dun_unusual = 10;
+    for (auto _ : state) {
+        Rand_quick = 0;
+        rand_seed_table(2024);
+        level_times t;
+        double worst_of_kind[ROOM_KINDS] = {};
+        for (int i = 0, kind = 0; i < 1000; i++) {
+            kind = next_dungeon_kind(kind);
+            forced_room_kind = i % ROOM_KINDS;
+            worldpos w = {(int16_t)kind, 2, (int16_t)-(60 + i % 68)};
+            free_level_cave(&w);
+            alloc_level_cave(&w);
+            double ms = t.generate(w);
+            worst_of_kind[forced_room_kind] = std::max(worst_of_kind[forced_room_kind], ms);
+            free_level_cave(&w);
+        }
+        forced_room_kind = 0;
+        t.report(state);
+        for (int k = 0; k < ROOM_KINDS; k++)
+            state.counters["cpu_slowest_kind" + std::to_string(k) + "_ms"] = worst_of_kind[k];
+    }
+    cfg.dun_unusual = saved_unusual;
+}
+BENCHMARK(BM_EveryRoomKind)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

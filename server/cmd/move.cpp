@@ -26,6 +26,7 @@
 #include "player/pending.h"
 #include "player/form_bonuses.h"
 #include "player/player.h"
+#include "player/timed.h"
 #include "player/skills.h"
 #include "player/target.h"
 #include "script/script_globals.h"
@@ -363,15 +364,7 @@ void step_on_trap(int Ind, level_cave cave)
     } else {
         int r = rand_int(100);
         int s = player_skill_scaled(p, SKILL_DISARM, 90);
-        int penalty = 0;
-        if (p->stun)
-            penalty += p->stun > 50 ? 25 : 15;
-        if (p->confused)
-            penalty += 25;
-        if (p->image)
-            penalty += 10;
-        if (p->blind)
-            penalty += 20;
+        int penalty = impairment_penalty(p);
         if (p->paralyzed)
             penalty += 1000;
         if (r < s - penalty) {

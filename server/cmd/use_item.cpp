@@ -75,3 +75,10 @@ void cmd_make_ammo(int Ind)
 {
     (void)Ind;
 }
+
+// Placeholder: dispelling the timed effects is not built; nothing ends.
+bool dispel_timed_effects(int Ind)
+{
+    (void)Ind;
+    return false;
+}

@@ -15,3 +15,7 @@ void cmd_activate(int Ind, int item);
 void cmd_activate_aimed(int Ind, int dir);
 void cmd_drink_fountain(int Ind);
 void cmd_make_ammo(int Ind);
+
+// Ends every temporary magical effect on the player and a pending recall;
+// true when anything changed.
+bool dispel_timed_effects(int Ind);

@@ -47,6 +47,19 @@ struct vault_plan_type {
     uint32_t flags;
 };
 
+// Bits of a vault plan's flag word, as named in the vault data file.
+constexpr uint32_t VAULT_FORCE_FLAGS = 1u << 0;  // the level flags are always set
+constexpr uint32_t VAULT_NO_TELE = 1u << 1;
+constexpr uint32_t VAULT_NO_GENO = 1u << 2;
+constexpr uint32_t VAULT_NOMAP = 1u << 3;
+constexpr uint32_t VAULT_NO_MAGIC_MAP = 1u << 4;
+constexpr uint32_t VAULT_NO_DESTROY = 1u << 5;
+constexpr uint32_t VAULT_NO_MAGIC = 1u << 6;
+constexpr uint32_t VAULT_NO_PENETR = 1u << 28;
+constexpr uint32_t VAULT_HIVES = 1u << 29;
+constexpr uint32_t VAULT_NO_MIRROR = 1u << 30;
+constexpr uint32_t VAULT_NO_ROTATE = 1u << 31;
+
 // Bits of a trap kind's flag word, as named in the trap data file.
 constexpr uint32_t TRAP_CHEST = 1u << 0;         // may be set in a chest
 constexpr uint32_t TRAP_DOOR = 1u << 1;          // may be set on a door

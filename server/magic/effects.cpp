@@ -206,6 +206,13 @@ bool hp_player_quiet(int Ind, int amount)
     return true;
 }
 
+// Placeholder: the healing message is not built; the player is healed without
+// one.
+bool hp_player(int Ind, int amount)
+{
+    return hp_player_quiet(Ind, amount);
+}
+
 // The words of the stat messages, by stat.
 static const char *const loss_words[STAT_COUNT] = {"weak", "stupid", "naive",
                                                    "clumsy", "sickly", "ugly"};

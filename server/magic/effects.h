@@ -24,6 +24,8 @@ extern uint8_t bypass_invuln;
 // Heals up to amount, never above mhp, without a message; true when the hit
 // points rose.
 bool hp_player_quiet(int Ind, int amount);
+// The same with the player's message.
+bool hp_player(int Ind, int amount);
 
 // Modes of dec_stat: a temporary loss comes back by itself after its timer,
 // a permanent one lowers the maximum too; any other mode is a normal loss.

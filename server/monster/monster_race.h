@@ -106,6 +106,10 @@ constexpr int R_IDX_MORGOTH = 862;       // Morgoth, Lord of Darkness
 constexpr int R_IDX_HERALD = 1098;       // Herald of the Undying Shore
 constexpr int R_IDX_SENTINEL = 1100;     // Sentinel of the western gate
 constexpr int THIN_SPARED_RACE = 1101;   // Warden of the sealed stair: thinning spares it
+// The three greatest giants, which a giant pit moves towards its centre.
+constexpr int R_IDX_THUNDERHEAD_GIANT = 634;
+constexpr int R_IDX_OBSIDIAN_TITAN = 702;
+constexpr int R_IDX_ELDER_WORLD_SHAPER = 709;
 
 // Bits of the race flag words that the code tests, as named in the race data
 // file (word n is flagsn).

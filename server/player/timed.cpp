@@ -793,3 +793,17 @@ int set_food(int Ind, int v)
         return 0;
     return noticed(Ind, PU_RECALC_BONUS, PR_HUNGER, 0);
 }
+
+int impairment_penalty(const player_type *p)
+{
+    int penalty = 0;
+    if (p->stun)
+        penalty += p->stun > 50 ? 25 : 15;
+    if (p->confused)
+        penalty += 25;
+    if (p->image)
+        penalty += 10;
+    if (p->blind)
+        penalty += 20;
+    return penalty;
+}

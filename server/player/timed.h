@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct player_type;
+
 // Weapon and ammunition brand kinds.
 enum {
     BRAND_ELEC = 0, BRAND_COLD = 1, BRAND_FIRE = 2, BRAND_ACID = 3, BRAND_POIS = 4,
@@ -64,3 +66,8 @@ int set_oppose_cold(int Ind, int v);
 int set_oppose_pois(int Ind, int v);
 int set_cut(int Ind, int v);
 int set_food(int Ind, int v);
+
+// What stun, confusion, hallucination and blindness take from a delicate
+// task's chance: 25 for a heavy stun (above 50), 15 for a lighter one, 25
+// confused, 10 hallucinating, 20 blind.
+int impairment_penalty(const player_type *p);

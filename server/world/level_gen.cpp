@@ -132,7 +132,7 @@ static void set_feature_mixes(int depth)
 }
 
 static int random_floor_feature() { return floor_feature_mix[rand_int(100)]; }
-static int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
+int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
 
 static void choose_level_size(stack_floor_type *floor, uint32_t flags1)
 {
@@ -331,6 +331,9 @@ static bool passable_feature(int feat)
 // Marks the stretch of ground that a walker (eight ways, through doors and
 // rubble) can cross with the most floor in it. A fill, a destroyed area or a shaped room can
 // leave small sealed pockets; stairs and the arrival spot keep out of them.
+// Set when the floor being built has open ground only inside vaults.
+static bool main_area_in_vaults = false;
+
 static void mark_main_area(level_cave cave, uint8_t *area)
 {
     static uint16_t comp[MAX_HGT * MAX_WID];
@@ -339,12 +342,16 @@ static void mark_main_area(level_cave cave, uint8_t *area)
     std::memset(area, 0, MAX_HGT * MAX_WID);
     int h = gen_scratch->height, w = gen_scratch->width;
     int best = 0, best_size = 0, next = 0;
+    // A floor whose only open ground lies in vaults (a small floor that one
+    // vault fills) still needs its stairs and arrival spot: the largest area
+    // counting vault floor then serves.
+    int best_any = 0, best_any_size = 0;
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
             if (comp[y * MAX_WID + x] || !passable_feature(cave[y][x].feature))
                 continue;
             next++;
-            int head = 0, tail = 0, size = 0;
+            int head = 0, tail = 0, size = 0, any = 0;
             queue[tail++] = y * MAX_WID + x;
             comp[y * MAX_WID + x] = (uint16_t)next;
             while (head < tail) {
@@ -352,8 +359,9 @@ static void mark_main_area(level_cave cave, uint8_t *area)
                 int gy = g / MAX_WID, gx = g % MAX_WID;
                 // Only floor outside rivers and vaults can take a staircase
                 // or the arrival spot.
-                size += gen_feat_is(cave[gy][gx].feature, FF_FLOOR) &&
-                        !(cave[gy][gx].info & CELL_VAULT);
+                bool floor = gen_feat_is(cave[gy][gx].feature, FF_FLOOR);
+                size += floor && !(cave[gy][gx].info & CELL_VAULT);
+                any += floor;
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
                         int ny = gy + dy, nx = gx + dx;
@@ -370,7 +378,14 @@ static void mark_main_area(level_cave cave, uint8_t *area)
                 best_size = size;
                 best = next;
             }
+            if (any > best_any_size) {
+                best_any_size = any;
+                best_any = next;
+            }
         }
+    main_area_in_vaults = best_size == 0 && best_any_size > 0;
+    if (main_area_in_vaults)
+        best = best_any;
     for (int g = 0; g < MAX_HGT * MAX_WID; g++)
         area[g] = best && comp[g] == best;
 }
@@ -380,7 +395,7 @@ static bool arrival_grid_ok(level_cave cave, int y, int x)
     const grid_cell_type *c = &cave[y][x];
     if (!gen_feat_is(c->feature, FF_FLOOR) || gen_feat_is(c->feature, FF_PERMANENT))
         return false;
-    if (c->first_object || c->occupant || (c->info & CELL_VAULT))
+    if (c->first_object || c->occupant || ((c->info & CELL_VAULT) && !main_area_in_vaults))
         return false;
     return gen_grid_in_main_area(y, x);
 }

@@ -82,6 +82,9 @@ extern int32_t dungeon_store2_timer;
 // 0 for none.
 void generate_cave(const worldpos *wpos, int Ind);
 
+// A draw from the fill mix: the rock of the floor being built.
+int random_fill_feature();
+
 // The terrain flags of a feature: the feature table's once it is loaded.
 uint32_t gen_feature_flags(int feat);
 inline bool gen_feat_is(int feat, uint32_t flag) { return (gen_feature_flags(feat) & flag) != 0; }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 const int room_kind_table[ROOM_KINDS] = {0, 1, 1, 3, 3, 5, 5, 5, 10, 1, 3, 10, 10};
+int forced_room_kind = 0;
 
 // Every write of a room goes through these, so no room, however placed,
 // reaches past the grid array.
@@ -402,7 +403,7 @@ static void build_cross_room(const worldpos *wpos, int by, int bx, int Ind)
     }
 }
 
-static void inner_ring_door(const worldpos *wpos, int yc, int xc)
+void place_inner_room_door(const worldpos *wpos, int yc, int xc)
 {
     switch (rand_int(4)) {
     case 0: room_secret_door(wpos, yc - 3, xc); break;
@@ -419,6 +420,13 @@ static void pillar3(const worldpos *wpos, int yc, int x1, int x2)
             room_wall(wpos, y, x, inner_wall_feature);
 }
 
+void build_walled_inner_room(const worldpos *wpos, int yc, int xc, bool lit)
+{
+    rect_floor(wpos, yc - 4, xc - 11, yc + 4, xc + 11, room_bits(lit));
+    rect_ring(wpos, yc - 4, xc - 11, yc + 4, xc + 11, outer_wall_feature);
+    rect_ring(wpos, yc - 2, xc - 9, yc + 2, xc + 9, inner_wall_feature);
+}
+
 static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
 {
     int depth = gen_depth();
@@ -427,16 +435,14 @@ static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
     if (!reserve_room_blocks(wpos, 25, 11, false, by, bx, &xc, &yc))
         return;
     int in = inner_wall_feature;
-    rect_floor(wpos, yc - 4, xc - 11, yc + 4, xc + 11, room_bits(lit));
-    rect_ring(wpos, yc - 4, xc - 11, yc + 4, xc + 11, outer_wall_feature);
-    rect_ring(wpos, yc - 2, xc - 9, yc + 2, xc + 9, in);
+    build_walled_inner_room(wpos, yc, xc, lit);
     switch (rand_int(5)) {
     case 0:
-        inner_ring_door(wpos, yc, xc);
+        place_inner_room_door(wpos, yc, xc);
         place_guard_monsters(wpos, yc, xc, 1);
         break;
     case 1: {
-        inner_ring_door(wpos, yc, xc);
+        place_inner_room_door(wpos, yc, xc);
         for (int y = yc - 1; y <= yc + 1; y++)
             for (int x = xc - 1; x <= xc + 1; x++)
                 if (y != yc || x != xc)
@@ -467,7 +473,7 @@ static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
         break;
     }
     case 2:
-        inner_ring_door(wpos, yc, xc);
+        place_inner_room_door(wpos, yc, xc);
         pillar3(wpos, yc, xc - 1, xc + 1);
         if (rand_int(2) == 0) {
             int g = rand_int(2);
@@ -493,7 +499,7 @@ static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
         }
         break;
     case 3:
-        inner_ring_door(wpos, yc, xc);
+        place_inner_room_door(wpos, yc, xc);
         for (int y = yc - 2; y <= yc + 2; y++)
             for (int x = xc - 9; x <= xc + 9; x++)
                 if ((y + x) & 1)
@@ -618,13 +624,13 @@ bool build_room_of_kind(const worldpos *wpos, int by, int bx, int kind, int Ind)
     case ROOM_OVERLAPPING: build_overlapping_room(wpos, by, bx); return true;
     case ROOM_CROSS: build_cross_room(wpos, by, bx, Ind); return true;
     case ROOM_INNER: build_inner_room(wpos, by, bx, Ind); return true;
-    case ROOM_NEST: return build_monster_nest(wpos, by, bx);
-    case ROOM_PIT: return build_monster_pit(wpos, by, bx);
+    case ROOM_NEST: build_monster_nest(wpos, by, bx); return true;
+    case ROOM_PIT: build_monster_pit(wpos, by, bx); return true;
     case ROOM_LESSER_VAULT:
     case ROOM_GREATER_VAULT: return build_vault_room(wpos, by, bx, kind, Ind);
     case ROOM_CIRCULAR: build_circular_room(wpos, by, bx); return true;
-    case ROOM_CAVE: return build_fractal_cave_room(wpos, by, bx, Ind);
-    case ROOM_RANDOM_VAULT: return build_random_vault(wpos, by, bx, Ind);
+    case ROOM_CAVE: build_fractal_cave_room(wpos, by, bx, Ind); return true;
+    case ROOM_RANDOM_VAULT: build_random_vault(wpos, by, bx, Ind); return true;
     default: build_shaped_room(wpos, by, bx, Ind); return true;
     }
 }
@@ -657,6 +663,8 @@ void try_room(const worldpos *wpos, int by, int bx, int Ind)
     int depth = s->depth;
     bool circular = (s->flags1 & DF1_CIRCULAR_ROOMS) != 0;
     auto kind = [&](int k) { return build_room_of_kind(wpos, by, bx, k, Ind); };
+    if (forced_room_kind > 0 && kind(forced_room_kind))
+        return;
     // Plain first unless the kind's own rule or chance puts the circle first.
     auto plain_or_circular = [&]() {
         if (circular || rand_int(100) <= 69)

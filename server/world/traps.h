@@ -42,6 +42,19 @@ bool trap_project_ball(int Ind, int rad, int typ, int kind);
 // Each pack stack is dropped at the player's feet with `chance` percent;
 // true when any was dropped. Nothing for a player not yet valid.
 bool trap_drop_pack(int Ind, int chance, bool noisy);
-// Each pack stack flies with `chance` percent to a random floor grid within
-// the radius; true when any moved. Nothing for a player not yet valid.
+// Each pack stack is thrown to a floor grid within radius of the player with
+// `chance` percent; true when any went. Nothing for a player not yet valid.
 bool trap_scatter_pack(int Ind, int chance, int radius);
+// `draws` draws of worthless kinds up to the depth (at most 30) given to the
+// player, into his pack or at his feet; true when any was given.
+bool trap_give_objects(int Ind, int draws);
+// Sends the object lying at (y, x) (or a copy from the pack) to a free floor
+// grid of the player's level. True when the player saw it go; false when it
+// stayed (an anchor, the throne, a resisting artifact, no free grid) and
+// when he was blind.
+bool trap_teleport_object(int Ind, object_type *o_ptr, int y, int x);
+// count missiles of the kind shot at the player, each dodged, reflected or
+// dealing damroll(dice * 3 / 4, sides) and poison; the plain missiles land at
+// his feet. Always true.
+bool trap_fire_missiles(int Ind, int count, int tval, int sval, int dice, int sides, int poison,
+                        const char *name);

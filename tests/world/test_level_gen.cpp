@@ -4,8 +4,12 @@
 #include "core/log.h"
 #include "core/rand.h"
 #include "data/config.h"
+#include "data/info_monsters.h"
+#include "data/info_objects.h"
 #include "data/info_terrain.h"
+#include "data/init.h"
 #include "monster/monster.h"
+#include "monster/monster_select.h"
 #include "object/object.h"
 #include "script/hooks.h"
 #include "script/script_host.h"
@@ -14,6 +18,7 @@
 #include "world/cave.h"
 #include "world/grid_special.h"
 #include "world/level_gen.h"
+#include "world/rooms.h"
 #include "world/towns.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
@@ -24,6 +29,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -318,3 +324,58 @@ TEST_F(LevelGenTest, AFullObjectListThrowsTheAttemptAwayAndSaysSo)
     EXPECT_EQ(generation_idle, 1);
     EXPECT_EQ(check_level(w, cave), "");
 }
+
+// Every room kind forced on every try (0: the usual choice, with unusual
+// rooms on most tries), at every depth, on floors with the shipped races,
+// objects, traps and vault plans: the border stays permanent and the arrival
+// spot still reaches both staircases.
+class EveryRoomKind : public LevelGenTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        LevelGenTest::SetUp();
+        for (auto [alloc, parse, name] :
+             {std::make_tuple(alloc_k_info, parse_k_info, "k_info.txt"),
+              std::make_tuple(alloc_a_info, parse_a_info, "a_info.txt"),
+              std::make_tuple(alloc_e_info, parse_e_info, "e_info.txt"),
+              std::make_tuple(alloc_r_info, parse_r_info, "r_info.txt"),
+              std::make_tuple(alloc_re_info, parse_re_info, "re_info.txt"),
+              std::make_tuple(alloc_tr_info, parse_tr_info, "tr_info.txt"),
+              std::make_tuple(alloc_v_info, parse_v_info, "v_info.txt")})
+            ASSERT_TRUE(load_game_file(alloc, parse, name)) << name;
+        init_other_arrays();
+        init_alloc_tables();
+        filter_monster_table();
+        reset_monster_list();
+        cfg.dun_unusual = 5;
+    }
+
+    void TearDown() override
+    {
+        forced_room_kind = 0;
+        LevelGenTest::TearDown();
+    }
+};
+
+TEST_P(EveryRoomKind, EveryDepthIsWalledInAndReachesItsStairs)
+{
+    forced_room_kind = GetParam();
+    make_dungeon(2, 1, 1, 127);
+    for (int depth = 1; depth <= 127; depth++) {
+        worldpos w = {2, 1, (int16_t)-depth};
+        level_cave cave = generate(w, 7919u * (uint32_t)depth + (uint32_t)GetParam());
+        ASSERT_NE(cave, nullptr);
+        std::string why = check_level(w, cave);
+        if (!why.empty()) {
+            std::string log = log_text();
+            FAIL() << why << ": room kind " << GetParam() << " depth " << depth << "\n"
+                   << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        }
+        free_level_cave(&w);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryRoomKind, ::testing::Range(0, (int)ROOM_KINDS),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "room" + std::to_string(info.param);
+                         });

@@ -214,7 +214,7 @@ TEST_F(TrapEffects, EffectsNotYetAvailableLeaveTheWorldAsItWas)
             before.push_back(cave[y][x].feature);
     EXPECT_FALSE(trigger_trap_effect(1, 5, 5, nullptr, -1));   // no record
     set_trap(QUAKE, 5, 5);
-    EXPECT_FALSE(trigger_trap_effect(1, 5, 5, nullptr, -1));
+    EXPECT_TRUE(trigger_trap_effect(1, 5, 5, nullptr, -1));   // the shaking is felt
     std::vector<uint8_t> after;
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)

@@ -1,0 +1,584 @@
+// The special rooms on a hand-made floor: pits and nests, vaults from plans,
+// the height map and its carving, and the random vaults.
+
+#include "core/log.h"
+#include "core/rand.h"
+#include "data/config.h"
+#include "data/info_monsters.h"
+#include "data/info_objects.h"
+#include "data/info_terrain.h"
+#include "data/init.h"
+#include "data/parse.h"
+#include "monster/monster.h"
+#include "monster/monster_race.h"
+#include "monster/monster_select.h"
+#include "object/object.h"
+#include "object/object_make.h"
+#include "monster/monster_place.h"
+#include "support/fixtures.h"
+#include "support/game_data_file.h"
+#include "world/cave.h"
+#include "world/grid_special.h"
+#include "world/level_gen.h"
+#include "world/rooms.h"
+#include "world/vaults.h"
+#include "world/world_tables.h"
+#include "world/worldpos.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int SX = 7;
+
+class VaultTest : public ::testing::Test {
+protected:
+    temp_dir dir;
+    worldpos w = {SX, 1, -1};
+    generation_scratch_type scratch{};
+    level_cave cave = nullptr;
+
+    void SetUp() override
+    {
+        log_open_at(dir.file("quorvex.log").c_str());
+        ASSERT_TRUE(load_game_file(alloc_f_info, parse_f_info, "f_info.txt"));
+        for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
+            world_feature_flags[i] = f_info[i].flags;
+        std::memset(wild_grid, 0, sizeof wild_grid);
+        reset_server_opts();
+        o_max = 1;
+        m_max = 1;
+        worldpos top = {SX, 1, 0};
+        adddungeon(&top, 1, 3, 0, 0, nullptr, nullptr, false, 0);
+        ASSERT_NE(wild_grid[1][SX].dungeon, nullptr);
+        alloc_level_cave(&w);
+        cave = find_level_cave(&w);
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++) {
+                bool edge = y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1;
+                cave[y][x].feature = edge ? FEAT_PERM_SOLID : FEAT_GRANITE;
+            }
+        for (int i = 0; i < 100; i++) {
+            floor_feature_mix[i] = FEAT_FLOOR;
+            fill_feature_mix[i] = FEAT_GRANITE;
+        }
+        outer_wall_feature = FEAT_WALL_OUTER;
+        inner_wall_feature = FEAT_WALL_INNER;
+        stack_floor_type *fl = find_stack_floor(&w);
+        fl->height = MAX_HGT;
+        fl->width = MAX_WID;
+        fl->flags = 0;
+        scratch.floor = fl;
+        scratch.height = MAX_HGT;
+        scratch.width = MAX_WID;
+        scratch.block_rows = GEN_BLOCK_ROWS;
+        scratch.block_cols = GEN_BLOCK_COLS;
+        set_depth(20);
+        gen_scratch = &scratch;
+        generating_level = true;
+        seed(1);
+    }
+
+    void TearDown() override
+    {
+        gen_scratch = nullptr;
+        generating_level = false;
+        free_level_cave(&w);
+        worldpos top = {SX, 1, 0};
+        remove_level_stack(&top, false);
+        alloc_v_info();
+        log_close_all();
+    }
+
+    void set_depth(int depth)
+    {
+        scratch.depth = depth;
+        spawn_level = (int16_t)depth;
+        object_generation_level = (int16_t)depth;
+    }
+
+    static void seed(uint32_t s)
+    {
+        Rand_quick = 0;
+        Rand_index = 0;
+        rand_seed_table(s);
+    }
+
+    std::string log_text() { return read_file(dir.file("quorvex.log")); }
+
+    // The inside of the floor back to bare granite, free blocks and no pit.
+    void clear_floor()
+    {
+        for (int y = 1; y < MAX_HGT - 1; y++)
+            for (int x = 1; x < MAX_WID - 1; x++) {
+                grid_cell_type &c = cave[y][x];
+                while (c.specials)
+                    remove_grid_special(&c, c.specials);
+                c.feature = FEAT_GRANITE;
+                c.info = 0;
+                c.occupant = 0;
+            }
+        std::memset(scratch.block_used, 0, sizeof scratch.block_used);
+        scratch.crowded = 0;
+        scratch.room_count = 0;
+    }
+
+    // Plans of our own in place of the shipped table.
+    void load_plans(const std::string &text)
+    {
+        std::string path = dir.file("v_info.txt");
+        FILE *fp = std::fopen(path.c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fputs(("V:4.4.0\n" + text).c_str(), fp);
+        std::fclose(fp);
+        alloc_v_info();
+        fp = std::fopen(path.c_str(), "r");
+        char buf[PARSE_LINE_SIZE];
+        int err = parse_v_info(fp, buf);
+        std::fclose(fp);
+        ASSERT_EQ(err, 0);
+    }
+
+    char glyph(int y, int x) const
+    {
+        const grid_cell_type &c = cave[y][x];
+        switch (c.feature) {
+        case FEAT_GRANITE: return ' ';
+        case FEAT_WALL_INNER: return '#';
+        case FEAT_WALL_OUTER: return '%';
+        case FEAT_PERM_MAZE: return 'X';
+        case FEAT_GATE: return '0';
+        default: return gen_feat_is(c.feature, FF_FLOOR) ? '.' : '?';
+        }
+    }
+
+    std::vector<std::string> picture(int y1, int x1, int y2, int x2) const
+    {
+        std::vector<std::string> rows;
+        for (int y = y1; y <= y2; y++) {
+            std::string row;
+            for (int x = x1; x <= x2; x++)
+                row += glyph(y, x);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    int monsters_in(int y1, int x1, int y2, int x2) const
+    {
+        int n = 0;
+        for (int y = y1; y <= y2; y++)
+            for (int x = x1; x <= x2; x++)
+                n += cave[y][x].occupant > 0;
+        return n;
+    }
+};
+
+// The shipped races and object kinds, with their allocation tables, for the
+// rooms that place monsters and objects.
+void load_races_and_objects()
+{
+    ASSERT_TRUE(load_game_file(alloc_k_info, parse_k_info, "k_info.txt"));
+    ASSERT_TRUE(load_game_file(alloc_a_info, parse_a_info, "a_info.txt"));
+    ASSERT_TRUE(load_game_file(alloc_e_info, parse_e_info, "e_info.txt"));
+    ASSERT_TRUE(load_game_file(alloc_r_info, parse_r_info, "r_info.txt"));
+    ASSERT_TRUE(load_game_file(alloc_re_info, parse_re_info, "re_info.txt"));
+    init_other_arrays();
+    init_alloc_tables();
+    filter_monster_table();
+    reset_monster_list();
+}
+
+} // namespace
+
+TEST(PitLayout, EachGridOfTheInnerPartHasItsRing)
+{
+    // Rows yc - 2 to yc + 2, columns xc - 9 to xc + 9.
+    const char *rings[5] = {
+        "0000000000000000000", "0112233455543322110", "0112233467643322110",
+        "0112233455543322110", "0000000000000000000",
+    };
+    for (int dy = -2; dy <= 2; dy++)
+        for (int dx = -9; dx <= 9; dx++)
+            EXPECT_EQ(pit_slot_of(dy, dx), rings[dy + 2][dx + 9] - '0') << dy << "," << dx;
+    EXPECT_EQ(pit_slot_of(3, 0), -1);
+    EXPECT_EQ(pit_slot_of(0, 10), -1);
+}
+
+TEST(PitLayout, GiantPitsMoveTheirGreatestRacesToTheCentre)
+{
+    constexpr int G = R_IDX_THUNDERHEAD_GIANT, T = R_IDX_OBSIDIAN_TITAN,
+                  E = R_IDX_ELDER_WORLD_SHAPER;
+    struct {
+        std::vector<int> in, out;
+    } cases[] = {
+        // None of the three: the slots stay as chosen.
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        // The run up to the world-shaper moves so that it ends in the centre.
+        {{1, 2, 3, E, 5, 6, 7, 8}, {0, 0, 0, 0, 1, 2, 3, E}},
+        // The titan then ends next to it.
+        {{1, 2, T, 4, 5, E, 7, 8}, {0, 0, 0, 0, 1, 2, T, E}},
+        // The thunderhead goes next to a titan in the centre ...
+        {{1, G, 3, 4, 5, 6, 7, T}, {0, 0, 0, 0, 0, 1, G, T}},
+        // ... and to the centre when neither of the others came.
+        {{1, 2, G, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 0, 1, 2, G}},
+    };
+    for (const auto &c : cases) {
+        int slots[8];
+        std::copy(c.in.begin(), c.in.end(), slots);
+        arrange_giant_pit(slots);
+        EXPECT_EQ(std::vector<int>(slots, slots + 8), c.out);
+    }
+    // With the titan already beside the world-shaper, the thunderhead's run
+    // ends on the titan's slot, half the time as a second titan.
+    std::set<int> sixth;
+    for (uint32_t s = 1; s <= 40; s++) {
+        rand_seed_table(s);
+        int slots[8] = {G, 2, 3, 4, 5, 6, T, E};
+        arrange_giant_pit(slots);
+        EXPECT_EQ(std::vector<int>(slots, slots + 8),
+                  (std::vector<int>{0, 0, 0, 0, 0, 0, slots[6], E}));
+        sixth.insert(slots[6]);
+    }
+    EXPECT_EQ(sixth, (std::set<int>{G, T}));
+}
+
+// Without a race the filter could give, the pit and the nest log "EMPTY" and
+// keep their two rings of walls and their secret door, with no monster.
+TEST_F(VaultTest, APitOrNestWithNothingToDrawStaysEmpty)
+{
+    int16_t saved = monster_alloc_count;
+    monster_alloc_count = 0;
+    for (int kind : {ROOM_NEST, ROOM_PIT}) {
+        SCOPED_TRACE(kind);
+        clear_floor();
+        EXPECT_TRUE(build_room_of_kind(&w, 2, 8, kind, 0));
+        EXPECT_TRUE(scratch.crowded);
+        int yc = 27, xc = 93;
+        std::vector<std::string> pic = picture(yc - 5, xc - 12, yc + 5, xc + 12);
+        int doors = 0;
+        for (int y = yc - 3; y <= yc + 3; y++)
+            for (int x = xc - 10; x <= xc + 10; x++)
+                doors += find_grid_special(&cave[y][x], SPECIAL_SECRET_DOOR) != nullptr;
+        EXPECT_EQ(doors, 1);
+        EXPECT_EQ(pic[0], std::string(25, '%'));
+        EXPECT_EQ(pic[10], std::string(25, '%'));
+        EXPECT_EQ(pic[5][0], '%');
+        EXPECT_EQ(pic[5][24], '%');
+        EXPECT_EQ(pic[1], "%.......................%");
+        EXPECT_EQ(pic[5].substr(3, 19).find_first_not_of("."), std::string::npos) << pic[5];
+        EXPECT_EQ(monsters_in(yc - 5, xc - 12, yc + 5, xc + 12), 0);
+        // A second pit or nest on the floor is refused.
+        EXPECT_FALSE(build_room_of_kind(&w, 0, 2, kind, 0));
+    }
+    monster_alloc_count = saved;
+    std::string log = log_text();
+    EXPECT_NE(log.find("EMPTY\nEMPTY\n"), std::string::npos) << log;
+}
+
+// A shallow pit holds orcs (or, on any floor, one time in ten, water races).
+TEST_F(VaultTest, AShallowPitHoldsOrcs)
+{
+    load_races_and_objects();
+    set_depth(5);
+    int full = 0;
+    for (uint32_t s = 1; s <= 6; s++) {
+        seed(s);
+        clear_floor();
+        reset_monster_list();
+        build_monster_pit(&w, 2, 8);
+        int orcs = 0, others = 0;
+        for (int y = 25; y <= 29; y++)
+            for (int x = 84; x <= 102; x++) {
+                int m = cave[y][x].occupant;
+                if (m <= 0)
+                    continue;
+                const monster_race_type *r = &r_info[monster_list[m].r_idx];
+                (r->d_char == 'o' ? orcs : others) += 1;
+                EXPECT_TRUE(r->d_char == 'o' || (r->flags7 & RF7_AQUATIC)) << r_name + r->name;
+            }
+        full += orcs > 40;
+        (void)others;
+    }
+    EXPECT_GT(full, 0);
+}
+
+// The eight ways of laying a plan down: each mirror and the turn map every
+// character to its own grid.
+TEST_F(VaultTest, APlanIsLaidDownMirroredAndTurned)
+{
+    load_plans("N:1:Corner\nX:7:1:2:3\nD:#%%\nD:...\n");
+    const std::vector<std::vector<std::string>> layouts = {
+        {"     ", " #%% ", " ... ", "     ", "     "}, // as drawn
+        {"     ", " %%# ", " ... ", "     ", "     "}, // mirrored left to right
+        {"     ", "     ", " ... ", " #%% ", "     "}, // mirrored upside down
+        {"     ", "     ", " ... ", " %%# ", "     "}, // both
+        {"     ", " #.  ", " %.  ", " %.  ", "     "}, // turned
+        {"     ", "  .# ", "  .% ", "  .% ", "     "}, // turned, mirrored left to right
+        {"     ", " %.  ", " %.  ", " #.  ", "     "}, // turned, upside down
+        {"     ", "  .% ", "  .% ", "  .# ", "     "}, // turned, both
+    };
+    std::map<int, int> seen;
+    for (uint32_t s = 1; s <= 400; s++) {
+        seed(s);
+        for (int y = 18; y <= 22; y++)
+            for (int x = 48; x <= 52; x++)
+                cave[y][x].feature = FEAT_GRANITE;
+        ASSERT_TRUE(build_vault_plan(&w, 20, 50, 1, 0));
+        std::vector<std::string> pic = picture(18, 48, 22, 52);
+        int which = -1;
+        for (size_t i = 0; i < layouts.size(); i++)
+            if (pic == layouts[i])
+                which = (int)i;
+        ASSERT_GE(which, 0) << "seed " << s << ":\n" << pic[0] << "\n" << pic[1] << "\n"
+                            << pic[2] << "\n" << pic[3] << "\n" << pic[4];
+        seen[which]++;
+    }
+    EXPECT_EQ(seen.size(), 8u);
+    // Every grid of a plan is vault and room.
+    EXPECT_TRUE(cave[20][50].info & CELL_VAULT);
+    EXPECT_TRUE(cave[20][50].info & CELL_ROOM);
+}
+
+TEST_F(VaultTest, APlanReachingPastTheEdgeKeepsTheGridsInside)
+{
+    load_plans("N:1:Bar\nX:7:1:3:5\nF:NO_MIRROR | NO_ROTATE\nD:#####\nD:#...#\nD:#####\n");
+    // Origin (1, 194): columns 197 and 198 are dropped.
+    ASSERT_TRUE(build_vault_plan(&w, 2, 196, 1, 0));
+    EXPECT_EQ(picture(1, 193, 3, 197),
+              (std::vector<std::string>{" ###?", " #..?", " ###?"}));
+    // Origin row 0 lies off the level: nothing is built.
+    std::vector<std::string> before = picture(0, 40, 3, 60);
+    ASSERT_TRUE(build_vault_plan(&w, 1, 50, 1, 0));
+    EXPECT_EQ(picture(0, 40, 3, 60), before);
+    // On a smaller floor its own edge counts.
+    scratch.height = 22;
+    scratch.width = 66;
+    ASSERT_TRUE(build_vault_plan(&w, 20, 64, 1, 0));
+    EXPECT_EQ(picture(19, 61, 21, 65), (std::vector<std::string>{" ### ", " #.. ", "     "}));
+}
+
+TEST_F(VaultTest, GatesOfOneDigitAllLeadToTheFirst)
+{
+    load_plans("N:1:Gates\nX:7:1:1:5\nF:NO_MIRROR | NO_ROTATE\nD:0.0.0\n");
+    ASSERT_TRUE(build_vault_plan(&w, 10, 50, 1, 0));
+    auto target = [&](int x) {
+        const grid_special_type *g = find_grid_special(&cave[10][x], SPECIAL_GATE);
+        return g ? std::make_pair((int)g->data.bytes[0], (int)g->data.bytes[1])
+                 : std::make_pair(-1, -1);
+    };
+    for (int x : {48, 50, 52})
+        EXPECT_EQ(cave[10][x].feature, FEAT_GATE);
+    EXPECT_EQ(target(48), std::make_pair(10, 52));
+    EXPECT_EQ(target(50), std::make_pair(10, 48));
+    EXPECT_EQ(target(52), std::make_pair(10, 48));
+    // Builds over those grids find gates there and say so: once on a set's
+    // first grid, once on a later one (whose set then keeps its first two).
+    ASSERT_TRUE(build_vault_plan(&w, 10, 50, 1, 0));
+    ASSERT_TRUE(build_vault_plan(&w, 10, 46, 1, 0));
+    EXPECT_EQ(target(44), std::make_pair(10, 46));
+    EXPECT_EQ(target(46), std::make_pair(10, 44));
+    std::string log = log_text();
+    EXPECT_NE(log.find("oops, vault between gates generation failed(1st: "), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("oops, vault between gates generation failed(2nd: "), std::string::npos);
+    EXPECT_EQ(target(48), std::make_pair(10, 52));
+}
+
+TEST_F(VaultTest, AnXSealsEveryGridOfThePlanButTheBlanks)
+{
+    load_plans("N:1:Sealed\nX:7:1:2:3\nF:NO_MIRROR | NO_ROTATE\nD:X. \nD:.%.\n"
+               "N:2:Open\nX:7:1:2:3\nF:NO_MIRROR | NO_ROTATE\nD:#. \nD:.%.\n");
+    ASSERT_TRUE(build_vault_plan(&w, 10, 50, 1, 0));
+    ASSERT_TRUE(build_vault_plan(&w, 30, 50, 2, 0));
+    for (int r = 0; r < 2; r++)
+        for (int k = 0; k < 3; k++) {
+            bool blank = r == 0 && k == 2;
+            EXPECT_EQ((cave[9 + r][49 + k].info & CELL_PERMANENT_VAULT) != 0, !blank) << r << k;
+            EXPECT_FALSE(cave[29 + r][49 + k].info & CELL_PERMANENT_VAULT) << r << k;
+        }
+    EXPECT_EQ(cave[9][49].feature, FEAT_PERM_MAZE);
+}
+
+TEST_F(VaultTest, PlansThatCannotBeReadAreRefused)
+{
+    load_plans("N:1:Short\nX:7:1:2:3\nD:#%%\nD:..\n");
+    std::vector<std::string> before = picture(5, 45, 15, 55);
+    EXPECT_FALSE(build_vault_plan(&w, 10, 50, 1, 0));
+    for (int v : {0, -1, 2, MAX_V_IDX, 100000})
+        EXPECT_FALSE(build_vault_plan(&w, 10, 50, v, 0)) << v;
+    EXPECT_EQ(picture(5, 45, 15, 55), before);
+    std::string log = log_text();
+    EXPECT_NE(log.find("Vault plan 1 is refused: its map holds 5 of 6 characters.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("There is no vault plan 256.\n"), std::string::npos);
+    // Neither vault kind has a plan it could build: the room choice goes on.
+    EXPECT_FALSE(build_room_of_kind(&w, 2, 8, ROOM_LESSER_VAULT, 0));
+    EXPECT_FALSE(build_room_of_kind(&w, 2, 8, ROOM_GREATER_VAULT, 0));
+    EXPECT_EQ(scratch.room_count, 0);
+}
+
+TEST_F(VaultTest, TheShippedPlansAreAllBuilt)
+{
+    ASSERT_TRUE(load_game_file(alloc_v_info, parse_v_info, "v_info.txt"));
+    set_depth(60);
+    int plans = 0;
+    for (int v = 1; v < MAX_V_IDX; v++) {
+        if (!v_info[v].vault_kind)
+            continue;
+        plans++;
+        EXPECT_TRUE(build_vault_plan(&w, 33, 99, v, 0)) << v;
+    }
+    EXPECT_GE(plans, 31);
+    EXPECT_EQ(log_text().find("refused"), std::string::npos) << log_text();
+}
+
+// A hive at depth 200 repeats often, yet each position is built once: a
+// second build over one would find its gate there already.
+TEST_F(VaultTest, AHiveBuildsEachPositionOnce)
+{
+    load_plans("N:1:Cell\nX:7:1:3:3\nF:HIVES\nD:%%%\nD:%0%\nD:%%%\n");
+    set_depth(200);
+    int most = 0;
+    for (uint32_t s = 1; s <= 5; s++) {
+        seed(s);
+        clear_floor();
+        ASSERT_TRUE(build_vault_plan(&w, 5, 5, 1, 0));
+        int gates = 0;
+        for (int y = 1; y < MAX_HGT - 1; y++)
+            for (int x = 1; x < MAX_WID - 1; x++)
+                if (cave[y][x].feature == FEAT_GATE) {
+                    gates++;
+                    EXPECT_EQ((y - 5) % 3, 0);
+                    EXPECT_EQ((x - 5) % 3, 0);
+                }
+        most = std::max(most, gates);
+    }
+    EXPECT_GT(most, 10);
+    EXPECT_EQ(log_text().find("oops"), std::string::npos) << log_text();
+}
+
+TEST_F(VaultTest, HeightMapsAreClampedAndStayInRange)
+{
+    struct {
+        int size, used;
+    } cases[] = {{2, 4}, {3, 4}, {255, 254}, {300, 254}, {17, 16}};
+    for (const auto &c : cases)
+        for (int rough : {1, 32}) {
+            seed((uint32_t)(c.size * 7 + rough));
+            ASSERT_TRUE(make_height_map(&w, 33, 99, c.size, c.size, 2, rough, 10));
+            for (int y = 0; y <= c.used; y++)
+                for (int x = 0; x <= c.used; x++) {
+                    int h = height_map_at(y, x);
+                    ASSERT_GE(h, 0);
+                    ASSERT_LE(h, 254) << c.size << " " << y << "," << x;
+                }
+            EXPECT_EQ(height_map_at(c.used + 1, 0), 255);
+            EXPECT_EQ(height_map_at(0, c.used + 1), 255);
+            // Only grids of the level are carved, however far the map reaches.
+            carve_height_map(&w, 33, 99, c.size, c.size, 10, false, false);
+        }
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            if (y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1) {
+                ASSERT_EQ(cave[y][x].feature, FEAT_PERM_SOLID) << y << "," << x;
+            }
+}
+
+TEST_F(VaultTest, AFailedCarvingFillsItsRectangle)
+{
+    for (int y = 20; y <= 40; y++)
+        for (int x = 80; x <= 110; x++) {
+            cave[y][x].feature = FEAT_FLOOR;
+            cave[y][x].info |= CELL_VAULT | CELL_ROOM;
+        }
+    // A cut-off below the centre's own height walls the centre in.
+    ASSERT_TRUE(make_height_map(&w, 30, 95, 20, 16, 4, 8, -1));
+    EXPECT_FALSE(carve_height_map(&w, 30, 95, 20, 16, -1, true, true));
+    for (int y = 22; y <= 38; y++)
+        for (int x = 85; x <= 105; x++) {
+            EXPECT_EQ(cave[y][x].feature, FEAT_GRANITE) << y << "," << x;
+            EXPECT_FALSE(cave[y][x].info & (CELL_VAULT | CELL_ROOM)) << y << "," << x;
+        }
+    // A carving without a map of that place carves nothing.
+    EXPECT_FALSE(carve_height_map(&w, 30, 95, 20, 16, 200, true, true));
+    // A high cut-off opens the inside; the edge is the room's wall.
+    ASSERT_TRUE(make_height_map(&w, 30, 95, 20, 16, 4, 8, 200));
+    EXPECT_TRUE(carve_height_map(&w, 30, 95, 20, 16, 200, true, true));
+    EXPECT_EQ(glyph(30, 95), '.');
+    EXPECT_EQ(glyph(22, 85), '%');
+    EXPECT_TRUE(cave[30][95].info & CELL_GLOW);
+    EXPECT_TRUE(cave[30][95].info & CELL_ROOM);
+    for (int y = 22; y <= 38; y++)
+        for (int x = 85; x <= 105; x++)
+            EXPECT_FALSE(cave[y][x].info & CELL_VAULT) << y << "," << x;
+}
+
+// The random vaults until a permanent maze turns up: its wall has exactly
+// two openings, on opposite sides and in line.
+TEST_F(VaultTest, APermanentMazeVaultHasTwoOppositeOpenings)
+{
+    set_depth(40);
+    int found = 0;
+    for (uint32_t s = 1; s <= 400 && found < 3; s++) {
+        seed(s);
+        clear_floor();
+        build_random_vault(&w, 3, 9, 0);
+        int y1 = 99, y2 = -1, x1 = 999, x2 = -1;
+        for (int y = 1; y < MAX_HGT - 1; y++)
+            for (int x = 1; x < MAX_WID - 1; x++)
+                if (cave[y][x].info & CELL_PERMANENT_VAULT) {
+                    y1 = std::min(y1, y);
+                    y2 = std::max(y2, y);
+                    x1 = std::min(x1, x);
+                    x2 = std::max(x2, x);
+                }
+        if (y2 < 0)
+            continue;
+        found++;
+        std::vector<std::pair<int, int>> openings;
+        for (int y = y1; y <= y2; y++)
+            for (int x = x1; x <= x2; x++)
+                if ((y == y1 || y == y2 || x == x1 || x == x2) && cave[y][x].feature != FEAT_PERM_MAZE)
+                    openings.push_back({y, x});
+        ASSERT_EQ(openings.size(), 2u) << "seed " << s;
+        auto [a, b] = std::make_pair(openings[0], openings[1]);
+        bool vertical = a.second == b.second && a.first == y1 && b.first == y2;
+        bool horizontal = a.first == b.first && a.second == x1 && b.second == x2;
+        EXPECT_TRUE(vertical || horizontal) << a.first << "," << a.second << " " << b.first << ","
+                                            << b.second;
+        EXPECT_EQ(cave[a.first][a.second].feature, FEAT_WALL_OUTER);
+    }
+    EXPECT_GT(found, 0);
+}
+
+TEST_F(VaultTest, VaultContentsGoOnFloorAndDeepWaterOnly)
+{
+    load_races_and_objects();
+    ASSERT_TRUE(load_game_file(alloc_tr_info, parse_tr_info, "tr_info.txt"));
+    set_depth(30);
+    // One row of deep water, one of floor, one of rock.
+    for (int x = 50; x <= 80; x++) {
+        cave[10][x].feature = FEAT_DEEP_WATER;
+        cave[11][x].feature = FEAT_FLOOR;
+        cave[12][x].feature = FEAT_GRANITE;
+    }
+    fill_vault_contents(&w, 50, 80, 10, 12, 10, 0);
+    int water = 0, rock = 0;
+    for (int x = 50; x <= 80; x++) {
+        water += cave[10][x].occupant > 0 || cave[10][x].first_object || cave[10][x].specials;
+        rock += cave[12][x].occupant > 0 || cave[12][x].first_object || cave[12][x].specials;
+    }
+    EXPECT_GT(water, 0);
+    EXPECT_EQ(rock, 0);
+    // A single grid (no spread at all) and an inverted division are harmless.
+    fill_vault_contents(&w, 60, 60, 11, 11, 1, 0);
+    divide_room_recursively(&w, 70, 30, 60, 20, 1);
+}
