@@ -509,13 +509,6 @@ void polymorph_into_form(int Ind, int r_idx, bool forced)
     p->update |= PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
 }
 
-// Placeholder: the healing message is not built; the hit points rise without
-// one.
-bool hp_player(int Ind, int amount)
-{
-    return hp_player_quiet(Ind, amount);
-}
-
 // Placeholder: restoring drained experience is not built; nothing comes back.
 bool restore_level(int Ind)
 {

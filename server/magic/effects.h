@@ -68,9 +68,5 @@ void do_xtra_stats(int Ind, int v, int power);
 // Into the form of a monster race, 0 the normal form.
 void polymorph_into_form(int Ind, int r_idx, bool forced);
 
-
-// Heals up to amount with the message of how much; true when the hit points
-// rose.
-bool hp_player(int Ind, int amount);
 // Gives back drained experience up to the maximum; true when any came back.
 bool restore_level(int Ind);
