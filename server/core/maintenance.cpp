@@ -14,10 +14,11 @@
 #include "monster/monster.h"
 #include "object/house.h"
 #include "object/object.h"
+#include "player/death.h"
+#include "player/expiry.h"
 #include "player/id_table.h"
 #include "player/kill_quest.h"
 #include "player/party.h"
-#include "player/death.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"
@@ -201,10 +202,42 @@ bool tenure_text(int m, char *out, size_t size)
     return true;
 }
 
-// Placeholder: the revival of uniques killed by a winner is not built; nobody
-// rises.
+// The races a winner's slain unique is drawn from, and the draws allowed to
+// find a unique among them.
+constexpr int REVIVAL_FIRST_RACE = 60;
+constexpr int REVIVAL_RACE_SPAN = 1091;
+constexpr int REVIVAL_DRAWS = 10000;
+constexpr int REVIVAL_LEVEL_MAX = 97;
+
+// A unique that a winner has slain may rise again for him.
 static void revive_uniques()
 {
+    if (!r_info || !r_name)
+        return;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = Players_real[i];
+        if (!p || !p->total_winner)
+            continue;
+        int r_idx = 0;
+        for (int draw = 0; draw < REVIVAL_DRAWS && !r_idx; draw++) {
+            int r = REVIVAL_FIRST_RACE + rand_int(REVIVAL_RACE_SPAN);
+            if (r < MAX_R_IDX && (r_info[r].flags1 & RF1_UNIQUE))
+                r_idx = r;
+        }
+        if (!r_idx) {
+            server_log("No unique race found in %d draws; none rises.\n", REVIVAL_DRAWS);
+            return;
+        }
+        const monster_race_type *r = &r_info[r_idx];
+        if (!p->r_killed[r_idx] || (r->flags1 & RF1_QUESTOR) || (r->flags7 & RF7_NAZGUL) ||
+            r->level > REVIVAL_LEVEL_MAX)
+            continue;
+        int64_t odds = (int64_t)cfg.unique_respawn_time * (r->level + 1);
+        if (rand_int((int32_t)(odds > INT32_MAX ? INT32_MAX : odds)) > 9)
+            continue;
+        p->r_killed[r_idx] = 0;
+        msg_print_formatted(i, "\xffv%s rises from the dead!", r_name + r->name);
+    }
 }
 
 static void minute_jobs()

@@ -17,6 +17,7 @@
 #include "object/flavour.h"
 #include "object/object.h"
 #include "player/birth.h"
+#include "player/expiry.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"

@@ -32,6 +32,7 @@
 #include "player/pending.h"
 #include "player/death.h"
 #include "player/player.h"
+#include "player/special_deaths.h"
 #include "script/script_calls.h"
 #include "world/cave.h"
 #include "world/display.h"
@@ -90,6 +91,7 @@ static void run_deaths()
     for (int i = NumPlayers; i >= 1; i--)
         if (player_in_play(i) && Players_real[i]->death)
             kill_player(i);
+    retire_pending_winners();
 }
 
 static void give_energy(int Ind)

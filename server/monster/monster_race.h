@@ -98,6 +98,22 @@ extern char *re_name;
 // Blow methods and effects by stored value; each list ends with a null.
 extern const char *const blow_method_names[27];
 extern const char *const blow_effect_names[38];
+// The stored values of the blow methods and effects that a monster's death
+// reads: the positions of their names in the two lists above.
+constexpr uint8_t RBM_EXPLODE = 16;
+constexpr uint8_t RBE_POISON = 2;
+constexpr uint8_t RBE_UN_BONUS = 3;
+constexpr uint8_t RBE_EAT_GOLD = 5;
+constexpr uint8_t RBE_ACID = 9;
+constexpr uint8_t RBE_ELEC = 10;
+constexpr uint8_t RBE_FIRE = 11;
+constexpr uint8_t RBE_COLD = 12;
+constexpr uint8_t RBE_BLIND = 13;
+constexpr uint8_t RBE_CONFUSE = 14;
+constexpr uint8_t RBE_SHATTER = 24;
+constexpr uint8_t RBE_DISEASE = 29;
+constexpr uint8_t RBE_TIME = 30;
+constexpr uint8_t RBE_HALLU = 32;
 
 // Races of the race data file that the code places or tests by number (the
 // index of their N: line).

@@ -17,6 +17,15 @@ constexpr int ART_ANTI_TELE = 14;
 constexpr int ART_MORGOTH = 34;
 constexpr int ART_GROND = 111;
 constexpr int ART_LAST_SHORE = 203;
+// The artifacts that certain monsters leave when they die.
+constexpr int ART_EVENING_STAR = 2;
+constexpr int ART_SKYBORNE_RIDERS = 26;
+constexpr int ART_REBELS_OATH = 27;
+constexpr int ART_BALEFIRE = 71;
+constexpr int ART_SHADOWSLIP = 84;
+constexpr int ART_HOARDKEEPER = 99;
+constexpr int ART_ASHEN_DOMINION = 123;
+constexpr int ART_DRAGON_HOARD = 233;
 
 struct artifact_type {
     uint32_t name_offset;  // into a_name; 0 marks an undefined row

@@ -9,6 +9,7 @@
 // Classes.
 constexpr uint8_t TV_CURIOSITY = 1;     // curiosities and bones
 constexpr uint8_t TV_BOTTLE = 2;        // bottles and junk
+constexpr uint8_t TV_JUNK = 3;          // scraps and cast-off scales
 constexpr uint8_t TV_SPIKE = 5;
 constexpr uint8_t TV_MSTAFF = 6;        // mage staffs
 constexpr uint8_t TV_CHEST = 7;
@@ -62,6 +63,7 @@ constexpr uint8_t TV_FLASK = 77;
 constexpr uint8_t TV_FOOD = 80;         // mushrooms
 constexpr uint8_t TV_TOME_FIRST = 89;   // the tomes of the old orders, 89 to 95
 constexpr uint8_t TV_TOME_LAST = 95;
+constexpr uint8_t TV_TOME_CODEX = 90;   // the codices among the tomes
 constexpr uint8_t TV_KEEPSAKE = 99;
 constexpr uint8_t TV_GOLD = 100;        // coins and treasure
 // Coin svals run from 1 (copper) to SV_GOLD_MAX (adamant).
@@ -83,7 +85,21 @@ constexpr uint8_t SV_CURIOSITY_RIB = 1;       // a ghost's remains: the rib and 
 constexpr uint8_t SV_CURIOSITY_SKULL = 2;     // ... the skulls left where a character fell
 constexpr uint8_t SV_PARCHMENT_BEYOND_VEIL = 51;  // the note a new ghost finds in his pack
 constexpr uint8_t SV_GOLD_GOLD = 9;           // the gold a dying character leaves
-constexpr uint8_t SV_BALL = 9;                 // curiosity: the ball of the game of goals
+constexpr uint8_t SV_BALL = 9;
+// What certain monsters leave when they die.
+constexpr uint8_t SV_JUNK_WYRM_SCALE = 3;
+constexpr uint8_t SV_TOME_BREAKING_WORD = 8;
+constexpr uint8_t SV_RING_SNEAKTHIEF = 61;
+constexpr uint8_t SV_RUNE1_LIGHTNING = 4;
+constexpr uint8_t SV_RUNE2_MAELSTROM = 15;
+constexpr uint8_t SV_RUNE2_CATACLYSM = 16;
+constexpr uint8_t SV_SCROLL_FORGING_LEGENDS = 52;
+constexpr uint8_t SV_POTION2_LEARNING = 20;
+// The victory's two objects, and the ring spared with them when artifacts
+// are stripped.
+constexpr uint8_t SV_HAFTED_DEEP_MAUL = 50;
+constexpr uint8_t SV_CROWN_MASSIVE_IRON = 50;
+constexpr uint8_t SV_RING_SOVEREIGNTY = 55;                 // curiosity: the ball of the game of goals
 constexpr uint8_t SV_TOOL_MONEY_BELT = 3;      // keeps a purse trap's fingers off the gold
 constexpr uint8_t SV_TOOL_SATCHEL_LOCK = 4;    // may keep a theft trap out of the pack
 constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep water

@@ -21,6 +21,7 @@
 #include "magic/effects.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
+#include "object/artifact.h"
 #include "object/drop.h"
 #include "object/flavour.h"
 #include "object/house.h"
@@ -56,9 +57,6 @@ constexpr int DROP_FALLBACK_TRIES = 500;
 // Belongings lost (not dropped) at most: pack objects, then equipment.
 constexpr int PACK_LOSSES_MAX = 4;
 constexpr int EQUIP_LOSSES_MAX = 1;
-// The two artifacts of the victory never outlive their bearer.
-constexpr int ARTIFACT_WINNERS_CROWN = 34;
-constexpr int ARTIFACT_WINNERS_MAUL = 111;
 // A lost object worth more than this is named in the log.
 constexpr int64_t LOST_ITEM_LOG_VALUE = 9999;
 // A suicide this soon after the character was last seen earns a short ban.
@@ -283,8 +281,8 @@ static void shed_belongings(int Ind, player_type *p)
             lost = true;
             equip_lost++;
         }
-        bool vanish = vanishes_all || o->name1 == ARTIFACT_WINNERS_CROWN ||
-                      o->name1 == ARTIFACT_WINNERS_MAUL || lost;
+        bool vanish = vanishes_all || o->name1 == ART_MORGOTH ||
+                      o->name1 == ART_GROND || lost;
         if (lost && !vanishes_all && compute_real_value(Ind, o) > LOST_ITEM_LOG_VALUE) {
             char name[OBJECT_NAME_LEN];
             describe_object(Ind, name, o, 1, 3);

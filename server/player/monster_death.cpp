@@ -321,6 +321,13 @@ static void announce_unique_death(int Ind, player_type *p, int m_idx, bool morgo
     server_log("%s was slain by %s.\n", monster_full_name(m), p->name);
 }
 
+bool monster_kill_shadowed(const player_type *p, const monster_type *m)
+{
+    return cfg.henc_strictness && !p->total_winner &&
+           (m->henc - p->max_lev > SHADOW_LEVEL_MARGIN ||
+            p->supported_by - p->max_lev > SHADOW_LEVEL_MARGIN);
+}
+
 void handle_monster_slain(int Ind, int m_idx)
 {
     player_type *p = player_at_index(Ind);
@@ -334,9 +341,7 @@ void handle_monster_slain(int Ind, int m_idx)
     if (pet_killed(Ind, p, m))
         return;
 
-    bool shadowed = cfg.henc_strictness && !p->total_winner &&
-                    (m->henc - p->max_lev > SHADOW_LEVEL_MARGIN ||
-                     p->supported_by - p->max_lev > SHADOW_LEVEL_MARGIN);
+    bool shadowed = monster_kill_shadowed(p, m);
 
     char name[MONSTER_DESC_SIZE];
     describe_monster(Ind, name, m_idx, 0);

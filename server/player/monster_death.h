@@ -8,10 +8,16 @@
 #include <cstdint>
 
 struct monster_race_type;
+struct monster_type;
+struct player_type;
 
 // The longest announcement of a unique's death.
 constexpr int UNIQUE_DEATH_TEXT_MAX = 159;
 
+// Whether the kill is shadowed: the killer fought far above his level, or
+// with help far above it, where the rules are strict. A shadowed kill
+// leaves no drops.
+bool monster_kill_shadowed(const player_type *p, const monster_type *m);
 // The player at Ind has killed the monster: runs the rest of the death before
 // its carried objects fall and it is erased. Impossible indices do nothing.
 void handle_monster_slain(int Ind, int m_idx);

@@ -16,8 +16,6 @@ int NumPlayers;
 void process_global_events() {}
 // Placeholder: the liveness stamp is not built; none is written.
 void write_liveness_stamp() {}
-// Placeholder: the expiry of inactive characters is not built; none expires.
-void expire_inactive_characters() {}
 // The race and class tables. Race gains in percent use the '%' operator: it
 // multiplies the class's gain by the number and divides by 100.
 const player_race_type race_table[MAX_RACE + 1] = {

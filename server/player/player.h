@@ -468,7 +468,6 @@ const char *player_title(int pclass, int lev, int male);
 // player/bonuses.h).
 void process_global_events();
 void write_liveness_stamp();
-void expire_inactive_characters();
 
 // The character at Ind, or null when Ind is not an index in play.
 player_type *player_at_index(int Ind);

@@ -236,7 +236,6 @@ void remove_monster_trap(const worldpos *wpos, int y, int x)
     remove_grid_special(g, r);
 }
 
-
 namespace {
 
 // The monster trap on a grid as it stands now: its record, kit and load
@@ -649,6 +648,7 @@ bool monster_hits_trap(int m_idx)
         }
     }
 
+    bool died_here = false;
     if (!disarmed && kit->timeout == 0) {
         msg_about_monster(m_idx, "sets off a trap!");
         bool known_kit = t.kit_sval >= SV_TRAPKIT_SLING && t.kit_sval <= SV_TRAPKIT_DISCHARGE;
@@ -669,10 +669,10 @@ bool monster_hits_trap(int m_idx)
             if (uses > cap)
                 uses = cap;
         }
-        if (uses < 1 || !known_kit) {
+        if (uses < 1) {
             remove = true;
         } else {
-            for (int n = 0; n < uses && !t.stop && !t.used_up; n++) {
+            for (int n = 0; known_kit && n < uses && !t.stop && !t.used_up; n++) {
                 // The trap may have gone with the grid during the last use.
                 if (!find_trap_hold(&t.wpos, t.y, t.x, &h) || !h.kit || !h.load) {
                     t.used_up = true;
@@ -680,8 +680,10 @@ bool monster_hits_trap(int m_idx)
                 }
                 object_type *load = &o_list[h.load];
                 if (t.kit_sval <= SV_TRAPKIT_XBOW) {
-                    if (fire_missile(t, h.kit, h.load))
+                    if (fire_missile(t, h.kit, h.load)) {
+                        died_here = true;
                         break;
+                    }
                 } else if (t.kit_sval == SV_TRAPKIT_POTION) {
                     fire_potion(t, load);
                     if (o_list[h.load].k_idx)
@@ -706,8 +708,10 @@ bool monster_hits_trap(int m_idx)
                     if (o_list[h.load].k_idx && o_list[h.load].pval > 0)
                         o_list[h.load].pval--;
                 }
-                if (!monster_still_here(t))
+                if (!monster_still_here(t)) {
+                    died_here = !monster_list[m_idx].r_idx;
                     break;
+                }
             }
             if (t.used_up)
                 remove = true;
@@ -716,8 +720,11 @@ bool monster_hits_trap(int m_idx)
             else if (!(f2 & TRAP2_AUTOMATIC_99) && rand_int(5) == 0)
                 remove = true;
         }
-        if ((f2 & TRAP2_TELEPORT_TO) && t.owner && monster_list[m_idx].r_idx &&
-            monster_still_here(t))
+        // A monster that died may have left its slot to a newcomer: only the
+        // one that walked in, still on this level, is brought to the setter.
+        const monster_type *still = &monster_list[m_idx];
+        if ((f2 & TRAP2_TELEPORT_TO) && t.owner && still->r_idx && still->wpos == t.wpos &&
+            !died_here)
             teleport_monster_near_player(t.owner, m_idx);
     }
     bool gone = !monster_still_here(t);

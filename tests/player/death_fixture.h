@@ -6,6 +6,7 @@
 #include "core/bans.h"
 #include "core/intern.h"
 #include "core/memory.h"
+#include "data/info_alloc.h"
 #include "data/info_objects.h"
 #include "data/paths.h"
 #include "data/player_file.h"
@@ -13,6 +14,7 @@
 #include "data/text_files.h"
 #include "kill_fixture.h"
 #include "object/artifact.h"
+#include "object/ego.h"
 #include "object/object.h"
 #include "object/tval.h"
 #include "player/death.h"
@@ -31,6 +33,7 @@ protected:
         KillWorld::SetUp();
         ASSERT_TRUE(load_game_file(alloc_k_info, parse_k_info, "k_info.txt"));
         ASSERT_TRUE(load_game_file(alloc_a_info, parse_a_info, "a_info.txt"));
+        ASSERT_TRUE(load_game_file(alloc_e_info, parse_e_info, "e_info.txt"));
         // The distance tables and the standard inscriptions.
         init_other_arrays();
         reset_monster_list();
@@ -51,6 +54,27 @@ protected:
         reset_object_list();
         lib_dir_data = nullptr;
         KillWorld::TearDown();
+        release_info(k_info, k_head, k_name, k_text, MAX_K_IDX);
+        release_info(a_info, a_head, a_name, a_text, MAX_A_IDX);
+        release_info(e_info, e_head, e_name, e_text, MAX_E_IDX);
+        max_k_idx = 0;
+        max_a_idx = 0;
+        max_e_idx = 0;
+        reset_interned_strings();
+    }
+
+    // The tables go as they came, so that the next test finds none.
+    template <class T>
+    static void release_info(T *&array, info_header_type *&head, char *&name, char *&text, int max)
+    {
+        mem_release(array, (int32_t)(sizeof(T) * (size_t)max));
+        mem_release(head, (int32_t)sizeof *head);
+        mem_release(name, (int32_t)INFO_NAME_BLOCK_SIZE);
+        mem_release(text, (int32_t)INFO_TEXT_BLOCK_SIZE);
+        array = nullptr;
+        head = nullptr;
+        name = nullptr;
+        text = nullptr;
     }
 
     // Nobody in play and no objects, as start_afresh, also after a death

@@ -5,6 +5,7 @@
 #include "core/mind_link.h"
 #include "core/protocol.h"
 #include "magic/effects.h"
+#include "object/house.h"
 #include "object/object_kind.h"
 #include "world/feature.h"
 
@@ -407,9 +408,11 @@ TEST_F(Death, ABelongingWithNoRoomNearTheBodyFallsElsewhere)
     kill_player(1);
     ASSERT_EQ(p->ghost, 1);
     EXPECT_GE(floor_count(town, TV_POTION), 1);
-    for (int i = 1; i < o_max; i++)
-        if (o_list[i].k_idx && o_list[i].tval == TV_POTION)
+    for (int i = 1; i < o_max; i++) {
+        if (o_list[i].k_idx && o_list[i].tval == TV_POTION) {
             EXPECT_TRUE(std::abs(o_list[i].iy - y) > 4 || std::abs(o_list[i].ix - x) > 4);
+        }
+    }
 }
 
 TEST_F(Death, ArtifactsAreReleased)
@@ -428,6 +431,99 @@ TEST_F(Death, ArtifactsAreReleased)
     a_info[a].existing = 1;
     player_retire(1);
     EXPECT_EQ(a_info[a].existing, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Leftovers : public DeathWorld {};
+
+TEST_F(Leftovers, ResurrectionCostsExperienceByPower)
+{
+    struct row {
+        int power;
+        int32_t before, after;
+    } rows[] = {{0, 1000000, 600000}, {50, 1000, 670}, {-5, 1000, 600}, {17, 200000, 134000},
+                {0, 99999, 60000}};
+    for (const row &r : rows) {
+        afresh();
+        player_type *p = victim("Risen");
+        p->death = 0;
+        p->ghost = 1;
+        p->max_exp = p->exp = r.before;
+        resurrect_player(1, r.power);
+        EXPECT_EQ(p->ghost, 0) << r.power;
+        EXPECT_EQ(p->max_exp, r.after) << r.power << " " << r.before;
+        EXPECT_EQ(p->exp, r.after) << r.power << " " << r.before;
+        EXPECT_TRUE(heard(1, "You feel life return to your body.")) << r.power;
+    }
+
+    // A dungeon master stays as he is.
+    afresh();
+    player_type *dm = victim("Master");
+    dm->ghost = 1;
+    dm->admin_dm = 1;
+    dm->max_exp = 500;
+    resurrect_player(1, 0);
+    EXPECT_EQ(dm->ghost, 1);
+    EXPECT_EQ(dm->max_exp, 500);
+}
+
+TEST_F(Leftovers, ResurrectionsAreCountedWithLives)
+{
+    cfg.lifes = 3;
+    player_type *p = victim("Cat");
+    p->lives = 4;
+    const char *said[] = {"You have 1 resurrections left.", "You have no more resurrections left!",
+                          "You have no more resurrections left!"};
+    const int lives[] = {3, 2, 2};
+    for (int i = 0; i < 3; i++) {
+        p->ghost = 1;
+        resurrect_player(1, 0);
+        EXPECT_EQ(p->lives, lives[i]) << i;
+        EXPECT_TRUE(heard(1, said[i])) << i;
+    }
+
+    // An everlasting character's lives never change.
+    p->mode = MODE_EVERLASTING;
+    p->lives = 4;
+    resurrect_player(1, 0);
+    EXPECT_EQ(p->lives, 4);
+}
+
+TEST_F(Leftovers, HousesGoByOwnerAndKindAndObjectsAreOrphaned)
+{
+    house_owner_type owners[3] = {};
+    owners[0] = {7, 7, OT_PLAYER, 1, 0, 0};
+    owners[1] = {7, 7, 2, 1, 0, 0};   // a party of the same number
+    house_type kept[4] = {};
+    kept[0].owner_record = &owners[0];
+    kept[1].owner_record = &owners[1];
+    kept[2].owner_record = nullptr;   // no owner record: passed over
+    kept[3].owner_record = &owners[2];
+    house_type *saved = houses;
+    int32_t saved_n = num_houses;
+    houses = kept;
+    num_houses = 4;
+    release_owned_houses(7, 2);
+    EXPECT_EQ(owners[1].owner, 0u);
+    EXPECT_EQ(owners[1].creator, 0u);
+    EXPECT_EQ(owners[1].access_flags, 0);
+    EXPECT_EQ(owners[0].owner, 7u);
+    release_owned_houses(7, OT_PLAYER);
+    EXPECT_EQ(owners[0].owner, 0u);
+    houses = saved;
+    num_houses = saved_n;
+
+    int mine = pop_object_slot(), theirs = pop_object_slot();
+    prepare_object(&o_list[mine], find_kind_index(TV_FLASK, 0));
+    prepare_object(&o_list[theirs], find_kind_index(TV_FLASK, 0));
+    o_list[mine].owner = 7;
+    o_list[theirs].owner = 8;
+    orphan_player_objects(7);
+    EXPECT_EQ(o_list[mine].owner, ORPHAN_OWNER);
+    EXPECT_EQ(o_list[theirs].owner, 8);
 }
 
 }  // namespace

@@ -337,12 +337,19 @@ TEST_F(MonsterTraps, BrokenTrapsAndStrangeKitsComeApartSafely)
     EXPECT_EQ(monster_trap(), nullptr);
     EXPECT_EQ(floor_tvals(), std::vector<int>{TV_TRAPKIT});
     delete_grid_objects(&here, 5, 5, false);
-    // A kit of no known kind is logged and comes apart.
+    // A kit of no known kind is logged and fires nothing; a plain one comes
+    // apart, an automatic one stays.
     int odd = add_kind("Odd", TV_TRAPKIT, 9);
     lay(odd, potion, 1);
     EXPECT_FALSE(monster_hits_trap(m));
     EXPECT_EQ(monster_trap(), nullptr);
     EXPECT_NE(log_text().find("oops! nonexisting trap(sval: 9)!"), std::string::npos);
+    delete_grid_objects(&here, 5, 5, false);
+    k_info[odd].flags2 = TRAP2_AUTOMATIC_99;
+    lay(odd, potion, 1);
+    EXPECT_FALSE(monster_hits_trap(m));
+    ASSERT_NE(monster_trap(), nullptr);
+    EXPECT_EQ(load()->number, 1);
     // A saved record naming no held kit: the trap is taken down.
     lay(potion_kit, potion, 1);
     kit()->iy = 5;   // no longer marked as held by the trap

@@ -28,7 +28,7 @@ public:
     int potion = 0, wand0 = 0, wand2 = 0, wand5 = 0, ale = 0, arrow = 0, torch = 0, bottle = 0;
     std::vector<std::string> said;
     std::string sent;
-    char race_names[8] = "\0orc";
+    char race_names[24] = "\0orc\0Death mold";
     char *saved_r_name = nullptr;
 
 protected:
@@ -39,6 +39,7 @@ protected:
         if (!r_info)
             r_info = races;
         r_info[1] = monster_race_type();
+        r_info[2] = monster_race_type();
         saved_r_name = r_name;
         r_name = race_names;
         r_info[1].name = 1;
@@ -502,6 +503,45 @@ TEST_F(TrapKinds, GiftsAreWorthlessKindsOwnedByThePlayer)
     EXPECT_GT(n, 0);
     k_info[junk].flags3 = TR3_INSTA_ART;
     EXPECT_FALSE(trap_give_objects(1, 300));
+}
+
+TEST_F(TrapKinds, ASiegeOfMalicePutsARingOfMoldsAroundThePlayer)
+{
+    r_info[2] = monster_race_type();
+    r_info[2].name = 5;
+    r_info[2].hdice = r_info[2].hside = 1;
+    r_info[2].d_char = 'm';
+    hit(200);
+    int ring = 0;
+    for (int y = 3; y <= 7; y++)
+        for (int x = 3; x <= 9; x++) {
+            int m = cave[y][x].occupant;
+            if (m <= 0)
+                continue;
+            EXPECT_EQ(monster_list[m].r_idx, 2);
+            int d = approx_distance(5, 6, y, x);
+            EXPECT_TRUE(d == 2 || d == 3) << d;
+            ring++;
+        }
+    EXPECT_GT(ring, 0);
+    EXPECT_TRUE(told("You suddenly see a siege of malice!"));
+    // With no race of the name nothing comes.
+    fresh();
+    hit(201);
+    EXPECT_FALSE(told("You suddenly see a siege of malice!"));
+}
+
+TEST_F(TrapKinds, ObjectsOfADeepLevelMayHideTraps)
+{
+    wild_grid[here.wy][here.wx].level = 100;   // every object is reached
+    int a = drop(potion, 4, 4);
+    int b = drop(potion, 6, 8);
+    hit(194);
+    EXPECT_NE(trap_at(here, 4, 4), nullptr);
+    EXPECT_NE(trap_at(here, 6, 8), nullptr);
+    EXPECT_TRUE(told("You feel uneasy."));
+    (void)a;
+    (void)b;
 }
 
 } // namespace
