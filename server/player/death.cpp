@@ -292,8 +292,10 @@ static void shed_belongings(int Ind, player_type *p)
             if (is_true_artifact(o))
                 release_artifact(o->name1);
         } else {
+            // What falls from a dead character belongs to whoever finds it.
             object_type drop = *o;
             drop.next_object = 0;
+            drop.owner = 0;
             drop.keep_on_floor = 1;
             drop_belonging(p, &drop);
         }

@@ -224,7 +224,7 @@ static int choose_template_race(int depth)
     for (int n = 0; n < TEMPLATE_DRAWS; n++) {
         int i = named[rand_int((int)named.size())];
         const monster_race_type *r = &r_info[i];
-        if (r->flags1 & RF1_UNIQUE)
+        if (!r->name || (r->flags1 & RF1_UNIQUE))
             continue;
         if (rand_int(5) + depth >= r->level + rand_int(5))
             return i;

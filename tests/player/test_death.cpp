@@ -377,7 +377,7 @@ TEST_F(Death, AtMostFourPackAndOneEquipmentLosses)
         rand_seed_table(100 + round);
         player_type *p = victim("Hoarder", 30);
         for (int i = 0; i < 20; i++)
-            give(p, i, TV_FLASK, 0).weight = 10;
+            give(p, i, TV_FLASK, 0).owner = p->id;
         for (int s : worn)
             if (s != INVEN_NECK)
                 give(p, s, TV_SOFT_ARMOR, 1);
@@ -387,6 +387,7 @@ TEST_F(Death, AtMostFourPackAndOneEquipmentLosses)
             if (o_list[i].k_idx && o_list[i].tval != TV_CURIOSITY) {
                 dropped += o_list[i].number;
                 EXPECT_EQ(o_list[i].keep_on_floor, 1);
+                EXPECT_EQ(o_list[i].owner, 0);
             }
         EXPECT_GE(dropped, 20 - 4 + 11 - 1) << round;
         EXPECT_LE(dropped, 31) << round;
