@@ -39,8 +39,8 @@ bool hp_packet_after(const std::string &s, size_t from, int mhp, int chp)
     return false;
 }
 
-// The last hit-point packet before `to` whose two values could be a full
-// bar: the maximum the character entered with.
+// The maximum the character entered with: the last hit-point packet before
+// `to` whose two values could be a full bar.
 int full_hp_before(const std::string &s, size_t to)
 {
     int found = -1;
@@ -50,6 +50,16 @@ int full_hp_before(const std::string &s, size_t to)
             if (m > 0 && m < 1000 && m == c)
                 found = m;
         }
+    return found;
+}
+
+// The hit points of the last hit-point packet with this maximum before `to`.
+int hp_before(const std::string &s, size_t to, int mhp)
+{
+    int found = -1;
+    for (size_t i = 0; i + 5 <= to && i + 5 <= s.size(); i++)
+        if ((uint8_t)s[i] == PKT_HP_STATUS && be16s(s, i + 1) == mhp)
+            found = be16s(s, i + 3);
     return found;
 }
 
@@ -69,23 +79,31 @@ TEST(LavaBurns, ACharacterOnLavaCrustIsHitByFireAndLosesHitPoints)
     size_t mark = w.seen.size();
     int mhp = full_hp_before(w.seen, mark);
     ASSERT_GT(mhp, 0) << "no hit-point packet at entry";
-    // One step east; his symbol on the crust may take another colour, so
-    // the fire's message itself tells that he stands there.
-    packet_builder walk;
-    walk.u8(70).u8(6);
-    ASSERT_TRUE(w.c.send(walk.bytes));
+    // Steps east until his symbol stands on the crust (a townsperson may
+    // stand in the way for a while), then waits there for the fire.
     const std::string opening = "You are hit by fire for \xffo";
-    ASSERT_TRUE(w.read_for([&] { return w.seen.find(opening, mark) != std::string::npos; }, 45000))
-        << s.log();
+    auto burnt = [&] { return w.seen.find(opening, mark) != std::string::npos; };
+    auto on_crust = [&] { return w.m.c[sy][sx + 1] == '@' || burnt(); };
+    for (int tries = 0; tries < 20 && !on_crust(); tries++) {
+        packet_builder walk;
+        walk.u8(70).u8(6);
+        ASSERT_TRUE(w.c.send(walk.bytes));
+        w.read_for(on_crust, 2000);
+    }
+    ASSERT_TRUE(on_crust()) << w.screen();
+    w.read_for(burnt, 45000);
+    ASSERT_TRUE(burnt()) << w.screen() << s.log();
     size_t at = w.seen.find(opening, mark) + opening.size();
+    int before = hp_before(w.seen, at, mhp);
+    ASSERT_GT(before, 0);
     int damage = std::atoi(w.seen.c_str() + at);
     const std::string closing = " \xffwdamage!";
     EXPECT_EQ(w.seen.compare(at + std::to_string(damage).size(), closing.size(), closing), 0);
     EXPECT_GE(damage, 1);
     EXPECT_LE(damage, 12);
     // The bar falls by the damage.
-    EXPECT_TRUE(w.read_for([&] { return hp_packet_after(w.seen, mark, mhp, mhp - damage); }, 3000))
-        << "mhp " << mhp << ", damage " << damage;
+    EXPECT_TRUE(w.read_for([&] { return hp_packet_after(w.seen, at, mhp, before - damage); }, 3000))
+        << "mhp " << mhp << ", before " << before << ", damage " << damage;
 }
 
 } // namespace
