@@ -1,5 +1,10 @@
 #include "cmd/knowledge.h"
 
+#include "core/server_packets.h"
+#include "player/player.h"
+
+#include <cstdio>
+
 // Placeholder: the unique-kills screen is not built; no screen is sent.
 void show_unique_kills(int Ind, int line)
 {
@@ -19,6 +24,16 @@ void show_player_list(int Ind, int line)
 {
     (void)Ind;
     (void)line;
+}
+
+void set_info_file(int Ind, const char *path)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || !path)
+        return;
+    std::snprintf(p->shown_file, sizeof p->shown_file, "%s", path);
+    p->special_file_type = 1;
+    send_special_other(Ind);
 }
 
 // Placeholder: the information file screen is not built; no screen is sent.

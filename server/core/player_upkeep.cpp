@@ -2,6 +2,7 @@
 
 #include "cmd/run.h"
 
+#include "cmd/melee.h"
 #include "cmd/player_commands.h"
 #include "core/connection.h"
 #include "core/dispatch.h"
@@ -205,14 +206,14 @@ static int auto_retaliate(int Ind)
         int32_t id = o->id;
         p->target_who = (int16_t)-ply;
         if (p->attack_all || (!auto_retaliate_item(Ind, item, text) && !p->afraid))
-            attack_grid(Ind, o->py, o->px);
+            attack_grid(Ind, o->py, o->px, 0);
         bool died = find_player_by_id(id) == 0 || o->death;
         return (died && !ply2 && !mon) ? 2 : 1;
     }
     if (mon && !p->admin_dm) {
         p->target_who = (int16_t)mon;
         if (!auto_retaliate_item(Ind, item, text) && !p->afraid)
-            attack_grid(Ind, monster_list[mon].my, monster_list[mon].mx);
+            attack_grid(Ind, monster_list[mon].my, monster_list[mon].mx, 0);
         return (!monster_alive(mon) && !mon2) ? 2 : 1;
     }
     return 0;
@@ -504,8 +505,11 @@ static void run_timed_effects(int Ind, int d, int b)
     if (p->afraid) set_afraid(Ind, p->afraid - d);
     if (p->fast) set_fast(Ind, p->fast - d, p->fast_amount);
     if (p->slow) set_slow(Ind, p->slow - d - b);
-    if (p->focus_time) do_focus_shot(Ind, p->focus_time - d, p->focus_val);
-    if (p->xtrastat) do_xtra_stats(Ind, p->xtrastat - d, p->xtrastat_power);
+    // The focus stores half its power: passing it back doubled keeps the
+    // bonus the same while the duration runs down. The boost's bonus is
+    // fixed when it starts, so the power passed on is not read.
+    if (p->focus_time) do_focus_shot(Ind, p->focus_time - d, p->focus_val * 2);
+    if (p->xtrastat) do_xtra_stats(Ind, p->xtrastat - d, 0);
     if (p->protevil) set_protevil(Ind, p->protevil - 1);
     if (p->zeal) set_zeal(Ind, p->zeal_power, p->zeal - 1);
     if (p->res_fear_temp) p->res_fear_temp--;
@@ -890,7 +894,7 @@ static void store_time(int Ind)
         leave_store(Ind, true);
         return;
     }
-    p->store_timeout = 60;
+    p->store_timeout = STORE_STAY_TURNS;
 }
 
 static void cool_downs(int Ind)

@@ -1,10 +1,18 @@
 #include "magic/effects.h"
 
+#include "cmd/move.h"
+#include "core/intern.h"
 #include "core/maintenance.h"
 #include "core/message.h"
 #include "core/rand.h"
 #include "core/server_packets.h"
+#include "data/config.h"
+#include "magic/project_stage.h"
 #include "magic/teleport.h"
+#include "monster/monster.h"
+#include "object/flavour.h"
+#include "object/object.h"
+#include "object/object_flag_bits.h"
 #include "object/object_kind.h"
 #include "object/object_name.h"
 #include "object/tval.h"
@@ -15,11 +23,18 @@
 #include "player/race_class.h"
 #include "player/target.h"
 #include "player/timed.h"
+#include "world/cave.h"
 #include "world/display.h"
+#include "world/feature.h"
+#include "world/grid_special.h"
 #include "world/level_util.h"
+#include "world/towns.h"
+#include "world/view.h"
+#include "world/world_tables.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -194,24 +209,6 @@ void take_xp_hit(int Ind, int32_t amount, const char *hit_from, bool permanent, 
 }
 
 uint8_t bypass_invuln;
-
-bool hp_player_quiet(int Ind, int amount)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || amount <= 0 || p->chp >= p->mhp)
-        return false;
-    int32_t hp = (int32_t)p->chp + amount;
-    p->chp = (int16_t)(hp > p->mhp ? p->mhp : hp);
-    p->redraw |= PR_HP;
-    return true;
-}
-
-// Placeholder: the healing message is not built; the player is healed without
-// one.
-bool hp_player(int Ind, int amount)
-{
-    return hp_player_quiet(Ind, amount);
-}
 
 // The words of the stat messages, by stat.
 static const char *const loss_words[STAT_COUNT] = {"weak", "stupid", "naive",
@@ -472,32 +469,6 @@ bool apply_disenchant(int Ind, int mode)
     return true;
 }
 
-// Placeholder: forgetting the pack's knowledge and the level map is not built;
-// nothing is forgotten and nothing claims it.
-bool lose_all_info(int Ind)
-{
-    (void)Ind;
-    return false;
-}
-
-void do_focus_shot(int Ind, int v, int power)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    p->focus_time = (int16_t)(v < 0 ? 0 : v);
-    p->focus_val = (int16_t)(p->focus_time ? power : 0);
-}
-
-void do_xtra_stats(int Ind, int v, int power)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    p->xtrastat = (int16_t)(v < 0 ? 0 : v);
-    p->xtrastat_power = (int16_t)(p->xtrastat ? power : 0);
-}
-
 void polymorph_into_form(int Ind, int r_idx, bool forced)
 {
     (void)forced;
@@ -509,9 +480,363 @@ void polymorph_into_form(int Ind, int r_idx, bool forced)
     p->update |= PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
 }
 
-// Placeholder: restoring drained experience is not built; nothing comes back.
+// ---------------------------------------------------------------------------
+// Effects on the caster and his surroundings.
+
+static bool hp_player_aux(int Ind, int amount, bool quiet)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    int band_before = health_band(p);
+    if (p->martyr && !bypass_invuln)
+        return false;
+    int64_t a = amount;
+    if ((p->mode & MODE_HARD) && a > 3)
+        a = a * 3 / 4;
+    if (a <= 0 || p->chp >= p->mhp)
+        return false;
+    int64_t hp = (int64_t)p->chp + a;
+    if (hp >= p->mhp) {
+        p->chp = p->mhp;
+        p->chp_frac = 0;
+    } else {
+        p->chp = (int16_t)hp;
+    }
+    refresh_monster_health(-Ind);
+    p->redraw |= PR_HP;
+    if (health_band(p) != band_before)
+        redraw_grid_for_level(&p->wpos, p->py, p->px);
+    p->window |= PW_PLAYER;
+    if (quiet)
+        return true;
+    // The message tells what was asked for, before the cut of a hard life.
+    int64_t tier = (int64_t)amount / 5;
+    msg_print(Ind, tier == 0  ? "You feel a little better."
+                   : tier < 3 ? "You feel better."
+                   : tier < 7 ? "You feel much better."
+                              : "You feel very good.");
+    return true;
+}
+
+bool hp_player(int Ind, int amount) { return hp_player_aux(Ind, amount, false); }
+
+bool hp_player_quiet(int Ind, int amount) { return hp_player_aux(Ind, amount, true); }
+
+// The start town's surface and the first floor of the last tower take no
+// lasting change of terrain from a spell.
+static bool terrain_spell_forbidden(const worldpos *wpos)
+{
+    return projection_protected_level(wpos);
+}
+
+// Open ground that a spell may build on: floor, nothing lying there, not
+// permanent.
+static bool clean_floor(const grid_cell_type *c)
+{
+    return feature_has_flag(c->feature, FF_FLOOR) && !c->first_object &&
+           !feature_is_permanent(c->feature);
+}
+
+void grow_trees(int Ind, int rad)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || terrain_spell_forbidden(&p->wpos) || worldpos_depth(&p->wpos) == ARENA_DEPTH)
+        return;
+    // A script may ask for any radius: the attempts grow with its square.
+    rad = rad < 0 ? 0 : (rad > MAX_WID ? MAX_WID : rad);
+    int low = town_sector_surface(&p->wpos) ? 0 : 1;
+    int attempts = rad * rad + 11;
+    for (int i = 0; i < attempts; i++) {
+        int dy = (rand_int(2 * rad + 1) + rand_int(2 * rad + 1) - 2 * rad) / 2;
+        int dx = (rand_int(2 * rad + 1) + rand_int(2 * rad + 1) - 2 * rad) / 2;
+        int y = p->py + dy, x = p->px + dx;
+        if (y < low || y > MAX_HGT - 1 || x < low || x > MAX_WID - 1)
+            continue;
+        if (approx_distance(p->py, p->px, y, x) > rad)
+            continue;
+        const grid_cell_type *c = &cave[y][x];
+        if (!clean_floor(c) || c->feature == FEAT_HOUSE_DOOR_OPEN)
+            continue;
+        cave_set_feat(&p->wpos, y, x, FEAT_TREE);
+    }
+}
+
+bool create_garden(int Ind, int chance)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    const worldpos *w = &p->wpos;
+    level_cave cave = find_level_cave(w);
+    if (!cave)
+        return false;
+    if (w->wz == 0 &&
+        (town_sector_surface(w) || !worldpos_in_world(w) || wild_grid[w->wy][w->wx].level <= 2))
+        return false;
+    for (int y = 1; y < MAX_HGT - 1; y++)
+        for (int x = 1; x < MAX_WID - 1; x++) {
+            grid_cell_type *c = &cave[y][x];
+            if ((c->info & CELL_VAULT) || find_grid_special(c, SPECIAL_KEY_DOOR))
+                continue;
+            if (!grid_is_replaceable(cave, y, x) || rand_int(100) + 1 >= chance)
+                continue;
+            delete_grid_objects(w, y, x, true);
+            cave_set_feat(w, y, x, FEAT_TREE);
+        }
+    msg_print(Ind, "You see raw power escaping from the rocks!");
+    msg_print_near(Ind, "You see raw power escaping from the rocks!");
+    return true;
+}
+
+static int spell_duration(int t)
+{
+    int32_t lim = cfg.spell_stack_limit;
+    lim = lim > INT16_MAX ? INT16_MAX : (lim < 0 ? 0 : lim);
+    return t < 0 ? 0 : (t > lim ? (int)lim : t);
+}
+
+// What every change of the two boosts ends with.
+static bool boost_changed(int Ind, player_type *p)
+{
+    if (p->disturb_state)
+        interrupt_player(Ind, false);
+    p->update |= PU_RECALC_BONUS;
+    flush_player_state(Ind);
+    return true;
+}
+
+bool do_focus_shot(int Ind, int v, int power)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    int t = spell_duration(v);
+    bool changed = false;
+    if (t > 0) {
+        if (!p->focus_time) {
+            msg_print_formatted_near(Ind, "%s's arm movements turn blurry!", p->name);
+            msg_print(Ind, "Your arms feel... dexterous!");
+            changed = true;
+        }
+        p->focus_time = (int16_t)t;
+        p->focus_val = clamp_s16(power / 2);
+        p->update |= PU_RECALC_BONUS;
+        flush_player_state(Ind);
+        // Holding the aim costs speed for as long as it lasts.
+        set_fast(Ind, t, -(power / 2) / 5);
+    } else {
+        if (p->focus_time) {
+            msg_print_formatted_near(Ind, "You can see %s's arms again.", p->name);
+            msg_print(Ind, "Your feel your arms turn into lead.");
+            p->focus_time = 0;
+            changed = true;
+        }
+        p->focus_val = 0;
+    }
+    return changed ? boost_changed(Ind, p) : false;
+}
+
+bool do_xtra_stats(int Ind, int v, int power)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    int t = spell_duration(v);
+    bool changed = false;
+    if (t > 0 && !p->xtrastat) {
+        msg_print_formatted_near(Ind, "%s seems to be more powerful!", p->name);
+        msg_print(Ind, "You feel... powerful!");
+        int8_t bonus = (int8_t)(power / 5 < INT8_MIN ? INT8_MIN
+                                : power / 5 > INT8_MAX ? INT8_MAX
+                                                       : power / 5);
+        for (int s : {A_STR, A_INT, A_DEX, A_CON, A_CHR})
+            p->xtrastat_bonus[s] = bonus;
+        changed = true;
+    } else if (t == 0 && p->xtrastat) {
+        msg_print_formatted_near(Ind, "%s returns to %s normal self.", p->name,
+                                 p->male ? "his" : "her");
+        msg_print(Ind, "You somehow feel weak.");
+        std::memset(p->xtrastat_bonus, 0, sizeof p->xtrastat_bonus);
+        changed = true;
+    }
+    p->xtrastat = (int16_t)t;
+    return changed ? boost_changed(Ind, p) : false;
+}
+
+bool do_banish_animals(int Ind, int power)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || power <= 0)
+        return false;
+    int n = 0;
+    for (int i = 1; i < m_max && i < MAX_M_IDX; i++) {
+        monster_type *m = &monster_list[i];
+        if (!m->r_idx || !(m->wpos == p->wpos))
+            continue;
+        const monster_race_type *r = monster_race_of(m);
+        if ((r->flags1 & RF1_UNIQUE) || !(r->flags3 & RF3_ANIMAL) || (r->flags9 & RF9_IM_TELE))
+            continue;
+        int d = power - r->level;
+        if (d > 0 && rand_int(100) + 1 < d) {
+            erase_monster(i, true);
+            n++;
+        }
+    }
+    static const struct {
+        int below;
+        const char *own, *near;
+    } texts[] = {
+        {5, "A few here longs for their gardens.",
+         "%s tried hard but alas can only convert a few."},
+        {10, "A handful here longs for their gardens.",
+         "%s tried hard but alas can only convert a handful."},
+        {20, "A pack here abandoned evil to retire in their gardens.",
+         "%s tried hard and you notice animals going away."},
+        {50, "It's a near-miracle!", "%s pulled this one off nicely."},
+        {INT32_MAX, "The Day of Returning is here!.",
+         "You see %s's tears of joy at the number of returning animals."},
+    };
+    for (const auto &t : texts)
+        if (n < t.below) {
+            msg_print_formatted(Ind, "\xffg%s", t.own);
+            char near[MONSTER_DESC_SIZE * 2];
+            std::snprintf(near, sizeof near, t.near, p->name);
+            msg_print_formatted_near(Ind, "\xffg%s", near);
+            break;
+        }
+    return true;
+}
+
+void warding_glyph(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave || terrain_spell_forbidden(&p->wpos) || p->py < 0 || p->py >= MAX_HGT ||
+        p->px < 0 || p->px >= MAX_WID)
+        return;
+    grid_cell_type *c = &cave[p->py][p->px];
+    if (clean_floor(c))
+        c->feature = FEAT_GLYPH;
+}
+
+void identify_pack(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    for (int i = 0; i < INVEN_TOTAL; i++) {
+        object_type *o = &p->inventory[i];
+        if (!o->k_idx)
+            continue;
+        mark_kind_aware(Ind, o);
+        mark_object_known(o);
+    }
+    p->update |= PU_RECALC_BONUS;
+    p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
+    p->window |= PW_INVENTORY | PW_EQUIPMENT | PW_PLAYER;
+    flush_player_state(Ind);
+}
+
+void wizard_lock(int Ind, int dir)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || dir < 0 || dir > 9)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    int y = p->py + ddy[dir], x = p->px + ddx[dir];
+    if (!cave || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+        return;
+    grid_cell_type *c = &cave[y][x];
+    if (c->feature == FEAT_CLOSED_DOOR) {
+        c->feature = FEAT_LOCKED_DOOR;
+        msg_print(Ind, "The door locks!");
+    } else if (c->feature >= FEAT_LOCKED_DOOR && c->feature < FEAT_LOCKED_DOOR_FAST) {
+        c->feature++;
+        msg_print(Ind, "The door appears stronger!");
+    } else if (c->feature == FEAT_LOCKED_DOOR_FAST) {
+        msg_print(Ind, "The door is locked fast already!");
+    } else {
+        msg_print(Ind, "You see no lockable door there");
+    }
+}
+
+// Lifts the curses the spell can break, the equipment first; with `all` the
+// heavy curses too and no early end. A permanent curse yields only to an
+// administrator.
+static int lift_curses(int Ind, bool all)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return 0;
+    bool admin = p->admin_wiz || p->admin_dm;
+    int count = 0;
+    for (int k = 0; k < INVEN_TOTAL; k++) {
+        int slot = k < INVEN_TOTAL - INVEN_WIELD ? INVEN_WIELD + k : k - (INVEN_TOTAL - INVEN_WIELD);
+        object_type *o = &p->inventory[slot];
+        if (!o->k_idx || !(o->ident & IDENT_CURSED))
+            continue;
+        uint32_t f1, f2, f3, f4, f5, esp;
+        get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
+        if ((!all && (f3 & TR3_HEAVY_CURSE)) || (!admin && (f3 & TR3_PERMA_CURSE)))
+            continue;
+        o->ident &= (uint8_t)~IDENT_CURSED;
+        o->ident |= IDENT_SENSED;
+        o->note = (uint16_t)intern_string("uncursed");
+        p->update |= PU_RECALC_BONUS;
+        p->window |= PW_INVENTORY | PW_EQUIPMENT;
+        count++;
+        if (!all && rand_int(100) < 50)
+            break;
+    }
+    return count;
+}
+
+int remove_curse(int Ind) { return lift_curses(Ind, false); }
+
+int remove_all_curse(int Ind) { return lift_curses(Ind, true); }
+
 bool restore_level(int Ind)
 {
-    (void)Ind;
-    return false;
+    player_type *p = player_at_index(Ind);
+    if (!p || p->exp >= p->max_exp)
+        return false;
+    msg_print(Ind, "You feel your life energies returning.");
+    p->exp = p->max_exp;
+    adjust_player_level(Ind);
+    return true;
+}
+
+bool lose_all_info(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    static const char *const quality_words[] = {"cursed",    "broken",    "good",
+                                                "average",   "excellent", "worthless",
+                                                "special",   "terrible"};
+    for (int i = 0; i < INVEN_TOTAL; i++) {
+        object_type *o = &p->inventory[i];
+        if (!o->k_idx || (o->ident & IDENT_STORE))
+            continue;
+        if ((o->ident & IDENT_SENSED) && o->note) {
+            const char *note = interned_string(o->note);
+            for (const char *w : quality_words)
+                if (note && std::strcmp(note, w) == 0) {
+                    o->note = 0;
+                    break;
+                }
+        }
+        o->ident &= (uint8_t)~(IDENT_SENSED | IDENT_EMPTY | IDENT_KNOWN);
+    }
+    p->update |= PU_RECALC_BONUS;
+    p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
+    p->window |= PW_INVENTORY | PW_EQUIPMENT | PW_PLAYER;
+    wiz_dark(Ind);
+    return true;
 }

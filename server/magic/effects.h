@@ -21,11 +21,12 @@ void take_xp_hit(int Ind, int32_t amount, const char *hit_from, bool permanent, 
 // While 1, take_hit and hp_player ignore invulnerability and martyrdom.
 extern uint8_t bypass_invuln;
 
-// Heals up to amount, never above mhp, without a message; true when the hit
-// points rose.
-bool hp_player_quiet(int Ind, int amount);
-// The same with the player's message.
+// Heals the player by amount (three quarters of it above 3 for a hard
+// life), never above mhp; nothing for an amount of 0 or less, at full hit
+// points, or during martyrdom unless bypass_invuln is set. True when the hit
+// points rose; hp_player tells him how much better he feels.
 bool hp_player(int Ind, int amount);
+bool hp_player_quiet(int Ind, int amount);
 
 // Modes of dec_stat: a temporary loss comes back by itself after its timer,
 // a permanent one lowers the maximum too; any other mode is a normal loss.
@@ -57,16 +58,41 @@ bool undo_timed_stat_drain(int Ind, int stat);
 // weapon, launcher, body, cloak, shield, head, hands, feet; true when an item
 // was hit (lowered or resisting), false for any other mode.
 bool apply_disenchant(int Ind, int mode);
-// The player forgets what he knew of his pack and the map of his level; true
-// when anything was forgotten.
-bool lose_all_info(int Ind);
+// Effects on the caster and his surroundings. Every one does nothing (false,
+// 0) for a player index outside 1 .. NumPlayers.
 
-// The archery focus and the stat-boost timers.
-void do_focus_shot(int Ind, int v, int power);
-void do_xtra_stats(int Ind, int v, int power);
+// Up to r x r + 11 trees on open floor within r grids (r held to 0 .. 198);
+// nothing in the start town, on the first floor of the last tower or the
+// final arena.
+void grow_trees(int Ind, int rad);
+// Each replaceable grid of his level becomes a tree with chance - 1 in 100;
+// false (nothing) on a town sector or a surface sector of level 2 or less.
+bool create_garden(int Ind, int chance);
+// The archery focus and the stat boost: a duration of 0 ends them. True when
+// the effect started or ended.
+bool do_focus_shot(int Ind, int v, int power);
+bool do_xtra_stats(int Ind, int v, int power);
+// Non-unique animals of his level that may be teleported vanish by their
+// level against power; false for a power of 0 or less.
+bool do_banish_animals(int Ind, int power);
+// A glyph of warding on his own grid when it is open floor.
+void warding_glyph(int Ind);
+// Everything he carries and wears becomes known.
+void identify_pack(int Ind);
+// The closed door in direction 0 .. 9 locks one step stronger.
+void wizard_lock(int Ind, int dir);
+// Curses lifted from what he carries, the equipment first: remove_curse
+// leaves heavy curses and may stop after each success, remove_all_curse
+// lifts every one; a permanent curse yields only to administrators. The
+// number lifted.
+int remove_curse(int Ind);
+int remove_all_curse(int Ind);
+// Experience back to its maximum; true when it was below.
+bool restore_level(int Ind);
+// The player forgets what he knew of his pack and the map of his level;
+// true for a player in play.
+bool lose_all_info(int Ind);
 
 // Into the form of a monster race, 0 the normal form.
 void polymorph_into_form(int Ind, int r_idx, bool forced);
 
-// Gives back drained experience up to the maximum; true when any came back.
-bool restore_level(int Ind);

@@ -20,6 +20,43 @@
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
+void level_bounds(const worldpos *wpos, int *hgt, int *wid)
+{
+    *hgt = MAX_HGT;
+    *wid = MAX_WID;
+    if (wpos->wz == 0)
+        return;
+    const stack_floor_type *floor = find_stack_floor(wpos);
+    if (floor && floor->height && floor->width) {
+        *hgt = floor->height < MAX_HGT ? floor->height : MAX_HGT;
+        *wid = floor->width < MAX_WID ? floor->width : MAX_WID;
+    }
+}
+
+void move_monster_to(int m_idx, level_cave cave, int ny, int nx)
+{
+    monster_type *m = &monster_list[m_idx];
+    int oy = m->my, ox = m->mx;
+    cave[oy][ox].occupant = 0;
+    cave[ny][nx].occupant = (int16_t)m_idx;
+    m->my = (uint8_t)ny;
+    m->mx = (uint8_t)nx;
+    refresh_monster_visibility(m_idx, true);
+    redraw_grid_for_level(&m->wpos, oy, ox);
+    redraw_grid_for_level(&m->wpos, ny, nx);
+}
+
+void move_player_to(int Ind, player_type *p, level_cave cave, int ny, int nx)
+{
+    int oy = p->py, ox = p->px;
+    if (cave[oy][ox].occupant == -Ind)
+        cave[oy][ox].occupant = 0;
+    cave[ny][nx].occupant = (int16_t)-Ind;
+    p->py = (int16_t)ny;
+    p->px = (int16_t)nx;
+    redraw_grid_for_level(&p->wpos, oy, ox);
+}
+
 namespace {
 
 // Tries of one pass of a search before its band widens.
@@ -39,21 +76,6 @@ constexpr int TARGET_TRIES = 200;
 constexpr int BAND_DRAWS = 100000;
 // Draws of the wind's direction; two of the four are always open.
 constexpr int WIND_DRAWS = 1000;
-
-// The grids of a level that anything may be teleported to: inside its own
-// bounds, one grid from the edge.
-void level_bounds(const worldpos *wpos, int *hgt, int *wid)
-{
-    *hgt = MAX_HGT;
-    *wid = MAX_WID;
-    if (wpos->wz == 0)
-        return;
-    const stack_floor_type *floor = find_stack_floor(wpos);
-    if (floor && floor->height && floor->width) {
-        *hgt = floor->height < MAX_HGT ? floor->height : MAX_HGT;
-        *wid = floor->width < MAX_WID ? floor->width : MAX_WID;
-    }
-}
 
 bool inside_level(const worldpos *wpos, int y, int x)
 {
@@ -100,18 +122,6 @@ bool monster_may_land(const worldpos *wpos, level_cave cave, int y, int x, bool 
            (!(c->info & CELL_NO_MONSTER) && !feature_has_flag(c->feature, FF_SLOW_SWIMMING_1));
 }
 
-void move_monster_to(int m_idx, level_cave cave, int ny, int nx)
-{
-    monster_type *m = &monster_list[m_idx];
-    int oy = m->my, ox = m->mx;
-    cave[oy][ox].occupant = 0;
-    cave[ny][nx].occupant = (int16_t)m_idx;
-    m->my = (uint8_t)ny;
-    m->mx = (uint8_t)nx;
-    refresh_monster_visibility(m_idx, true);
-    redraw_grid_for_level(&m->wpos, oy, ox);
-    redraw_grid_for_level(&m->wpos, ny, nx);
-}
 
 // The redraws after a player landed: his new grid, his panel, his view and
 // what he sees; a living player's pending work is done at once.
@@ -125,16 +135,6 @@ void player_landed(int Ind, player_type *p)
         flush_player_state(Ind);
 }
 
-void move_player_to(int Ind, player_type *p, level_cave cave, int ny, int nx)
-{
-    int oy = p->py, ox = p->px;
-    if (cave[oy][ox].occupant == -Ind)
-        cave[oy][ox].occupant = 0;
-    cave[ny][nx].occupant = (int16_t)-Ind;
-    p->py = (int16_t)ny;
-    p->px = (int16_t)nx;
-    redraw_grid_for_level(&p->wpos, oy, ox);
-}
 
 // Monsters next to the old grid that can teleport themselves may follow.
 void monsters_follow(int Ind, player_type *p, level_cave cave, int oy, int ox)

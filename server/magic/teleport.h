@@ -3,7 +3,21 @@
 // space-time anchor blocks all of it around him.
 #pragma once
 
-struct worldpos;
+#include "world/worldpos.h"
+
+struct player_type;
+
+// The height and width of the level's grids: a floor's own size, the full
+// grid array on the surface. Its inner grids are rows 1 .. hgt - 2 and
+// columns 1 .. wid - 2.
+void level_bounds(const worldpos *wpos, int *hgt, int *wid);
+
+// Moves the monster to (ny, nx) of its level: occupants, its grid, its
+// visibility to everybody and both grids redrawn. The grid must be free.
+void move_monster_to(int m_idx, level_cave cave, int ny, int nx);
+// Moves the player to (ny, nx) of his level: occupants, his grid, and his old
+// grid redrawn. The grid must be free; the new one is the caller's to draw.
+void move_player_to(int Ind, player_type *p, level_cave cave, int ny, int nx);
 
 // How far a space-time anchor reaches: grids this close or closer.
 constexpr int ANCHOR_REACH = 12;

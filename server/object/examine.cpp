@@ -507,10 +507,10 @@ struct trial_wield {
     trial_wield &operator=(const trial_wield &) = delete;
 };
 
-// The player's examine file, opened for writing from the start: the server's
-// own file at the path in infofile, or a new one when that is gone. Never a
-// link, never a file of another user.
-FILE *open_examine_file(player_type *p)
+
+}  // namespace
+
+FILE *open_info_file(player_type *p)
 {
     for (int attempt = 0; attempt < 2; attempt++) {
         if (attempt == 1 || !p->infofile[0] || !is_own_temp_file(p->infofile)) {
@@ -536,8 +536,6 @@ FILE *open_examine_file(player_type *p)
     }
     return nullptr;
 }
-
-}  // namespace
 
 const char *describe_activation(const object_type *o)
 {
@@ -609,7 +607,7 @@ bool examine_object(int Ind, const object_type *o)
     player_type *p = player_at_index(Ind);
     if (!p || !o)
         return false;
-    FILE *f = open_examine_file(p);
+    FILE *f = open_info_file(p);
     if (!f)
         return false;
     p->special_file_type = 1;

@@ -6,10 +6,17 @@
 #include <cstdio>
 
 struct object_type;
+struct player_type;
 
 // The activation of the object as a phrase ("illumination every 10+d10
 // turns"), or null when it cannot be activated or no text applies.
 const char *describe_activation(const object_type *o_ptr);
+
+// The player's information file, emptied and opened for writing: the
+// server's own file at the path in infofile, or a new one (its name stored
+// there) when that is gone. Never a link, never a file of another user; null
+// when none can be opened.
+FILE *open_info_file(player_type *p);
 
 // Writes everything the object does into the player's examine file and sends
 // it as a text screen. False when the file could not be written or read back

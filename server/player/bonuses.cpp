@@ -15,6 +15,7 @@
 #include "core/tick.h"
 
 #include <cstring>
+#include <initializer_list>
 
 const uint8_t strength_throw_table[STAT_TABLE_SIZE] = {
     3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  20,  30,  40,  50,
@@ -23,6 +24,10 @@ const uint8_t strength_throw_table[STAT_TABLE_SIZE] = {
 const uint8_t dex_balance_table[STAT_TABLE_SIZE] = {
     0,  1,  2,  3,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10, 15, 15,
     20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 90, 95, 95, 100,
+};
+const uint8_t chr_price_table[STAT_TABLE_SIZE] = {
+    130, 125, 122, 120, 118, 116, 114, 112, 110, 108, 106, 104, 103, 102, 101, 100, 99, 98, 97,
+    96,  95,  94,  93,  92,  91,  90,  89,  88,  87,  86,  85,  84,  84,  83,  83,  82, 81, 80,
 };
 const uint8_t carry_limit_table[STAT_TABLE_SIZE] = {
     5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 26,
@@ -619,18 +624,13 @@ void recompute_player_bonuses(int Ind)
                   old_dis_to_d = p->dis_to_d;
     (void)old_speed;
 
-    // Stat adjustments of a timed stat spell: STR, INT, DEX, CON, CHR; the
-    // record keeps one power for all five.
+    // Stat adjustments of the timed stat boost: STR, INT, DEX, CON and CHR
+    // take the bonus it stored; WIS gets none.
     for (int i = 0; i < STAT_COUNT; i++)
         p->stat_add[i] = 0;
-    if (p->xtrastat > 0) {
-        int v = p->xtrastat_power;
-        p->stat_add[A_STR] = (int16_t)v;
-        p->stat_add[A_INT] = (int16_t)v;
-        p->stat_add[A_DEX] = (int16_t)v;
-        p->stat_add[A_CON] = (int16_t)v;
-        p->stat_add[A_CHR] = (int16_t)v;
-    }
+    if (p->xtrastat > 0)
+        for (int s : {A_STR, A_INT, A_DEX, A_CON, A_CHR})
+            p->stat_add[s] = p->xtrastat_bonus[s];
 
     reset_derived(p);
     pass_totals totals;

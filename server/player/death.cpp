@@ -713,6 +713,14 @@ static void carry_out_death(int Ind, player_type *p)
     char title[80];
     format_to_buffer(title, sizeof title, "%s", player_title(p->pclass, p->lev, p->male));
 
+    // A death that did not come through the damage (the spam control, a
+    // dungeon master) names only died_from: the score's cause and depth are
+    // taken from it, so the score never lists an empty cause.
+    if (!p->ghost && p->alive && !p->died_from_list[0]) {
+        format_to_buffer(p->died_from_list, sizeof p->died_from_list, "%s", p->died_from);
+        p->died_from_depth = (int16_t)worldpos_depth(&p->wpos);
+    }
+
     const object_type *neck = &p->inventory[INVEN_NECK];
     if (neck->k_idx && neck->tval == TV_AMULET && neck->sval == SV_AMULET_HERMIT) {
         // The amulet refuses death, and a retirement with it.

@@ -217,6 +217,7 @@ struct player_type {
 
     // Text screens.
     char infofile[256];
+    char shown_file[256];        // the file a request for the information file shows
     uint8_t special_file_type;
 
     // Knowledge.
@@ -294,7 +295,8 @@ struct player_type {
     // Timed effects.
     int16_t fast_amount;         // speed the running haste gives
     int16_t fast, slow, blind, paralyzed, confused, afraid, image, poisoned, cut, stun;
-    int16_t xtrastat, xtrastat_power;
+    int16_t xtrastat;
+    int8_t xtrastat_bonus[STAT_COUNT];   // added to each stat while xtrastat runs
     int16_t focus_time, focus_val;
     int16_t protevil, zeal, zeal_power, martyr, martyr_timeout, res_fear_temp;
     int16_t invuln;              // -1 for a dungeon master from creation

@@ -61,6 +61,7 @@ constexpr int FEAT_HOUSE_DOOR = 25;        // house door: admits whom its owner 
 constexpr int FEAT_HOUSE_WALL = 26;        // house wall
 constexpr int FEAT_CLOSED_DOOR = 32;       // closed door
 constexpr int FEAT_LOCKED_DOOR = 33;       // door with a flimsy lock; to 39 ever stronger
+constexpr int FEAT_LOCKED_DOOR_FAST = 39;  // the strongest lock a door can take
 constexpr int FEAT_STUCK_DOOR = 40;        // sticking door; to 47 ever harder
 constexpr int FEAT_DOOR_LAST = 47;         // sealed door, the last of the doors
 constexpr int FEAT_SECRET_DOOR = 48;       // secret door

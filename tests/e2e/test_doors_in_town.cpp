@@ -21,11 +21,25 @@ constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
 // arrival spot, a locked door west, rubble north and a secret door south.
 bool write_door_town(const std::string &lib)
 {
-    return write_town_copy(lib, {"F:+:32:10", "F:L:33:10", "F:r:49:10", "F:s:48:10"},
-                           {{ARRIVE_Y - 1, ARRIVE_X, 'r'},
-                            {ARRIVE_Y, ARRIVE_X + 1, '+'},
-                            {ARRIVE_Y, ARRIVE_X - 1, 'L'},
-                            {ARRIVE_Y + 1, ARRIVE_X, 's'}});
+    bool all = false;
+    bool ok = write_town_copy(lib, {"F:+:32:10", "F:L:33:10", "F:r:49:10", "F:s:48:10"},
+                              [&](int row, std::string &d) {
+                                  auto put = [&](int col, char ch) {
+                                      if ((int)d.size() > col + 2)
+                                          d[col + 2] = ch;
+                                  };
+                                  if (row == ARRIVE_Y - 1)
+                                      put(ARRIVE_X, 'r');
+                                  if (row == ARRIVE_Y) {
+                                      put(ARRIVE_X + 1, '+');
+                                      put(ARRIVE_X - 1, 'L');
+                                  }
+                                  if (row == ARRIVE_Y + 1) {
+                                      put(ARRIVE_X, 's');
+                                      all = true;
+                                  }
+                              });
+    return ok && all;
 }
 
 struct door_client {

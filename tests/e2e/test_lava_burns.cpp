@@ -21,8 +21,15 @@ constexpr uint8_t PKT_HP_STATUS = 24;   // mhp, chp
 // A copy of the shipped library with lava crust east of the arrival spot.
 bool write_lava_town(const std::string &lib)
 {
-    return write_town_copy(lib, {"F:v:" + std::to_string(LAVA_CRUST) + ":10"},
-                           {{ARRIVE_Y, ARRIVE_X + 1, 'v'}});
+    bool put = false;
+    bool ok = write_town_copy(lib, {"F:v:" + std::to_string(LAVA_CRUST) + ":10"},
+                              [&](int row, std::string &d) {
+                                  if (row == ARRIVE_Y && (int)d.size() > ARRIVE_X + 3) {
+                                      d[ARRIVE_X + 3] = 'v';
+                                      put = true;
+                                  }
+                              });
+    return ok && put;
 }
 
 int be16s(const std::string &s, size_t at)

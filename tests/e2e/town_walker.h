@@ -188,18 +188,12 @@ inline bool template_find(const std::vector<std::string> &rows, char ch, char we
     return false;
 }
 
-// One grid of the town template to change: its row and column on the map
-// and the legend symbol to put there.
-struct template_edit {
-    int row, col;
-    char symbol;
-};
-
-// Copies the shipped library into lib and changes the start town's template
-// in the copy: the legend lines go before its first legend line, and the
-// edits onto its map rows. False when a row or column of an edit is missing.
+// Copies the shipped library into lib with the start town's template
+// changed: legend lines go before its first F: line, and edit_row sees each
+// map row (counted from 0, "D:" prefix included) to change in place. False
+// when the copy fails, the file cannot be written back or no row was seen.
 inline bool write_town_copy(const std::string &lib, const std::vector<std::string> &legend,
-                            const std::vector<template_edit> &edits)
+                            const std::function<void(int row, std::string &line)> &edit_row)
 {
     std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
     if (std::system(copy.c_str()) != 0)
@@ -209,27 +203,21 @@ inline bool write_town_copy(const std::string &lib, const std::vector<std::strin
     std::vector<std::string> lines;
     std::string line;
     int row = 0;
-    bool legend_done = false;
-    size_t made = 0;
+    bool legend_put = legend.empty();
     while (std::getline(in, line)) {
-        if (!legend_done && line.rfind("F:", 0) == 0) {
+        if (!legend_put && line.rfind("F:", 0) == 0) {
             lines.insert(lines.end(), legend.begin(), legend.end());
-            legend_done = true;
+            legend_put = true;
         }
-        if (line.rfind("D:", 0) == 0) {
-            for (const template_edit &e : edits)
-                if (e.row == row && (int)line.size() > e.col + 2) {
-                    line[e.col + 2] = e.symbol;
-                    made++;
-                }
-            row++;
-        }
+        if (line.rfind("D:", 0) == 0)
+            edit_row(row++, line);
         lines.push_back(line);
     }
+    in.close();
     std::ofstream out(path, std::ios::trunc);
     for (const std::string &l : lines)
         out << l << "\n";
-    return legend_done && made == edits.size() && out.good();
+    return legend_put && row > 0 && out.good();
 }
 
 struct walker {

@@ -13,6 +13,7 @@
 #include "object/ego.h"
 #include "object/object_kind.h"
 #include "support/packet_capture.h"
+#include "support/proto_client.h"
 #include "world/area_effect.h"
 
 #include <cstring>
@@ -128,6 +129,26 @@ protected:
     }
 
     bool lit(int y, int x) const { return cave[y][x].info & CELL_GLOW; }
+
+    // The race table of a test that has no data files: a table of its own
+    // while the loader's is missing, the first `rows` races cleared.
+    static void clear_races(int rows)
+    {
+        static monster_race_type races[MAX_R_IDX];
+        if (!r_info)
+            r_info = races;
+        for (int r = 0; r < rows; r++)
+            r_info[r] = monster_race_type();
+    }
+
+    // A monster of the race standing on (y, x) of the level.
+    int monster_at(int race, int y, int x)
+    {
+        int m = add_monster(here, y, x);
+        monster_list[m].r_idx = (int16_t)race;
+        cave[y][x].occupant = (int16_t)m;
+        return m;
+    }
 };
 
 // Packets of a capture, split by type.
@@ -171,5 +192,30 @@ inline std::vector<map_grid_sent> glyphs_of(const sent_packets &s)
     for (const map_grid_sent &g : s.grids)
         if (g.c && std::strchr("-|/\\*", g.c))
             out.push_back(g);
+    return out;
+}
+
+// Every packet of a capture, whole, in the order sent; what cannot be read
+// ends the list.
+inline std::vector<std::string> packets_of(const std::string &q)
+{
+    std::vector<std::string> out;
+    for (size_t at = 0; at < q.size();) {
+        long n = server_packet_length(q, at);
+        if (n <= 0)
+            break;
+        out.push_back(q.substr(at, (size_t)n));
+        at += (size_t)n;
+    }
+    return out;
+}
+
+// The texts of the message packets among everything captured.
+inline std::vector<std::string> messages_of(const std::string &q)
+{
+    std::vector<std::string> out;
+    for (const std::string &p : packets_of(q))
+        if ((uint8_t)p[0] == 46 && p.size() >= 2)
+            out.push_back(p.substr(1, p.size() - 2));
     return out;
 }
