@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,24 @@ bool write_lava_town(const std::string &lib)
                                       put = true;
                                   }
                               });
-    return ok && put;
+    if (!ok || !put)
+        return false;
+    // The crust of the copy burns at every step, so the test need not wait
+    // for the one step in ten.
+    std::string path = lib + "/game/f_info.txt";
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string text = all.str();
+    size_t at = text.find("N:" + std::to_string(LAVA_CRUST) + ":");
+    size_t e = at == std::string::npos ? at : text.find("E:2d6:10:FIRE", at);
+    if (e == std::string::npos)
+        return false;
+    text.replace(e, 13, "E:2d6:1:FIRE");
+    std::ofstream out(path, std::ios::trunc);
+    out << text;
+    return out.good();
 }
 
 int be16s(const std::string &s, size_t at)
