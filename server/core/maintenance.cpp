@@ -14,6 +14,7 @@
 #include "monster/monster.h"
 #include "object/house.h"
 #include "object/object.h"
+#include "object/store.h"
 #include "player/death.h"
 #include "player/expiry.h"
 #include "player/id_table.h"
@@ -23,6 +24,7 @@
 #include "script/script_calls.h"
 #include "world/cave.h"
 #include "world/level_util.h"
+#include "world/level_gen.h"
 #include "world/towns.h"
 
 #include <ctime>
@@ -202,6 +204,19 @@ bool tenure_text(int m, char *out, size_t size)
     return true;
 }
 
+void store_upkeep_all()
+{
+    for (int t = 0; t < town_count; t++) {
+        town_site_type *town = &town_list[t];
+        if (!town->stores)
+            continue;
+        for (int s = 0; s < town->num_stores; s++)
+            maintain_store(&town->stores[s]);
+        if (town->num_stores > 0 && rand_int(20) == 0)
+            shuffle_store_owner(&town->stores[rand_int(town->num_stores)]);
+    }
+}
+
 // The races a winner's slain unique is drawn from, and the draws allowed to
 // find a unique among them.
 constexpr int REVIVAL_FIRST_RACE = 60;
@@ -246,7 +261,10 @@ static void minute_jobs()
     ban_countdown();
     if (cfg.surface_item_removal || cfg.dungeon_item_removal)
         remove_old_floor_items();
-    // Placeholder: the dungeon store timers are not built; they are counted here once the stores are.
+    if (dungeon_store_timer > 0)
+        dungeon_store_timer--;
+    if (dungeon_store2_timer > 0)
+        dungeon_store2_timer--;
     for (int i = NumPlayers; i >= 1; i--) {
         player_type *p = Players_real[i];
         if (!p || p->conn == -1 || !p->retire_timer)

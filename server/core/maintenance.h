@@ -16,6 +16,9 @@ void timed_save();
 void continue_timed_save();
 // Releases the houses of characters and parties that no longer exist.
 void house_maintenance();
+// One turnover of every store of every town, and in each town with a chance
+// of 1 in 20 a new owner for one store.
+void store_upkeep_all();
 // Lets a level held for absent players go once it has been unused for long
 // enough.
 void maybe_unstatic_level(const worldpos *wpos);

@@ -893,7 +893,7 @@ static void store_time(int Ind)
         leave_store(Ind, true);
         return;
     }
-    p->store_timeout = 60;
+    p->store_timeout = STORE_STAY_TURNS;
 }
 
 static void cool_downs(int Ind)

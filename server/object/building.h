@@ -19,3 +19,15 @@ struct building_action_type {
 extern building_action_type *ba_info;
 extern info_header_type *ba_head;
 extern char *ba_name;
+
+struct store_type;
+
+// Sends the six actions of the store's type (packet 158), priced and
+// labelled for the customer.
+void show_store_actions(int Ind, const store_type *st_ptr);
+// Runs the building action of index `action` (into ba_info) for the
+// customer; item is a pack slot or, for the trading actions, a stock index;
+// amount counts units and gold is the sum of bets and the bank. The spare
+// value is not read.
+void perform_store_action(int Ind, store_type *st_ptr, int action, int item, int spare,
+                          int amount, int32_t gold);

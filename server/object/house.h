@@ -54,6 +54,14 @@ constexpr int HOUSE_ALLOC_STEP = 512;
 
 // The player enters the house of the door he stands on, when he may.
 void enter_house(int Ind);
+// The house screen of a player whose store_num is STORE_HOME.
+void show_house(int Ind);
+// The sale request inside a house: the pack object goes into the house.
+void drop_into_home(int Ind, int item, int amount);
+// The purchase request inside a house: the stock object goes into the pack.
+void take_from_home(int Ind, int index, int amount);
+// One more stock slot for the house the player is in.
+void extend_house(int Ind);
 // Deletes every object inside the house and its stock, releasing the true
 // artifacts among them.
 void empty_house(house_type *h);

@@ -147,3 +147,24 @@ constexpr uint8_t SV_STAFF_NAMING = 5;            // identifies an object
 constexpr uint8_t SV_ROD_RECOGNITION = 2;         // identifies an object
 constexpr uint8_t SV_FOOD_GROWN_FIRST = 20;       // grown or cooked foods: hazelnuts ...
 constexpr uint8_t SV_FOOD_GROWN_LAST = 49;        // ... to wayfarer's stew
+
+// Subtypes the stores single out.
+constexpr uint8_t SV_AMULET_DEEP_KINGS = 39;      // never sold by a black market
+constexpr uint8_t SV_BOOK_TREATISE_FIRST = 51;    // the treatises, 51 to 99: found, never
+constexpr uint8_t SV_BOOK_TREATISE_LAST = 99;     // sold by a black market
+constexpr uint8_t SV_FOOD_MUSHROOM_LAST = 19;     // mushrooms are svals 0 to 19
+constexpr uint8_t SV_FOOD_JOURNEYCAKE = 37;
+constexpr uint8_t SV_FOOD_HEALWORT = 40;
+constexpr uint8_t SV_FOOD_UNMAKING = 50;
+constexpr uint8_t SV_POTION_SMALL_BEER = 1;
+constexpr uint8_t SV_POTION_BARLEY_TEA = 2;
+constexpr uint8_t SV_POTION_UNTOUCHABILITY = 62;
+constexpr uint8_t SV_POTION2_CALM_THOUGHTS = 14;  // 14 to 17: the potions that mend the mind
+constexpr uint8_t SV_POTION2_WHOLE_MIND = 17;
+constexpr uint8_t SV_WAND_ROCK_MELTING = 6;
+constexpr uint8_t SV_RING_UNBINDING = 8;
+constexpr uint8_t SV_RING_EMBERS = 18;
+constexpr uint8_t SV_RING_WATCHFUL_OWL = 40;
+// Scrolls and potions of these svals come in larger stacks at the Star Vendor.
+constexpr uint8_t SV_STORE_BULK1 = 37;
+constexpr uint8_t SV_STORE_BULK2 = 64;

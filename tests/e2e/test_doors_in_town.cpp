@@ -21,43 +21,25 @@ constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
 // arrival spot, a locked door west, rubble north and a secret door south.
 bool write_door_town(const std::string &lib)
 {
-    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
-    if (std::system(copy.c_str()) != 0)
-        return false;
-    std::string path = lib + "/game/t_bree.txt";
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    int row = 0;
-    bool legend = false;
-    while (std::getline(in, line)) {
-        if (!legend && line.rfind("F:", 0) == 0) {
-            for (const char *f : {"F:+:32:10", "F:L:33:10", "F:r:49:10", "F:s:48:10"})
-                lines.push_back(f);
-            legend = true;
-        }
-        if (line.rfind("D:", 0) == 0) {
-            std::string &d = line;
-            auto put = [&](int col, char ch) {
-                if ((int)d.size() > col + 2)
-                    d[col + 2] = ch;
-            };
-            if (row == ARRIVE_Y - 1)
-                put(ARRIVE_X, 'r');
-            if (row == ARRIVE_Y) {
-                put(ARRIVE_X + 1, '+');
-                put(ARRIVE_X - 1, 'L');
-            }
-            if (row == ARRIVE_Y + 1)
-                put(ARRIVE_X, 's');
-            row++;
-        }
-        lines.push_back(line);
-    }
-    std::ofstream out(path, std::ios::trunc);
-    for (const std::string &l : lines)
-        out << l << "\n";
-    return legend && row > ARRIVE_Y + 1 && out.good();
+    bool all = false;
+    bool ok = write_town_copy(lib, {"F:+:32:10", "F:L:33:10", "F:r:49:10", "F:s:48:10"},
+                              [&](int row, std::string &d) {
+                                  auto put = [&](int col, char ch) {
+                                      if ((int)d.size() > col + 2)
+                                          d[col + 2] = ch;
+                                  };
+                                  if (row == ARRIVE_Y - 1)
+                                      put(ARRIVE_X, 'r');
+                                  if (row == ARRIVE_Y) {
+                                      put(ARRIVE_X + 1, '+');
+                                      put(ARRIVE_X - 1, 'L');
+                                  }
+                                  if (row == ARRIVE_Y + 1) {
+                                      put(ARRIVE_X, 's');
+                                      all = true;
+                                  }
+                              });
+    return ok && all;
 }
 
 struct door_client {

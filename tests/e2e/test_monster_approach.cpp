@@ -21,37 +21,19 @@ constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
 // monsters on the road around the arrival spot, six and seven grids away.
 bool write_hunting_town(const std::string &lib)
 {
-    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
-    if (std::system(copy.c_str()) != 0)
-        return false;
-    std::string path = lib + "/game/t_bree.txt";
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    int row = 0;
-    bool legend = false;
     const struct {
         int y, x;
     } spots[] = {{ARRIVE_Y, ARRIVE_X - 6}, {ARRIVE_Y, ARRIVE_X + 6}, {ARRIVE_Y - 1, ARRIVE_X - 7},
                  {ARRIVE_Y + 1, ARRIVE_X + 7}};
-    while (std::getline(in, line)) {
-        if (!legend && line.rfind("F:", 0) == 0) {
-            lines.push_back("F:m:28:2:*");   // road with a random monster
-            lines.push_back("N:0");          // placed awake
-            legend = true;
-        }
-        if (line.rfind("D:", 0) == 0) {
-            for (const auto &s : spots)
-                if (row == s.y && (int)line.size() > s.x + 2)
-                    line[s.x + 2] = 'm';
-            row++;
-        }
-        lines.push_back(line);
-    }
-    std::ofstream out(path, std::ios::trunc);
-    for (const std::string &l : lines)
-        out << l << "\n";
-    return legend && row > ARRIVE_Y + 1 && out.good();
+    int rows = 0;
+    // Road with a random monster, placed awake.
+    bool ok = write_town_copy(lib, {"F:m:28:2:*", "N:0"}, [&](int row, std::string &line) {
+        for (const auto &s : spots)
+            if (row == s.y && (int)line.size() > s.x + 2)
+                line[s.x + 2] = 'm';
+        rows = row + 1;
+    });
+    return ok && rows > ARRIVE_Y + 1;
 }
 
 // The chessboard distance from the player's symbol to the nearest monster

@@ -188,6 +188,38 @@ inline bool template_find(const std::vector<std::string> &rows, char ch, char we
     return false;
 }
 
+// Copies the shipped library into lib with the start town's template
+// changed: legend lines go before its first F: line, and edit_row sees each
+// map row (counted from 0, "D:" prefix included) to change in place. False
+// when the copy fails, the file cannot be written back or no row was seen.
+inline bool write_town_copy(const std::string &lib, const std::vector<std::string> &legend,
+                            const std::function<void(int row, std::string &line)> &edit_row)
+{
+    std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
+    if (std::system(copy.c_str()) != 0)
+        return false;
+    std::string path = lib + "/game/t_bree.txt";
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    int row = 0;
+    bool legend_put = legend.empty();
+    while (std::getline(in, line)) {
+        if (!legend_put && line.rfind("F:", 0) == 0) {
+            lines.insert(lines.end(), legend.begin(), legend.end());
+            legend_put = true;
+        }
+        if (line.rfind("D:", 0) == 0)
+            edit_row(row++, line);
+        lines.push_back(line);
+    }
+    in.close();
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string &l : lines)
+        out << l << "\n";
+    return legend_put && row > 0 && out.good();
+}
+
 struct walker {
     game_server_process &server;
     proto_client c;
