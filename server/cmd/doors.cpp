@@ -4,6 +4,7 @@
 #include "cmd/missile.h"
 #include "cmd/move.h"
 #include "cmd/pickup.h"
+#include "cmd/melee.h"
 #include "cmd/player_commands.h"
 #include "core/message.h"
 #include "core/player_texts.h"
@@ -92,7 +93,7 @@ bool monster_in_the_way(int Ind, player_type *p, int y, int x)
         return false;
     spend_action(p);
     msg_print(Ind, "There is a monster in the way!");
-    attack_grid(Ind, y, x);
+    attack_grid(Ind, y, x, 1);
     return true;
 }
 

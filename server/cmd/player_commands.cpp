@@ -3,12 +3,6 @@
 #include "player/player.h"
 #include "world/world_tables.h"
 
-// Placeholder: the attack commands are not built; no blow is struck.
-void attack_grid(int Ind, int y, int x)
-{
-    (void)Ind; (void)y; (void)x;
-}
-
 // Placeholder: refuelling the light from the pack is not built; nothing is refuelled.
 bool auto_refuel_light(int Ind)
 {

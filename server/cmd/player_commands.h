@@ -4,7 +4,5 @@
 #include "cmd/move.h"
 #include "cmd/run.h"
 
-// Melee against whatever stands on the grid.
-void attack_grid(int Ind, int y, int x);
 // True when it refilled the wielded light from the pack.
 bool auto_refuel_light(int Ind);

@@ -3,6 +3,7 @@
 #include "cmd/doors.h"
 #include "cmd/move.h"
 #include "cmd/pickup.h"
+#include "cmd/melee.h"
 #include "cmd/player_commands.h"
 #include "core/message.h"
 #include "core/player_texts.h"
@@ -254,7 +255,7 @@ void cmd_disarm(int Ind, int dir)
     if (c->occupant > 0) {
         spend_action(p);
         msg_print(Ind, "There is a monster in the way!");
-        attack_grid(Ind, y, x);
+        attack_grid(Ind, y, x, 1);
         interrupt_player(Ind, false);
         return;
     }

@@ -3,6 +3,7 @@
 #include "cmd/doors.h"
 #include "cmd/move.h"
 #include "cmd/pickup.h"
+#include "cmd/melee.h"
 #include "cmd/player_commands.h"
 #include "core/intern.h"
 #include "core/message.h"
@@ -226,7 +227,7 @@ void cmd_tunnel(int Ind, int dir)
         } else if (cave[y][x].occupant > 0) {
             spend_action(p);
             msg_print(Ind, "There is a monster in the way!");
-            attack_grid(Ind, y, x);
+            attack_grid(Ind, y, x, 1);
         } else {
             leave_afk(Ind, p);
             spend_action(p);

@@ -2,6 +2,7 @@
 
 #include "cmd/run.h"
 
+#include "cmd/melee.h"
 #include "cmd/player_commands.h"
 #include "core/connection.h"
 #include "core/dispatch.h"
@@ -205,14 +206,14 @@ static int auto_retaliate(int Ind)
         int32_t id = o->id;
         p->target_who = (int16_t)-ply;
         if (p->attack_all || (!auto_retaliate_item(Ind, item, text) && !p->afraid))
-            attack_grid(Ind, o->py, o->px);
+            attack_grid(Ind, o->py, o->px, 0);
         bool died = find_player_by_id(id) == 0 || o->death;
         return (died && !ply2 && !mon) ? 2 : 1;
     }
     if (mon && !p->admin_dm) {
         p->target_who = (int16_t)mon;
         if (!auto_retaliate_item(Ind, item, text) && !p->afraid)
-            attack_grid(Ind, monster_list[mon].my, monster_list[mon].mx);
+            attack_grid(Ind, monster_list[mon].my, monster_list[mon].mx, 0);
         return (!monster_alive(mon) && !mon2) ? 2 : 1;
     }
     return 0;

@@ -10,3 +10,7 @@ struct worldpos;
 // the effect was obvious to the caster.
 bool project_on_monster(int who, int r, const worldpos *wpos, int y, int x, int dam, int typ,
                         uint32_t flg);
+
+// The race a polymorphed monster of race r_idx turns into; r_idx itself when
+// none is found.
+int16_t poly_r_idx(int32_t r_idx);

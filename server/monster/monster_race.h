@@ -98,8 +98,9 @@ extern char *re_name;
 // Blow methods and effects by stored value; each list ends with a null.
 extern const char *const blow_method_names[27];
 extern const char *const blow_effect_names[38];
-// The stored values of the blow methods and effects that a monster's death
-// reads: the positions of their names in the two lists above.
+// The stored values of the blow methods and effects that a monster's death,
+// melee and the brands of forms read: the positions of their names in the
+// two lists above.
 constexpr uint8_t RBM_EXPLODE = 16;
 constexpr uint8_t RBE_POISON = 2;
 constexpr uint8_t RBE_UN_BONUS = 3;
@@ -110,6 +111,8 @@ constexpr uint8_t RBE_FIRE = 11;
 constexpr uint8_t RBE_COLD = 12;
 constexpr uint8_t RBE_BLIND = 13;
 constexpr uint8_t RBE_CONFUSE = 14;
+constexpr uint8_t RBE_TERRIFY = 15;
+constexpr uint8_t RBE_PARALYZE = 16;
 constexpr uint8_t RBE_SHATTER = 24;
 constexpr uint8_t RBE_DISEASE = 29;
 constexpr uint8_t RBE_TIME = 30;
@@ -212,6 +215,8 @@ constexpr uint32_t RF2_AURA_FIRE = 1u << 14;
 constexpr uint32_t RF2_OPEN_DOOR = 1u << 16;
 constexpr uint32_t RF2_BASH_DOOR = 1u << 17;
 constexpr uint32_t RF2_PASS_WALL = 1u << 18;
+// The bits that melee tests beside them.
+constexpr uint32_t RF2_AURA_ELEC = 1u << 15;
 constexpr uint32_t RF3_ORC = 1u << 0;
 constexpr uint32_t RF3_TROLL = 1u << 1;
 constexpr uint32_t RF3_GIANT = 1u << 2;
@@ -290,3 +295,13 @@ constexpr int R_IDX_SKY_SHARD = 1083;    // Shard of the broken sky
 constexpr int R_IDX_ROOT_EATER = 1084;   // Eater of the roots of stone
 constexpr int R_IDX_DOR = 1085;          // Dor, Who Walks Behind the Stars
 constexpr int R_IDX_ZU_AON = 1097;       // Zu-Aon, The Cosmic Border Guard
+
+// The bits of the race flag words that the brands and melee test, as named
+// in the race data file.
+constexpr uint32_t RF3_SUSCEP_FIRE = 1u << 14;
+constexpr uint32_t RF3_SUSCEP_COLD = 1u << 15;
+constexpr uint32_t RF3_NO_STUN = 1u << 29;
+constexpr uint32_t RF3_NO_CONF = 1u << 30;
+constexpr uint32_t RF9_SUSCEP_ACID = 1u << 6;
+constexpr uint32_t RF9_SUSCEP_ELEC = 1u << 7;
+constexpr uint32_t RF9_SUSCEP_POIS = 1u << 8;
