@@ -3,7 +3,9 @@
 // bottles.
 #include "magic/project_fixture.h"
 
+#include "cmd/rumour.h"
 #include "cmd/use_item.h"
+#include "data/paths.h"
 #include "core/intern.h"
 #include "core/speed_tables.h"
 #include "data/info_monsters.h"
@@ -16,6 +18,7 @@
 #include "world/grid_special.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -276,13 +279,20 @@ TEST_F(UseItemTest, ReadingRules)
         EXPECT_TRUE(p->obj_aware[scroll_blank]);
     }
 
-    // In the dark there is no reading.
+    // In the dark there is no reading, but for a ghost's tavern talk.
     cave[5][5].info &= (uint16_t)~CELL_GLOW;
     update(p);
     p->energy = 1000;
     said = run([&] { cmd_read_scroll(1, 0); });
     EXPECT_TRUE(told(said, "You have no light to read by."));
     EXPECT_EQ(p->energy, 1000);
+    p->ghost = 1;
+    said = run([&] { cmd_read_scroll(1, 0); });
+    EXPECT_TRUE(told(said, "You have no light to read by."));
+    carry(1, add_kind("Tavern Talk", TV_SCROLL, SV_SCROLL_RUMOUR), 2);
+    said = run([&] { cmd_read_scroll(1, 1); });
+    EXPECT_TRUE(told(said, "You read the scroll:"));
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
 }
 
 TEST_F(UseItemTest, BlessingWhileBlessedDoesNothing)
@@ -428,6 +438,44 @@ TEST_F(UseItemTest, APoorThirdPrizeWinnerIsToldLoudlyAndEveryoneElseHearsIt)
               std::string::npos);
 }
 
+TEST_F(UseItemTest, ARumourIsToldWithItsColoursAndBroadcastOnlyWhenAsked)
+{
+    place("Neighbour", 5, 7);
+    std::string text_dir = dir.file("text");
+    ASSERT_EQ(mkdir(text_dir.c_str(), 0755), 0);
+    for (const char *f : {"rumors.txt", "chainswd.txt", "error.txt", "death.txt"})
+        write_file(text_dir + "/" + f, "N:0\n1\nThe {ylamp{w is lit.\n");
+    char *saved = lib_dir_text;
+    lib_dir_text = const_cast<char *>(text_dir.c_str());
+    packet_capture cap;
+    say_random_rumour(1, false);
+    std::string quiet = cap.bytes();
+    cap.clear();
+    say_random_rumour(1, true);
+    std::string loud = cap.bytes();
+    lib_dir_text = saved;
+    const std::string line = "The \xffylamp\xffw is lit.";
+    // The separators are empty texts, which the message layer never sends.
+    EXPECT_EQ(parse_sent(quiet).messages, (std::vector<std::string>{line}));
+    EXPECT_EQ(loud.find("Suddenly a thought comes to your mind:"), loud.rfind("Suddenly a thought comes to your mind:"));
+    EXPECT_NE(loud.find("Suddenly a thought comes to your mind:"), std::string::npos);
+    EXPECT_EQ(quiet.find("Suddenly"), std::string::npos);
+}
+
+TEST_F(UseItemTest, AParchmentBecomesTheInformationFileAndStays)
+{
+    int note = add_kind("Welcome to the Wilds", TV_PARCHMENT, 50);
+    carry(0, note, 1);
+    char *saved = lib_dir_text;
+    lib_dir_text = const_cast<char *>("/lib/text");
+    cmd_read_scroll(1, 0);
+    lib_dir_text = saved;
+    EXPECT_STREQ(p->shown_file, "/lib/text/book-50.txt");
+    EXPECT_EQ(p->special_file_type, 1);
+    EXPECT_EQ(p->inventory[0].number, 1);
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
+}
+
 TEST_F(UseItemTest, DispelEndsTheTimedEffectsAndReportsIt)
 {
     EXPECT_FALSE(dispel_timed_effects(1));
@@ -436,6 +484,36 @@ TEST_F(UseItemTest, DispelEndsTheTimedEffectsAndReportsIt)
     EXPECT_TRUE(dispel_timed_effects(1));
     EXPECT_EQ(p->hero, 0);
     EXPECT_EQ(p->fast, 0);
+}
+
+TEST_F(UseItemTest, AntiMagicRefusesDevicesInItsOrderAndConfusionHalvesTheSkill)
+{
+    struct {
+        const char *name;
+        void (*set)(player_type *);
+        const char *refusal;
+    } cases[] = {
+        {"shell", [](player_type *q) { q->anti_magic = 1; }, "Your anti-magic shell disrupts your attempt."},
+        {"full field", [](player_type *q) { q->antimagic = 75; }, "Your anti-magic field disrupts your attempt."},
+        {"nothing", [](player_type *) {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p->anti_magic = 0;
+        p->antimagic = 0;
+        c.set(p);
+        std::vector<std::string> said;
+        bool refused = false;
+        said = run([&] { refused = anti_magic_refuses(1); });
+        EXPECT_EQ(refused, c.refusal != nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(said, std::vector<std::string>{c.refusal});
+        }
+    }
+    p->skill_dev = 21;
+    EXPECT_EQ(device_skill(1), 21);
+    p->confused = 5;
+    EXPECT_EQ(device_skill(1), 10);
 }
 
 TEST_F(UseItemTest, TheDeviceRollFollowsItsChance)
