@@ -76,7 +76,6 @@ void BM_maintain_store(benchmark::State &state)
     for (auto _ : state)
         maintain_store(st);
     state.counters["stock"] = st->stock_num;
-    compact_object_list(0, true);
 }
 BENCHMARK(BM_maintain_store)->DenseRange(0, 65)->Unit(benchmark::kMicrosecond);
 

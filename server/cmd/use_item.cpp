@@ -1,25 +1,1546 @@
 #include "cmd/use_item.h"
 
-// Placeholder: quaffing is not built; no potion is used.
+#include "cmd/knowledge.h"
+#include "cmd/rumour.h"
+#include "core/format.h"
+#include "core/intern.h"
+#include "core/log.h"
+#include "core/message.h"
+#include "core/player_texts.h"
+#include "core/rand.h"
+#include "core/speed_tables.h"
+#include "data/info_terrain.h"
+#include "data/paths.h"
+#include "data/config.h"
+#include "magic/area.h"
+#include "magic/detection.h"
+#include "magic/directed.h"
+#include "magic/effects.h"
+#include "magic/pets.h"
+#include "magic/house_building.h"
+#include "magic/powers.h"
+#include "magic/project.h"
+#include "magic/self_knowledge.h"
+#include "magic/teleport.h"
+#include "magic/view_spells.h"
+#include "monster/monster.h"
+#include "monster/monster_place.h"
+#include "monster/monster_race.h"
+#include "object/drop.h"
+#include "object/flavour.h"
+#include "object/object.h"
+#include "object/object_magic.h"
+#include "object/object_make.h"
+#include "object/pack.h"
+#include "player/death.h"
+#include "player/experience.h"
+#include "player/pending.h"
+#include "player/player.h"
+#include "player/race_class.h"
+#include "player/recall.h"
+#include "player/skills.h"
+#include "player/target.h"
+#include "player/timed.h"
+#include "script/hooks.h"
+#include "world/feature.h"
+#include "world/grid_special.h"
+#include "world/view.h"
+#include "world/world_gen.h"
+#include "world/worldpos.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool percent(int n)
+{
+    return rand_int(100) < n;
+}
+
+const object_kind_type *kind_of(const object_type *o_ptr)
+{
+    if (!k_info || o_ptr->k_idx <= 0 || o_ptr->k_idx >= max_k_idx)
+        return nullptr;
+    return &k_info[o_ptr->k_idx];
+}
+
+void spend_action(player_type *p)
+{
+    p->energy = (int16_t)(p->energy - level_action_cost(&p->wpos));
+}
+
+// The same object is still where the item number pointed before the
+// effect: an effect may have moved or destroyed it.
+bool still_there(int Ind, int item, const object_type *before)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    const object_type *o = item >= 0 ? (item < INVEN_TOTAL ? &p->inventory[item] : nullptr)
+                                     : (-item < MAX_O_IDX ? &o_list[-item] : nullptr);
+    return o && o->k_idx == before->k_idx && o->number > 0;
+}
+
+} // namespace
+
+
+/* The common frame */
+
+object_type *find_use_item(int Ind, int item)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return nullptr;
+    if (item >= 0) {
+        if (item < INVEN_TOTAL && p->inventory[item].k_idx)
+            return &p->inventory[item];
+    } else if (item > -MAX_O_IDX) {
+        object_type *o = &o_list[-item];
+        if (o->k_idx && !o->held_by_monster && o->wpos == p->wpos && o->iy == p->py &&
+            o->ix == p->px)
+            return o;
+    }
+    msg_print(Ind, "You do not have that item.");
+    server_log("%s named the item %d, which is not there to use.\n", p->name, item);
+    return nullptr;
+}
+
+bool anti_magic_refuses(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return true;
+    if (p->anti_magic) {
+        msg_print(Ind, "Your anti-magic shell disrupts your attempt.");
+        return true;
+    }
+    if (player_skill_level(p, SKILL_ANTIMAGIC) > 0) {
+        msg_print(Ind, "You don't believe in magic.");
+        return true;
+    }
+    if (rand_int(100) < p->antimagic * 8 / 5) {
+        msg_print(Ind, "Your anti-magic field disrupts your attempt.");
+        return true;
+    }
+    return false;
+}
+
+bool device_roll_succeeds(int chance)
+{
+    if (chance <= 2) {
+        if (rand_int(4 - chance) != 0)
+            return false;
+        chance = 3;
+    }
+    return randint(chance) >= 3;
+}
+
+void learn_item_use(int Ind, const object_type *o_ptr, bool noticed)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
+    bool aware = o_ptr->k_idx > 0 && o_ptr->k_idx < MAX_K_IDX && p->obj_aware[o_ptr->k_idx];
+    mark_kind_tried(Ind, o_ptr);
+    if (noticed && !aware) {
+        mark_kind_aware(Ind, o_ptr);
+        const object_kind_type *k = kind_of(o_ptr);
+        int lev = std::max<int>(1, p->lev);
+        award_experience(Ind, ((k ? k->level : 0) + lev / 2) / lev);
+    }
+    p->window |= PW_INVENTORY | PW_EQUIPMENT;
+}
+
+void use_up_item(int Ind, int item, bool keep_empty_slot)
+{
+    if (item < 0) {
+        change_floor_count(-item, -1);
+        remove_empty_floor_item(-item);
+        return;
+    }
+    change_inventory_count(Ind, item, -1);
+    report_inventory_item(Ind, item);
+    if (!keep_empty_slot)
+        remove_empty_inventory_item(Ind, item);
+}
+
+void begin_aimed_use(int Ind, int16_t *mark, int item)
+{
+    *mark = (int16_t)item;
+    request_aim_direction(Ind);
+}
+
+// Placeholder: cursing worn armour is not built; nothing is cursed.
+bool curse_worn_armour(int Ind)
+{
+    (void)Ind;
+    return false;
+}
+
+// Placeholder: cursing the wielded weapon is not built; nothing is cursed.
+bool curse_wielded_weapon(int Ind)
+{
+    (void)Ind;
+    return false;
+}
+
+
+/* Short effects shared with food, monsters and traps */
+
+void random_boost_effect(int Ind, int d)
+{
+    if (!player_at_index(Ind))
+        return;
+    auto turns = [d]() { return d + randint(std::max(1, d)); };
+    switch (rand_int(9)) {
+    case 0: set_adrenaline(Ind, turns()); break;
+    case 1: set_biofeedback(Ind, turns()); break;
+    case 2:
+    case 3: set_tim_esp(Ind, turns()); break;
+    case 4: set_prob_travel(Ind, turns()); break;
+    case 5: set_fury(Ind, turns()); break;
+    case 6: set_fast(Ind, turns(), 10); break;
+    case 7: set_shero(Ind, turns()); break;
+    default:
+        set_oppose_acid(Ind, turns());
+        set_oppose_elec(Ind, turns());
+        set_oppose_fire(Ind, turns());
+        set_oppose_cold(Ind, turns());
+        set_oppose_pois(Ind, turns());
+        break;
+    }
+}
+
+bool dispel_timed_effects(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    bool changed = false;
+    changed |= set_adrenaline(Ind, 0) != 0;
+    changed |= set_biofeedback(Ind, 0) != 0;
+    changed |= set_tim_esp(Ind, 0) != 0;
+    changed |= set_st_anchor(Ind, 0) != 0;
+    changed |= set_prob_travel(Ind, 0) != 0;
+    changed |= set_bow_brand(Ind, 0, 0, 0) != 0;
+    changed |= set_mimic(Ind, 0, 0) != 0;
+    changed |= set_tim_manashield(Ind, 0) != 0;
+    changed |= set_tim_traps(Ind, 0) != 0;
+    changed |= set_invis(Ind, 0, 0) != 0;
+    changed |= set_fury(Ind, 0) != 0;
+    changed |= set_tim_meditation(Ind, 0) != 0;
+    changed |= set_tim_wraith(Ind, 0) != 0;
+    changed |= set_fast(Ind, 0, 0) != 0;
+    changed |= set_shield(Ind, 0, 50, 0, 0, 0) != 0;
+    changed |= set_blessed(Ind, 0) != 0;
+    changed |= set_hero(Ind, 0) != 0;
+    changed |= set_shero(Ind, 0) != 0;
+    changed |= set_protevil(Ind, 0) != 0;
+    changed |= set_invuln(Ind, 0) != 0;
+    changed |= set_tim_invis(Ind, 0) != 0;
+    changed |= set_tim_infra(Ind, 0) != 0;
+    changed |= set_oppose_acid(Ind, 0) != 0;
+    changed |= set_oppose_elec(Ind, 0) != 0;
+    changed |= set_oppose_fire(Ind, 0) != 0;
+    changed |= set_oppose_cold(Ind, 0) != 0;
+    changed |= set_oppose_pois(Ind, 0) != 0;
+    changed |= set_zeal(Ind, 0, 0) != 0;
+    if (p->word_recall) {
+        set_recall_timer(Ind, 0);
+        changed = true;
+    }
+    return changed;
+}
+
+
+/* Potions */
+
+namespace {
+
+// The potion kinds that do nothing at all leave the invulnerability rule
+// alone.
+bool potion_does_nothing(int tval, int sval)
+{
+    if (tval == TV_POTION2)
+        return sval == 18;
+    return sval == 3 || sval == 10 || sval == 12 || sval == 14 || sval == 54 || sval == 63;
+}
+
+bool restore_all_stats(int Ind)
+{
+    bool any = false;
+    for (int s = A_STR; s <= A_CHR; s++)
+        any |= do_res_stat(Ind, s);
+    return any;
+}
+
+bool cure_black_breath(int Ind, player_type *p)
+{
+    if (!p->black_breath)
+        return false;
+    msg_print(Ind, "The hold of the Black Breath on you is broken!");
+    p->black_breath = 0;
+    return true;
+}
+
+bool potion_effect(int Ind, player_type *p, int tval, int sval, int32_t pval)
+{
+    bool ident = false;
+    auto n = [&ident](int changed) { ident |= changed != 0; };
+    if (tval == TV_POTION2) {
+        switch (sval) {
+        case 14: case 15: case 16: case 17: {
+            static const int dice[4][2] = {{4, 8}, {8, 12}, {16, 18}, {32, 27}};
+            n(heal_insanity(Ind, damroll(dice[sval - 14][0], dice[sval - 14][1])));
+            n(set_image(Ind, 0));
+            break;
+        }
+        case 19:   // the fruit bat
+            if (p->fruit_bat == 0) {
+                msg_print(Ind, "You have been turned into a fruit bat!");
+                std::snprintf(p->died_from, sizeof p->died_from, "a potion of Chauve-Souris");
+                std::snprintf(p->really_died_from, sizeof p->really_died_from,
+                              "a potion of Chauve-Souris");
+                polymorph_into_form(Ind, 0, true);
+                p->deathblow = 0;
+                p->fruit_bat = -1;
+                kill_player(Ind);
+                ident = true;
+            } else if (p->fruit_bat == 2) {
+                msg_print(Ind, "You have been restored!");
+                p->update |= PU_RECALC_BONUS;
+                p->fruit_bat = 0;
+                ident = true;
+            } else {
+                msg_print(Ind, "You feel certain you are a fruit bat!");
+            }
+            break;
+        case 20: {   // learning
+            int gain = 1 + rand_int(3);
+            p->skill_points = (int16_t)std::min(p->skill_points + gain, 32767);
+            msg_print_formatted(Ind, "You gained %d more skill point%s.", gain, gain == 1 ? "" : "s");
+            p->update |= PU_SEND_SKILLS;
+            p->redraw |= PR_SKILLS;
+            ident = true;
+            break;
+        }
+        case SV_POTION2_AMBER:
+            msg_print(Ind, "Your muscles bulge, and your skin turns to amber!");
+            do_xtra_stats(Ind, 20, 20);
+            set_shero(Ind, 20);
+            p->blessed_power = 35;
+            set_blessed(Ind, 20);
+            ident = true;
+            break;
+        default:
+            break;
+        }
+        return ident;
+    }
+    if (tval != TV_POTION)
+        return false;
+
+    switch (sval) {
+    case 0: case 1: case 2:
+        msg_print(Ind, "\xffGYou feel less thirsty.");
+        ident = true;
+        break;
+    case 4: n(set_slow(Ind, p->slow + 16 + rand_int(25))); break;
+    case 5:   // salt water
+        if (p->sensible_life) {
+            msg_print(Ind, "That potion tastes awful.");
+        } else {
+            msg_print(Ind, "The potion makes you vomit!");
+            msg_print_formatted_near(Ind, "%s vomits!", p->name);
+            set_food(Ind, p->food / 2 - 400);
+            set_poisoned(Ind, 0);
+            set_paralyzed(Ind, p->paralyzed + 4);
+        }
+        ident = true;
+        break;
+    case 6:
+        if (!p->resist_pois && !p->oppose_pois)
+            n(set_poisoned(Ind, p->poisoned + 10 + rand_int(15)));
+        break;
+    case 7:
+        if (!p->resist_blind)
+            n(set_blind(Ind, p->blind + 100 + rand_int(100)));
+        break;
+    case 8:   // invisibility
+        set_invis(Ind, 16 + rand_int(10), p->lev >= 30 ? 4 * p->lev / 5 : 24);
+        set_poisoned(Ind, p->poisoned / 2);
+        ident = true;
+        break;
+    case 9:
+        if (!p->resist_conf)
+            n(set_confused(Ind, p->confused + 15 + rand_int(20)));
+        break;
+    case 10: ident = true; break;
+    case 11:
+        if (!p->free_act)
+            n(set_paralyzed(Ind, p->paralyzed + 4 + rand_int(4)));
+        break;
+    case 13:   // lose memories
+        if (!p->hold_life && p->exp > 0) {
+            msg_print(Ind, "\xffGYou feel your memories fade.");
+            drain_experience(Ind, p->exp / 4);
+            ident = true;
+        }
+        break;
+    case 15:   // ruination
+        msg_print(Ind, "Your nerves and muscles feel weak and lifeless!");
+        take_hit(Ind, damroll(10, 10), "a potion of Ruination", 0);
+        for (int s : {A_DEX, A_WIS, A_CON, A_STR, A_CHR, A_INT})
+            dec_stat(Ind, s, 25, STAT_LOSS_NORMAL);
+        ident = true;
+        break;
+    case 16: case 17: case 18: case 19: case 20: case 21:
+        n(do_dec_stat(Ind, sval - 16, STAT_LOSS_NORMAL));
+        break;
+    case 22:   // detonation
+        msg_print(Ind, "Massive explosions rupture your body!");
+        msg_print_formatted_near(Ind, "%s blows up!", p->name);
+        take_hit(Ind, damroll(50, 20), "a potion of Detonation", 0);
+        set_stun(Ind, p->stun + 75);
+        set_cut(Ind, p->cut + 5000);
+        ident = true;
+        break;
+    case 23:   // death
+        if (p->sensible_life) {
+            msg_print(Ind, "You burp.");
+            msg_print_formatted_near(Ind, "%s burps.", p->name);
+        } else {
+            msg_print(Ind, "A feeling of Death flows through your body.");
+            take_hit(Ind, 5000, "a potion of Death", 0);
+            ident = true;
+        }
+        break;
+    case 24: n(set_tim_infra(Ind, 101 + rand_int(100))); break;
+    case 25: n(set_tim_invis(Ind, 13 + rand_int(12))); break;
+    case 26: n(set_poisoned(Ind, p->poisoned / 2)); break;
+    case 27: n(set_poisoned(Ind, 0)); break;
+    case 28:
+        n(set_afraid(Ind, 0));
+        p->res_fear_temp = 5;
+        break;
+    case 29:   // speed: a second draught only stretches the haste
+        if (p->fast)
+            set_fast(Ind, p->fast + 5, 10);
+        else
+            n(set_fast(Ind, 16 + rand_int(25), 10));
+        break;
+    case 30: n(set_oppose_fire(Ind, 11 + rand_int(10))); break;
+    case 31: n(set_oppose_cold(Ind, 11 + rand_int(10))); break;
+    case 32:
+        n(hp_player(Ind, 10));
+        n(set_afraid(Ind, 0));
+        n(set_hero(Ind, 26 + rand_int(25)));
+        break;
+    case 33:
+        n(hp_player(Ind, 30));
+        n(set_afraid(Ind, 0));
+        n(set_shero(Ind, 26 + rand_int(25)));
+        break;
+    case 34:
+        n(hp_player(Ind, damroll(2, 8)));
+        n(set_blind(Ind, 0));
+        n(set_cut(Ind, p->cut - 10));
+        break;
+    case 35:
+        n(hp_player(Ind, damroll(5, 8)));
+        n(set_blind(Ind, 0));
+        n(set_confused(Ind, 0));
+        n(set_cut(Ind, p->cut / 2 - 50));
+        break;
+    case 36:
+        n(hp_player(Ind, damroll(14, 8)));
+        n(set_blind(Ind, 0));
+        n(set_confused(Ind, 0));
+        n(set_stun(Ind, 0));
+        n(set_cut(Ind, 0));
+        break;
+    case 37: case 38:
+        n(hp_player(Ind, sval == 37 ? 700 : 300));
+        n(set_blind(Ind, 0));
+        n(set_confused(Ind, 0));
+        n(set_poisoned(Ind, 0));
+        n(set_stun(Ind, 0));
+        n(set_cut(Ind, 0));
+        break;
+    case 39:   // life
+        msg_print(Ind, "\xffGYou feel life flow through your body!");
+        restore_level(Ind);
+        hp_player(Ind, 5000);
+        set_poisoned(Ind, 0);
+        set_blind(Ind, 0);
+        set_confused(Ind, 0);
+        set_image(Ind, 0);
+        set_stun(Ind, 0);
+        set_cut(Ind, 0);
+        restore_all_stats(Ind);
+        cure_black_breath(Ind, p);
+        ident = true;
+        break;
+    case 40:
+        if (p->csp < p->msp) {
+            p->csp = p->msp;
+            p->csp_frac = 0;
+            msg_print(Ind, "You feel your head clearing!");
+            p->redraw |= PR_MANA;
+            ident = true;
+        }
+        break;
+    case 41: n(restore_level(Ind)); break;
+    case 42: case 43: case 44: case 45: case 46: case 47: n(do_res_stat(Ind, sval - 42)); break;
+    case 48: case 49: case 50: case 51: case 52: case 53: n(do_inc_stat(Ind, sval - 48)); break;
+    case 55:
+        for (int s = A_STR; s <= A_CHR; s++)
+            n(do_inc_stat(Ind, s));
+        break;
+    case 56:
+        msg_print(Ind, "An image of your surroundings forms in your mind...");
+        wiz_lite(Ind);
+        ident = true;
+        break;
+    case 57:
+        msg_print(Ind, "You begin to feel more enlightened...");
+        msg_print(Ind, "");
+        wiz_lite(Ind);
+        do_inc_stat(Ind, A_INT);
+        do_inc_stat(Ind, A_WIS);
+        detect_treasure(Ind, 36);
+        detect_object(Ind, 36);
+        detect_sdoor(Ind, 36);
+        detect_trap(Ind, 36);
+        identify_pack(Ind);
+        self_knowledge(Ind);
+        ident = true;
+        break;
+    case 58:
+        msg_print(Ind, "You begin to know yourself a little better...");
+        msg_print(Ind, "");
+        self_knowledge(Ind);
+        ident = true;
+        break;
+    case SV_POTION_EXPERIENCE:
+        if (p->exp <= 999999998) {
+            msg_print(Ind, "\xffGYou feel more experienced.");
+            award_experience(Ind, std::min<int64_t>((int64_t)p->exp / 2 + 10, 100000));
+            ident = true;
+        }
+        break;
+    case 60:
+        n(set_oppose_acid(Ind, 21 + rand_int(20)));
+        n(set_oppose_elec(Ind, 21 + rand_int(20)));
+        n(set_oppose_fire(Ind, 21 + rand_int(20)));
+        n(set_oppose_cold(Ind, 21 + rand_int(20)));
+        n(set_oppose_pois(Ind, 21 + rand_int(20)));
+        break;
+    case 61:   // cure-all; the quaff adds the nourishment back
+        n(hp_player(Ind, 50));
+        n(set_blind(Ind, 0));
+        n(set_poisoned(Ind, 0));
+        n(set_confused(Ind, 0));
+        n(set_stun(Ind, 0));
+        n(set_cut(Ind, 0));
+        n(set_image(Ind, 0));
+        n(heal_insanity(Ind, 40));
+        if (p->food > 14999)
+            n(set_food(Ind, (int)std::clamp<int64_t>(14999 - (int64_t)pval, 0, 14999)));
+        n(restore_all_stats(Ind));
+        break;
+    case 62: n(set_invuln(Ind, 8 + rand_int(7))); break;
+    case 64:
+        if (p->csp < p->msp) {
+            p->csp = (int16_t)std::min<int>(p->csp + 500, p->msp);
+            msg_print(Ind, "You feel your head clearing.");
+            p->redraw |= PR_MANA;
+            ident = true;
+        }
+        break;
+    default:
+        break;
+    }
+    return ident;
+}
+
+} // namespace
+
+bool apply_potion_effect(int Ind, int tval, int sval, int32_t pval)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return false;
+    if (!potion_does_nothing(tval, sval))
+        bypass_invuln = 1;
+    bool ident = potion_effect(Ind, p, tval, sval, pval);
+    bypass_invuln = 0;
+    return ident;
+}
+
 void cmd_quaff(int Ind, int item)
 {
-    (void)Ind;
-    (void)item;
+    player_type *p = player_at_index(Ind);
+    object_type *o = find_use_item(Ind, item);
+    if (!p || !o)
+        return;
+    if (o->tval == TV_FOOD) {
+        cmd_eat(Ind, item);
+        return;
+    }
+    if (o->note && inscription_forbids_command(o->note, 'q')) {
+        msg_print(Ind, "The item's inscription prevents it");
+        return;
+    }
+    if (!can_use_verbose(Ind, o))
+        return;
+    if (o->tval != TV_POTION && o->tval != TV_POTION2) {
+        msg_print(Ind, "SERVER ERROR: Tried to quaff non-potion!");
+        return;
+    }
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+    invoke_hooks(HOOK_QUAFF, "d", Ind);
+
+    object_type before = *o;
+    bool ident = apply_potion_effect(Ind, before.tval, before.sval, before.pval);
+    learn_item_use(Ind, &before, ident);
+    if (!p->sensible_life)
+        set_food(Ind, (int)std::clamp<int64_t>((int64_t)p->food + before.pval, 0, 32767));
+    if (before.name1 > 0 && before.name1 < 255)
+        release_artifact(before.name1);
+    if (still_there(Ind, item, &before))
+        use_up_item(Ind, item, false);
 }
 
-// Placeholder: reading is not built; no scroll is used.
+
+/* Fountains and bottles */
+
+int fountain_guard_race(int depth)
+{
+    static const int16_t bands[][4] = {
+        {900},           {207},           {925},           {303, 923, 926},
+        {919, 882, 927, 1057},            {443},           {512, 509},
+        {1038, 893, 902},                 {924},
+    };
+    static const int counts[] = {1, 1, 1, 3, 4, 1, 2, 3, 1};
+    int band = std::clamp(depth / 5, 0, 8);
+    return bands[band][rand_int(counts[band])];
+}
+
+namespace {
+
+int fountain_kind(const grid_special_type *sp)
+{
+    int code = sp->data.bytes[0];
+    return code > 64 ? find_kind_index(TV_POTION2, code - 64) : find_kind_index(TV_POTION, code);
+}
+
+// One draught taken; the last one dries the fountain.
+void use_draught(const worldpos *wpos, level_cave cave, int y, int x, grid_special_type *sp)
+{
+    if (sp->data.bytes[1])
+        sp->data.bytes[1]--;
+    if (sp->data.bytes[1] == 0) {
+        remove_grid_special(&cave[y][x], sp);
+        cave_set_feat(wpos, y, x, FEAT_DRY_FOUNTAIN);
+    }
+}
+
+// The guard a drink may wake: one monster of a race the monster file has.
+void call_fountain_guard(player_type *p)
+{
+    if (!percent(10))
+        return;
+    int r_idx = fountain_guard_race(worldpos_depth(&p->wpos));
+    server_log("FOUNTAIN_GUARDS: %d.\n", r_idx);
+    if (!r_info || !r_head || r_idx <= 0 || (uint32_t)r_idx >= r_head->max_records ||
+        !r_info[r_idx].name) {
+        server_log("The fountain guard race %d is not in the monster file; none comes.\n", r_idx);
+        return;
+    }
+    place_monsters_near(&p->wpos, p->py, p->px, r_idx, 0, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The fountain under the player that holds a draught of a potion kind (its
+// kind in *k_idx), or null after telling the command's refusal; a filler is
+// told nothing of a fountain of plain water.
+grid_special_type *usable_fountain(int Ind, level_cave cave, int y, int x, bool drinking,
+                                   int *k_idx)
+{
+    const char *plain = drinking ? "You quenched your thirst." : nullptr;
+    const char *dried = "The fountain is dried out.";
+    int feat = cave[y][x].feature;
+    grid_special_type *sp = nullptr;
+    const char *refusal = nullptr;
+    if (feat == FEAT_DRY_FOUNTAIN)
+        refusal = dried;
+    else if (drinking && (feat == FEAT_SHAL_WATER || feat == FEAT_DEEP_WATER))
+        refusal = plain;
+    else if (feat != FEAT_FOUNTAIN)
+        refusal = "You see no fountain here.";
+    else if (!(sp = find_grid_special(&cave[y][x], SPECIAL_FOUNTAIN)))
+        refusal = plain;
+    else if (drinking && !sp->data.bytes[1])
+        refusal = dried;
+    else if (!(*k_idx = fountain_kind(sp)))
+        refusal = plain;
+    else if (!sp->data.bytes[1])
+        refusal = dried;
+    else
+        return sp;
+    if (refusal)
+        msg_print(Ind, refusal);
+    return nullptr;
+}
+
+} // namespace
+
+void cmd_drink_fountain(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    level_cave cave = p ? find_level_cave(&p->wpos) : nullptr;
+    if (!cave)
+        return;
+    if (p->ghost) {
+        msg_print(Ind, "You cannot drink.");
+        return;
+    }
+    int y = p->py, x = p->px, k_idx = 0;
+    grid_special_type *sp = usable_fountain(Ind, cave, y, x, true, &k_idx);
+    if (!sp)
+        return;
+    if (p->afk)
+        toggle_afk(Ind, "");
+    const object_kind_type *k = &k_info[k_idx];
+    if (apply_potion_effect(Ind, k->tval, k->sval, k->pval))
+        sp->data.bytes[2] = 1;
+    else
+        msg_print(Ind, "You quenched your thirst.");
+    // The effect may have moved the drinker (a fruit bat's death, say).
+    if (find_level_cave(&p->wpos) == cave)
+        use_draught(&p->wpos, cave, y, x, sp);
+    call_fountain_guard(p);
+    spend_action(p);
+}
+
+void cmd_fill_bottle(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    level_cave cave = p ? find_level_cave(&p->wpos) : nullptr;
+    if (!cave)
+        return;
+    if (p->tim_wraith) {
+        msg_print(Ind, "The water seems to pass through the bottle!");
+        return;
+    }
+    int y = p->py, x = p->px, k_idx = 0;
+    grid_special_type *sp = usable_fountain(Ind, cave, y, x, false, &k_idx);
+    if (!sp)
+        return;
+    int bottle = -1;
+    for (int i = 0; i < INVEN_PACK && bottle < 0; i++)
+        if (p->inventory[i].k_idx && p->inventory[i].tval == TV_BOTTLE)
+            bottle = i;
+    if (bottle < 0) {
+        msg_print(Ind, "You have no bottles to fill.");
+        return;
+    }
+    use_up_item(Ind, bottle, false);
+
+    object_type potion;
+    prepare_object(&potion, k_idx);
+    potion.number = 1;
+    potion.level = determine_level_req(worldpos_depth(&p->wpos), &potion);
+    if (sp->data.bytes[2]) {
+        mark_kind_aware(Ind, &potion);
+        mark_object_known(&potion);
+    } else if (object_aware_to(Ind, &potion)) {
+        sp->data.bytes[2] = 1;
+    }
+    // A pack with no room leaves the potion on the floor, never lost.
+    if (carry_into_pack(Ind, &potion) < 0 &&
+        drop_object_near(&potion, -1, &p->wpos, p->py, p->px) <= 0)
+        server_log("The potion %s filled had no room in the pack nor on the floor.\n", p->name);
+    use_draught(&p->wpos, cave, y, x, sp);
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+}
+
+
+/* Scrolls */
+
+namespace {
+
+// Whether summoning may bring monsters to the reader's place.
+bool summoning_allowed(const player_type *p)
+{
+    if (p->admin_wiz || p->admin_dm)
+        return true;
+    if (p->wpos.wz == 0 && !cfg.surface_summoning)
+        return false;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return false;
+    if (p->wpos.wz == 0 && (p->py < 1 || p->py > 64 || p->px < 1 || p->px > 196))
+        return false;
+    int feat = cave[p->py][p->px].feature;
+    return feat != FEAT_UP_STAIR && feat != FEAT_DOWN_STAIR;
+}
+
+bool summon_at_reader(player_type *p, int kind)
+{
+    bool any = false;
+    int count = 1 + rand_int(3);
+    for (int i = 0; i < count; i++)
+        any |= summon_monster_kind(&p->wpos, p->py, p->px, worldpos_depth(&p->wpos), 0, kind, 1, 0);
+    return any;
+}
+
+void acquirement(int Ind, player_type *p, int count, bool star)
+{
+    int16_t saved = object_generation_level;
+    object_generation_level = (int16_t)worldpos_depth(&p->wpos);
+    server_log(star ? "%s: *ACQ_SCROLL*: by player %s\n" : "%s: ACQ_SCROLL: by player %s\n",
+               log_timestamp(), p->name);
+    place_random_objects(&p->wpos, p->py, p->px, count, true, p->wpos.wz != 0, !p->total_winner);
+    object_generation_level = saved;
+    (void)Ind;
+}
+
+const char *ordinal_suffix(int place)
+{
+    switch (place % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
+}
+
+} // namespace
+
+// The largest lottery prize paid, whatever the draws give.
+constexpr int64_t LOTTERY_PRIZE_CAP = 999999999;
+
+namespace {
+
+void lottery(int Ind, player_type *p, const object_type *o)
+{
+    const object_kind_type *k = kind_of(o);
+    int64_t cost = k ? std::max<int64_t>(0, k->cost) : 0;
+    int64_t prize = cost - cost * o->discount / 100;
+    int wins = 0;
+    while (wins < 7 && rand_int(4) == 0) {
+        wins++;
+        if (wins > 1)
+            prize *= 5;
+    }
+    if (!wins) {
+        msg_print(Ind, "\xffWYou draw a blank :-P");
+        server_log("Lottery results: %s drew a blank.\n", p->name);
+        return;
+    }
+    prize = std::min(prize, LOTTERY_PRIZE_CAP);
+    int place = 8 - wins;
+    const char *suffix = ordinal_suffix(place);
+    server_log("Lottery results: %s won the %d%s prize of %lld Au.\n", p->name, place, suffix,
+               (long long)prize);
+    if (place <= 3 && (int64_t)p->au < prize / 3) {
+        msg_broadcast_format(Ind, "\xff" "B%s seems to hit the big time!", p->name);
+        set_confused(Ind, p->confused + 10 + rand_int(10));
+        set_image(Ind, p->image + 10 + rand_int(10));
+        msg_print_formatted(Ind, "\xffoYou won the %d%s prize!", place, suffix);
+    } else {
+        msg_print_formatted(Ind, "\xff" "BYou won the %d%s prize.", place, suffix);
+    }
+    int64_t pile_max = 2 * cost;
+    for (int i = 0; i < wins; i++)
+        pile_max = std::min(pile_max * 3, LOTTERY_PRIZE_CAP);
+    pile_max = std::max<int64_t>(pile_max, 1);
+    // Each pile holds at least one coin, so the loop ends; it also ends at
+    // the first pile the floor will not take.
+    while (prize > 0) {
+        int32_t amount = (int32_t)std::min(prize, pile_max);
+        int k_idx = gold_kind_for_amount(amount);
+        if (!k_idx) {
+            server_log("Lottery: no gold kind for a pile of %d; %s's prize stays unpaid.\n",
+                       amount, p->name);
+            break;
+        }
+        object_type gold;
+        prepare_object(&gold, k_idx);
+        gold.pval = amount;
+        if (drop_object_near(&gold, -1, &p->wpos, p->py, p->px) == 0) {
+            server_log("Lottery: no room for the gold of %s; %lld Au stay unpaid.\n", p->name,
+                       (long long)prize);
+            break;
+        }
+        prize -= amount;
+    }
+    p->redraw |= PR_GOLD;
+    p->window |= PW_PLAYER;
+}
+
+void de_enchant_pack(player_type *p)
+{
+    for (int i = 0; i <= INVEN_PACK; i++) {
+        object_type *o = &p->inventory[i];
+        if (!o->k_idx || o->name1 || o->tval == TV_KEY || o->tval == TV_FLASK || o->tval == TV_FOOD)
+            continue;
+        o->name2 = o->name2b = 0;
+        if (o->timeout)
+            o->timeout = (o->tval == TV_RING && o->sval == SV_RING_POLYMORPH) ? 1 : 0;
+        if (o->pval > 0)
+            o->pval = 0;
+        if (o->to_h > 0)
+            o->to_h = 0;
+        if (o->to_d > 0)
+            o->to_d = 0;
+        if (o->to_a > 0)
+            o->to_a = 0;
+        if (o->bpval)
+            o->bpval = 0;
+    }
+}
+
+bool dungeon_lore(int Ind, player_type *p)
+{
+    if (percent(50) && d_info) {
+        int named[64];
+        int count = 0;
+        for (int i = 1; i < 64 && i < max_d_idx; i++)
+            if (d_info[i].name)
+                named[count++] = i;
+        if (count) {
+            int kind = named[rand_int(count)];
+            const char *name = d_name + d_info[kind].name;
+            if (!std::strcmp(name, "The Shores of Valinor"))
+                return false;
+            bool told = false;
+            for (int y = 0; y < MAX_WILD_Y && !told; y++)
+                for (int x = 0; x < MAX_WILD_X && !told; x++) {
+                    const wild_sector_type *w = &wild_grid[y][x];
+                    if ((w->tower && w->tower->kind == kind) ||
+                        (w->dungeon && w->dungeon->kind == kind)) {
+                        msg_print_formatted(Ind, "\xffsThe scroll carries an inscription: %s at %d , %d",
+                                            name, x, y);
+                        told = true;
+                    }
+                }
+        }
+    }
+    if (p->wpos.wz) {
+        msg_print(Ind, "You have a strange feeling of loss.");
+        return false;
+    }
+    if (reveal_world_map(Ind, p->wpos.wy, p->wpos.wx, 0, 3)) {
+        msg_print(Ind, "You seem to get a feel for the place.");
+        return true;
+    }
+    return false;
+}
+
+bool conjuration(int Ind, player_type *p, const object_type *o)
+{
+    int r_idx = inscribed_monster_race(Ind, o);
+    if (!r_idx || !r_info || !r_head || (uint32_t)r_idx >= r_head->max_records ||
+        (r_info[r_idx].flags1 & RF1_UNIQUE))
+        return false;
+    char name[160];
+    describe_race(Ind, name, r_idx, 136);
+    msg_print_formatted(Ind, "\xffoYou conjure %s!", name);
+    msg_print_formatted_near(Ind, "\xffo%s conjures %s", p->name, name);
+    return place_monsters_near(&p->wpos, p->py, p->px, r_idx, 100, 1);
+}
+
+void mass_sleep(int Ind, player_type *p)
+{
+    msg_print(Ind, "A veil of sleep falls down over the wide surroundings..");
+    for (int i = 1; i < m_max && i < MAX_M_IDX; i++) {
+        monster_type *m = &monster_list[i];
+        if (!m->r_idx || !(m->wpos == p->wpos))
+            continue;
+        const monster_race_type *r = monster_race_of(m);
+        if (!r || (r->flags1 & RF1_UNIQUE) || (r->flags3 & RF3_NO_SLEEP))
+            continue;
+        m->sleep = 1000;
+    }
+}
+
+bool has_inscription(const object_type *o, const char *mark)
+{
+    const char *text = o->note ? interned_string(o->note) : nullptr;
+    return text && std::strstr(text, mark);
+}
+
+// The effect of one scroll. ident tells whether it was noticed, keep_slot
+// whether an emptied slot must wait for the item prompt's answer, used_up
+// whether the scroll goes.
+struct scroll_outcome {
+    bool ident = false;
+    bool keep_slot = false;
+    bool used_up = true;
+};
+
+// True when a blessing began.
+bool bless(int Ind, player_type *p, int dice, const char *hit_from, int power, int base, int span)
+{
+    if (p->sensible_good || p->sensible_life) {
+        take_hit(Ind, damroll(dice, 3), hit_from, 0);
+        return false;
+    }
+    if (p->blessed_power)
+        return false;
+    p->blessed_power = (int16_t)power;
+    return set_blessed(Ind, base + rand_int(span)) != 0;
+}
+
+scroll_outcome read_scroll_effect(int Ind, player_type *p, object_type *o)
+{
+    scroll_outcome out;
+    bool &ident = out.ident;
+    auto n = [&ident](int changed) { ident |= changed != 0; };
+    // A two-step scroll keeps its emptied slot once the prompt went out.
+    auto two_step = [&out](bool asked) {
+        out.ident = true;
+        out.keep_slot = asked;
+    };
+    switch (o->sval) {
+    case 0:
+        n(unlite_area(Ind, 10, 3));
+        if (!p->resist_dark)
+            n(set_blind(Ind, p->blind + 4 + rand_int(5)));
+        break;
+    case 1:
+        msg_print(Ind, "There is a high pitched humming noise.");
+        aggravate_monsters(Ind, 1);
+        ident = true;
+        break;
+    case 2: n(curse_worn_armour(Ind)); break;
+    case 3: n(curse_wielded_weapon(Ind)); break;
+    case 4: case 5:
+        if (summoning_allowed(p))
+            n(summon_at_reader(p, o->sval == 4 ? 0 : 17));
+        break;
+    case 7: n(trap_creation(Ind, 5, 1)); break;
+    case SV_SCROLL_SHORT_HOP: teleport_player(Ind, 10); ident = true; break;
+    case 9: teleport_player(Ind, 100); ident = true; break;
+    case 10: teleport_player_level(Ind); ident = true; break;
+    case 11: set_recall(Ind, 15 + rand_int(20), o); ident = true; break;
+    case 12:
+        msg_print(Ind, "This is an identify scroll.");
+        two_step(ident_spell(Ind));
+        break;
+    case 13:
+        msg_print(Ind, "This is an *identify* scroll.");
+        two_step(identify_fully(Ind));
+        break;
+    case 14:
+        if (remove_curse(Ind)) {
+            msg_print(Ind, "\xffGYou feel as if someone is watching over you.");
+            ident = true;
+        }
+        break;
+    case 15: remove_all_curse(Ind); ident = true; break;
+    case 16:
+        msg_print(Ind, "This is a scroll of enchant armour.");
+        two_step(enchant_spell(Ind, 0, 0, 1, 0));
+        break;
+    case 17:
+        msg_print(Ind, "This is a scroll of enchant weapon to-hit.");
+        two_step(enchant_spell(Ind, 1, 0, 0, 0));
+        break;
+    case 18:
+        msg_print(Ind, "This is a scroll of enchant weapon to-dam.");
+        two_step(enchant_spell(Ind, 0, 1, 0, 0));
+        break;
+    case 20:
+        msg_print(Ind, "This is a scroll of *enchant armour*.");
+        two_step(enchant_spell(Ind, 0, 0, 4 + rand_int(3), 0));
+        break;
+    case 21: {
+        msg_print(Ind, "This is a scroll of *enchant weapon*.");
+        int h = 2 + rand_int(2), d = 2 + rand_int(2);
+        two_step(enchant_spell(Ind, h, d, 0, 0));
+        break;
+    }
+    case 22:
+        msg_print(Ind, "This is a scroll of recharging.");
+        two_step(recharge(Ind, 60));
+        break;
+    case 24:
+        n(lite_area(Ind, damroll(2, 8), 2));
+        if (p->prace == RACE_VAMPIRE && !p->resist_lite) {
+            take_hit(Ind, damroll(10, 3), "a scroll of light", 0);
+            if (!p->resist_blind)
+                set_blind(Ind, p->blind + 6 + rand_int(10));
+        }
+        break;
+    case 25: map_area(Ind); ident = true; break;
+    case 26: n(detect_treasure(Ind, 18)); break;
+    case 27: n(detect_object(Ind, 18)); break;
+    case 28: n(detect_trap(Ind, 18)); break;
+    case 29: n(detect_sdoor(Ind, 18)); break;
+    case 30: n(detect_invisible(Ind)); break;
+    case 32:
+        if (p->prace != RACE_VAMPIRE)
+            n(set_food(Ind, 14999));
+        break;
+    case 33: ident = bless(Ind, p, 5, "a scroll of blessing", 8, 7, 12); break;
+    case 34: ident = bless(Ind, p, 10, "a scroll of holy chant", 14, 13, 24); break;
+    case 35: ident = bless(Ind, p, 30, "a scroll of holy prayer", 20, 25, 48); break;
+    case 36:
+        if (!p->confusing) {
+            msg_print(Ind, "Your hands begin to glow.");
+            p->confusing = 1;
+            ident = true;
+        }
+        break;
+    case 37:
+        if (p->sensible_good || p->sensible_life)
+            take_hit(Ind, damroll(10, 3), "a scroll of protection from evil", 0);
+        else
+            n(set_protevil(Ind, 1 + 3 * p->lev + rand_int(25)));
+        break;
+    case 38: warding_glyph(Ind); ident = true; break;
+    case 39: n(destroy_doors_touch(Ind, 1)); break;
+    case 41: destroy_area(&p->wpos, p->py, p->px, 15, true, FEAT_FLOOR); ident = true; break;
+    case 42:
+        n(dispel_undead(Ind, 100 + 8 * p->lev));
+        if (p->prace == RACE_VAMPIRE)
+            take_hit(Ind, damroll(30, 3), "a scroll of dispel undead", 0);
+        break;
+    case 44: msg_print(Ind, "This is a genocide scroll."); genocide(Ind); ident = true; break;
+    case 45: msg_print(Ind, "This is a mass genocide scroll."); mass_genocide(Ind); ident = true; break;
+    case 46: acquirement(Ind, p, 1, false); ident = true; break;
+    case 47: acquirement(Ind, p, 2 + rand_int(2), true); ident = true; break;
+    case 48:
+        fire_ball(Ind, GF_FIRE, 0, 100, 4, " is enveloped by fire for");
+        if (!p->oppose_fire && !p->resist_fire && !p->immune_fire)
+            take_hit(Ind, 51 + rand_int(50), "a Scroll of Fire", 0);
+        ident = true;
+        break;
+    case 49:
+        fire_ball(Ind, GF_ICE, 0, 200, 4, " enveloped by frost for");
+        if (!p->oppose_cold && !p->resist_cold && !p->immune_cold)
+            take_hit(Ind, 101 + rand_int(100), "a Scroll of Ice", 0);
+        ident = true;
+        break;
+    case 50:
+        cast_random_element(Ind, 0, 0);
+        if (!p->resist_chaos)
+            take_hit(Ind, 112 + rand_int(111), "a Scroll of Chaos", 0);
+        ident = true;
+        break;
+    case SV_SCROLL_RUMOUR:
+        msg_print(Ind, "You read the scroll:");
+        say_random_rumour(Ind, percent(40));
+        ident = true;
+        break;
+    case 52:
+        msg_print(Ind, "This is an artifact creation scroll.");
+        two_step(create_artifact(Ind));
+        break;
+    case SV_SCROLL_BLANK:
+        msg_print(Ind, "This scroll seems to be blank.");
+        ident = true;
+        out.used_up = false;
+        break;
+    case 55:
+        msg_print(Ind, "This is a golem creation scroll.");
+        golem_creation(Ind, 1);
+        ident = true;
+        break;
+    case 56:
+        if (!revive_adjacent_ghosts(Ind))
+            restore_level(Ind);
+        break;
+    case 57:
+        msg_print(Ind, "This is a house creation scroll.");
+        house_creation(Ind, !has_inscription(o, "@F"), has_inscription(o, "@J"));
+        ident = true;
+        break;
+    case 58:
+        msg_print(Ind, "This is a blood bond scroll.");
+        form_blood_bond(Ind, o);
+        ident = true;
+        break;
+    case 59: lottery(Ind, p, o); ident = true; break;
+    case 60: identify_pack(Ind); break;
+    case 61:
+        if (p->wpos.wz) {
+            stack_floor_type *f = find_stack_floor(&p->wpos);
+            if (f && !(f->flags & LF_NO_BREEDING)) {
+                f->flags |= LF_NO_BREEDING;
+                msg_print(Ind, "You feel less itchy.");
+                ident = true;
+            }
+        }
+        break;
+    case 62:
+        de_enchant_pack(p);
+        msg_print(Ind, "You feel your backpack less worthy.");
+        p->notice |= PN_COMBINE_PACK;
+        p->update |= PU_RECALC_BONUS;
+        ident = true;
+        break;
+    case 63: ident = dungeon_lore(Ind, p); break;
+    case 64:
+        if (summoning_allowed(p))
+            ident = conjuration(Ind, p, o);
+        break;
+    case SV_SCROLL_SLEEP_VEIL: mass_sleep(Ind, p); break;
+    default:
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
 void cmd_read_scroll(int Ind, int item)
 {
-    (void)Ind;
-    (void)item;
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    if (p->blind) {
+        msg_print(Ind, "You can't see anything.");
+        return;
+    }
+    if (p->confused) {
+        msg_print(Ind, "You are too confused!");
+        return;
+    }
+    object_type *o = find_use_item(Ind, item);
+    if (!o)
+        return;
+    if (no_lite(Ind) &&
+        !(p->ghost && o->tval == TV_SCROLL && o->sval == SV_SCROLL_RUMOUR)) {
+        msg_print(Ind, "You have no light to read by.");
+        return;
+    }
+    if (o->note && inscription_forbids_command(o->note, 'r')) {
+        msg_print(Ind, "The item's inscription prevents it");
+        return;
+    }
+    if (o->tval != TV_SCROLL && o->tval != TV_PARCHMENT) {
+        msg_print(Ind, "SERVER ERROR: Tried to read non-scroll!");
+        return;
+    }
+    if (!can_use_verbose(Ind, o))
+        return;
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+    invoke_hooks(HOOK_READ, "d", Ind);
+
+    object_type before = *o;
+    scroll_outcome out;
+    if (before.tval == TV_PARCHMENT) {
+        char name[32], path[1024];
+        std::snprintf(name, sizeof name, "book-%d.txt", before.sval);
+        std::snprintf(path, sizeof path, "%s/%s", lib_dir_text ? lib_dir_text : ".", name);
+        set_info_file(Ind, path);
+        out.used_up = false;
+    } else {
+        out = read_scroll_effect(Ind, p, o);
+    }
+    learn_item_use(Ind, &before, out.ident);
+    if (!out.used_up)
+        return;
+    if (before.name1 > 0 && before.name1 < 255)
+        release_artifact(before.name1);
+    if (still_there(Ind, item, &before))
+        use_up_item(Ind, item, out.keep_slot);
 }
 
-// Placeholder: eating is not built; no food is used.
+
+/* Food */
+
+namespace {
+
+// The artifact drink that is never used up.
+constexpr int ARTIFACT_ALE_OF_THE_GODS = 216;
+
+bool weaken(int Ind, player_type *p, int dice, int sides, int stat)
+{
+    if (!p->sensible_life)
+        take_hit(Ind, damroll(dice, sides), "poisonous food.", 0);
+    do_dec_stat(Ind, stat, STAT_LOSS_NORMAL);
+    return true;
+}
+
+void hiccups(int Ind, player_type *p, bool strong)
+{
+    static const char letters[] = "dwsorgbuDWvyRGBU";
+    auto chance = [strong](int ego, int plain) { return percent(strong ? ego : plain); };
+    msg_print_formatted(Ind, "\xff%c*HIC*", letters[1 + rand_int(15)]);
+    msg_print_formatted_near(Ind, "\xff%c%s hiccups!", letters[1 + rand_int(15)], p->name);
+    if (chance(60, 30))
+        set_confused(Ind, p->confused + 21 + rand_int(20));
+    if (chance(50, 20))
+        set_stun(Ind, p->stun + 11 + rand_int(10));
+    if (chance(50, 10)) {
+        set_image(Ind, p->image + 11 + rand_int(10));
+        take_sanity_hit(Ind, 1, "ale");
+    }
+    if (chance(10, 20))
+        set_paralyzed(Ind, p->paralyzed + 11 + rand_int(10));
+    if (chance(50, 10))
+        set_hero(Ind, 11 + rand_int(10));
+    if (chance(20, 5))
+        set_shero(Ind, 6 + rand_int(10));
+    if (chance(5, 10))
+        set_afraid(Ind, p->afraid + 16 + rand_int(10));
+    if (chance(5, 10))
+        set_slow(Ind, p->slow + 11 + rand_int(10));
+    else if (chance(20, 5))
+        set_fast(Ind, 11 + rand_int(10), 10);
+    if (chance(0, 3))
+        set_blind(Ind, p->blind + 11 + rand_int(10));
+    int v = rand_int(100), u = rand_int(100);
+    int full = (u < (strong ? 40 : 60)) ? 1 : 0;
+    if (v < full * p->food / 15000) {
+        msg_print(Ind, "You become nauseous and vomit!");
+        msg_print_formatted_near(Ind, "%s vomits!", p->name);
+        set_food(Ind, p->food / 2);
+        set_poisoned(Ind, 0);
+        set_paralyzed(Ind, p->paralyzed + 4);
+    }
+    static const struct { int stat, ego, plain; } losses[] = {
+        {A_DEX, 2, 3}, {A_WIS, 2, 3}, {A_CON, 0, 1}, {A_CHR, 3, 5}, {A_INT, 2, 3},
+    };
+    for (const auto &l : losses)
+        if (chance(l.ego, l.plain))
+            dec_stat(Ind, l.stat, 1, STAT_LOSS_TEMPORARY);
+}
+
+void drink(int Ind, player_type *p, const object_type *o)
+{
+    if (p->sensible_life) {
+        msg_print(Ind, "That tastes fair but has no effect.");
+        return;
+    }
+    if (o->name1 == ARTIFACT_ALE_OF_THE_GODS) {
+        msg_print(Ind, "\xffgYou drank the liquior of the gods");
+        msg_print_formatted_near(Ind, "\xffgYou look enviously as %s took a sip of The Ale", p->name);
+        int roll = randint(10);
+        if (roll <= 3)
+            set_hero(Ind, 21 + rand_int(10));
+        else if (roll <= 6)
+            set_fast(Ind, 21 + rand_int(10), 10);
+        else if (roll <= 9)
+            set_shero(Ind, 21 + rand_int(10));
+        else if (!p->resist_conf)
+            set_confused(Ind, 1 + rand_int(10));
+        p->food = 10000;
+        p->redraw |= PR_HUNGER;
+        return;
+    }
+    bool strong = o->name2 != 0;
+    if (percent(strong ? 50 : 20))
+        hiccups(Ind, p, strong);
+    else
+        msg_print(Ind, "That tastes good.");
+}
+
+bool food_effect(int Ind, player_type *p, const object_type *o)
+{
+    bool ident = false;
+    auto n = [&ident](int changed) { ident |= changed != 0; };
+    switch (o->sval) {
+    case 0:
+        if (!p->resist_pois && !p->oppose_pois)
+            n(set_poisoned(Ind, p->poisoned + 10 + rand_int(10)));
+        break;
+    case 1:
+        if (!p->resist_blind)
+            n(set_blind(Ind, p->blind + 200 + rand_int(200)));
+        break;
+    case 2:
+        if (!p->resist_fear) {
+            if (set_afraid(Ind, p->afraid + 10 + rand_int(10)))
+                ident = true;
+            else
+                n(set_image(Ind, p->image + 20));
+        }
+        break;
+    case 3:
+        if (!p->resist_conf)
+            n(set_confused(Ind, p->confused + 10 + rand_int(10)));
+        break;
+    case 4:
+        if (!p->resist_chaos) {
+            take_sanity_hit(Ind, 2, "drugs");
+            n(set_image(Ind, p->image + 250 + rand_int(250)));
+        }
+        break;
+    case 5:
+        if (!p->free_act)
+            n(set_paralyzed(Ind, p->paralyzed + 10 + rand_int(10)));
+        break;
+    case 6: ident = weaken(Ind, p, 6, 6, A_STR); break;
+    case 7: ident = weaken(Ind, p, 6, 6, A_CON); break;
+    case 8: ident = weaken(Ind, p, 8, 8, A_INT); break;
+    case 9: ident = weaken(Ind, p, 8, 8, A_WIS); break;
+    case 10: ident = weaken(Ind, p, 10, 10, A_CON); break;
+    case 11: ident = weaken(Ind, p, 10, 10, A_STR); break;
+    case 12: n(set_poisoned(Ind, 0)); break;
+    case 13: n(set_blind(Ind, 0)); break;
+    case 14:
+        n(set_afraid(Ind, 0));
+        n(set_image(Ind, p->image / 2));
+        break;
+    case 15: n(set_confused(Ind, 0)); break;
+    case 16:
+        n(set_blind(Ind, 0));
+        n(set_confused(Ind, 0));
+        n(set_cut(Ind, p->cut / 2 - 50));
+        n(hp_player(Ind, damroll(5, 8)));
+        break;
+    case 17: n(do_res_stat(Ind, A_STR)); break;
+    case 18: n(do_res_stat(Ind, A_CON)); break;
+    case 19:
+        for (int s = A_STR; s <= A_CHR; s++)
+            n(do_res_stat(Ind, s));
+        n(restore_level(Ind));
+        break;
+    case 32: case 33: case 36:
+        if (o->sval == 36 || !p->sensible_life)
+            msg_print(Ind, "That tastes good.");
+        ident = true;
+        break;
+    case 35:   // the ration
+        if (percent(10)) {
+            msg_print(Ind, "Yuk, that food tasted awful.");
+            award_experience(Ind, 1);
+        } else {
+            if (!p->sensible_life)
+                msg_print(Ind, "That tastes good.");
+            ident = true;
+        }
+        break;
+    case 37:
+        if (p->sensible_life) {
+            msg_print(Ind, "Doesn't taste very special.");
+        } else {
+            msg_print(Ind, "That tastes very good.");
+            set_poisoned(Ind, 0);
+            set_image(Ind, 0);
+            hp_player(Ind, damroll(5, 8));
+            set_food(Ind, 14999);
+            ident = true;
+        }
+        break;
+    case SV_FOOD_DARK_ALE: case SV_FOOD_OTHER_DRINK:
+        drink(Ind, p, o);
+        ident = true;
+        break;
+    case 40:   // athelas
+        msg_print(Ind, "A fresh, clean essence rises, driving away wounds and poison.");
+        set_poisoned(Ind, 0);
+        set_stun(Ind, 0);
+        set_cut(Ind, 0);
+        cure_black_breath(Ind, p);
+        if (p->sensible_life)
+            take_hit(Ind, 250, "a sprig of athelas", 0);
+        ident = true;
+        break;
+    case 42:   // fortune cookie
+        if (!p->sensible_life)
+            msg_print(Ind, "That tastes good.");
+        if (p->blind || no_lite(Ind)) {
+            msg_print(Ind, "You feel some paper in it - what a pity you cannot see!");
+        } else {
+            msg_print(Ind, "There is message in the cookie. It says:");
+            say_random_rumour(Ind, false);
+        }
+        ident = true;
+        break;
+    case 50: n(dispel_timed_effects(Ind)); break;
+    default:
+        break;
+    }
+    return ident;
+}
+
+bool edible_effect(int Ind, player_type *p, const object_type *o)
+{
+    if (p->prace == RACE_DRIDER) {
+        if (o->sval == 3) {
+            msg_print(Ind, "Grrrrmmmmmmfffffff ...");
+            random_boost_effect(Ind, 25);
+            random_boost_effect(Ind, 25);
+            return true;
+        }
+        if (o->sval == 6) {
+            msg_print(Ind, "Grrrmfff ...");
+            random_boost_effect(Ind, 10);
+            return true;
+        }
+        return false;
+    }
+    const monster_race_type *form =
+        (p->body_monster > 0 && r_info && r_head && (uint32_t)p->body_monster < r_head->max_records)
+            ? &r_info[p->body_monster]
+            : nullptr;
+    if (form && (form->d_char == 'd' || form->d_char == 'D'))
+        msg_print(Ind, "That tastes weird..");
+    else
+        msg_print(Ind, "Yikes, you cannot eat this, you vomit!");
+    return false;
+}
+
+} // namespace
+
 void cmd_eat(int Ind, int item)
 {
-    (void)Ind;
-    (void)item;
+    player_type *p = player_at_index(Ind);
+    object_type *o = find_use_item(Ind, item);
+    if (!p || !o)
+        return;
+    if (o->note && inscription_forbids_command(o->note, 'E')) {
+        msg_print(Ind, "The item's inscription prevents it");
+        return;
+    }
+    if (!can_use_verbose(Ind, o))
+        return;
+    if (o->tval != TV_FOOD && o->tval != TV_JUNK) {
+        msg_print(Ind, "SERVER ERROR: Tried to eat non-food!");
+        return;
+    }
+    bool drink_kind = o->tval == TV_FOOD &&
+                      (o->sval == SV_FOOD_DARK_ALE || o->sval == SV_FOOD_OTHER_DRINK);
+    if (p->prace == RACE_ENT && p->body_monster <= 0 && !drink_kind) {
+        msg_print(Ind, "You cannot eat food.");
+        return;
+    }
+    spend_action(p);
+
+    object_type before = *o;
+    bool ident = before.tval == TV_FOOD ? food_effect(Ind, p, &before)
+                                        : edible_effect(Ind, p, &before);
+    learn_item_use(Ind, &before, ident);
+    if (!p->sensible_life)
+        set_food(Ind, (int)std::clamp<int64_t>((int64_t)p->food + before.pval, 0, 32767));
+    if (before.tval == TV_FOOD && before.name1 == ARTIFACT_ALE_OF_THE_GODS)
+        return;
+    if (still_there(Ind, item, &before))
+        use_up_item(Ind, item, false);
 }
+
+
+/* The devices, built with their own commands */
 
 // Placeholder: using staffs is not built; no staff is used.
 void cmd_use_staff(int Ind, int item)
@@ -64,21 +1585,8 @@ void cmd_activate_aimed(int Ind, int dir)
     (void)dir;
 }
 
-// Placeholder: drinking from fountains is not built; nothing happens.
-void cmd_drink_fountain(int Ind)
-{
-    (void)Ind;
-}
-
 // Placeholder: making ammunition is not built; nothing is made.
 void cmd_make_ammo(int Ind)
 {
     (void)Ind;
-}
-
-// Placeholder: dispelling the timed effects is not built; nothing ends.
-bool dispel_timed_effects(int Ind)
-{
-    (void)Ind;
-    return false;
 }

@@ -40,3 +40,32 @@ void swap_position(int Ind, int y, int x)
     redraw_grid_for_level(&p->wpos, oy, ox);
     redraw_grid_for_level(&p->wpos, y, x);
 }
+
+// Placeholder: the ball spells are not built; nothing is projected.
+bool fire_ball(int Ind, int typ, int dir, int dam, int rad, const char *suffix)
+{
+    (void)Ind;
+    (void)typ;
+    (void)dir;
+    (void)dam;
+    (void)rad;
+    (void)suffix;
+    return false;
+}
+
+// Placeholder: the touch spells are not built; no trap is made.
+bool trap_creation(int Ind, int dam, int rad)
+{
+    (void)Ind;
+    (void)dam;
+    (void)rad;
+    return false;
+}
+
+// Placeholder: the touch spells are not built; no door is destroyed.
+bool destroy_doors_touch(int Ind, int rad)
+{
+    (void)Ind;
+    (void)rad;
+    return false;
+}

@@ -101,3 +101,44 @@ void curse_spell_aux(int Ind, int item)
     (void)Ind;
     (void)item;
 }
+
+// Placeholder: the first steps of the item spells are not built; no request
+// is recorded and no prompt is sent (false).
+bool enchant_spell(int Ind, int num_hit, int num_dam, int num_ac, int spoil)
+{
+    (void)Ind;
+    (void)num_hit;
+    (void)num_dam;
+    (void)num_ac;
+    (void)spoil;
+    return false;
+}
+
+// Placeholder: the first steps of the item spells are not built; nothing is asked.
+bool ident_spell(int Ind)
+{
+    (void)Ind;
+    return false;
+}
+
+// Placeholder: the first steps of the item spells are not built; nothing is asked.
+bool identify_fully(int Ind)
+{
+    (void)Ind;
+    return false;
+}
+
+// Placeholder: the first steps of the item spells are not built; nothing is asked.
+bool recharge(int Ind, int num)
+{
+    (void)Ind;
+    (void)num;
+    return false;
+}
+
+// Placeholder: the first steps of the item spells are not built; nothing is asked.
+bool create_artifact(int Ind)
+{
+    (void)Ind;
+    return false;
+}

@@ -8,6 +8,7 @@
 #include "core/server_packets.h"
 #include "core/term_color.h"
 #include "core/tick.h"
+#include "data/init.h"
 #include "data/config.h"
 #include "magic/teleport.h"
 #include "object/building.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <vector>
 
 int32_t store_wanted_tval;
 int32_t store_wanted_level;
@@ -415,6 +417,13 @@ struct allocation_guard {
     bool changed = false;
     // The class and level the filtered chances were last made for.
     int32_t tval = -1, level = -1;
+    // The filtered chances of each class and level asked for so far: a
+    // restock cycles through the few its table names.
+    struct filter_copy {
+        int32_t tval, level;
+        std::vector<uint8_t> chances;
+    };
+    std::vector<filter_copy> copies;
     allocation_guard() { std::memcpy(theme, item_theme, sizeof theme); }
     void install(object_kind_hook_type h)
     {
@@ -424,8 +433,22 @@ struct allocation_guard {
         object_kind_hook = h;
         tval = store_wanted_tval;
         level = store_wanted_level;
-        prepare_object_allocation();
         changed = true;
+        if (h != store_kind_filter || !object_alloc_table) {
+            prepare_object_allocation();
+            return;
+        }
+        for (const filter_copy &c : copies)
+            if (c.tval == tval && c.level == level) {
+                for (int i = 0; i < object_alloc_count && i < (int)c.chances.size(); i++)
+                    object_alloc_table[i].filtered_chance = c.chances[i];
+                return;
+            }
+        prepare_object_allocation();
+        filter_copy c{tval, level, std::vector<uint8_t>((size_t)std::max<int>(0, object_alloc_count))};
+        for (int i = 0; i < object_alloc_count; i++)
+            c.chances[(size_t)i] = object_alloc_table[i].filtered_chance;
+        copies.push_back(std::move(c));
     }
     ~allocation_guard()
     {

@@ -9,7 +9,7 @@
 // Classes.
 constexpr uint8_t TV_CURIOSITY = 1;     // curiosities and bones
 constexpr uint8_t TV_BOTTLE = 2;        // bottles and junk
-constexpr uint8_t TV_JUNK = 3;          // scraps and cast-off scales
+constexpr uint8_t TV_JUNK = 3;          // scraps and cast-off scales; the drider race eats them
 constexpr uint8_t TV_SPIKE = 5;
 constexpr uint8_t TV_MSTAFF = 6;        // mage staffs
 constexpr uint8_t TV_CHEST = 7;
@@ -128,7 +128,10 @@ constexpr uint8_t SV_BOTTLE_EMPTY = 1;
 constexpr uint8_t SV_POTION_EXPERIENCE = 59;   // no level is needed to drink it
 constexpr uint8_t SV_MSTAFF_PLAIN = 1;         // the plain mage staff, whose spell egos grow more
 constexpr uint8_t SV_AMMO_GLOWING = 3;          // sval 3 of each missile class: no other magic, small stacks
-constexpr uint8_t SV_FOOD_DARK_ALE = 38;       // the gift character's ale
+constexpr uint8_t SV_FOOD_DARK_ALE = 38;       // the gift character's ale; a drink
+constexpr uint8_t SV_FOOD_OTHER_DRINK = 39;    // the other drink, which an ent may take too
+constexpr uint8_t SV_SCROLL_RUMOUR = 51;       // a ghost can read it in the dark
+constexpr uint8_t SV_SCROLL_BLANK = 53;        // never used up
 constexpr uint8_t SV_LITE_TORCH = 0;
 constexpr uint8_t SV_LITE_LANTERN = 1;
 constexpr uint8_t SV_BOOMERANG_IRON = 3;       // the metal boomerangs, 3 and 4, do not burn

@@ -1,6 +1,7 @@
 // Store prices, how objects join a stock, and the turnover.
 #include "object/store_fixture.h"
 
+#include "core/maintenance.h"
 #include "object/object_alloc.h"
 
 namespace {
@@ -285,6 +286,41 @@ TEST_F(StoreTest, AnOwnerChangeDrawsAnotherOwnerAndPutsTheStockOnSale)
     for (int i = 0; i < 10; i++)
         shuffle_store_owner(store(0));
     EXPECT_EQ(store(0)->owner, old);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StoreTest, TheUpkeepOfAllStoresTurnsOverEveryStoreOfEveryTownButMuseums)
+{
+    add_town(town.wy, town.wx + 2, 1, 0, 1);
+    for (int t = 0; t < town_count; t++)
+        for (int s = 0; s < town_list[t].num_stores; s++)
+            town_list[t].stores[s].counters[0] = 3;
+    store_upkeep_all();
+    for (int t = 0; t < town_count; t++)
+        for (int s = 0; s < town_list[t].num_stores; s++) {
+            bool museum = st_info[s].flags & SF_MUSEUM;
+            EXPECT_EQ(town_list[t].stores[s].counters[0], museum ? 3 : 0) << t << " " << s;
+        }
+}
+
+TEST_F(StoreTest, NewTorchesComeWithTheirFuel)
+{
+    k_info[torch].flags4 = TR4_FUEL_LITE;
+    k_info[torch].cost = 10;
+    st_info[0].table_num = 0;
+    st_info[0].table[st_info[0].table_num++] = {(int16_t)torch, 100};
+    init_store(store(0));
+    maintain_store(store(0));
+    // Entries of other discounts stand apart.
+    ASSERT_GE(store(0)->stock_num, 1);
+    for (int i = 0; i < store(0)->stock_num; i++) {
+        EXPECT_EQ(store(0)->stock[i].k_idx, torch);
+        EXPECT_EQ(store(0)->stock[i].timeout, 2500);
+        EXPECT_TRUE(store(0)->stock[i].ident & IDENT_STORE);
+    }
 }
 
 } // namespace

@@ -542,3 +542,46 @@ TEST_F(StoreTradeTest, ATheftEitherTakesOneUnitOrListsTheThief)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StoreTradeTest, ExaminingWithoutTheStoresKnowledgeNamesTheEntryAndItsUse)
+{
+    stock(0, known(food, 2));
+    stock(0, known(sword));
+    store(0)->stock[0].ident &= ~IDENT_STORE;
+    store(0)->stock[1].ident &= ~IDENT_STORE;
+    enter();
+    char name[OBJECT_NAME_LEN];
+    describe_object(1, name, &store(0)->stock[0], 1, 3);
+    packet_capture cap;
+    examine_store_item(1, 0);
+    // Sent as a line of its own, as the examination screen would.
+    std::vector<std::string> want = {std::string(name) + "\n",
+                                     "You have no special knowledge about that item."};
+    EXPECT_EQ(messages(cap), want);
+    cap.clear();
+    examine_store_item(1, 1);
+    std::vector<std::string> m = messages(cap);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[1], "It's a sword-type weapon.");
+    EXPECT_EQ(m[2].rfind("With it, you can usually attack ", 0), 0u) << m[2];
+}
+
+TEST_F(StoreTradeTest, ASoldArtifactThatNoStockTakesIsReleased)
+{
+    int a = add_artifact(1, "of the Hearth", 5000);
+    object_type relic = known(food);
+    relic.name1 = (uint8_t)a;
+    a_info[a].existing = 1;
+    int slot = give(relic);
+    cfg.anti_arts_shop = 1;
+    enter();
+    sell_to_store(1, slot, 1);
+    confirm_store_sale(1);
+    EXPECT_GT(p->au, 1000);
+    EXPECT_EQ(store(0)->stock_num, 0);
+    EXPECT_EQ(a_info[a].existing, 0);
+}
+
+} // namespace
