@@ -127,6 +127,14 @@ bool anti_magic_refuses(int Ind)
     return false;
 }
 
+int device_skill(int Ind)
+{
+    const player_type *p = player_at_index(Ind);
+    if (!p)
+        return 0;
+    return p->confused ? p->skill_dev / 2 : p->skill_dev;
+}
+
 bool device_roll_succeeds(int chance)
 {
     if (chance <= 2) {
