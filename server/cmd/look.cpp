@@ -279,6 +279,8 @@ void cmd_look(int Ind, int dir)
     if (p->look_index < 0 || p->look_index >= p->target_n)
         return;
     int y = p->target_y[p->look_index], x = p->target_x[p->look_index];
+    if (!grid_in_level(y, x))
+        return;
     std::string text = describe_grid(Ind, p, y, x);
     if (text.size() > LOOK_TEXT_MAX)
         text.resize(LOOK_TEXT_MAX);

@@ -1,6 +1,6 @@
 // The inventory commands: which slots a shape may use, wielding into the
 // quiver, taking off and dropping, destroying, inscribing and stealing.
-#include "melee_fixture.h"
+#include "item_fixture.h"
 
 #include "cmd/inventory.h"
 #include "core/intern.h"
@@ -14,43 +14,7 @@
 
 namespace {
 
-class Inventory : public MeleeWorld {
-protected:
-    void SetUp() override
-    {
-        init_other_arrays();
-        MeleeWorld::SetUp();
-        reset_object_list();
-    }
-    void TearDown() override
-    {
-        reset_object_list();
-        reset_interned_strings();
-        MeleeWorld::TearDown();
-    }
-    player_type *hero()
-    {
-        player_type *p = fighter("Ann", 20);
-        move_to(1, floor_at(5));
-        p->energy = 10000;
-        return p;
-    }
-    // Puts the object into pack slot `slot` (the count kept right).
-    void give(player_type *p, int slot, const object_type &o)
-    {
-        if (!p->inventory[slot].k_idx)
-            p->inven_cnt++;
-        p->inventory[slot] = o;
-    }
-    int floor_count(const player_type *p)
-    {
-        int n = 0;
-        for (int i = 1; i < MAX_O_IDX; i++)
-            if (o_list[i].k_idx && o_list[i].wpos == p->wpos)
-                n += o_list[i].number;
-        return n;
-    }
-};
+class Inventory : public ItemWorld {};
 
 // A form with one finger wears a ring only in the second ring slot; a fruit
 // bat keeps only the light slots of its kind.
@@ -66,6 +30,16 @@ TEST_F(Inventory, SlotsByShape)
     EXPECT_TRUE(form_can_use_slot(1, INVEN_LITE));
     EXPECT_FALSE(form_can_use_slot(1, INVEN_WIELD));
     EXPECT_FALSE(form_can_use_slot(1, 23));
+    // Wielded, the first ring goes to the second slot; a second ring stays.
+    object_type ring = item(TV_RING, 1, 0, 0, 1);
+    give(p, 0, ring);
+    cmd_wield(1, 0);
+    EXPECT_TRUE(p->inventory[INVEN_RIGHT].k_idx);
+    give(p, 0, ring);
+    cmd_wield(1, 0);
+    EXPECT_FALSE(p->inventory[INVEN_LEFT].k_idx);
+    EXPECT_TRUE(p->inventory[0].k_idx);
+    EXPECT_NE(told(1).find("You may not wield that item."), std::string::npos);
 
     p->body_monster = 0;
     p->fruit_bat = 1;

@@ -1,5 +1,5 @@
 // Refilling lights, and looking at what is in view.
-#include "melee_fixture.h"
+#include "item_fixture.h"
 
 #include "cmd/light.h"
 #include "cmd/look.h"
@@ -15,38 +15,13 @@
 
 namespace {
 
-class LightLook : public MeleeWorld {
+class LightLook : public ItemWorld {
 protected:
-    void SetUp() override
-    {
-        init_other_arrays();
-        MeleeWorld::SetUp();
-        reset_object_list();
-    }
-    void TearDown() override
-    {
-        reset_object_list();
-        reset_interned_strings();
-        MeleeWorld::TearDown();
-    }
-    player_type *hero()
-    {
-        player_type *p = fighter("Ann", 20);
-        move_to(1, floor_at(5));
-        p->energy = 10000;
-        return p;
-    }
     object_type light(uint8_t sval, int32_t fuel)
     {
         object_type o = item(TV_LITE, sval, 0, 0, 30, 0, 0, TR4_FUEL_LITE);
         o.timeout = fuel;
         return o;
-    }
-    void give(player_type *p, int slot, const object_type &o)
-    {
-        if (!p->inventory[slot].k_idx)
-            p->inven_cnt++;
-        p->inventory[slot] = o;
     }
 };
 

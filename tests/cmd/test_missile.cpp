@@ -1,6 +1,6 @@
 // Firing and throwing: what leaves the quiver and the pack, what the flight
 // meets, breakage and ricochets, the ball game, and interference.
-#include "melee_fixture.h"
+#include "item_fixture.h"
 
 #include "cmd/missile.h"
 #include "core/intern.h"
@@ -20,21 +20,9 @@
 
 namespace {
 
-class Missile : public MeleeWorld {
+class Missile : public ItemWorld {
 protected:
     object_type quiver{};
-    void SetUp() override
-    {
-        init_other_arrays();
-        MeleeWorld::SetUp();
-        reset_object_list();
-    }
-    void TearDown() override
-    {
-        reset_object_list();
-        reset_interned_strings();
-        MeleeWorld::TearDown();
-    }
     // A slinger at Ind 1 on a dungeon floor with ten iron shots, sure to hit
     // but for the 5 % sure miss, and a sturdy monster three grids east.
     int range_duel(int hp = 100000)
@@ -67,15 +55,7 @@ protected:
         mon->mx = (uint8_t)x;
         c[y][x].occupant = (int16_t)m;
     }
-    // The floor objects lying on the player's level.
-    int floor_count()
-    {
-        int n = 0;
-        for (int i = 1; i < MAX_O_IDX; i++)
-            if (o_list[i].k_idx && o_list[i].wpos == Players_real[1]->wpos)
-                n += o_list[i].number;
-        return n;
-    }
+    int floor_count() { return ItemWorld::floor_count(Players_real[1]); }
     // Fires until the text comes; what was said then, empty after tries.
     std::string fire_until(int dir, const std::string &text, int tries = 200)
     {
