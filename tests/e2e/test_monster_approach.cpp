@@ -47,12 +47,15 @@ bool write_hunting_town(const std::string &lib)
                             {ARRIVE_Y - 1, ARRIVE_X - 7, 'm'}, {ARRIVE_Y + 1, ARRIVE_X + 7, 'm'}});
 }
 
-// South of the road, three pockets of building wall, each with an awake
-// random monster inside and a closed door towards the road:
+// South of the road, five pockets of building wall, each with an awake
+// random monster inside and a closed door towards the road (a few town
+// races cannot open doors; five make it all but certain that one can):
 //     #+#
 //     #m#
 //     ###
-constexpr int POCKET_COLS[3] = {ARRIVE_X - 2, ARRIVE_X + 2, ARRIVE_X + 6};
+constexpr int POCKETS = 5;
+constexpr int POCKET_COLS[POCKETS] = {ARRIVE_X - 6, ARRIVE_X - 2, ARRIVE_X + 2, ARRIVE_X + 6,
+                                      ARRIVE_X + 10};
 
 bool write_pocket_town(const std::string &lib)
 {
@@ -132,13 +135,13 @@ TEST(MonsterApproach, APocketedMonsterOpensItsDoor)
     // Town folk open doors; shut in by walls, they come out that way.
     bool opened = w.read_for(
         [&] {
-            for (int k = 0; k < 3; k++)
+            for (int k = 0; k < POCKETS; k++)
                 if (door_at(w, k) == '\'')
                     return true;
             return false;
         },
         45000);
-    EXPECT_TRUE(opened) << "no pocket door was opened\n" << w.screen();
+    EXPECT_TRUE(opened) << "no pocket door was opened\n" << w.screen() << s.log();
 }
 
 } // namespace
