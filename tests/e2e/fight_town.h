@@ -38,8 +38,10 @@ inline bool write_lines(const std::string &path, const std::vector<std::string> 
 
 // Copies the shipped library and changes the copy: a random-monster grid east
 // of the arrival spot, and a race file whose one drawn race is the slime,
-// with that armour class.
-inline bool write_fight_town(const std::string &lib, int slime_ac = 30)
+// with that armour class, those hit dice and any flags added to its own.
+inline bool write_fight_town(const std::string &lib, int slime_ac = 30,
+                             const std::string &hit_dice = "2d2",
+                             const std::string &flags = "")
 {
     std::string copy = "cp -r '" + std::string(QUORVEX_SOURCE_DIR) + "/lib' '" + lib + "'";
     if (std::system(copy.c_str()) != 0)
@@ -79,13 +81,13 @@ inline bool write_fight_town(const std::string &lib, int slime_ac = 30)
         }
         if (current == SLIME_RACE) {
             if (line.rfind("I:", 0) == 0)
-                line = "I:110:2d2:20:" + std::to_string(slime_ac) + ":99";
+                line = "I:110:" + hit_dice + ":20:" + std::to_string(slime_ac) + ":99";
             else if (line.rfind("W:", 0) == 0)
                 line = "W:0:1:1000:4";
             else if (line.rfind("B:", 0) == 0)
                 continue;
             else if (line.rfind("F:", 0) == 0 && !slime_flags) {
-                line += " | NEVER_BLOW";
+                line += " | NEVER_BLOW" + flags;
                 slime_flags = true;
             }
         }

@@ -52,9 +52,12 @@ constexpr int TV_SWORD_KIND = 23, TV_LIGHT_KIND = 39;
 TEST(MissilesInTown, KitWeaponTorchesAndLookThroughTheServer)
 {
     game_server_process s;
-    // Armour 1: the throw hits but for the sure miss.
-    ASSERT_TRUE(fight_town::write_fight_town(s.dir.file("lib"), 1));
+    // Armour 1: the throw hits but for the sure miss. The slime stays where
+    // it is (no blows of retaliation) and lives through the throw.
+    ASSERT_TRUE(fight_town::write_fight_town(s.dir.file("lib"), 1, "60d10", " | NEVER_MOVE"));
     s.copy_library = false;
+    // A validated account: new accounts may not drop items.
+    ASSERT_TRUE(prepare_account(s.dir.path, "Thrower", 0));
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
     ASSERT_TRUE(w.enter("thrower", "Thrower", "Hurler")) << s.log();
