@@ -476,6 +476,28 @@ TEST_F(UseItemTest, AParchmentBecomesTheInformationFileAndStays)
     EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
 }
 
+TEST_F(UseItemTest, ABottleWithNoRoomAnywhereForThePotionComesBack)
+{
+    for (int y = 4; y <= 6; y++)
+        for (int x = 3; x <= 7; x++)
+            cave[y][x].feature = FEAT_GRANITE;
+    cave[5][5].feature = FEAT_FOUNTAIN;
+    grid_special_type *sp = add_grid_special(&cave[5][5], SPECIAL_FOUNTAIN);
+    sp->data.bytes[0] = 34;
+    sp->data.bytes[1] = 3;
+    for (int i = 0; i <= INVEN_PACK; i++)
+        carry(i, i == 0 ? bottle : scroll_bless, i == 0 ? 2 : 1)->to_h = (int16_t)i;
+    auto said = run([&] { cmd_fill_bottle(1); });
+    EXPECT_TRUE(told(said, "There is no room for the potion."));
+    int bottles = 0;
+    for (int i = 0; i <= INVEN_PACK; i++)
+        if (p->inventory[i].k_idx == bottle)
+            bottles += p->inventory[i].number;
+    EXPECT_EQ(bottles, 2);
+    EXPECT_EQ(sp->data.bytes[1], 3);
+    EXPECT_EQ(p->energy, 1000);
+}
+
 TEST_F(UseItemTest, DispelEndsTheTimedEffectsAndReportsIt)
 {
     EXPECT_FALSE(dispel_timed_effects(1));
