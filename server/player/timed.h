@@ -46,6 +46,12 @@ int set_poisoned(int Ind, int v);
 int set_afraid(int Ind, int v);
 int set_image(int Ind, int v);
 int set_fast(int Ind, int v, int amount);
+// Bits of a shield's kind (shield_opt): what strikes back at a monster whose
+// blow touches the shielded player.
+constexpr int SHIELD_COUNTER = 0x1;
+constexpr int SHIELD_FIRE = 0x2;
+constexpr int SHIELD_GREAT_FIRE = 0x4;
+constexpr int SHIELD_FEAR = 0x8;
 int set_shield(int Ind, int v, int strength, int kind, int arg1, int arg2);
 int set_blessed(int Ind, int v);
 int set_hero(int Ind, int v);
