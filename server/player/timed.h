@@ -19,6 +19,10 @@ enum {
 // The highest food value; hunger is not bounded by the spell stack limit.
 constexpr int FOOD_MAX = 20000;
 
+// A counter value held to the spell stack limit (and at least 0), as every
+// setter holds it; for the setters kept in other modules.
+int clamp_timed_value(int v);
+
 int set_tim_thunder(int Ind, int v, int arg1, int arg2);
 int set_tim_regen(int Ind, int v, int arg);
 int set_tim_ffall(int Ind, int v);
