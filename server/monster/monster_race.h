@@ -219,7 +219,6 @@ constexpr uint32_t RF1_ESCORT = 1u << 14;
 constexpr uint32_t RF1_ESCORTS = 1u << 15;
 constexpr uint32_t RF2_STUPID = 1u << 0;
 constexpr uint32_t RF2_SMART = 1u << 1;
-constexpr uint32_t RF2_REFLECTING = 1u << 3;
 constexpr uint32_t RF2_INVISIBLE = 1u << 4;
 constexpr uint32_t RF2_COLD_BLOOD = 1u << 5;
 constexpr uint32_t RF2_EMPTY_MIND = 1u << 6;
