@@ -7,6 +7,7 @@
 #include "core/rand.h"
 #include "data/map_template.h"
 #include "object/house.h"
+#include "world/house_shape.h"
 #include "object/store.h"
 #include "object/object.h"
 #include "world/cave.h"
@@ -85,6 +86,10 @@ void build_town_level(const worldpos *wpos)
     } else {
         build_generic_town(wpos);
     }
+    // Houses built by hand on the sector stand again on the new layout.
+    for (int i = 0; i < num_houses; i++)
+        if (houses[i].wpos == *wpos && !(houses[i].flags & HF_GENERATED))
+            wild_add_uhouse(&houses[i]);
 
     if (surface_daytime())
         for (int y = 0; y < MAX_HGT; y++)
