@@ -46,7 +46,7 @@ struct monster_world {
         world_feature_flags[WALL] = 0;
         r_info = new monster_race_type[MAX_R_IDX]();
         r_info[1].speed = 110;
-        r_info[1].vision = 20;
+        r_info[1].vision = 255;   // every monster in range: each one acts
         r_info[1].level = 5;
         reset_monster_list();
         rand_quick_guard g(4242);

@@ -65,3 +65,23 @@ void cmd_observe(int Ind, int item)
     (void)Ind;
     (void)item;
 }
+
+bool skip_inscription_check = false;
+
+// Placeholder: taking off is not built; the item stays worn.
+void take_off_item(int Ind, int slot, int amount)
+{
+    (void)Ind;
+    (void)slot;
+    (void)amount;
+    skip_inscription_check = false;
+}
+
+// Placeholder: dropping is not built; the item stays where it is.
+void drop_item(int Ind, int slot, int amount)
+{
+    (void)Ind;
+    (void)slot;
+    (void)amount;
+    skip_inscription_check = false;
+}

@@ -127,6 +127,14 @@ bool anti_magic_refuses(int Ind)
     return false;
 }
 
+int device_skill(int Ind)
+{
+    const player_type *p = player_at_index(Ind);
+    if (!p)
+        return 0;
+    return p->confused ? p->skill_dev / 2 : p->skill_dev;
+}
+
 bool device_roll_succeeds(int chance)
 {
     if (chance <= 2) {
@@ -702,6 +710,15 @@ grid_special_type *usable_fountain(int Ind, level_cave cave, int y, int x, bool 
     return nullptr;
 }
 
+// The first pack slot holding an empty bottle, -1 when none.
+int first_empty_bottle(const player_type *p)
+{
+    for (int i = 0; i < INVEN_PACK; i++)
+        if (p->inventory[i].k_idx && p->inventory[i].tval == TV_BOTTLE)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 void cmd_drink_fountain(int Ind)
@@ -746,16 +763,11 @@ void cmd_fill_bottle(int Ind)
     grid_special_type *sp = usable_fountain(Ind, cave, y, x, false, &k_idx);
     if (!sp)
         return;
-    int bottle = -1;
-    for (int i = 0; i < INVEN_PACK && bottle < 0; i++)
-        if (p->inventory[i].k_idx && p->inventory[i].tval == TV_BOTTLE)
-            bottle = i;
+    int bottle = first_empty_bottle(p);
     if (bottle < 0) {
         msg_print(Ind, "You have no bottles to fill.");
         return;
     }
-    use_up_item(Ind, bottle, false);
-
     object_type potion;
     prepare_object(&potion, k_idx);
     potion.number = 1;
@@ -766,10 +778,24 @@ void cmd_fill_bottle(int Ind)
     } else if (object_aware_to(Ind, &potion)) {
         sp->data.bytes[2] = 1;
     }
-    // A pack with no room leaves the potion on the floor, never lost.
-    if (carry_into_pack(Ind, &potion) < 0 &&
-        drop_object_near(&potion, -1, &p->wpos, p->py, p->px) <= 0)
-        server_log("The potion %s filled had no room in the pack nor on the floor.\n", p->name);
+    // The last bottle of a stack leaves its slot to the potion. Otherwise the
+    // potion finds its place before the bottle goes: the pack, else the
+    // floor; with no room anywhere nothing changes.
+    if (p->inventory[bottle].number == 1) {
+        use_up_item(Ind, bottle, false);
+        if (carry_into_pack(Ind, &potion) < 0 &&
+            drop_object_near(&potion, -1, &p->wpos, p->py, p->px) <= 0)
+            server_log("The potion %s filled found no room where the bottle was.\n", p->name);
+    } else if (carry_into_pack(Ind, &potion) >= 0) {
+        bottle = first_empty_bottle(p);   // carrying may have sorted the pack
+        if (bottle >= 0)
+            use_up_item(Ind, bottle, false);
+    } else if (drop_object_near(&potion, -1, &p->wpos, p->py, p->px) > 0) {
+        use_up_item(Ind, bottle, false);
+    } else {
+        msg_print(Ind, "There is no room for the potion.");
+        return;
+    }
     use_draught(&p->wpos, cave, y, x, sp);
     if (p->afk)
         toggle_afk(Ind, "");

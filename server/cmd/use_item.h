@@ -43,6 +43,8 @@ object_type *find_use_item(int Ind, int item);
 // The anti-magic refusals of the devices, told to the player: true when the
 // use is refused (no energy is spent then).
 bool anti_magic_refuses(int Ind);
+// The device skill the roll starts from: skill_dev, halved while confused.
+int device_skill(int Ind);
 // The device roll against a chance already computed: true when the use
 // works. A chance of 2 or less first needs a lucky draw.
 bool device_roll_succeeds(int chance);

@@ -39,6 +39,7 @@
 #include "object/store.h"
 #include "object/store_trade.h"
 #include "player/dm_commands.h"
+#include "player/recall.h"
 #include "player/guild.h"
 #include "player/hostility.h"
 #include "player/party_commands.h"

@@ -15,6 +15,7 @@
 #include "data/config.h"
 #include "data/player_save.h"
 #include "player/death.h"
+#include "player/hostility.h"
 #include "player/player.h"
 #include "script/script_calls.h"
 #include "world/cave.h"
@@ -262,6 +263,21 @@ static void character_leaves(connection_type *c)
             report_to_metaserver(REPORT_UPDATE);
             return;
         }
+    }
+
+    // A blood bond ends with the leave, and the duel's hostility with it.
+    if (p->blood_bond) {
+        int w = 0;
+        for (int i = 1; i <= NumPlayers && !w; i++)
+            if (i != pi && Players_real[i] && Players_real[i]->id == p->blood_bond)
+                w = i;
+        if (w) {
+            player_type *q = Players_real[w];
+            drop_hostility(pi, q->name);
+            drop_hostility(w, p->name);
+            q->blood_bond = 0;
+        }
+        p->blood_bond = 0;
     }
 
     if (!save_player(pi))

@@ -105,6 +105,7 @@ const server_opts default_server_opts = {
     .worldd_plist = 1,
     .gift_character_name = "Brannoc",
     .dm_finder_accounts = "",
+    .jail_owner_name = "Jailer",
 };
 
 server_opts cfg = default_server_opts;
@@ -214,13 +215,14 @@ static const config_key_type config_keys[] = {
     OPT("WORLDD_PLIST", OPT_BOOL, worldd_plist),
     OPT("GIFT_CHARACTER_NAME", OPT_STRING, gift_character_name),
     OPT("DM_FINDER_ACCOUNTS", OPT_STRING, dm_finder_accounts),
+    OPT("JAIL_OWNER_NAME", OPT_STRING, jail_owner_name),
 };
 
 #undef OPT
 
-static_assert(sizeof config_keys / sizeof config_keys[0] == 90, "one key per option");
+static_assert(sizeof config_keys / sizeof config_keys[0] == 91, "one key per option");
 
-constexpr int STRING_OPTIONS = 10;
+constexpr int STRING_OPTIONS = 11;
 
 // The texts this reader stored, one slot per string field. Only these are
 // ever released: the defaults are constant texts, and a field that a script

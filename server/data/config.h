@@ -114,6 +114,8 @@ struct server_opts {
     // Account names, separated by blanks or commas, whose characters may
     // find hidden dungeon masters by name; empty: none.
     const char *dm_finder_accounts;
+    // The character whose houses are the jails; no such character: no jail.
+    const char *jail_owner_name;
 };
 
 extern server_opts cfg;

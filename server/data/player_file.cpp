@@ -505,7 +505,7 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     io.s16(p->biofeedback);
     io.u8(p->confusing);
     io.s16(p->tim_jail);
-    io.none_s16();   // jail pending
+    io.s16(p->jail_pending);
     io.s16(p->pkill);
     io.s16(p->tim_pkill);
     io.s16(p->tim_wraith);
@@ -574,7 +574,7 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
             io.s32(p->global_event_signup[i]);
             io.s32(p->global_event_started[i]);
             for (int k = 0; k < 4; k++)
-                io.s32(p->global_event_progress[i][k]);
+                io.s32(p->global_event_data[i][k]);
         }
     }
     return BODY_OK;

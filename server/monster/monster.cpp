@@ -311,14 +311,14 @@ void drop_monster_objects(monster_type *m)
     m->first_object = 0;
 }
 
-void monster_hold_object(monster_type *m, int m_idx, const object_type *o_ptr)
+bool monster_hold_object(monster_type *m, int m_idx, const object_type *o_ptr)
 {
     int16_t o_idx = pop_object_slot();
     if (!o_idx) {
         // The copy is lost; its artifact may be found again.
         if (o_ptr->name1 >= 1 && o_ptr->name1 <= 254)
             release_artifact(o_ptr->name1);
-        return;
+        return false;
     }
     object_type *o = &o_list[o_idx];
     copy_object(o, o_ptr);
@@ -327,6 +327,7 @@ void monster_hold_object(monster_type *m, int m_idx, const object_type *o_ptr)
     o->ix = 0;
     o->next_object = m->first_object;
     m->first_object = (uint16_t)o_idx;
+    return true;
 }
 
 void reset_monster_list()

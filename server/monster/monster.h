@@ -76,7 +76,9 @@ void clear_level_monsters(const worldpos *wpos);
 void erase_monster_at(const worldpos *wpos, int y, int x, bool release_artifacts);
 void relink_monster_grids();
 void drop_monster_objects(monster_type *m_ptr);
-void monster_hold_object(monster_type *m_ptr, int m_idx, const object_type *o_ptr);
+// The monster carries a copy of the object at the head of its chain; false
+// when no object slot was free and the copy is lost.
+bool monster_hold_object(monster_type *m_ptr, int m_idx, const object_type *o_ptr);
 // Forgets every monster (start-up and tests).
 void reset_monster_list();
 

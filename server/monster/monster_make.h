@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-// Blow effect whose damage the level gains keep small.
-constexpr uint8_t RBE_INSANITY = 31;
 // The monster's own level never passes this.
 constexpr int MONSTER_LEVEL_MAX = 500;
 // Breeders and summons past this clone value no longer breed.

@@ -117,6 +117,19 @@ constexpr uint8_t RBE_SHATTER = 24;
 constexpr uint8_t RBE_DISEASE = 29;
 constexpr uint8_t RBE_TIME = 30;
 constexpr uint8_t RBE_HALLU = 32;
+// The rest of the two lists, which the blows and fights read.
+constexpr uint8_t RBM_HIT = 1, RBM_TOUCH = 2, RBM_PUNCH = 3, RBM_KICK = 4, RBM_CLAW = 5,
+                  RBM_BITE = 6, RBM_STING = 7, RBM_XXX1 = 8, RBM_BUTT = 9, RBM_CRUSH = 10,
+                  RBM_ENGULF = 11, RBM_CHARGE = 12, RBM_CRAWL = 13, RBM_DROOL = 14,
+                  RBM_SPIT = 15, RBM_GAZE = 17, RBM_WAIL = 18, RBM_SPORE = 19, RBM_XXX4 = 20,
+                  RBM_BEG = 21, RBM_INSULT = 22, RBM_MOAN = 23, RBM_SHOW = 24, RBM_WHISPER = 25;
+constexpr int BLOW_METHOD_COUNT = 26;
+constexpr uint8_t RBE_ANY = 0, RBE_HURT = 1, RBE_UN_POWER = 4, RBE_EAT_ITEM = 6,
+                  RBE_EAT_FOOD = 7, RBE_EAT_LITE = 8,
+                  RBE_LOSE_STR = 17, RBE_LOSE_CHR = 22, RBE_LOSE_ALL = 23, RBE_EXP_10 = 25,
+                  RBE_EXP_20 = 26, RBE_EXP_40 = 27, RBE_EXP_80 = 28, RBE_INSANITY = 31,
+                  RBE_PARASITE = 33, RBE_DISARM = 34, RBE_FAMINE = 35, RBE_SEDUCE = 36;
+constexpr int BLOW_EFFECT_COUNT = 37;
 
 // Races of the race data file that the code places or tests by number (the
 // index of their N: line).

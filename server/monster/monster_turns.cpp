@@ -116,31 +116,34 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
     if (!count)
         return 0;
 
-    auto later = [](const target_candidate &a, const target_candidate &b) { return a.order > b.order; };
     int first = 0;
     for (int k = 1; k < count; k++)
         if (candidates[k].order < candidates[first].order)
             first = k;
-    target_candidate best = candidates[first];
-    *distance = best.distance;
-    const player_type *bp = Players_real[best.Ind];
+    const target_candidate *best = &candidates[first];
+    *distance = best->distance;
+    const player_type *bp = Players_real[best->Ind];
     if (has_line_of_sight(&m->wpos, bp->py, bp->px, m->my, m->mx)) {
         *in_view = true;
-        return best.Ind;
+        return best->Ind;
     }
-    candidates[first] = candidates[--count];
-    std::make_heap(candidates, candidates + count, later);
-    while (count > 0) {
-        std::pop_heap(candidates, candidates + count, later);
-        const target_candidate &c = candidates[--count];
-        const player_type *p = Players_real[c.Ind];
-        if (has_line_of_sight(&m->wpos, p->py, p->px, m->my, m->mx)) {
-            *distance = c.distance;
-            *in_view = true;
-            return c.Ind;
-        }
+    // The first of the order is out of view: a player in view wins, so the
+    // others are traced, each only while it would beat the best one in view
+    // found so far.
+    const target_candidate *seen = nullptr;
+    for (int k = 0; k < count; k++) {
+        const target_candidate *c = &candidates[k];
+        if (k == first || (seen && c->order > seen->order))
+            continue;
+        const player_type *p = Players_real[c->Ind];
+        if (has_line_of_sight(&m->wpos, p->py, p->px, m->my, m->mx))
+            seen = c;
     }
-    return best.Ind;
+    if (!seen)
+        return best->Ind;
+    *distance = seen->distance;
+    *in_view = true;
+    return seen->Ind;
 }
 
 // One monster's share of a pass; false when the pass must stop.

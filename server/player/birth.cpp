@@ -633,7 +633,7 @@ void place_player_in_world(int Ind, bool is_new)
             if (p_ptr->global_event_type[e] != 1)
                 continue;
             p_ptr->global_event_type[e] = 0;
-            std::memset(p_ptr->global_event_progress[e], 0, sizeof p_ptr->global_event_progress[e]);
+            std::memset(p_ptr->global_event_data[e], 0, sizeof p_ptr->global_event_data[e]);
             // The event's tokens (tval 40 sval 32) go with the object list.
             if (cfg.use_pk_rules == 1 && (p_ptr->pkill & PKILL_ALLOWED) && (p_ptr->pkill & PKILL_WISH))
                 toggle_pkill(Ind, 1);
@@ -777,7 +777,7 @@ void place_player_in_world(int Ind, bool is_new)
         item = -1;
     p_ptr->current_char = 0;
     for (int e = 0; e < MAX_GLOBAL_EVENTS; e++)
-        std::memset(p_ptr->global_event_progress[e], 0, sizeof p_ptr->global_event_progress[e]);
+        std::memset(p_ptr->global_event_data[e], 0, sizeof p_ptr->global_event_data[e]);
 
     set_panels(p_ptr);
     // The character is not counted in play yet, so the record is passed.

@@ -636,7 +636,7 @@ static void tournament_revival(int Ind, player_type *p)
             toggle_pkill(Ind, 1);
     }
     p->recall_pos = {0, 0, 0};
-    p->tournament_progress = (p->tournament_progress & ~TOURNEY_IN_DUNGEON) | TOURNEY_IN_ARENA;
+    p->global_event_progress = (p->global_event_progress & ~TOURNEY_IN_DUNGEON) | TOURNEY_IN_ARENA;
     p->new_level_method = RECALL_TOURNEY;
     recall_player(Ind, "");
     teleport_player(Ind, DEATH_TELEPORT_DISTANCE);
@@ -745,10 +745,10 @@ static void carry_out_death(int Ind, player_type *p)
                  (stack_flags2(&p->wpos) & (DF2_IRON | DF2_HELL));
     partner_dies_too(Ind, p);
     if ((floor_flags(&p->wpos) & LF_FINAL_ENEMY_CAME) ||
-        (p->tournament_progress & TOURNEY_FINAL_DEATH))
+        (p->global_event_progress & TOURNEY_FINAL_DEATH))
         final = true;
 
-    if ((p->tournament_progress & TOURNEY_IN_DUNGEON) && p->csane >= 0) {
+    if ((p->global_event_progress & TOURNEY_IN_DUNGEON) && p->csane >= 0) {
         tournament_revival(Ind, p);
         return;
     }

@@ -35,13 +35,6 @@ void dm_player_command(int Ind, const char *text)
     (void)text;
 }
 
-// Placeholder: telekinesis is not built; nothing is sent.
-void telekinesis_aux(int Ind, int item)
-{
-    (void)Ind;
-    (void)item;
-}
-
 // Placeholder: the jail is not built; nobody is jailed and the caller learns so.
 int imprison(int Ind, int time, const char *reason)
 {

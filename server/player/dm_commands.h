@@ -8,7 +8,6 @@ void build_feature_here(int Ind, const char *text);
 void dm_summon_command(int Ind, const char *text);
 void dm_place_vault(int Ind, const char *text);
 void dm_player_command(int Ind, const char *text);
-void telekinesis_aux(int Ind, int item);
 
 // Jails the character at Ind for time turns (the reason goes into the news);
 // when he is in jail already his time grows. 1 when jailed or his time grew,

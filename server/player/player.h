@@ -287,7 +287,9 @@ struct player_type {
     int16_t current_identify, current_star_identify, current_recharge;
     int16_t current_item[3];     // the three further pending-item indices
     int16_t current_artifact;
-    int32_t current_telekinesis;
+    int32_t current_telekinesis; // the pack slot + 1 of the object naming the receiver; 0 none
+    int16_t telekinesis_kind;    // that object's kind and inscription, checked at the answer
+    uint16_t telekinesis_note;
     int16_t current_curse, current_selling, current_sell_amt;
     int32_t current_sell_price;
     int32_t store_num;           // -1 when in no store
@@ -323,6 +325,7 @@ struct player_type {
     uint8_t searching;
     int16_t tim_pkill;           // turns until the wish to kill (pkill) takes effect
     int16_t tim_jail;
+    int16_t jail_pending;        // jail time earned off the surface, served at the next jailing
 
     // Derived values, rebuilt from zero by the bonus calculation.
     // The flag values the last encumbrance messages told the player.
@@ -424,9 +427,9 @@ struct player_type {
     int32_t global_event_type[MAX_GLOBAL_EVENTS];
     int32_t global_event_signup[MAX_GLOBAL_EVENTS];
     int32_t global_event_started[MAX_GLOBAL_EVENTS];
-    int32_t global_event_progress[MAX_GLOBAL_EVENTS][4];
+    int32_t global_event_data[MAX_GLOBAL_EVENTS][4];
     int32_t event_flags;         // EVENT_ bits below
-    int32_t tournament_progress; // TOURNEY_ bits below; not saved
+    int32_t global_event_progress; // TOURNEY_ bits below; not saved
 
     // The further words of the timed effects and of the per-turn routines.
     int16_t tim_thunder_arg1, tim_thunder_arg2;   // the lightning dice
@@ -450,7 +453,7 @@ constexpr uint16_t PKILL_ALLOWED = 0x4;    // he may now kill other players
 constexpr int32_t EVENT_RECALL_PASS = 0x01;      // one recall to or from sector (0, 0) passes
 constexpr int32_t EVENT_BARS_LEAVING_UP = 0x02;  // no way up from the first dungeon floor
 
-// Bits of player_type::tournament_progress, the tournament's hold on him.
+// Bits of player_type::global_event_progress, the tournament's hold on him.
 constexpr int32_t TOURNEY_IN_ARENA = 0x1;     // fighting in the arena
 constexpr int32_t TOURNEY_FINAL_DEATH = 0x2;  // taking part: no ghost, and hostile to all
 constexpr int32_t TOURNEY_IN_DUNGEON = 0x4;   // in the tournament's dungeon: a death revives

@@ -36,6 +36,11 @@ static int clamp_counter(int v)
     return v < 0 ? 0 : v;
 }
 
+int clamp_timed_value(int v)
+{
+    return clamp_counter(v);
+}
+
 // The onlookers' text: formatted once with the character's name. A dungeon
 // master is never pointed out to others.
 static void tell_near(int Ind, const char *fmt, ...)

@@ -19,6 +19,10 @@ enum {
 // The highest food value; hunger is not bounded by the spell stack limit.
 constexpr int FOOD_MAX = 20000;
 
+// A counter value held to the spell stack limit (and at least 0), as every
+// setter holds it; for the setters kept in other modules.
+int clamp_timed_value(int v);
+
 int set_tim_thunder(int Ind, int v, int arg1, int arg2);
 int set_tim_regen(int Ind, int v, int arg);
 int set_tim_ffall(int Ind, int v);
@@ -46,6 +50,12 @@ int set_poisoned(int Ind, int v);
 int set_afraid(int Ind, int v);
 int set_image(int Ind, int v);
 int set_fast(int Ind, int v, int amount);
+// Bits of a shield's kind (shield_opt): what strikes back at a monster whose
+// blow touches the shielded player.
+constexpr int SHIELD_COUNTER = 0x1;
+constexpr int SHIELD_FIRE = 0x2;
+constexpr int SHIELD_GREAT_FIRE = 0x4;
+constexpr int SHIELD_FEAR = 0x8;
 int set_shield(int Ind, int v, int strength, int kind, int arg1, int arg2);
 int set_blessed(int Ind, int v);
 int set_hero(int Ind, int v);

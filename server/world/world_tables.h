@@ -29,7 +29,12 @@ constexpr uint32_t TRAP_CHANGE = 0x8;   // the trap's colour follows the grid
 extern uint8_t world_trap_color[WORLD_TRAP_KIND_COUNT];
 extern uint32_t world_trap_flags[WORLD_TRAP_KIND_COUNT];
 // A grid of this feature lets sight and projections pass.
-inline bool feature_lets_sight_pass(int feat) { return feature_has_flag(feat, FF_FLOOR); }
+// Read in place, without the call: every sight line of the monsters' target
+// choice asks it for each grid it crosses.
+inline bool feature_lets_sight_pass(int feat)
+{
+    return feat >= 0 && feat < WORLD_FEATURE_COUNT && (world_feature_flags[feat] & FF_FLOOR) != 0;
+}
 inline bool feature_is_permanent(int feat) { return feature_has_flag(feat, FF_PERMANENT); }
 
 // What adddungeon takes from a dungeon kind.

@@ -279,13 +279,20 @@ TEST_F(UseItemTest, ReadingRules)
         EXPECT_TRUE(p->obj_aware[scroll_blank]);
     }
 
-    // In the dark there is no reading.
+    // In the dark there is no reading, but for a ghost's tavern talk.
     cave[5][5].info &= (uint16_t)~CELL_GLOW;
     update(p);
     p->energy = 1000;
     said = run([&] { cmd_read_scroll(1, 0); });
     EXPECT_TRUE(told(said, "You have no light to read by."));
     EXPECT_EQ(p->energy, 1000);
+    p->ghost = 1;
+    said = run([&] { cmd_read_scroll(1, 0); });
+    EXPECT_TRUE(told(said, "You have no light to read by."));
+    carry(1, add_kind("Tavern Talk", TV_SCROLL, SV_SCROLL_RUMOUR), 2);
+    said = run([&] { cmd_read_scroll(1, 1); });
+    EXPECT_TRUE(told(said, "You read the scroll:"));
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
 }
 
 TEST_F(UseItemTest, BlessingWhileBlessedDoesNothing)
@@ -469,6 +476,28 @@ TEST_F(UseItemTest, AParchmentBecomesTheInformationFileAndStays)
     EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
 }
 
+TEST_F(UseItemTest, ABottleWithNoRoomAnywhereForThePotionComesBack)
+{
+    for (int y = 4; y <= 6; y++)
+        for (int x = 3; x <= 7; x++)
+            cave[y][x].feature = FEAT_GRANITE;
+    cave[5][5].feature = FEAT_FOUNTAIN;
+    grid_special_type *sp = add_grid_special(&cave[5][5], SPECIAL_FOUNTAIN);
+    sp->data.bytes[0] = 34;
+    sp->data.bytes[1] = 3;
+    for (int i = 0; i <= INVEN_PACK; i++)
+        carry(i, i == 0 ? bottle : scroll_bless, i == 0 ? 2 : 1)->to_h = (int16_t)i;
+    auto said = run([&] { cmd_fill_bottle(1); });
+    EXPECT_TRUE(told(said, "There is no room for the potion."));
+    int bottles = 0;
+    for (int i = 0; i <= INVEN_PACK; i++)
+        if (p->inventory[i].k_idx == bottle)
+            bottles += p->inventory[i].number;
+    EXPECT_EQ(bottles, 2);
+    EXPECT_EQ(sp->data.bytes[1], 3);
+    EXPECT_EQ(p->energy, 1000);
+}
+
 TEST_F(UseItemTest, DispelEndsTheTimedEffectsAndReportsIt)
 {
     EXPECT_FALSE(dispel_timed_effects(1));
@@ -477,6 +506,36 @@ TEST_F(UseItemTest, DispelEndsTheTimedEffectsAndReportsIt)
     EXPECT_TRUE(dispel_timed_effects(1));
     EXPECT_EQ(p->hero, 0);
     EXPECT_EQ(p->fast, 0);
+}
+
+TEST_F(UseItemTest, AntiMagicRefusesDevicesInItsOrderAndConfusionHalvesTheSkill)
+{
+    struct {
+        const char *name;
+        void (*set)(player_type *);
+        const char *refusal;
+    } cases[] = {
+        {"shell", [](player_type *q) { q->anti_magic = 1; }, "Your anti-magic shell disrupts your attempt."},
+        {"full field", [](player_type *q) { q->antimagic = 75; }, "Your anti-magic field disrupts your attempt."},
+        {"nothing", [](player_type *) {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p->anti_magic = 0;
+        p->antimagic = 0;
+        c.set(p);
+        std::vector<std::string> said;
+        bool refused = false;
+        said = run([&] { refused = anti_magic_refuses(1); });
+        EXPECT_EQ(refused, c.refusal != nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(said, std::vector<std::string>{c.refusal});
+        }
+    }
+    p->skill_dev = 21;
+    EXPECT_EQ(device_skill(1), 21);
+    p->confused = 5;
+    EXPECT_EQ(device_skill(1), 10);
 }
 
 TEST_F(UseItemTest, TheDeviceRollFollowsItsChance)

@@ -79,7 +79,7 @@ void fill_character(player_type *p)
         p->global_event_signup[i] = 100 + i;
         p->global_event_started[i] = 200 + i;
         for (int k = 0; k < 4; k++)
-            p->global_event_progress[i][k] = i * 10 + k;
+            p->global_event_data[i][k] = i * 10 + k;
     }
 }
 
@@ -125,8 +125,8 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
     EXPECT_EQ(std::memcmp(q->trap_ident, want.trap_ident, sizeof want.trap_ident), 0);
     EXPECT_EQ(std::memcmp(q->cave_flag, want.cave_flag, sizeof want.cave_flag), 0);
     EXPECT_EQ(std::memcmp(q->wild_map, want.wild_map, sizeof want.wild_map), 0);
-    EXPECT_EQ(std::memcmp(q->global_event_progress, want.global_event_progress,
-                          sizeof want.global_event_progress), 0);
+    EXPECT_EQ(std::memcmp(q->global_event_data, want.global_event_data,
+                          sizeof want.global_event_data), 0);
     EXPECT_EQ(std::memcmp(q->global_event_started, want.global_event_started,
                           sizeof want.global_event_started), 0);
     EXPECT_TRUE(q->wpos == want.wpos);

@@ -1,14 +1,15 @@
 // Monsters that hunt through the real server: a test copy of the start town
 // puts awake town monsters on the road a few grids either side of the
-// arrival spot. The character stands still; the map packets show a monster
-// come up to him.
+// arrival spot, or shuts them into pockets of wall with a door towards him.
+// The character stands still; the map packets show a monster come up to
+// him, and a pocket's door open.
 #include "e2e/town_walker.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,23 +18,59 @@ namespace {
 // The arrival spot of the shipped town template.
 constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
 
-// Copies the shipped library into lib; its town template gets awake random
-// monsters on the road around the arrival spot, six and seven grids away.
-bool write_hunting_town(const std::string &lib)
+struct town_edit {
+    int y, x;
+    char ch;
+};
+
+// A copy of the shipped library whose town template has the legend lines
+// and the single grids of the edits redrawn.
+bool write_test_town(const std::string &lib, const std::vector<std::string> &legend_lines,
+                     const std::vector<town_edit> &edits)
 {
-    const struct {
-        int y, x;
-    } spots[] = {{ARRIVE_Y, ARRIVE_X - 6}, {ARRIVE_Y, ARRIVE_X + 6}, {ARRIVE_Y - 1, ARRIVE_X - 7},
-                 {ARRIVE_Y + 1, ARRIVE_X + 7}};
     int rows = 0;
-    // Road with a random monster, placed awake.
-    bool ok = write_town_copy(lib, {"F:m:28:2:*", "N:0"}, [&](int row, std::string &line) {
-        for (const auto &s : spots)
-            if (row == s.y && (int)line.size() > s.x + 2)
-                line[s.x + 2] = 'm';
+    bool ok = write_town_copy(lib, legend_lines, [&](int row, std::string &line) {
+        for (const town_edit &e : edits)
+            if (row == e.y && (int)line.size() > e.x + 2)
+                line[e.x + 2] = e.ch;
         rows = row + 1;
     });
-    return ok && rows > ARRIVE_Y + 1;
+    return ok && rows > ARRIVE_Y + 4;
+}
+
+// Awake random monsters on the road, six and seven grids either side of the
+// arrival spot.
+bool write_hunting_town(const std::string &lib)
+{
+    return write_test_town(lib, {"F:m:28:2:*", "N:0"},
+                           {{ARRIVE_Y, ARRIVE_X - 6, 'm'}, {ARRIVE_Y, ARRIVE_X + 6, 'm'},
+                            {ARRIVE_Y - 1, ARRIVE_X - 7, 'm'}, {ARRIVE_Y + 1, ARRIVE_X + 7, 'm'}});
+}
+
+// South of the road, five pockets of building wall, each with an awake
+// random monster inside and a closed door towards the road (a few town
+// races cannot open doors; five make it all but certain that one can):
+//     #+#
+//     #m#
+//     ###
+constexpr int POCKETS = 5;
+constexpr int POCKET_COLS[POCKETS] = {ARRIVE_X - 6, ARRIVE_X - 2, ARRIVE_X + 2, ARRIVE_X + 6,
+                                      ARRIVE_X + 10};
+
+bool write_pocket_town(const std::string &lib)
+{
+    std::vector<town_edit> edits;
+    for (int x : POCKET_COLS)
+        for (int dy = 0; dy < 3; dy++)
+            for (int dx = -1; dx <= 1; dx++) {
+                char ch = '#';
+                if (dy == 0 && dx == 0)
+                    ch = '+';
+                if (dy == 1 && dx == 0)
+                    ch = 'm';
+                edits.push_back({ARRIVE_Y + 2 + dy, x + dx, ch});
+            }
+    return write_test_town(lib, {"F:m:1:2:*", "F:+:32:2", "N:0"}, edits);
 }
 
 // The chessboard distance from the player's symbol to the nearest monster
@@ -60,7 +97,7 @@ TEST(MonsterApproach, AMonsterComesUpToAStandingCharacter)
     ASSERT_TRUE(write_hunting_town(s.dir.file("lib")));
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
-    ASSERT_TRUE(w.enter("hunted", "Hunted", "Quarry")) << s.log();
+    ASSERT_TRUE(enter_as(w, "hunted", "Hunted", "Quarry")) << s.log();
 
     // The monsters show on the first map, none of them next to him yet.
     ASSERT_TRUE(w.read_for([&] { return nearest_monster(w) != INT_MAX; }, 5000))
@@ -73,6 +110,38 @@ TEST(MonsterApproach, AMonsterComesUpToAStandingCharacter)
         << "no monster came nearer than " << first << "\n" << w.screen();
     EXPECT_TRUE(w.read_for([&] { return nearest_monster(w) <= 1; }, 60000))
         << "no monster came up to him\n" << w.screen();
+}
+
+// The pocket doors, as the client shows them: '+' closed, '\'' open.
+char door_at(const walker &w, int k)
+{
+    int sy, sx;
+    if (!w.m.player(&sy, &sx))
+        return 0;
+    return w.m.c[sy + 2][sx + POCKET_COLS[k] - ARRIVE_X];
+}
+
+TEST(MonsterApproach, APocketedMonsterOpensItsDoor)
+{
+    game_server_process s;
+    s.copy_library = false;
+    ASSERT_TRUE(write_pocket_town(s.dir.file("lib")));
+    ASSERT_TRUE(s.start()) << s.log();
+    walker w(s);
+    ASSERT_TRUE(enter_as(w, "waiting", "Waiting", "Doorward")) << s.log();
+    ASSERT_TRUE(w.read_for([&] { return door_at(w, 0) == '+' && door_at(w, 1) == '+'; }, 5000))
+        << "the pocket doors are not shown\n" << w.screen() << s.log();
+
+    // Town folk open doors; shut in by walls, they come out that way.
+    bool opened = w.read_for(
+        [&] {
+            for (int k = 0; k < POCKETS; k++)
+                if (door_at(w, k) == '\'')
+                    return true;
+            return false;
+        },
+        45000);
+    EXPECT_TRUE(opened) << "no pocket door was opened\n" << w.screen() << s.log();
 }
 
 } // namespace

@@ -195,27 +195,3 @@ inline std::vector<map_grid_sent> glyphs_of(const sent_packets &s)
     return out;
 }
 
-// Every packet of a capture, whole, in the order sent; what cannot be read
-// ends the list.
-inline std::vector<std::string> packets_of(const std::string &q)
-{
-    std::vector<std::string> out;
-    for (size_t at = 0; at < q.size();) {
-        long n = server_packet_length(q, at);
-        if (n <= 0)
-            break;
-        out.push_back(q.substr(at, (size_t)n));
-        at += (size_t)n;
-    }
-    return out;
-}
-
-// The texts of the message packets among everything captured.
-inline std::vector<std::string> messages_of(const std::string &q)
-{
-    std::vector<std::string> out;
-    for (const std::string &p : packets_of(q))
-        if ((uint8_t)p[0] == 46 && p.size() >= 2)
-            out.push_back(p.substr(1, p.size() - 2));
-    return out;
-}

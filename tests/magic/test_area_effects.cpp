@@ -1,6 +1,6 @@
 // The lasting area effects run on an open fixture level: short effects end
 // without projecting, waves grow to their last ring, a freed level releases
-// its slot, and a storm follows its player until he leaves.
+// its slot, and a storm follows its player until he leaves or dies.
 #include "core/area_effects.h"
 #include "project_fixture.h"
 
@@ -92,6 +92,21 @@ TEST_F(AreaEffects, AStormFollowsItsPlayerAndEndsWhenHeLeaves)
     run_area_effects();
     EXPECT_EQ(e->time, 0);
     EXPECT_EQ(cave[32][64].effect, 0);
+}
+
+TEST_F(AreaEffects, AStormEndsWhenItsPlayerDies)
+{
+    open_level();
+    player_type *p = place("Stormer", 30, 60);
+    area_effect_type *e = start(9, 10, 1, EFF_STORM, -p->id);
+    run_area_effects();
+    ASSERT_EQ(cave[30][60].effect, 9);
+    ASSERT_GT(e->time, 0);
+    // Still connected, but dead: the storm goes with him.
+    p->death = 1;
+    run_area_effects();
+    EXPECT_EQ(e->time, 0);
+    EXPECT_EQ(cave[30][60].effect, 0);
 }
 
 TEST_F(AreaEffects, AMonstersStormStaysInPlaceUntilTheMonsterIsGone)

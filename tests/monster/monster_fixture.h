@@ -65,6 +65,9 @@ public:
         delete[] re_info;
         r_info = nullptr;
         re_info = nullptr;
+        // The next test's log goes to its own file, also when the tests
+        // share one process.
+        log_close_all();
     }
 
     void load_level(const worldpos &w)

@@ -57,7 +57,6 @@ public:
     {
         seeded.reset();
         MonsterTest::TearDown();
-        log_close_all();
     }
 
     // A fresh scene: race 1 with the flags, the monster awake and ready at

@@ -168,12 +168,12 @@ TEST_F(Death, SurvivedDeaths)
     // The tournament's dungeon gives him back to the arena.
     afresh();
     player_type *t = victim("Fighter");
-    t->tournament_progress = TOURNEY_IN_DUNGEON;
+    t->global_event_progress = TOURNEY_IN_DUNGEON;
     kill_player(1);
     EXPECT_EQ(t->death, 0);
     EXPECT_EQ(t->ghost, 0);
     EXPECT_EQ(t->hostile_to_all, 1);
-    EXPECT_EQ(t->tournament_progress, TOURNEY_IN_ARENA);
+    EXPECT_EQ(t->global_event_progress, TOURNEY_IN_ARENA);
     EXPECT_EQ(t->new_level_method, 5);
     EXPECT_NE(log_text().find("DEBUG_TOURNEY: player Fighter revived.\n"), std::string::npos);
 
