@@ -23,20 +23,26 @@
 
 static bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
+// Whether the house stands on the level with its door at (y, x): a
+// generated house's door is a level grid, a hand-built one's an offset from
+// its corner.
+static bool house_door_is(const house_type *h, const worldpos *wpos, int y, int x)
+{
+    if (!(h->wpos == *wpos) || (h->flags & HF_DELETED))
+        return false;
+    int door_y = h->dy, door_x = h->dx;
+    if (!(h->flags & HF_GENERATED)) {
+        door_y += h->y;
+        door_x += h->x;
+    }
+    return door_y == y && door_x == x;
+}
+
 int find_house_at_door(const worldpos *wpos, int y, int x)
 {
-    for (int i = 0; i < num_houses; i++) {
-        const house_type *h = &houses[i];
-        if (!(h->wpos == *wpos) || (h->flags & HF_DELETED))
-            continue;
-        int door_y = h->dy, door_x = h->dx;
-        if (!(h->flags & HF_GENERATED)) {
-            door_y += h->y;
-            door_x += h->x;
-        }
-        if (door_y == y && door_x == x)
+    for (int i = 0; i < num_houses; i++)
+        if (house_door_is(&houses[i], wpos, y, x))
             return i;
-    }
     return -1;
 }
 
@@ -148,18 +154,9 @@ static grid_special_type *house_door_at(const player_type *p, int dir, int *y, i
 // Empties every house whose door is this grid of the level.
 static void empty_houses_at(const worldpos *wpos, int y, int x)
 {
-    for (int i = 0; i < num_houses; i++) {
-        house_type *h = &houses[i];
-        if (!(h->wpos == *wpos) || (h->flags & HF_DELETED))
-            continue;
-        int dy = h->dy, dx = h->dx;
-        if (!(h->flags & HF_GENERATED)) {
-            dy += h->y;
-            dx += h->x;
-        }
-        if (dy == y && dx == x)
-            empty_house(h);
-    }
+    for (int i = 0; i < num_houses; i++)
+        if (house_door_is(&houses[i], wpos, y, x))
+            empty_house(&houses[i]);
 }
 
 void cmd_buy_house(int Ind, int dir)
