@@ -16,6 +16,7 @@
 #include "core/speed_tables.h"
 #include "data/info_terrain.h"
 #include "data/paths.h"
+#include "data/text_files.h"
 #include "data/config.h"
 #include "magic/area.h"
 #include "magic/detection.h"
@@ -31,6 +32,7 @@
 #include "monster/monster.h"
 #include "monster/monster_place.h"
 #include "monster/monster_race.h"
+#include "object/artifact.h"
 #include "object/drop.h"
 #include "object/ego.h"
 #include "object/flavour.h"
@@ -2274,18 +2276,947 @@ void cmd_zap_rod_aimed(int Ind, int dir)
 }
 
 
-// Placeholder: activating is not built; nothing is activated.
-void cmd_activate(int Ind, int item)
+/* Activation */
+
+namespace {
+
+// The draw of base + 0 .. spread - 1 turns that a recharge or an effect
+// lasts; a spread of 0 gives base.
+int span(int base, int spread)
 {
-    (void)Ind;
-    (void)item;
+    return base + (spread > 0 ? rand_int(spread) : 0);
 }
 
-// Placeholder: aimed activations are not built; the pending activation is not used.
+// The five temporary resistances, each for its own base + 0 .. spread - 1.
+void resist_elements(int Ind, int base, int spread)
+{
+    set_oppose_acid(Ind, span(base, spread));
+    set_oppose_elec(Ind, span(base, spread));
+    set_oppose_fire(Ind, span(base, spread));
+    set_oppose_cold(Ind, span(base, spread));
+    set_oppose_pois(Ind, span(base, spread));
+}
+
+// Speed: a hasted player gets five turns more, others a fresh draw.
+void haste(int Ind, const player_type *p, int base, int spread, int power)
+{
+    set_fast(Ind, p->fast ? p->fast + 5 : span(base, spread), power);
+}
+
+// The level an activation rolls against: the artifact's own for a fixed
+// artifact, else the kind's; at most 50.
+int activation_level(const object_type *o)
+{
+    if (o->name1 && o->name1 != ART_RANDART && a_info && o->name1 < max_a_idx)
+        return std::min<int>(a_info[o->name1].level, 50);
+    return kind_level(o);
+}
+
+bool true_artifact(const object_type *o)
+{
+    return o->name1 && o->name1 != ART_RANDART;
+}
+
+// Whether the item named by the number lies in the pack or on the floor,
+// where wearable kinds cannot be activated.
+bool carried_not_worn(int item)
+{
+    return item < INVEN_WIELD;
+}
+
+// The checks both halves make on the item after the anti-magic refusals:
+// it is there, worn when of a wearable kind, allowed by its inscription and
+// its owner. Null when refused (the player told).
+object_type *activation_item(int Ind, int item, const char *inscription_told)
+{
+    object_type *o = find_use_item(Ind, item);
+    if (!o)
+        return nullptr;
+    if (carried_not_worn(item) && is_wearable_tval(o)) {
+        msg_print(Ind, "You must be using this item to activate it.");
+        return nullptr;
+    }
+    if (o->note && inscription_forbids_command(o->note, 'A')) {
+        msg_print(Ind, inscription_told);
+        return nullptr;
+    }
+    if (!can_use_verbose(Ind, o))
+        return nullptr;
+    return o;
+}
+
+// An object the player may try to activate: its ACTIVATE flag counts only
+// when he knows the object (or its plain, easy-known kind).
+bool activatable(int Ind, const object_type *o)
+{
+    uint32_t f1, f2, f3, f4, f5, esp;
+    get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
+    return object_known_to(Ind, o) && (f3 & TR3_ACTIVATE);
+}
+
+bool is_kind(const object_type *o, uint8_t tval, uint8_t sval)
+{
+    return o->tval == tval && o->sval == sval;
+}
+
+bool elemental_ring(const object_type *o)
+{
+    return o->tval == TV_RING && (o->sval == SV_RING_CORROSION || o->sval == SV_RING_EMBERS ||
+                                  o->sval == SV_RING_HOARFROST || o->sval == SV_RING_STORMS);
+}
+
+// The artifacts that ask for a direction in the plain half, with what the
+// player reads first (none for some); the aimed half finishes them.
+struct aimed_prompt {
+    uint8_t name1;
+    const char *told;
+};
+
+const aimed_prompt artifact_prompts[] = {
+    {10, "The ring glows deep red..."},
+    {11, "The ring glows bright white..."},
+    {12, "The ring glows deep blue..."},
+    {13, "The ring glows intensely black..."},
+    {18, "Your spear is covered of darkness..."},
+    {53, "Your gloves glow extremely brightly..."},
+    {54, "Your gauntlets are covered in fire..."},
+    {55, "Your gauntlets are covered in frost..."},
+    {56, "Your gauntlets are covered in sparks..."},
+    {57, "Your gauntlets look very acidic..."},
+    {59, "Magical spikes appear on your cesti..."},
+    {66, "Your dagger is covered in fire..."},
+    {67, "Your dagger is covered in frost..."},
+    {68, "Your dagger is covered in sparks..."},
+    {69, "Your dagger throbs deep green..."},
+    {70, "Your dagger is covered in frost..."},
+    {72, "Your sword glows a pale blue..."},
+    {82, "Your sword glows an intense blue..."},
+    {83, "Your sword glows an intense red..."},
+    {93, "The blade of your axe glows black..."},
+    {97, "Your spear glows a bright white..."},
+    {98, "Your spear pulsates..."},
+    {108, "Your trident glows deep red..."},
+    {112, "Your flail glows in scintillating colours..."},
+    {115, "Your morningstar rages in fire..."},
+    {122, "The head of your hammer glows white..."},
+    {145, "Your lochaber axe erupts in fire..."},
+    {157, "Your axe emits a black aura..."},
+    {166, nullptr},
+    {171, nullptr},
+    {174, nullptr},
+    {178, nullptr},
+};
+
+// Kindler: the first stack of plain, sound bolts in the pack that a draw
+// picks takes the flame.
+void kindle_bolts(int Ind, player_type *p)
+{
+    for (int i = 0; i < INVEN_PACK; i++) {
+        object_type *b = &p->inventory[i];
+        if (!b->k_idx || b->tval != TV_BOLT || b->name1 || b->name2 || b->name2b ||
+            (b->ident & (IDENT_CURSED | IDENT_BROKEN)))
+            continue;
+        if (rand_int(100) <= 74)
+            continue;
+        msg_print(Ind, "Your bolts are covered in a fiery aura!");
+        b->name2 = EGO_FLAME;
+        enchant(Ind, b, 4 + rand_int(3), ENCH_TOHIT | ENCH_TODAM);
+        b->discount = 100;
+        p->window |= PW_INVENTORY;
+        return;
+    }
+    msg_print(Ind, "The fiery enchantment failed.");
+}
+
+// What the artifact's row did.
+enum class artifact_row {
+    none,       // no row, or a row that sets no recharge: the ego and kind rules follow
+    done,       // the activation is over
+};
+
+// The plain half of a fixed artifact's activation; the row sets its
+// recharge in the item's timeout.
+artifact_row activate_artifact(int Ind, player_type *p, object_type *o, int item)
+{
+    for (const aimed_prompt &a : artifact_prompts)
+        if (a.name1 == o->name1) {
+            if (a.told)
+                msg_print(Ind, a.told);
+            begin_aimed_use(Ind, &p->current_activation, item);
+            return artifact_row::done;
+        }
+
+    auto s = [p](int n) { return scaled(p, n); };
+    int32_t &timeout = o->timeout;
+    auto rest = [&timeout](int base, int spread) { timeout = span(base, spread); };
+    switch (o->name1) {
+    case 1:
+        msg_print(Ind, "The phial wells with clear light...");
+        lite_area(Ind, damroll(2, 15 + s(50)), 3);
+        if (p->sensible_lite) {
+            take_hit(Ind, damroll(50, 4), "the phial of galadriel", 0);
+            if (!p->resist_lite && !p->resist_blind)
+                set_blind(Ind, p->blind + 6 + rand_int(10));
+        }
+        rest(10, 10);
+        break;
+    case 2:
+        msg_print(Ind, "The star shines brightly...");
+        map_area(Ind);
+        rest(50, 50);
+        break;
+    case 3:
+        msg_print(Ind, "The stone glows a deep green...");
+        wiz_lite(Ind);
+        detect_sdoor(Ind, 36);
+        detect_trap(Ind, 36);
+        rest(100, 100);
+        break;
+    case 4:
+    case 167:
+        if (o->name1 == 4)
+            msg_print(Ind, "The amulet lets out a shrill wail...");
+        set_protevil(Ind, 1 + 3 * p->lev + rand_int(25));
+        rest(225, 225);
+        break;
+    case 5:
+        msg_print(Ind, "An aura of good floods the area...");
+        dispel_evil(Ind, 10 * p->lev + s(500));
+        rest(300, 300);
+        break;
+    case 8:
+        msg_print(Ind, "You exterminate small life.");
+        dispel_monsters(Ind, 100 + s(300));
+        rest(55, 55);
+        break;
+    case 9:
+        msg_print(Ind, "The ring glows brightly...");
+        haste(Ind, p, 76, 75, 15);
+        rest(150, 150);
+        break;
+    case 15: {
+        msg_print(Ind, "The stone reveals hidden mysteries...");
+        if (!ident_spell(Ind))
+            return artifact_row::done;
+        int old_csp = p->csp;
+        if (p->csp < 20) {
+            p->csp = 0;
+            p->csp_frac = 0;
+            msg_print(Ind, "You are too weak to control the stone!");
+            int spread = std::max(1, 101 - 5 * old_csp);
+            set_paralyzed(Ind, p->paralyzed + 1 + rand_int(spread));
+            set_confused(Ind, p->confused + 1 + rand_int(spread));
+        } else {
+            p->csp = (int16_t)(p->csp - 20);
+        }
+        p->redraw |= PR_MANA;
+        take_hit(Ind, damroll(1, 12), "perilous secrets", 0);
+        if (rand_int(5) == 0)
+            set_confused(Ind, p->confused + 1 + rand_int(10));
+        if (rand_int(20) == 0)
+            take_hit(Ind, damroll(4, 10), "perilous secrets", 0);
+        rest(1, 0);
+        break;
+    }
+    case 16: {
+        msg_print(Ind, "You are surrounded by lightning!");
+        static const int dirs[8] = {2, 8, 6, 4, 3, 1, 9, 7};
+        for (int d : dirs)
+            fire_ball(Ind, GF_ELEC, d, 150 + s(450), 3, " casts a lightning ball for");
+        rest(1000, 0);
+        break;
+    }
+    case 17:
+        msg_print(Ind, "Your armour glows in many colours...");
+        hp_player(Ind, 30);
+        set_afraid(Ind, 0);
+        p->res_fear_temp = 20;
+        set_shero(Ind, span(51, 50));
+        set_blessed(Ind, span(51, 50));
+        resist_elements(Ind, 51, 50);
+        rest(400, 0);
+        break;
+    case 19:
+        msg_print(Ind, "Your armour glows a bright white...");
+        msg_print(Ind, "\xffGYou feel much better...");
+        hp_player(Ind, 1000);
+        set_cut(Ind, 0);
+        rest(888, 0);
+        break;
+    case 22: teleport_player(Ind, 10); rest(2, 0); break;
+    case 23: genocide(Ind); rest(500, 0); break;
+    case 25:
+        msg_print(Ind, "Your armour glows bright red...");
+        destroy_doors_touch(Ind, 1);
+        rest(10, 0);
+        break;
+    case 33:
+        haste(Ind, p, 51, 50, 10);
+        hp_player(Ind, 30);
+        set_afraid(Ind, 0);
+        set_shero(Ind, span(51, 50));
+        rest(100, 200);
+        break;
+    case 39:
+    case 41:
+        turn_all_monsters(Ind, p->lev + 40);
+        rest(30 + 3 * p->lev, 0);
+        break;
+    case 40:
+        msg_print(Ind, "An image forms in your mind...");
+        detection(Ind, 36);
+        rest(55, 55);
+        break;
+    case 42:
+        msg_print(Ind, "\xffGYou feel a warm tingling inside...");
+        hp_player(Ind, 500);
+        set_cut(Ind, 0);
+        rest(500, 0);
+        break;
+    case 44:
+        msg_print(Ind, "Your cloak glows many colours...");
+        resist_elements(Ind, 21, 20);
+        rest(111, 0);
+        break;
+    case 45:
+        msg_print(Ind, "Your cloak glows deep blue...");
+        sleep_monsters_touch(Ind);
+        rest(55, 0);
+        break;
+    case 46:
+        msg_print(Ind, "You hear a low humming noise...");
+        ::recharge(Ind, 60 + s(40));
+        rest(70, 0);
+        break;
+    case 48: teleport_player(Ind, 100); rest(45, 0); break;
+    case 49: restore_level(Ind); rest(450, 0); break;
+    case 60: haste(Ind, p, 21, 20, 15); rest(200, 0); break;
+    case 61:
+        msg_print(Ind, "\xffGYou feel energy flow through your feet...");
+        set_afraid(Ind, 0);
+        p->res_fear_temp = 5;
+        set_poisoned(Ind, 0);
+        rest(5, 0);
+        break;
+    case 84:
+        switch (randint(13)) {
+        case 1: case 2: case 3: case 4: case 5: teleport_player(Ind, 10); break;
+        case 6: case 7: case 8: case 9: case 10: teleport_player(Ind, 222); break;
+        default: stair_creation(Ind); break;
+        }
+        rest(35, 0);
+        break;
+    case 102:
+        msg_print(Ind, "Your axe lets out a long, shrill note...");
+        mass_genocide(Ind);
+        rest(1000, 0);
+        break;
+    case 104:
+        msg_print(Ind, "Your battle axe radiates deep purple...");
+        hp_player(Ind, damroll(4, 8 + s(20)));
+        set_cut(Ind, std::max(0, p->cut / 2 - 50));
+        rest(3, 3);
+        break;
+    case 109: set_recall(Ind, span(15, 20), o); rest(200, 0); break;
+    case 116: haste(Ind, p, 21, 20, 15); rest(100, 100); break;
+    case 119: ident_spell(Ind); rest(10, 0); break;
+    case 120: probing(Ind); rest(20, 0); break;
+    case ART_KINDLER: kindle_bolts(Ind, p); rest(999, 0); break;
+    case 127:
+        msg_print(Ind, "Your mage staff glows deep blue...");
+        if (p->csp < p->msp) {
+            p->csp = p->msp;
+            p->csp_frac = 0;
+            msg_print(Ind, "You feel your head clearing.");
+            p->redraw |= PR_MANA;
+        }
+        rest(666, 0);
+        break;
+    case 147:
+        msg_print(Ind, "Your sword glows an intense white...");
+        hp_player(Ind, 7000);
+        heal_insanity(Ind, 50);
+        set_blind(Ind, 0);
+        set_poisoned(Ind, 0);
+        set_confused(Ind, 0);
+        set_stun(Ind, 0);
+        set_cut(Ind, 0);
+        set_image(Ind, 0);
+        rest(500, 0);
+        break;
+    case 156:
+        msg_print(Ind, "Your weapon glows brightly...");
+        detect_monsters_xxx(Ind, RF3_ORC);
+        rest(10, 0);
+        break;
+    case 160:
+        identify_fully(Ind);
+        take_hit(Ind, damroll(10, 7), "the sounds of deads", 0);
+        rest(100, 200);
+        break;
+    case 169:
+        for (int d = 1; d <= 9; d++)
+            if (d != 5)
+                fire_beam(Ind, GF_LITE, d, 75 + s(150), " emits a beam of light for");
+        rest(75, 75);
+        break;
+    case 170: set_tim_esp(Ind, p->tim_esp + span(21, 20)); rest(20, 50); break;
+    case 175: dispel_evil(Ind, 8 * p->lev + s(400)); rest(100, 100); break;
+    case 176:
+        set_afraid(Ind, 0);
+        set_shero(Ind, span(26, 25));
+        hp_player(Ind, 30);
+        rest(50, 50);
+        break;
+    case 177: destroy_area(&p->wpos, p->py, p->px, 15, true, FEAT_FLOOR); rest(200, 200); break;
+    case 200: {
+        msg_print(Ind, "The phial wells with dark light...");
+        unlite_area(Ind, damroll(2, 15 + s(50)), 3);
+        take_hit(Ind, damroll(10, 10), "activating The Phial of Undeath", 0);
+        if (!p->sensible_life)
+            for (int stat : {A_DEX, A_WIS, A_CON, A_STR, A_CHR, A_INT})
+                dec_stat(Ind, stat, 25, 3);
+        rest(10, 10);
+        break;
+    }
+    case 202:
+    case 208:
+        msg_print(Ind, "The stone glows a deep green...");
+        wiz_lite_extra(Ind);
+        detect_trap(Ind, 36);
+        detect_sdoor(Ind, 36);
+        rest(100, 100);
+        break;
+    case ART_LAST_SHORE:
+        msg_print(Ind, "Your surroundings fade.. you are carried away through a tunnel of light!");
+        p->auto_transport = AUTO_TRANSPORT_SHORES;
+        rest(1000, 0);
+        break;
+    case 206:
+        if (p->black_breath)
+            msg_print(Ind, "The hold of the Black Breath on you is broken!");
+        p->black_breath = 0;
+        hp_player(Ind, 100);
+        rest(200, 0);
+        break;
+    case 207:
+        restore_level(Ind);
+        for (int stat = 0; stat < 6; stat++)
+            do_res_stat(Ind, stat);
+        rest(150, 0);
+        break;
+    case 214:
+        msg_print(Ind, "Your picklock flashes...");
+        destroy_doors_touch(Ind, 2);
+        rest(31, 30);
+        break;
+    case ART_VIGIL:
+        if (p->blessed_power) {
+            msg_print(Ind, "Your gloves shimmer..");
+            break;
+        }
+        msg_print(Ind, "Your gloves glow golden...");
+        p->blessed_power = 20;
+        set_blessed(Ind, span(25, 48));
+        rest(151, 200);
+        break;
+    case 233:
+        msg_print(Ind, "The amulet sparkles in scintillating colours...");
+        resist_elements(Ind, 41, 30);
+        rest(251, 200);
+        break;
+    case 244:
+        msg_print(Ind, "Shimmers and flashes travel over the surface of the amulet...");
+        set_tim_wraith(Ind, 150);
+        rest(301, 100);
+        break;
+    default: break;
+    }
+    return o->timeout ? artifact_row::done : artifact_row::none;
+}
+
+// The egos that activate, tested in this order on either ego name.
+const int activating_egos[] = {EGO_WANDERER, EGO_BLINKING, EGO_WHIRLWINDS, EGO_BERSERKER,
+                               EGO_PROSPECTING, EGO_SHADE};
+
+void activate_ego(int Ind, player_type *p, object_type *o, int ego)
+{
+    switch (ego) {
+    case EGO_WANDERER: teleport_player(Ind, 100); o->timeout = span(51, 50); break;
+    case EGO_BLINKING: teleport_player(Ind, 10); o->timeout = span(11, 10); break;
+    case EGO_WHIRLWINDS: attack_all_adjacent(Ind); o->timeout = span(51, 25); break;
+    case EGO_BERSERKER:
+        set_fury(Ind, span(15, 5));
+        hp_player(Ind, 40);
+        o->timeout = span(101, 50);
+        break;
+    case EGO_PROSPECTING: detect_treasure(Ind, 18); o->timeout = span(11, 20); break;
+    case EGO_SHADE:
+        set_tim_wraith(Ind, p->tim_wraith ? span(1, 20) : span(21, 20));
+        o->timeout = span(51, 50);
+        break;
+    case EGO_SHIFTING_HUES:
+        msg_print(Ind, "Your cloak flashes many colors...");
+        resist_elements(Ind, 41, 40);
+        o->timeout = span(150, 50);
+        break;
+    default: break;
+    }
+}
+
+// The stored form of a ring of mimicry: a race of the race table, else 0.
+int stored_form(const object_type *o)
+{
+    return r_info && o->pval > 0 && o->pval < MAX_R_IDX ? (int)o->pval : 0;
+}
+
+int form_requirement(int r_idx)
+{
+    return r_info && r_idx > 0 && r_idx < MAX_R_IDX ? r_info[r_idx].level : 0;
+}
+
+// The ring of mimicry: takes on its stored form, or stores the wearer's.
+void activate_mimicry_ring(int Ind, player_type *p, object_type *o, int item)
+{
+    if (player_skill_level(p, SKILL_MIMIC) <= 0)
+        return;
+    if (item != INVEN_LEFT && item != INVEN_RIGHT) {
+        msg_print(Ind, "You must be wearing the ring!");
+        return;
+    }
+    int mimicry = player_skill_scaled(p, SKILL_MIMIC, 100);
+    int form = stored_form(o);
+    if (form) {
+        if (mimicry < form_requirement(form)) {
+            msg_print(Ind, "Your mimicry is not powerful enough yet.");
+            return;
+        }
+        if (o->timeout > 999)
+            o->timeout -= 500;
+        else if (o->timeout >= 2)
+            o->timeout /= 2;
+        polymorph_into_form(Ind, form, false);
+        return;
+    }
+    form = p->body_monster > 0 && p->body_monster < MAX_R_IDX ? p->body_monster : 0;
+    int need = form_requirement(form);
+    if (p->r_killed[form] < need || mimicry < need) {
+        msg_print(Ind, "Nothing happens");
+        return;
+    }
+    if (need == 0) {
+        msg_print(Ind, "The ring starts to glow but fades");
+        return;
+    }
+    msg_print_formatted(Ind, "The form of the ring seems to change to a small %s.",
+                        r_name ? r_name + r_info[form].name : "");
+    o->pval = form;
+    o->level = (int16_t)(1000 / (2000 / (need + 1) + 10) + 15);
+    o->timeout = 3000 + scaled(p, 2000) + rand_int(3001 - scaled(p, 2000));
+    msg_print(Ind, "Your knowledge is absorbed by the ring!");
+    p->r_killed[form] = 0;
+    polymorph_into_form(Ind, 0, true);
+    mark_kind_aware(Ind, o);
+    mark_object_known(o);
+    p->window |= PW_INVENTORY | PW_EQUIPMENT;
+}
+
+// A ring's row of the kind table. The warping ring goes with its use.
+void activate_ring(int Ind, player_type *p, object_type *o, int item)
+{
+    if (o->sval == SV_RING_WARPING) {
+        msg_print(Ind, "The ring explode into a space distorsion.");
+        teleport_player(Ind, 200);
+        take_hit(Ind, damroll(2, 10), "an exploding ring", 0);
+        if (item >= 0 && p->inventory[item].k_idx && p->inventory[item].tval == TV_RING) {
+            change_inventory_count(Ind, item, -255);
+            remove_empty_inventory_item(Ind, item);
+        }
+    } else if (elemental_ring(o)) {
+        begin_aimed_use(Ind, &p->current_activation, item);
+    } else if (o->sval == SV_RING_POLYMORPH) {
+        activate_mimicry_ring(Ind, p, o, item);
+    }
+}
+
+// The command tablets: every golem of the player, from the last of the
+// monster list to the first, toggles the command when it understands it.
+void command_golems(int Ind, const player_type *p, const object_type *o)
+{
+    struct golem_command {
+        uint16_t bit;
+        const char *will, *wont;
+    };
+    static const golem_command commands[3] = {
+        {PET_ATTACK_TARGET, "I will attack your target, master.",
+         "I wont attack your target anymore, master."},
+        {PET_FOLLOW, "I will follow you, master.", "I wont follow you, master."},
+        {PET_FIGHT_ADJACENT, "I will guard my position, master.",
+         "I wont guard my position anymore, master."},
+    };
+    if (o->sval < SV_GOLEM_ATTACK || o->sval > SV_GOLEM_GUARD)
+        return;
+    int cmd = o->sval - SV_GOLEM_ATTACK;
+    const golem_command &c = commands[cmd];
+    for (int i = live_monster_count - 1; i >= 0; i--) {
+        int m_idx = live_monster_list[i];
+        if (m_idx <= 0 || m_idx >= MAX_M_IDX)
+            continue;
+        monster_type *m = &monster_list[m_idx];
+        if (!m->r_idx || m->owner != p->id || m->pet || !m->own_race || !m->race_record)
+            continue;
+        if (!(m->race_record->extra & (1u << cmd))) {
+            msg_print(Ind, "I do not understand, master.");
+            continue;
+        }
+        m->pet_mode ^= c.bit;
+        msg_print(Ind, (m->pet_mode & c.bit) ? c.will : c.wont);
+    }
+}
+
+// One breath of dragon armour: its message, then a ball of radius 4 whose
+// damage is base + scaled(bonus).
+struct breath {
+    const char *told, *suffix;
+    int typ, base, bonus;
+};
+
+void breathe(int Ind, const player_type *p, const breath &b, int dir)
+{
+    msg_print(Ind, b.told);
+    fire_ball(Ind, b.typ, dir, b.base + scaled(p, b.bonus), 4, b.suffix);
+}
+
+const breath breath_acid = {"You breathe acid.", " breathes acid for", GF_ACID, 400, 400};
+const breath breath_elec = {"You breathe lightning.", " breathes lightning for", GF_ELEC, 400, 400};
+const breath breath_frost = {"You breathe frost.", " breathes frost for", GF_COLD, 400, 400};
+const breath breath_fire = {"You breathe fire.", " breathes fire for", GF_FIRE, 400, 400};
+const breath breath_pois = {"You breathe poison.", " breathes poison for", GF_POIS, 400, 400};
+const breath breath_lite = {"You breathe light.", " breathes light for", GF_LITE, 400, 400};
+const breath breath_shards = {"You breathe shards.", " breathes shards for", GF_SHARDS, 400, 400};
+const breath breath_sound = {"You breathe sound.", " breathes sound for", GF_SOUND, 400, 400};
+const breath breath_nether = {"You breathe nether.", " breathes nether for", GF_NETHER, 550, 550};
+
+// The same breath with another strength.
+breath stronger(breath b, int base, int bonus)
+{
+    b.base = base;
+    b.bonus = bonus;
+    return b;
+}
+
+// The breath of dragon armour worn on the body, by its sub-kind; the
+// recharge is the same for every sub-kind.
+void dragon_breath(int Ind, const player_type *p, int sval, int dir)
+{
+    auto one_of = [&](std::initializer_list<breath> bs) {
+        breathe(Ind, p, *(bs.begin() + rand_int((int)bs.size())), dir);
+    };
+    switch (sval) {
+    case 1: breathe(Ind, p, breath_acid, dir); break;
+    case 2: breathe(Ind, p, breath_elec, dir); break;
+    case 3: breathe(Ind, p, breath_frost, dir); break;
+    case 4: breathe(Ind, p, breath_fire, dir); break;
+    case 5: breathe(Ind, p, breath_pois, dir); break;
+    case SV_DRAG_ARMOR_ELEMENTS:
+        one_of({stronger(breath_acid, 600, 600), stronger(breath_elec, 600, 600),
+                stronger(breath_frost, 600, 600), stronger(breath_fire, 600, 600),
+                stronger(breath_pois, 600, 600)});
+        break;
+    case 8: breathe(Ind, p, stronger(breath_lite, 200, 200), dir); break;
+    case 10: breathe(Ind, p, breath_lite, dir); break;
+    case 12: one_of({breath_shards, breath_sound}); break;
+    case 14:
+        breathe(Ind, p, {"You breathe confusion.", " breathes confusion for", GF_CONFUSION, 300, 300}, dir);
+        break;
+    case 16: breathe(Ind, p, breath_sound, dir); break;
+    case 18: breathe(Ind, p, {"You breathe chaos.", " breathes chaos for", GF_CHAOS, 600, 600}, dir); break;
+    case 20:
+        breathe(Ind, p, {"You breathe disenchantment.", " breathes disenchantment for", GF_DISENCHANT, 500, 500}, dir);
+        break;
+    case 30:
+        msg_print(Ind, "You breathe havoc.");
+        cast_random_element(Ind, dir, scaled(p, 2000));
+        break;
+    case 40: breathe(Ind, p, stronger(breath_nether, 550, 500), dir); break;
+    case 41: breathe(Ind, p, breath_shards, dir); break;
+    case 42:
+        one_of({breath_nether, {"You breathe cold.", " breathes cold for", GF_COLD, 400, 400}});
+        [[fallthrough]];
+    case 43:
+        one_of({stronger(breath_fire, 600, 600),
+                {"You breathe nexus.", " breathes nexus for", GF_NEXUS, 250, 250}});
+        [[fallthrough]];
+    case 44:
+        one_of({stronger(breath_elec, 600, 600), breath_lite,
+                {"You breathe gravity.", " breathes gravity for", GF_GRAVITY, 300, 300}});
+        break;
+    default: break;
+    }
+}
+
+// The missiles of the aimed artifact rows: a ball of base + scaled(bonus)
+// and radius rad, or a bolt of (base + scaled(bonus))d(sides) (of base +
+// scaled(bonus) when sides is 0); then the recharge.
+struct aimed_missile {
+    uint8_t name1;
+    bool ball;
+    int typ, base, bonus, sides, rad;
+    const char *suffix;
+    int recharge, spread;
+};
+
+const aimed_missile artifact_missiles[] = {
+    {10, true, GF_FIRE, 120, 0, 0, 3, " casts a fire ball for", 225, 225},
+    {11, true, GF_COLD, 200, 250, 0, 3, " casts a cold ball for", 325, 325},
+    {12, true, GF_ELEC, 250, 250, 0, 3, " casts a lightning ball for", 425, 425},
+    {18, true, GF_DARK, 150, 150, 0, 3, " casts a darkness storm for", 100, 0},
+    {53, false, GF_MISSILE, 2, 8, 6, 0, " fires a missile for", 2, 0},
+    {54, false, GF_FIRE, 9, 20, 8, 0, " fires a fire bolt for", 8, 8},
+    {66, false, GF_FIRE, 9, 20, 8, 0, " fires a fire bolt for", 8, 8},
+    {55, false, GF_COLD, 6, 20, 8, 0, " fires a frost bolt for", 7, 7},
+    {67, false, GF_COLD, 6, 20, 8, 0, " fires a frost bolt for", 7, 7},
+    {56, false, GF_ELEC, 4, 20, 8, 0, " fires a lightning bolt for", 6, 6},
+    {68, false, GF_ELEC, 4, 20, 8, 0, " fires a lightning bolt for", 6, 6},
+    {57, false, GF_ACID, 5, 20, 8, 0, " fires an acid bolt for", 5, 5},
+    {59, false, GF_ARROW, 150, 0, 0, 0, " fires an arrow for", 90, 90},
+    {69, true, GF_POIS, 12, 20, 0, 3, " casts a stinking cloud for", 4, 4},
+    {70, true, GF_COLD, 48, 60, 0, 2, " casts a cold ball for", 5, 5},
+    {72, false, GF_COLD, 12, 15, 8, 0, " fires a frost bolt for", 500, 0},
+    {82, true, GF_COLD, 100, 300, 0, 2, " casts a cold ball for", 300, 0},
+    {83, true, GF_FIRE, 72, 150, 0, 2, " casts a fire ball for", 400, 0},
+    {97, true, GF_COLD, 100, 150, 0, 2, " casts a cold ball for", 500, 0},
+    {115, true, GF_FIRE, 72, 150, 0, 3, " casts a fire ball for", 100, 0},
+    {145, true, GF_FIRE, 300, 300, 0, 4, " casts a fireball for", 200, 200},
+    {171, false, GF_MISSILE, 10, 20, 10, 0, " fires a missile for", 20, 20},
+    {178, false, GF_MANA, 9, 20, 8, 0, " fires a mana bolt for", 7, 7},
+};
+
+// The aimed half of a fixed artifact; rows without an aimed effect do
+// nothing.
+void activate_artifact_aimed(int Ind, player_type *p, object_type *o, int dir)
+{
+    auto s = [p](int n) { return scaled(p, n); };
+    for (const aimed_missile &m : artifact_missiles)
+        if (m.name1 == o->name1) {
+            int dam = m.base + s(m.bonus);
+            if (m.ball)
+                fire_ball(Ind, m.typ, dir, dam, m.rad, m.suffix);
+            else
+                fire_bolt(Ind, m.typ, dir, m.sides ? damroll(dam, m.sides) : dam, m.suffix);
+            o->timeout = span(m.recharge, m.spread);
+            return;
+        }
+    int32_t &timeout = o->timeout;
+    auto rest = [&timeout](int base, int spread) { timeout = span(base, spread); };
+    switch (o->name1) {
+    case 13:
+        switch (randint(10)) {
+        case 1:
+        case 2:
+            msg_print(Ind, "You are surrounded by a malignant aura.");
+            for (int stat = 0; stat < 6; stat++)
+                dec_stat(Ind, stat, 50, 2);
+            take_xp_hit(Ind, p->exp / 4, "Ring of Power", true, false);
+            break;
+        case 3:
+            msg_print(Ind, "You are surrounded by a powerful aura.");
+            dispel_monsters(Ind, 1000);
+            break;
+        case 4: case 5: case 6:
+            fire_ball(Ind, GF_MANA, dir, 500, 3, " invokes a mana storm for");
+            break;
+        default:
+            fire_bolt(Ind, GF_MANA, dir, 250, " fires a mana bolt for");
+            break;
+        }
+        rest(450, 450);
+        break;
+    case 93: drain_heals(Ind, p, dir, 25, 3); rest(400, 0); break;
+    case 98: wall_to_mud(Ind, dir); rest(5, 0); break;
+    case 108: teleport_monster(Ind, dir); rest(150, 0); break;
+    case 112: confuse_monster(Ind, dir, 20 + s(20)); rest(15, 0); break;
+    case 122: drain_heals(Ind, p, dir, 15, 2); rest(70, 0); break;
+    case 157:
+        for (int k = 0; k < 3; k++)
+            drain_heals(Ind, p, dir, 7, 2);
+        rest(250, 0);
+        break;
+    case 166:
+        msg_print(Ind, "You breathe the elements.");
+        fire_ball(Ind, GF_MISSILE, dir, 300 + s(300), 4, " breathes the elements for");
+        msg_print(Ind, "Your armour glows in many colours...");
+        set_afraid(Ind, 0);
+        set_shero(Ind, span(51, 50));
+        hp_player(Ind, 30);
+        set_blessed(Ind, span(51, 50));
+        resist_elements(Ind, 51, 50);
+        rest(400, 0);
+        break;
+    case 174: wall_to_mud(Ind, dir); rest(7, 5); break;
+    case 236: cast_random_element(Ind, dir, s(2000)); rest(250, 200); break;
+    default: break;
+    }
+}
+
+// The aimed rows of the kind table: the viper's venom and the four rings
+// of the elements, each ring with its own resistance afterwards.
+void activate_kind_aimed(int Ind, player_type *p, object_type *o, int dir)
+{
+    if (is_kind(o, TV_AMULET, SV_AMULET_VIPER)) {
+        msg_print(Ind, "You breathe venom...");
+        fire_ball(Ind, GF_POIS, dir, 100 + scaled(p, 200), 2, " breathes venom for");
+        o->timeout = span(40, 60);
+        return;
+    }
+    if (!elemental_ring(o))
+        return;
+    int dam = 50 + scaled(p, 150), turns = span(21, 20);
+    switch (o->sval) {
+    case SV_RING_CORROSION:
+        fire_ball(Ind, GF_ACID, dir, dam, 2, " casts an acid ball for");
+        set_oppose_acid(Ind, turns);
+        break;
+    case SV_RING_EMBERS:
+        fire_ball(Ind, GF_FIRE, dir, dam, 2, " casts a fire ball for");
+        set_oppose_fire(Ind, turns);
+        break;
+    case SV_RING_HOARFROST:
+        fire_ball(Ind, GF_COLD, dir, dam, 2, " casts a frost ball for");
+        set_oppose_cold(Ind, turns);
+        break;
+    default:
+        fire_ball(Ind, GF_ELEC, dir, dam, 2, " casts a lightning ball for");
+        set_oppose_elec(Ind, turns);
+        break;
+    }
+    o->timeout = span(50, 50);
+}
+
+} // namespace
+
+void cmd_activate(int Ind, int item)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    // An empty bottle is filled at a fountain, which anti-magic allows.
+    const object_type *named = item >= 0 ? (item < INVEN_TOTAL ? &p->inventory[item] : nullptr)
+                                         : (item > -MAX_O_IDX ? &o_list[-item] : nullptr);
+    bool bottle = named && named->k_idx && named->tval == TV_BOTTLE;
+    if (!bottle && anti_magic_refuses(Ind))
+        return;
+    object_type *o = activation_item(Ind, item, "The item's inscription prevents it.");
+    if (!o)
+        return;
+    if (!activatable(Ind, o)) {
+        if (o->tval == TV_BOTTLE)
+            cmd_fill_bottle(Ind);
+        else
+            msg_print(Ind, "You cannot activate that item.");
+        return;
+    }
+
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+    int skill = device_skill(Ind);
+    if (has_flag4(o, TR4_EASY_USE))
+        skill *= 2;
+    int chance = skill - activation_level(o);
+    bool royal = is_kind(o, TV_RING, SV_RING_SOVEREIGNTY);
+    bool mimicry = is_kind(o, TV_RING, SV_RING_POLYMORPH);
+    if ((royal || mimicry) && chance <= 5)
+        chance = 6;
+    if (royal && !p->total_winner) {
+        msg_print(Ind, "Only royalties may activate this Ring!");
+        return;
+    }
+    if (!device_works(Ind, chance, "You failed to activate it properly."))
+        return;
+    if (o->timeout > 0 && !mimicry) {
+        msg_print(Ind, "It whines, glows and fades...");
+        return;
+    }
+    invoke_hooks(HOOK_ACTIVATE, "d", Ind);
+    msg_print(Ind, "You activate it...");
+
+    if (o->tval == TV_DRAG_ARMOR && item == INVEN_BODY) {
+        begin_aimed_use(Ind, &p->current_activation, item);
+        return;
+    }
+    if (o->tval == TV_GOLEM) {
+        command_golems(Ind, p, o);
+        return;
+    }
+    if (true_artifact(o)) {
+        artifact_row row = activate_artifact(Ind, p, o, item);
+        p->window |= PW_INVENTORY | PW_EQUIPMENT;
+        if (row == artifact_row::done)
+            return;
+    }
+    for (int ego : activating_egos)
+        if (o->name2 == ego || o->name2b == ego) {
+            activate_ego(Ind, p, o, ego);
+            return;
+        }
+    if (is_kind(o, TV_AMULET, SV_AMULET_VIPER)) {
+        begin_aimed_use(Ind, &p->current_activation, item);
+        return;
+    }
+    if (o->tval == TV_RING) {
+        activate_ring(Ind, p, o, item);
+        return;
+    }
+    if (o->name2 == EGO_SHIFTING_HUES) {
+        activate_ego(Ind, p, o, EGO_SHIFTING_HUES);
+        return;
+    }
+    if (o->name2)
+        return;
+    if (is_kind(o, TV_AMULET, SV_AMULET_SLUMBER)) {
+        msg_print(Ind, "Your amulet glows a deep blue...");
+        sleep_monsters(Ind);
+        o->timeout = span(100, 100);
+        return;
+    }
+    if (is_kind(o, TV_AMULET, SV_AMULET_RAGE)) {
+        msg_print(Ind, "Your amulet sparkles bright red...");
+        set_afraid(Ind, 0);
+        set_fury(Ind, span(16, 10));
+        hp_player(Ind, 40);
+        o->timeout = span(250, 150);
+        return;
+    }
+    msg_print(Ind, "That object cannot be activated.");
+}
+
 void cmd_activate_aimed(int Ind, int dir)
 {
-    (void)Ind;
-    (void)dir;
+    player_type *p = player_at_index(Ind);
+    if (!p || anti_magic_refuses(Ind))
+        return;
+    int item = p->current_activation;
+    object_type *o = activation_item(Ind, item, "The item's inscription prevents it");
+    if (!o)
+        return;
+    // The pack may have changed since the plain half: another item of the
+    // same slot still charging does not go off.
+    if (o->timeout > 0) {
+        msg_print(Ind, "It whines, glows and fades...");
+        return;
+    }
+    if (o->tval == TV_DRAG_ARMOR && item == INVEN_BODY && !o->name1) {
+        dragon_breath(Ind, p, o->sval, dir);
+        o->timeout = span(200, 100);
+    } else if (o->name1) {
+        if (true_artifact(o))
+            activate_artifact_aimed(Ind, p, o, dir);
+    } else {
+        activate_kind_aimed(Ind, p, o, dir);
+    }
+    p->window |= PW_INVENTORY | PW_EQUIPMENT;
+    p->current_activation = -1;
 }
 
 /* Making ammunition */

@@ -261,7 +261,7 @@ void process_auto_transport(int Ind)
         teleport_player_force(Ind, 100);
         p->auto_transport = 0;
         break;
-    case 3:
+    case AUTO_TRANSPORT_SHORES:
         recall_to_shores(Ind);
         p->auto_transport = 4;
         break;

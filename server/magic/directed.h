@@ -38,3 +38,8 @@ bool poly_monster(int Ind, int dir);
 bool clone_monster(int Ind, int dir);
 bool fear_monster(int Ind, int dir, int power);
 bool teleport_monster(int Ind, int dir);
+// A bolt or a beam of typ; suffix ends the attacker text.
+bool fire_bolt(int Ind, int typ, int dir, int dam, const char *suffix);
+bool fire_beam(int Ind, int typ, int dir, int dam, const char *suffix);
+// The monsters next to the caster put to sleep with his level as power.
+bool sleep_monsters_touch(int Ind);

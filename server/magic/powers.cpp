@@ -142,3 +142,16 @@ bool create_artifact(int Ind)
     (void)Ind;
     return false;
 }
+
+// Placeholder: the enchantment engine is not built; nothing is enchanted.
+bool enchant(int Ind, object_type *o_ptr, int n, int eflag)
+{
+    (void)Ind, (void)o_ptr, (void)n, (void)eflag;
+    return false;
+}
+
+// Placeholder: the sweep of blows about the player is not built; no blow is struck.
+void attack_all_adjacent(int Ind)
+{
+    (void)Ind;
+}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct object_type;
+
 void use_ghost_power(int Ind, int power);
 void use_ghost_power_dir(int Ind, int dir);
 void use_mimic_ability(int Ind, int power, int target_mode);
@@ -24,3 +26,13 @@ bool ident_spell(int Ind);
 bool identify_fully(int Ind);
 bool recharge(int Ind, int num);
 bool create_artifact(int Ind);
+
+// The bits of enchant's eflag: what the enchantment raises.
+constexpr int ENCH_TOHIT = 0x01;
+constexpr int ENCH_TODAM = 0x02;
+constexpr int ENCH_TOAC = 0x04;
+// The enchantment engine: n tries at raising what eflag names on the
+// object; true when anything was raised.
+bool enchant(int Ind, object_type *o_ptr, int n, int eflag);
+// A blow at each of the eight grids about the player.
+void attack_all_adjacent(int Ind);

@@ -33,7 +33,7 @@ struct monster_race_type {
     uint8_t speed;    // 110 is normal
     int32_t mexp;
     int32_t weight;   // 100 when the file gives 0
-    uint16_t extra;
+    uint16_t extra;   // a player-built golem's command word: bit n, command tablet 200 + n
     uint8_t freq_innate, freq_spell;
     uint32_t flags1, flags2, flags3, flags4, flags5, flags6, flags7, flags8, flags9;
     monster_blow_type blow[MONSTER_BLOWS];

@@ -26,6 +26,9 @@ constexpr int ART_SHADOWSLIP = 84;
 constexpr int ART_HOARDKEEPER = 99;
 constexpr int ART_ASHEN_DOMINION = 123;
 constexpr int ART_DRAGON_HOARD = 233;
+// Artifacts whose activation the selection of activations singles out.
+constexpr int ART_KINDLER = 126;      // lights a stack of bolts
+constexpr int ART_VIGIL = 232;        // blesses, unless a blessing runs
 
 struct artifact_type {
     uint32_t name_offset;  // into a_name; 0 marks an undefined row

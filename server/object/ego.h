@@ -32,6 +32,16 @@ constexpr int EGO_CLEAVING = 179;
 constexpr int EGO_VENOM = 134;
 constexpr int EGO_HEDGE_WIZARD = 135;
 
+// Egos whose items activate, and the flame that fiery bolts take.
+constexpr int EGO_BLINKING = 15;
+constexpr int EGO_PROSPECTING = 23;
+constexpr int EGO_WHIRLWINDS = 72;
+constexpr int EGO_WANDERER = 99;
+constexpr int EGO_SHADE = 102;
+constexpr int EGO_FLAME = 122;
+constexpr int EGO_BERSERKER = 176;
+constexpr int EGO_SHIFTING_HUES = 180;
+
 struct ego_item_type {
     uint32_t name_offset;  // into e_name; 0 marks an undefined row
     uint8_t before;        // the name stands before the kind's name

@@ -153,6 +153,19 @@ constexpr uint8_t SV_ORB_THUNDER_GLOBE = 6;       // arrows and bolts are cut fr
 constexpr uint8_t SV_FOOD_GROWN_FIRST = 20;       // grown or cooked foods: hazelnuts ...
 constexpr uint8_t SV_FOOD_GROWN_LAST = 49;        // ... to wayfarer's stew
 
+// The activated kinds that activation singles out.
+constexpr uint8_t SV_AMULET_VIPER = 17;           // breathes venom in a direction
+constexpr uint8_t SV_AMULET_SLUMBER = 33;
+constexpr uint8_t SV_AMULET_RAGE = 34;
+constexpr uint8_t SV_RING_WARPING = 4;            // explodes into a teleport
+constexpr uint8_t SV_RING_CORROSION = 17;         // the four rings that cast a ball of their
+constexpr uint8_t SV_RING_HOARFROST = 19;         // element: with Embers (18) and Storms
+constexpr uint8_t SV_RING_STORMS = 56;
+// The golem's command tablets: bit (sval - 200) of a golem's command word.
+constexpr uint8_t SV_GOLEM_ATTACK = 200;
+constexpr uint8_t SV_GOLEM_FOLLOW = 201;
+constexpr uint8_t SV_GOLEM_GUARD = 202;
+
 // Subtypes the stores single out.
 constexpr uint8_t SV_AMULET_DEEP_KINGS = 39;      // never sold by a black market
 constexpr uint8_t SV_BOOK_TREATISE_FIRST = 51;    // the treatises, 51 to 99: found, never

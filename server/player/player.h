@@ -21,6 +21,10 @@
 constexpr int MAX_PLAYERS = 1019;
 
 // The inventory: pack slots 0..22, then the equipment.
+// The state of auto_transport that carries him to the shores level on the
+// next game tick.
+constexpr uint8_t AUTO_TRANSPORT_SHORES = 3;
+
 constexpr int INVEN_PACK = 23;
 constexpr int INVEN_WIELD = 24;
 constexpr int INVEN_BOW = 25;

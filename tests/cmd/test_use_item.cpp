@@ -9,6 +9,7 @@
 #include "core/intern.h"
 #include "core/speed_tables.h"
 #include "data/info_monsters.h"
+#include "monster/monster.h"
 #include "monster/monster_race.h"
 #include "object/object.h"
 #include "object/object_flag_bits.h"
@@ -1063,6 +1064,306 @@ TEST_F(UseItemTest, CursesBlastWornGearAndArtifactsResistThirtyInAHundred)
     EXPECT_TRUE(a->to_a <= -2 && a->to_a >= -10) << a->to_a;
     EXPECT_EQ(a->to_h, 0);
     EXPECT_EQ(a->ac, 0);
+}
+
+// Activatable kinds and artifacts written by hand, worn or carried by the
+// user of the item tests.
+class ActivationTest : public DeviceTest {
+public:
+    int amulet_slumber = 0, ring_plain = 0, ring_mimicry = 0, ring_royal = 0, ring_warping = 0;
+    int ring_embers = 0, ring_black = 0, tablet_attack = 0, wyrm_coat = 0, gloves = 0, light = 0;
+    int bolts = 0;
+
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        amulet_slumber = device(TV_AMULET, SV_AMULET_SLUMBER, 3, 0);
+        ring_plain = device(TV_RING, 30, 1, 0);
+        ring_mimicry = device(TV_RING, SV_RING_POLYMORPH, 1, 0);
+        ring_royal = device(TV_RING, SV_RING_SOVEREIGNTY, 1, 0);
+        ring_warping = device(TV_RING, SV_RING_WARPING, 1, 0);
+        ring_embers = device(TV_RING, SV_RING_EMBERS, 1, 0);
+        ring_black = device(TV_RING, 7, 1, 0);
+        tablet_attack = device(TV_GOLEM, SV_GOLEM_ATTACK, 2, 0);
+        wyrm_coat = device(TV_DRAG_ARMOR, 42, 200, 0);
+        gloves = device(TV_GLOVES, 2, 20, 0);
+        light = device(TV_LITE, 6, 10, 0);
+        bolts = device(TV_BOLT, 1, 1, 0);
+        for (int k : {amulet_slumber, ring_mimicry, ring_royal, ring_warping, ring_embers,
+                      tablet_attack, wyrm_coat})
+            k_info[k].flags3 = TR3_ACTIVATE;
+        k_info[tablet_attack].easy_known = 1;
+        for (int a : {1, ART_LAST_SHORE, ART_KINDLER, ART_VIGIL, 13}) {
+            a_info[a].flags3 = TR3_ACTIVATE;
+            a_info[a].level = 5;
+        }
+        p->skill_dev = 200;
+    }
+    void TearDown() override
+    {
+        // The golems' race records are the test's own, never the list's to free.
+        for (int m = 1; m < m_max; m++)
+            monster_list[m].race_record = nullptr;
+        DeviceTest::TearDown();
+    }
+
+public:
+    // A known object of the kind in the slot (pack or equipment).
+    object_type *hold(int slot, int k, int artifact = 0)
+    {
+        object_type *o = carry(slot, k, 1);
+        o->ident |= IDENT_KNOWN;
+        o->name1 = (uint8_t)artifact;
+        return o;
+    }
+    // A player-built golem of the user that understands the commands of
+    // the word.
+    int golem(uint16_t understood)
+    {
+        static monster_race_type races[4];
+        int m = monster_at(1, 5, 6);
+        monster_type *g = &monster_list[m];
+        g->own_race = 1;
+        g->race_record = &races[m % 4];
+        g->race_record->extra = understood;
+        g->owner = p->id;
+        return m;
+    }
+};
+
+TEST_F(ActivationTest, TheSelectionRefusesFindsAndFallsThroughInItsOrder)
+{
+    p->id = 77;
+    struct {
+        const char *name;
+        std::function<int(ActivationTest *)> prepare;   // gives the item number
+        std::vector<std::string> told;
+        int cost;
+    } cases[] = {
+        {"pack amulet", [](ActivationTest *t) { t->hold(0, t->amulet_slumber); return 0; },
+         {"You must be using this item to activate it."}, 0},
+        {"worn ring without the power", [](ActivationTest *t) { t->hold(INVEN_LEFT, t->ring_plain); return INVEN_LEFT; },
+         {"You cannot activate that item."}, 0},
+        {"an unknown tablet of a kind not yet met", [](ActivationTest *t) {
+             t->carry(0, t->tablet_attack, 1);
+             t->p->obj_aware[t->tablet_attack] = false;
+             return 0; },
+         {"You cannot activate that item."}, 0},
+        {"!A", [](ActivationTest *t) {
+             t->hold(INVEN_NECK, t->amulet_slumber)->note = (uint16_t)intern_string("!A");
+             return INVEN_NECK; },
+         {"The item's inscription prevents it."}, 0},
+        {"shell", [](ActivationTest *t) { t->hold(INVEN_NECK, t->amulet_slumber); t->p->anti_magic = 1; return INVEN_NECK; },
+         {"Your anti-magic shell disrupts your attempt."}, 0},
+        {"an empty bottle goes to the fountain, shell or not", [](ActivationTest *t) {
+             t->carry(0, t->bottle, 1);
+             t->p->anti_magic = 1;
+             return 0; },
+         {"You see no fountain here."}, -1},
+        {"worn amulet", [](ActivationTest *t) { t->hold(INVEN_NECK, t->amulet_slumber); return INVEN_NECK; },
+         {"You activate it...", "Your amulet glows a deep blue..."}, SURFACE_ACTION},
+        {"charging amulet", [](ActivationTest *t) { t->hold(INVEN_NECK, t->amulet_slumber)->timeout = 9; return INVEN_NECK; },
+         {"It whines, glows and fades..."}, SURFACE_ACTION},
+        {"golem tablet from the pack", [](ActivationTest *t) {
+             t->hold(0, t->tablet_attack);
+             t->golem(0x1);
+             t->golem(0x6);
+             return 0; },
+         {"You activate it...", "I do not understand, master.", "I will attack your target, master."},
+         SURFACE_ACTION},
+        {"mimicry ring while its timeout runs", [](ActivationTest *t) {
+             t->hold(INVEN_RIGHT, t->ring_mimicry)->timeout = 50;
+             t->p->s_info[SKILL_MIMIC].value = 10 * SKILL_STEP;
+             return INVEN_RIGHT; },
+         {"You activate it...", "The ring starts to glow but fades"}, SURFACE_ACTION},
+        {"a blessed wearer of the Vigil", [](ActivationTest *t) {
+             t->hold(INVEN_HANDS, t->gloves, ART_VIGIL);
+             t->p->blessed_power = 10;
+             return INVEN_HANDS; },
+         {"You activate it...", "Your gloves shimmer..", "That object cannot be activated."}, SURFACE_ACTION},
+        {"the royal ring for a commoner", [](ActivationTest *t) { t->hold(INVEN_LEFT, t->ring_royal); return INVEN_LEFT; },
+         {"Only royalties may activate this Ring!"}, SURFACE_ACTION},
+        {"a failed roll", [](ActivationTest *t) {
+             t->hold(INVEN_NECK, t->amulet_slumber);
+             k_info[t->amulet_slumber].level = 50;
+             t->p->skill_dev = 0;
+             return INVEN_NECK; },
+         {"You failed to activate it properly."}, SURFACE_ACTION},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset((void *)p->inventory, 0, sizeof p->inventory);
+        p->anti_magic = 0;
+        p->skill_dev = 200;
+        p->blessed_power = 0;
+        k_info[amulet_slumber].level = 0;
+        p->obj_aware[tablet_attack] = true;
+        p->energy = 1000;
+        int item = c.prepare(this);
+        int32_t timeout = p->inventory[item].timeout;
+        rand_quick_guard g(5);
+        auto said = run([item] { cmd_activate(1, item); });
+        EXPECT_EQ(said, c.told);
+        if (c.cost >= 0)
+            EXPECT_EQ(p->energy, 1000 - c.cost);
+        if (c.told.back() == "You failed to activate it properly." || c.told.size() == 1)
+            EXPECT_EQ(p->inventory[item].timeout, timeout);
+    }
+}
+
+TEST_F(ActivationTest, GolemsToggleTheirCommandAndTheRingOfMimicryStoresAForm)
+{
+    rand_quick_guard g(21);
+    p->id = 77;
+    hold(0, tablet_attack);
+    int m = golem(0x1);
+    cmd_activate(1, 0);
+    EXPECT_EQ(monster_list[m].pet_mode, PET_ATTACK_TARGET);
+    auto said = run([] { cmd_activate(1, 0); });
+    EXPECT_EQ(said.back(), "I wont attack your target anymore, master.");
+    EXPECT_EQ(monster_list[m].pet_mode, 0);
+
+    // Storing the form he wears: the ring learns it and he loses it.
+    clear_races(10);
+    r_info[7].level = 10;
+    object_type *ring = hold(INVEN_LEFT, ring_mimicry);
+    p->s_info[SKILL_MIMIC].value = 20 * SKILL_STEP;   // 40 of 100
+    p->body_monster = 7;
+    p->r_killed[7] = 12;
+    said = run([] { cmd_activate(1, INVEN_LEFT); });
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[1].rfind("The form of the ring seems to change to a small ", 0), 0u) << said[1];
+    EXPECT_EQ(said[2], "Your knowledge is absorbed by the ring!");
+    EXPECT_EQ(ring->pval, 7);
+    EXPECT_EQ(ring->level, 1000 / (2000 / 11 + 10) + 15);
+    EXPECT_GE(ring->timeout, 3000);
+    EXPECT_LE(ring->timeout, 6000);
+    EXPECT_EQ(p->r_killed[7], 0);
+    EXPECT_EQ(p->body_monster, 0);
+
+    // Taking it on again: a long timeout is cut by 500, a short one halved.
+    ring->timeout = 1500;
+    cmd_activate(1, INVEN_LEFT);
+    EXPECT_EQ(ring->timeout, 1000);
+    EXPECT_EQ(p->body_monster, 7);
+    ring->timeout = 800;
+    said = run([] { cmd_activate(1, INVEN_LEFT); });
+    EXPECT_EQ(ring->timeout, 400) << said.back();
+    p->s_info[SKILL_MIMIC].value = 2 * SKILL_STEP;
+    said = run([] { cmd_activate(1, INVEN_LEFT); });
+    EXPECT_EQ(said.back(), "Your mimicry is not powerful enough yet.");
+
+    // A stored form outside the race table is no form at all.
+    p->s_info[SKILL_MIMIC].value = 20 * SKILL_STEP;
+    p->body_monster = 0;
+    ring->pval = MAX_R_IDX + 40;
+    said = run([] { cmd_activate(1, INVEN_LEFT); });
+    EXPECT_EQ(said.back(), "The ring starts to glow but fades");
+    EXPECT_EQ(p->body_monster, 0);
+}
+
+TEST_F(ActivationTest, ArtifactRowsSetTheirRechargeAndAimedUsesFinishInTheSecondHalf)
+{
+    rand_quick_guard g(22);
+    // The phial lights up and recharges in 10 to 19 turns.
+    object_type *phial = hold(INVEN_LITE, light, 1);
+    auto said = run([] { cmd_activate(1, INVEN_LITE); });
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[0], "You activate it...");
+    EXPECT_EQ(said[1], "The phial wells with clear light...");
+    EXPECT_GE(phial->timeout, 10);
+    EXPECT_LE(phial->timeout, 19);
+    said = run([] { cmd_activate(1, INVEN_LITE); });
+    EXPECT_EQ(said, (std::vector<std::string>{"It whines, glows and fades..."}));
+
+    // The Last Shore carries him away on the next tick.
+    object_type *shore = hold(INVEN_NECK, amulet_slumber, ART_LAST_SHORE);
+    cmd_activate(1, INVEN_NECK);
+    EXPECT_EQ(p->auto_transport, AUTO_TRANSPORT_SHORES);
+    EXPECT_EQ(shore->timeout, 1000);
+
+    // Kindler with no bolts to light; with bolts a draw picks a stack.
+    object_type *kindler = hold(INVEN_BOW, gloves, ART_KINDLER);
+    said = run([] { cmd_activate(1, INVEN_BOW); });
+    EXPECT_EQ(said.back(), "The fiery enchantment failed.");
+    EXPECT_EQ(kindler->timeout, 999);
+    carry(2, bolts, 20);   // worthless, so broken: never picked
+    carry(3, bolts, 20)->ident = 0;
+    bool lit = false;
+    for (int i = 0; i < 40 && !lit; i++) {
+        kindler->timeout = 0;
+        said = run([] { cmd_activate(1, INVEN_BOW); });
+        lit = said.back() == "Your bolts are covered in a fiery aura!";
+    }
+    EXPECT_TRUE(lit) << said.back();
+    EXPECT_EQ(p->inventory[3].name2, EGO_FLAME);
+    EXPECT_EQ(p->inventory[3].discount, 100);
+
+    // The black ring asks for a direction and recharges only when aimed.
+    object_type *black = hold(INVEN_RIGHT, ring_black, 13);
+    said = run([] { cmd_activate(1, INVEN_RIGHT); });
+    EXPECT_EQ(said.back(), "The ring glows intensely black...");
+    EXPECT_EQ(p->current_activation, INVEN_RIGHT);
+    EXPECT_EQ(black->timeout, 0);
+    cmd_activate_aimed(1, 6);
+    EXPECT_GE(black->timeout, 450);
+    EXPECT_LE(black->timeout, 899);
+    EXPECT_EQ(p->current_activation, -1);
+
+    // A ring of embers: its ball, then a resistance to fire.
+    object_type *embers = hold(INVEN_LEFT, ring_embers);
+    cmd_activate(1, INVEN_LEFT);
+    EXPECT_EQ(p->current_activation, INVEN_LEFT);
+    cmd_activate_aimed(1, 4);
+    EXPECT_GE(p->oppose_fire, 21);
+    EXPECT_LE(p->oppose_fire, 40);
+    EXPECT_GE(embers->timeout, 50);
+    EXPECT_LE(embers->timeout, 99);
+
+    // The ring of warping goes with its use.
+    hold(INVEN_LEFT, ring_warping);
+    said = run([] { cmd_activate(1, INVEN_LEFT); });
+    EXPECT_EQ(said[1], "The ring explode into a space distorsion.");
+    EXPECT_EQ(p->inventory[INVEN_LEFT].k_idx, 0);
+}
+
+TEST_F(ActivationTest, DragonArmourBreathesInTheAimedHalfAndThePendingItemIsCheckedAgain)
+{
+    rand_quick_guard g(23);
+    object_type *coat = hold(INVEN_BODY, wyrm_coat);
+    cmd_activate(1, INVEN_BODY);
+    EXPECT_EQ(p->current_activation, INVEN_BODY);
+    EXPECT_EQ(coat->timeout, 0);
+    auto said = run([] { cmd_activate_aimed(1, 6); });
+    ASSERT_EQ(said.size(), 3u);
+    auto one_of = [](const std::string &m, std::vector<std::string> texts) {
+        return std::find(texts.begin(), texts.end(), m) != texts.end();
+    };
+    EXPECT_TRUE(one_of(said[0], {"You breathe nether.", "You breathe cold."})) << said[0];
+    EXPECT_TRUE(one_of(said[1], {"You breathe fire.", "You breathe nexus."})) << said[1];
+    EXPECT_TRUE(one_of(said[2], {"You breathe lightning.", "You breathe light.", "You breathe gravity."}))
+        << said[2];
+    EXPECT_GE(coat->timeout, 200);
+    EXPECT_LE(coat->timeout, 299);
+    EXPECT_EQ(p->current_activation, -1);
+
+    // Between the halves the coat was swapped for one still charging, or
+    // the floor item is gone: refused, and the mark stays.
+    p->current_activation = INVEN_BODY;
+    said = run([] { cmd_activate_aimed(1, 6); });
+    EXPECT_EQ(said, (std::vector<std::string>{"It whines, glows and fades..."}));
+    EXPECT_EQ(p->current_activation, INVEN_BODY);
+    p->current_activation = -7;
+    said = run([] { cmd_activate_aimed(1, 6); });
+    EXPECT_EQ(said, (std::vector<std::string>{"You do not have that item."}));
+    EXPECT_EQ(p->current_activation, -7);
+    // Now a potion lies in a pack slot: nothing happens and the mark goes.
+    carry(0, potion_clw, 1);
+    p->current_activation = 0;
+    said = run([] { cmd_activate_aimed(1, 6); });
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(p->current_activation, -1);
 }
 
 } // namespace

@@ -315,4 +315,83 @@ TEST(UseItems, StaffWandAndRodsWorkThroughTheServer)
     }, 10000)) << messages_after(seen, mark);
 }
 
+const char *const WIELDER_USER = "Lampwright";
+
+// Run like give_saved_devices: puts the phial of the first artifact in the
+// saved character's light slot, known, and the device skill at its height.
+// Exits 0 on success.
+[[noreturn]] void give_saved_phial()
+{
+    open_saved_world();
+    player_type *p = load_saved_character(WIELDER_USER);
+    int k = 1;
+    while (k < max_k_idx && !(k_info[k].tval == TV_LITE && k_info[k].sval == 6))
+        k++;
+    if (k >= max_k_idx)
+        _exit(4);
+    object_type *o = &p->inventory[INVEN_LITE];
+    if (!o->k_idx)
+        p->equip_cnt++;
+    prepare_object(o, k);
+    o->number = 1;
+    o->name1 = 1;
+    o->level = 0;
+    o->owner = p->id;
+    o->owner_mode = p->mode;
+    o->ident |= IDENT_KNOWN;
+    p->s_info[SKILL_DEVICE].value = SKILL_MAX;
+    if (!save_player(1))
+        _exit(5);
+    _exit(0);
+}
+
+TEST(UseItems, AWornArtifactActivatesAndThenRecharges)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    {
+        proto_client c;
+        uint8_t choice = 0xEE;
+        std::string seen;
+        ASSERT_TRUE(enter_game_as(c, s.game_port, "lampwright", WIELDER_USER, WIELDER_USER, &choice))
+            << s.log();
+        ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 2; },
+                               15000));
+        c.close_socket();
+        ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + WIELDER_USER + "(")) << s.log();
+    }
+    ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + WIELDER_USER)) << s.log();
+    ASSERT_TRUE(file_appears(s.dir.file("lib/save/server"))) << s.log();
+    s.kill_now();
+    s.child_main = [] { give_saved_phial(); };
+    ASSERT_TRUE(s.launch());
+    ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
+    s.child_main = nullptr;
+    size_t log_mark = s.log().size();
+    ASSERT_TRUE(s.start()) << s.log();
+
+    proto_client c;
+    uint8_t choice = 0xEE;
+    ASSERT_TRUE(enter_game_as(c, s.game_port, "lampwright", WIELDER_USER, WIELDER_USER, &choice))
+        << s.log().substr(log_mark);
+    std::string seen;
+    ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 2; }, 15000));
+
+    // The activate packet names the light slot.
+    std::string activate(1, (char)93);
+    activate += '\0';
+    activate += (char)INVEN_LITE;
+    size_t mark = seen.size();
+    ASSERT_TRUE(use_until_it_works(c, &seen, activate, "You failed to activate it properly.",
+                                   "The phial wells with clear light..."))
+        << messages_after(seen, mark);
+    EXPECT_TRUE(message_sent(seen.substr(mark), "You activate it...")) << messages_after(seen, mark);
+
+    // At once again: still recharging.
+    mark = seen.size();
+    EXPECT_TRUE(use_until_it_works(c, &seen, activate, "You failed to activate it properly.",
+                                   "It whines, glows and fades..."))
+        << messages_after(seen, mark);
+}
+
 } // namespace
