@@ -532,14 +532,7 @@ static void pet_command(slash_state &st, bool abandon)
         return;
     }
     msg_print(Ind, "\xffRYou abandon your pet! You cannot have anymore pets!");
-    for (int i = live_monster_count - 1; i >= 0; i--) {
-        monster_type *m = &monster_list[live_monster_list[i]];
-        if (m->r_idx && m->pet && m->owner == p->id) {
-            m->pet = 0;
-            m->owner = 0;
-            break;
-        }
-    }
+    release_pet_of(p->id);
     p->has_pet = 2;
 }
 
