@@ -224,7 +224,7 @@ static const config_key_type config_keys[] = {
 
 static_assert(sizeof config_keys / sizeof config_keys[0] == 92, "one key per option");
 
-constexpr int STRING_OPTIONS = 11;
+constexpr int STRING_OPTIONS = 12;
 
 // The texts this reader stored, one slot per string field. Only these are
 // ever released: the defaults are constant texts, and a field that a script
