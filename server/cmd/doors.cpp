@@ -176,7 +176,7 @@ void open_house_door(int Ind, player_type *p, int y, int x)
     grid_cell_type *c = &find_level_cave(&p->wpos)[y][x];
     if (grid_special_type *h = find_grid_special(c, SPECIAL_HOUSE_DOOR)) {
         const house_owner_type *owner = (const house_owner_type *)h->data.ptr;
-        if (owner && (access_house(Ind, owner) || is_admin(p))) {
+        if (owner && (may_use_house_door(Ind, owner) || is_admin(p))) {
             c->feature = FEAT_HOUSE_DOOR_OPEN;
             leave_afk(Ind, p);
             spend_action(p, true);

@@ -5,15 +5,16 @@
 #include "world/worldpos.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Index of the house whose door is at (y, x) of the level, -1 for none.
 int find_house_at_door(const worldpos *wpos, int y, int x);
 // Whether the owner record lets the player through the door.
-bool access_house(int Ind, const house_owner_type *owner);
+bool may_use_house_door(int Ind, const house_owner_type *owner);
 // The owner's name for the administrators' notice.
 void house_owner_name(const house_owner_type *owner, char *buf, size_t n);
 // The price of the house as the player is asked to pay it.
-long house_price_for_player(int Ind, const house_owner_type *owner);
+int64_t house_price_for_player(int Ind, const house_owner_type *owner);
 
 // The purchase packet's value outside a store: buying the house whose door
 // the player faces.

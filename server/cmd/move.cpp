@@ -275,7 +275,7 @@ bool blocked_step(int Ind, int dir, int y, int x, level_cave cave)
                 found = &houses[i];
         p->py = oy;
         p->px = ox;
-        if (!found || is_admin(p) || (found->owner_record && access_house(Ind, found->owner_record))) {
+        if (!found || is_admin(p) || (found->owner_record && may_use_house_door(Ind, found->owner_record))) {
             msg_print(Ind, "\xffGYou pass through the house wall.");
             return true;
         }

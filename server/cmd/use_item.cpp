@@ -1,6 +1,11 @@
 #include "cmd/use_item.h"
 
 #include "cmd/knowledge.h"
+#include "object/object_kind.h"
+#include "world/cave.h"
+#include "player/combat.h"
+#include "cmd/tunnel.h"
+#include "cmd/move.h"
 #include "cmd/rumour.h"
 #include "core/format.h"
 #include "core/intern.h"
@@ -27,10 +32,12 @@
 #include "monster/monster_place.h"
 #include "monster/monster_race.h"
 #include "object/drop.h"
+#include "object/ego.h"
 #include "object/flavour.h"
 #include "object/object.h"
 #include "object/object_magic.h"
 #include "object/object_make.h"
+#include "object/object_name.h"
 #include "object/pack.h"
 #include "player/death.h"
 #include "player/experience.h"
@@ -181,18 +188,56 @@ void begin_aimed_use(int Ind, int16_t *mark, int item)
     request_aim_direction(Ind);
 }
 
-// Placeholder: cursing worn armour is not built; nothing is cursed.
-bool curse_worn_armour(int Ind)
+
+/* The curses of the curse scrolls */
+
+namespace {
+
+// The curse of the curse scrolls on the item in slot; weapon tells the
+// weapon's texts and bonuses from the armour's.
+bool curse_worn_item(int Ind, int slot, bool weapon)
 {
-    (void)Ind;
-    return false;
+    player_type *p = player_at_index(Ind);
+    if (!p || !p->inventory[slot].k_idx)
+        return false;
+    object_type *o = &p->inventory[slot];
+    char name[OBJECT_NAME_LEN];
+    describe_object(Ind, name, o, 0, 3);
+    if (o->name1 && rand_int(100) < 30) {
+        msg_print_formatted(Ind, "A %s tries to %s, but your %s resists the effects!",
+                            "terrible black aura",
+                            weapon ? "surround your weapon" : "surround your armour", name);
+        return true;
+    }
+    msg_print_formatted(Ind, "A terrible black aura blasts your %s!", name);
+    if (o->name1 > 0 && o->name1 < 255)
+        release_artifact(o->name1);
+    auto malus = [] { return (int16_t)(-(1 + rand_int(5)) - (1 + rand_int(5))); };
+    o->name1 = 0;
+    o->name2 = weapon ? EGO_BLASTED_WEAPON : EGO_BLASTED_ARMOUR;
+    o->name3 = 0;
+    o->to_a = weapon ? 0 : malus();
+    o->to_h = weapon ? malus() : 0;
+    o->to_d = weapon ? malus() : 0;
+    o->ac = 0;
+    o->dd = 0;
+    o->ds = 0;
+    o->ident |= IDENT_CURSED | IDENT_BROKEN;
+    p->update |= PU_RECALC_BONUS | PU_RECALC_MANA;
+    p->window |= PW_INVENTORY | PW_EQUIPMENT;
+    return true;
 }
 
-// Placeholder: cursing the wielded weapon is not built; nothing is cursed.
+} // namespace
+
+bool curse_worn_armour(int Ind)
+{
+    return curse_worn_item(Ind, INVEN_BODY, false);
+}
+
 bool curse_wielded_weapon(int Ind)
 {
-    (void)Ind;
-    return false;
+    return curse_worn_item(Ind, INVEN_WIELD, true);
 }
 
 
@@ -1566,36 +1611,668 @@ void cmd_eat(int Ind, int item)
 }
 
 
-/* The devices, built with their own commands */
+/* The devices: staffs, wands and rods */
 
-// Placeholder: using staffs is not built; no staff is used.
+namespace {
+
+int scaled(const player_type *p, int n)
+{
+    return player_skill_scaled(p, SKILL_DEVICE, n);
+}
+
+int detect_radius(const player_type *p)
+{
+    return p->skill_dev / 8 + 13;
+}
+
+bool has_flag4(const object_type *o, uint32_t flag)
+{
+    uint32_t f1, f2, f3, f4, f5, esp;
+    get_object_flags(o, &f1, &f2, &f3, &f4, &f5, &esp);
+    return (f4 & flag) != 0;
+}
+
+int kind_level(const object_type *o)
+{
+    const object_kind_type *k = kind_of(o);
+    return std::min(k ? (int)k->level : 0, 50);
+}
+
+// The checks a device makes on its item after the anti-magic refusals:
+// the item, its inscription letter, the kind, the owner and a floor stack.
+// Null when refused (the player told).
+object_type *device_item(int Ind, int item, char letter, uint8_t tval, const char *guard,
+                         const char *floor_stack)
+{
+    object_type *o = find_use_item(Ind, item);
+    if (!o)
+        return nullptr;
+    if (o->note && inscription_forbids_command(o->note, letter)) {
+        msg_print(Ind, "The item's inscription prevents it");
+        return nullptr;
+    }
+    if (o->tval != tval) {
+        msg_print(Ind, guard);
+        return nullptr;
+    }
+    if (!can_use_verbose(Ind, o))
+        return nullptr;
+    if (item < 0 && o->number > 1) {
+        msg_print(Ind, floor_stack);
+        return nullptr;
+    }
+    return o;
+}
+
+// Splits the one used off a pack stack: a copy of one keeps the used state
+// (pval), the stack gets rest_pval back and the copy goes into the pack, or
+// onto the player's grid when the pack has no room. When neither takes it
+// the stack stays whole and keeps the used state. Gives the pack slot of the
+// used one, -1 when it went to the floor.
+int split_used_device(int Ind, int item, int32_t rest_pval, const char *told)
+{
+    player_type *p = player_at_index(Ind);
+    object_type *o = &p->inventory[item];
+    if (o->number <= 1)
+        return item;
+    object_type copy = *o;
+    copy.number = 1;
+    int32_t used = o->pval;
+    o->number--;
+    o->pval = rest_pval;
+    p->total_weight -= copy.weight;
+    int slot = carry_into_pack(Ind, &copy);
+    if (slot < 0 && drop_object_near(&copy, -1, &p->wpos, p->py, p->px) <= 0) {
+        o->number++;
+        o->pval = used;
+        p->total_weight += copy.weight;
+        server_log("%s: no room for a device split off its stack; the stack stays whole.\n",
+                   p->name);
+        return item;
+    }
+    msg_print(Ind, told);
+    p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
+    p->window |= PW_INVENTORY | PW_EQUIPMENT;
+    return slot;
+}
+
+// Blindness, poison, confusion, stun and cuts cured, a full stomach eased;
+// true when anything changed.
+bool cure_body(int Ind, player_type *p)
+{
+    bool changed = false;
+    changed |= set_blind(Ind, 0) != 0;
+    changed |= set_poisoned(Ind, 0) != 0;
+    changed |= set_confused(Ind, 0) != 0;
+    changed |= set_stun(Ind, 0) != 0;
+    changed |= set_cut(Ind, 0) != 0;
+    if (p->food > 14999)
+        changed |= set_food(Ind, 14999) != 0;
+    return changed;
+}
+
+// The light that hurts a light-sensitive user: damage dice of 3 sides.
+void light_hurts(int Ind, player_type *p, int dice, const char *from, bool blind_unless_resisted)
+{
+    take_hit(Ind, damroll(dice, 3), from, 0);
+    if (blind_unless_resisted && !p->resist_lite && !p->resist_blind)
+        set_blind(Ind, p->blind + 6 + rand_int(10));
+}
+
+void onlookers(int Ind, const player_type *p, const char *fmt)
+{
+    msg_print_formatted_near(Ind, fmt, p->name);
+}
+
+struct device_outcome {
+    bool ident = false;
+    bool cancelled = false;   // the charge or recharge is not spent
+    bool nothing = false;     // a sub-kind without effect: nothing else changes
+    int recharge = 0;         // a rod's recharge time
+};
+
+device_outcome staff_effect(int Ind, player_type *p, int sval)
+{
+    device_outcome out;
+    bool &ident = out.ident;
+    auto n = [&ident](int changed) { ident |= changed != 0; };
+    int rad = detect_radius(p);
+    switch (sval) {
+    case 0:
+        n(unlite_area(Ind, 10, 3));
+        if (!p->resist_blind)
+            n(set_blind(Ind, std::max(0, p->blind + 4 + rand_int(5) - scaled(p, 3))));
+        break;
+    case 1: n(set_slow(Ind, std::max(0, p->slow + 16 + rand_int(30) - scaled(p, 15)))); break;
+    case 2: n(speed_monsters(Ind)); break;
+    case 3:
+        if (summoning_allowed(p))
+            for (int k = 0; k < 1 + rand_int(4); k++)
+                n(summon_monster_kind(&p->wpos, p->py, p->px, worldpos_depth(&p->wpos), 0, 0, 1, 0));
+        break;
+    case 4:
+        onlookers(Ind, p, "%s teleports away!");
+        teleport_player(Ind, 100 + scaled(p, 100));
+        ident = true;
+        break;
+    case SV_STAFF_NAMING:
+        out.cancelled = !ident_spell(Ind);
+        ident = true;
+        break;
+    case 6:
+        if (remove_curse(Ind)) {
+            if (!p->blind)
+                msg_print(Ind, "The staff glows blue for a moment...");
+            ident = true;
+        }
+        break;
+    case 7: {
+        if (!p->blind)
+            msg_print(Ind, "The end of the staff glows brightly...");
+        static const int dirs[8] = {2, 8, 6, 4, 3, 1, 9, 7};
+        for (int d : dirs)
+            lite_line(Ind, d);
+        if (p->sensible_lite) {
+            take_hit(Ind, damroll(p->resist_lite ? 10 : 30, 3), "a staff of starlight", 0);
+            if (!p->resist_lite && !p->resist_blind)
+                set_blind(Ind, p->blind + 6 + rand_int(10));
+        }
+        ident = true;
+        break;
+    }
+    case 8:
+        onlookers(Ind, p, "%s calls light.");
+        n(lite_area(Ind, damroll(2 + scaled(p, 10), 8), 2));
+        if (p->sensible_lite && !p->resist_lite)
+            light_hurts(Ind, p, 20, "a staff of Light", true);
+        break;
+    case 9: map_area(Ind); ident = true; break;
+    case 10: n(detect_treasure(Ind, rad)); break;
+    case 11: n(detect_object(Ind, rad)); break;
+    case 12: n(detect_trap(Ind, rad)); break;
+    case 13: n(detect_sdoor(Ind, rad)); break;
+    case 14: n(detect_invisible(Ind)); break;
+    case 15: n(detect_evil(Ind)); break;
+    case 16:
+        n(set_blind(Ind, 0));
+        n(set_confused(Ind, 0));
+        n(set_cut(Ind, std::max(0, p->cut / 2 - 50)));
+        n(hp_player(Ind, damroll(5 + scaled(p, 10), 8)));
+        break;
+    case 17: n(cure_body(Ind, p)); break;
+    case 18:
+        n(hp_player(Ind, 300 + scaled(p, 100)));
+        n(set_stun(Ind, 0));
+        n(set_cut(Ind, 0));
+        break;
+    case 19:
+        n(do_res_stat(Ind, A_INT));
+        if (p->csp < p->msp) {
+            p->csp = (int16_t)std::min<int>(p->csp + 500, p->msp);
+            p->csp_frac = 0;
+            msg_print(Ind, "You feel your head clearing.");
+            p->redraw |= PR_MANA;
+            ident = true;
+        }
+        break;
+    case 20: n(sleep_monsters(Ind)); break;
+    case 21: n(slow_monsters(Ind)); break;
+    case 22:
+        if (p->fast)
+            set_fast(Ind, p->fast + 5, 10);
+        else
+            n(set_fast(Ind, 16 + rand_int(30) + scaled(p, 10), 10));
+        break;
+    case 23: probing(Ind); ident = true; break;
+    case 24:
+        n(dispel_evil(Ind, 100 + 2 * p->lev + scaled(p, 300)));
+        if (p->sensible_good) {
+            take_hit(Ind, damroll(30, 3), "a staff of dispel evil", 0);
+            ident = true;
+        }
+        break;
+    case 25: n(dispel_monsters(Ind, 200 + scaled(p, 300))); break;
+    case 26:
+        n(dispel_evil(Ind, 200 + scaled(p, 300)));
+        if (p->sensible_good || p->sensible_life) {
+            take_hit(Ind, damroll(50, 3), "a staff of holiness", 0);
+        } else {
+            n(set_protevil(Ind, p->protevil + 1 + rand_int(25) + scaled(p, 150)));
+            n(set_poisoned(Ind, 0));
+            n(set_afraid(Ind, 0));
+            n(hp_player(Ind, 50));
+            n(set_stun(Ind, 0));
+            n(set_cut(Ind, 0));
+        }
+        break;
+    case 27: genocide(Ind); ident = true; break;
+    case 28:
+        onlookers(Ind, p, "%s causes the ground to shake!");
+        earthquake(&p->wpos, p->py, p->px, 10);
+        ident = true;
+        break;
+    case 29:
+        onlookers(Ind, p, "%s unleashes great power!");
+        destroy_area(&p->wpos, p->py, p->px, 15, true, FEAT_FLOOR);
+        ident = true;
+        break;
+    case 33:
+        out.cancelled = !identify_fully(Ind);
+        ident = true;
+        break;
+    default: break;   // 30 to 32 and unknown sub-kinds: a charge spent for nothing
+    }
+    return out;
+}
+
+// A bolt or ball of a device with its onlooker text and attacker suffix.
+void device_bolt(int Ind, const player_type *p, const char *seen, int prob, int typ, int dir,
+                 int dam, const char *suffix)
+{
+    onlookers(Ind, p, seen);
+    fire_bolt_or_beam(Ind, prob, typ, dir, dam, suffix);
+}
+
+void device_ball(int Ind, const player_type *p, const char *seen, int typ, int dir, int dam,
+                 int rad, const char *suffix)
+{
+    onlookers(Ind, p, seen);
+    fire_ball(Ind, typ, dir, dam, rad, suffix);
+}
+
+// A drain that hit gives the user a share of the damage it dealt.
+bool drain_heals(int Ind, player_type *p, int dir, int power, int share)
+{
+    if (!drain_life(Ind, dir, power))
+        return false;
+    hp_player(Ind, p->ret_dam / share);
+    p->ret_dam = 0;
+    return true;
+}
+
+// The bolts and balls of wands: a bolt of (dice + scaled(bonus))d(sides),
+// beaming one time in five, or a ball of base + scaled(bonus) and radius rad.
+struct device_missile {
+    int sval;
+    const char *seen, *suffix;
+    int typ;
+    bool ball;
+    int dice, sides, base, bonus, rad;
+};
+
+const device_missile wand_missiles[] = {
+    {14, "%s fires a stinking cloud.", " fires a stinking cloud for", GF_POIS, true, 0, 0, 12, 50, 2},
+    {15, "%s fires a magic missile.", " fires a magic missile for", GF_MISSILE, false, 2, 6, 0, 10, 0},
+    {16, "%s fires an acid bolt.", " fires an acid bolt for", GF_ACID, false, 7, 8, 0, 10, 0},
+    {18, "%s fires a fire bolt.", " fires a fire bolt for", GF_FIRE, false, 8, 8, 0, 10, 0},
+    {19, "%s fires a frost bolt.", " fires a frost bolt for", GF_COLD, false, 5, 8, 0, 10, 0},
+    {20, "%s fires a ball of acid.", " fires a ball of acid for", GF_ACID, true, 0, 0, 60, 240, 2},
+    {21, "%s fires a ball of electricity.", " fires a ball of electricity for", GF_ELEC, true, 0, 0, 64, 200, 2},
+    {22, "%s fires a fire ball.", " fires a fire ball for", GF_FIRE, true, 0, 0, 144, 200, 2},
+    {23, "%s fires a frost ball.", " fires a frost ball for", GF_COLD, true, 0, 0, 96, 200, 2},
+    {26, "%s shoots dragon fire!", " shoots dragon fire for", GF_FIRE, true, 0, 0, 400, 400, 3},
+    {27, "%s shoots dragon frost!", " shoots dragon frost for", GF_COLD, true, 0, 0, 320, 320, 3},
+    {33, "%s fires a lightning bolt.", " fires a lightning bolt for", GF_ELEC, false, 5, 8, 0, 10, 0},
+};
+
+// The five breaths of the wand of dragon breath, drawn alike.
+const device_missile wand_breaths[5] = {
+    {28, "%s shoots dragon acid!", " shoots dragon acid for", GF_ACID, true, 0, 0, 400, 400, 3},
+    {28, "%s shoots dragon lightning!", " shoots dragon lightning for", GF_ELEC, true, 0, 0, 320, 400, 3},
+    {28, "%s shoots dragon fire!", " shoots dragon fire for", GF_FIRE, true, 0, 0, 400, 400, 3},
+    {28, "%s shoots dragon frost!", " shoots dragon frost for", GF_COLD, true, 0, 0, 320, 400, 3},
+    {28, "%s shoots dragon poison!", " shoots dragon poison for", GF_POIS, true, 0, 0, 240, 400, 3},
+};
+
+bool fire_missile(int Ind, const player_type *p, const device_missile &m, int dir)
+{
+    int bonus = scaled(p, m.bonus);
+    if (m.ball)
+        device_ball(Ind, p, m.seen, m.typ, dir, m.base + bonus, m.rad, m.suffix);
+    else
+        device_bolt(Ind, p, m.seen, 20, m.typ, dir, damroll(m.dice + bonus, m.sides), m.suffix);
+    return true;
+}
+
+bool wand_effect(int Ind, player_type *p, int sval, int dir)
+{
+    if (sval == 24)
+        sval = rand_int(24);
+    auto s = [p](int n) { return scaled(p, n); };
+    switch (sval) {
+    case 0: return heal_monster(Ind, dir);
+    case 1: return speed_monster(Ind, dir);
+    case 2: return clone_monster(Ind, dir);
+    case 3: return teleport_monster(Ind, dir);
+    case 4: return disarm_trap(Ind, dir);
+    case 5: return destroy_door(Ind, dir);
+    case 6: return wall_to_mud(Ind, dir);
+    case 7:
+        msg_print(Ind, "A line of blue shimmering light appears.");
+        lite_line(Ind, dir);
+        return true;
+    case 8: return sleep_monster(Ind, dir);
+    case 9: return slow_monster(Ind, dir);
+    case 10: return confuse_monster(Ind, dir, 10 + s(50));
+    case 11: return fear_monster(Ind, dir, 10 + s(50));
+    case 12: return drain_heals(Ind, p, dir, 10 + s(10), 2);
+    case 13: return poly_monster(Ind, dir);
+    case 25: return drain_heals(Ind, p, dir, 15 + s(15), 4);
+    case 28: return fire_missile(Ind, p, wand_breaths[rand_int(5)], dir);
+    case 29:
+        msg_print(Ind, "You launch a rocket!");
+        fire_ball(Ind, GF_ROCKET, dir, 701 + rand_int(100) + s(700), 2, " launches a rocket for");
+        return true;
+    case 31:
+        project_hook(Ind, GF_STONE_WALL, dir, 1, PROJECT_BEAM | PROJECT_GRID | PROJECT_KILL, "");
+        return true;
+    case 34: return project_hook(Ind, GF_TELE_TO, dir, 1, PROJECT_STOP | PROJECT_KILL, "");
+    default:
+        for (const device_missile &m : wand_missiles)
+            if (m.sval == sval)
+                return fire_missile(Ind, p, m, dir);
+        return false;   // 17, 30, 32 and unknown sub-kinds
+    }
+}
+
+// The device roll of a staff, wand or rod; told on failure.
+bool device_works(int Ind, int chance, const char *failed)
+{
+    if (device_roll_succeeds(chance))
+        return true;
+    msg_print(Ind, failed);
+    return false;
+}
+
+// A staff or wand without charges; told, and the empty mark set.
+bool out_of_charges(int Ind, player_type *p, object_type *o, const char *told)
+{
+    if (o->pval > 0)
+        return false;
+    msg_print(Ind, told);
+    o->ident |= IDENT_EMPTY;
+    p->window |= PW_INVENTORY;
+    return true;
+}
+
+
+// Rods that need no direction: 0 to 11, 29 and 30.
+bool rod_needs_direction(int sval)
+{
+    return !(sval <= 11 || sval == 29 || sval == 30);
+}
+
+// The bolts and balls of rods 20 to 27: a bolt of dice d(8 + scaled(20)) +
+// 20 + scaled(bonus), beaming one time in ten, or a ball of base +
+// scaled(bonus) and radius 2; recharge - scaled(recharge_scale) turns.
+struct rod_missile {
+    const char *seen, *suffix;
+    int typ;
+    bool ball;
+    int dice, base, bonus, recharge, recharge_scale;
+};
+
+const rod_missile rod_missiles[8] = {
+    {"%s fires an acid bolt.", " fires an acid bolt for", GF_ACID, false, 6, 0, 180, 12, 6},
+    {"%s fires a lightning bolt.", " fires a lightning bolt for", GF_ELEC, false, 4, 0, 120, 11, 5},
+    {"%s fires a fire bolt.", " fires a fire bolt for", GF_FIRE, false, 8, 0, 210, 15, 7},
+    {"%s fires a frost bolt.", " fires a frost bolt for", GF_COLD, false, 5, 0, 180, 13, 6},
+    {"%s fires an acid ball.", " fires an acid ball for", GF_ACID, true, 0, 60, 300, 27, 13},
+    {"%s fires a lightning ball.", " fires a lightning ball for", GF_ELEC, true, 0, 32, 160, 23, 11},
+    {"%s fires a fire ball.", " fires a fire ball for", GF_FIRE, true, 0, 72, 360, 30, 15},
+    {"%s fires a frost ball.", " fires a frost ball for", GF_COLD, true, 0, 48, 240, 25, 12},
+};
+
+// The effect of a rod and the recharge time it sets. dir is 0
+// in the plain half; aimed tells the two halves apart where they differ.
+device_outcome rod_effect(int Ind, player_type *p, const object_type *o, int dir, bool aimed)
+{
+    device_outcome out;
+    bool &ident = out.ident;
+    auto n = [&ident](int changed) { ident |= changed != 0; };
+    auto s = [p](int v) { return scaled(p, v); };
+    auto recharge = [&out](int turns) { out.recharge = std::max(0, turns); };
+    int rad = detect_radius(p);
+    int sval = o->sval;
+    if (sval == 12 || sval >= 30) {
+        msg_print(Ind, aimed ? "SERVER ERROR: Tried to zap non-directional rod in directional function!"
+                             : "SERVER ERROR: Directional rod zapped in non-directional function!");
+        out.nothing = true;
+        return out;
+    }
+    switch (sval) {
+    case 0: break;
+    case 1: n(detect_sdoor(Ind, rad)); recharge(70 - s(35)); break;
+    case SV_ROD_RECOGNITION:
+        out.cancelled = !ident_spell(Ind);
+        ident = true;
+        recharge(10 - s(5));
+        break;
+    case 3: set_recall(Ind, 15 + rand_int(20), o); ident = true; recharge(60 - s(30)); break;
+    case 4:
+        onlookers(Ind, p, "%s calls light.");
+        n(lite_area(Ind, aimed ? damroll(2, 8 + s(50)) : damroll(2, 8), 2));
+        if (p->sensible_lite && !p->resist_lite)
+            light_hurts(Ind, p, 10, "a rod of illumination", true);
+        recharge(30 - s(15));
+        break;
+    case 5: map_area(Ind); ident = true; recharge(99 - s(49)); break;
+    case 6: detection(Ind, rad); ident = true; recharge(99 - s(49)); break;
+    case 7: probing(Ind); ident = true; recharge(50 - s(25)); break;
+    case 8: n(cure_body(Ind, p)); recharge(30 - s(aimed ? 20 : 15)); break;
+    case 9:
+        n(hp_player(Ind, 300 + s(50)));
+        n(set_stun(Ind, 0));
+        n(set_cut(Ind, 0));
+        recharge(10 - s(7));
+        break;
+    case 10:
+        n(restore_level(Ind));
+        for (int stat = 0; stat < 6; stat++)
+            n(do_res_stat(Ind, stat));
+        recharge(50 - s(aimed ? 30 : 25));
+        break;
+    case 11:
+        if (p->fast)
+            set_fast(Ind, p->fast + 5, 10);
+        else
+            n(set_fast(Ind, 16 + rand_int(30), 10));
+        recharge(aimed ? 99 - s(49) : 99);
+        break;
+    case 13: n(teleport_monster(Ind, dir)); recharge(25 - s(12)); break;
+    case 14: n(disarm_trap(Ind, dir)); recharge(30 - s(15)); break;
+    case 15:
+        msg_print(Ind, "A line of blue shimmering light appears.");
+        lite_line(Ind, dir);
+        ident = true;
+        recharge(9 - s(4));
+        break;
+    case 16: n(sleep_monster(Ind, dir)); recharge(18 - s(9)); break;
+    case 17: n(slow_monster(Ind, dir)); recharge(20 - s(10)); break;
+    case 18: n(drain_heals(Ind, p, dir, 15 + s(15), 3)); recharge(23 - s(12)); break;
+    case 19: n(poly_monster(Ind, dir)); recharge(25 - s(12)); break;
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: {
+        const rod_missile &m = rod_missiles[sval - 20];
+        if (m.ball)
+            device_ball(Ind, p, m.seen, m.typ, dir, m.base + s(m.bonus), 2, m.suffix);
+        else
+            device_bolt(Ind, p, m.seen, 10, m.typ, dir,
+                        damroll(m.dice, 8 + s(20)) + 20 + s(m.bonus), m.suffix);
+        ident = true;
+        recharge(m.recharge - s(m.recharge_scale));
+        break;
+    }
+    case 28: cast_random_element(Ind, dir, s(675)); ident = true; recharge(45 - s(23)); break;
+    case 29: n(detect_trap(Ind, rad)); recharge(50 - s(25)); break;
+    default: break;
+    }
+    return out;
+}
+
+// The energy of a zap: one action, halved by FAST_CAST.
+void spend_zap(player_type *p, const object_type *o)
+{
+    int cost = level_action_cost(&p->wpos);
+    if (has_flag4(o, TR4_FAST_CAST))
+        cost /= 2;
+    p->energy = (int16_t)(p->energy - cost);
+}
+
+int rod_chance(int Ind, const player_type *p, const object_type *o, int field_times)
+{
+    int skill = device_skill(Ind);
+    if (has_flag4(o, TR4_EASY_USE))
+        skill *= 2;
+    return std::max(0, skill - kind_level(o) - field_times * p->antimagic);
+}
+
+// The steps of a zap before its effect: the action spent, the device roll
+// (the anti-magic field counted field_times), the recharge and the hook.
+// False when the rod does not go off (the player told).
+bool rod_ready(int Ind, player_type *p, const object_type *o, int field_times)
+{
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_zap(p, o);
+    if (!device_works(Ind, rod_chance(Ind, p, o, field_times), "You failed to use the rod properly."))
+        return false;
+    if (o->pval) {
+        msg_print(Ind, "The rod is still charging.");
+        return false;
+    }
+    invoke_hooks(HOOK_ZAP, "d", Ind);
+    return true;
+}
+
+object_type *rod_item(int Ind, int item)
+{
+    return device_item(Ind, item, 'z', TV_ROD, "SERVER ERROR: Tried to zap non-rod!",
+                       "You must first pick up the rods.");
+}
+
+// What follows a zap's effect: the recharge time, learning, a cancelled
+// use, the split of a stack.
+void finish_zap(int Ind, int item, const object_type *before, const device_outcome &out)
+{
+    learn_item_use(Ind, before, out.ident);
+    if (out.cancelled || !still_there(Ind, item, before))
+        return;
+    player_type *p = player_at_index(Ind);
+    object_type *o = item >= 0 ? &p->inventory[item] : &o_list[-item];
+    o->pval = out.recharge;
+    if (item >= 0)
+        split_used_device(Ind, item, 0, "You unstack your rod.");
+}
+
+} // namespace
+
 void cmd_use_staff(int Ind, int item)
 {
-    (void)Ind;
-    (void)item;
+    player_type *p = player_at_index(Ind);
+    if (!p || anti_magic_refuses(Ind))
+        return;
+    object_type *o = device_item(Ind, item, 'u', TV_STAFF, "SERVER ERROR: Tried to use non-staff!",
+                                 "You must first pick up the staffs.");
+    if (!o)
+        return;
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+    int chance = device_skill(Ind) - kind_level(o) - 2 * p->antimagic;
+    if (has_flag4(o, TR4_EASY_USE))
+        chance *= 10;
+    if (!device_works(Ind, chance, "You failed to use the staff properly."))
+        return;
+    if (out_of_charges(Ind, p, o, "The staff has no charges left."))
+        return;
+
+    object_type before = *o;
+    device_outcome out = staff_effect(Ind, p, before.sval);
+    learn_item_use(Ind, &before, out.ident);
+    if (out.cancelled || !still_there(Ind, item, &before))
+        return;
+    o->pval--;
+    if (item < 0)
+        return;
+    int slot = split_used_device(Ind, item, o->pval + 1, "You unstack your staff.");
+    if (slot >= 0)
+        report_charges(Ind, slot);
 }
 
-// Placeholder: aiming wands is not built; no wand is used.
 void cmd_aim_wand(int Ind, int item, int dir)
 {
-    (void)Ind;
-    (void)item;
-    (void)dir;
+    player_type *p = player_at_index(Ind);
+    if (!p || anti_magic_refuses(Ind))
+        return;
+    object_type *o = device_item(Ind, item, 'a', TV_WAND, "SERVER ERROR: Tried to use non-wand!",
+                                 "You must first pick up the wands.");
+    if (!o)
+        return;
+    if (p->afk)
+        toggle_afk(Ind, "");
+    spend_action(p);
+    int skill = device_skill(Ind);
+    if (has_flag4(o, TR4_EASY_USE))
+        skill *= 2;
+    int chance = skill - kind_level(o) - 2 * p->antimagic;
+    if (!device_works(Ind, chance, "You failed to use the wand properly."))
+        return;
+    if (out_of_charges(Ind, p, o, "The wand has no charges left."))
+        return;
+
+    object_type before = *o;
+    bool ident = wand_effect(Ind, p, before.sval, dir);
+    learn_item_use(Ind, &before, ident);
+    if (!still_there(Ind, item, &before))
+        return;
+    o->pval--;
+    if (item >= 0)
+        report_charges(Ind, item);
 }
 
-// Placeholder: zapping rods is not built; no rod is used.
 void cmd_zap_rod(int Ind, int item)
 {
-    (void)Ind;
-    (void)item;
+    player_type *p = player_at_index(Ind);
+    if (!p || anti_magic_refuses(Ind))
+        return;
+    object_type *o = rod_item(Ind, item);
+    if (!o)
+        return;
+    bool aware = o->k_idx > 0 && o->k_idx < MAX_K_IDX && p->obj_aware[o->k_idx];
+    if (rod_needs_direction(o->sval) || !aware) {
+        begin_aimed_use(Ind, &p->current_rod, item);
+        return;
+    }
+    if (!rod_ready(Ind, p, o, 2))
+        return;
+    object_type before = *o;
+    device_outcome out = rod_effect(Ind, p, &before, 0, false);
+    if (out.nothing)
+        return;
+    if (has_flag4(&before, TR4_CHARGING))
+        out.recharge /= 3;
+    finish_zap(Ind, item, &before, out);
 }
 
-// Placeholder: zapping aimed rods is not built; the pending rod is not used.
 void cmd_zap_rod_aimed(int Ind, int dir)
 {
-    (void)Ind;
-    (void)dir;
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    int item = p->current_rod;
+    object_type *o = rod_item(Ind, item);
+    if (!o)
+        return;
+    if (!rod_ready(Ind, p, o, 1))
+        return;
+    object_type before = *o;
+    device_outcome out = rod_effect(Ind, p, &before, dir, true);
+    p->current_rod = -1;
+    if (out.nothing)
+        return;
+    finish_zap(Ind, item, &before, out);
 }
+
 
 // Placeholder: activating is not built; nothing is activated.
 void cmd_activate(int Ind, int item)
@@ -1611,8 +2288,170 @@ void cmd_activate_aimed(int Ind, int dir)
     (void)dir;
 }
 
-// Placeholder: making ammunition is not built; nothing is made.
+/* Making ammunition */
+
+namespace {
+
+// The kind (11, 6) that arrows and bolts are cut from besides curiosities.
+bool ammo_material(const object_type *o)
+{
+    return o->tval == TV_CURIOSITY || (o->tval == TV_ORB && o->sval == SV_ORB_THUNDER_GLOBE);
+}
+
+// The finish of a made stack: known, enchanted, inscribed and told.
+void finish_made_ammo(int Ind, player_type *p, object_type *o, int power)
+{
+    mark_kind_aware(Ind, o);
+    mark_object_known(o);
+    if (power > 50)
+        o->ident |= IDENT_STORE;   // fully known
+    apply_magic(&p->wpos, o, power, false, player_skill_level(p, SKILL_ARCHERY) >= 20,
+                rand_int(100) < power / 5, false, !p->total_winner);
+    o->ident &= (uint8_t)~IDENT_CURSED;
+    o->note = (uint16_t)intern_string("Handmade");
+    o->discount = (uint8_t)(50 + 25 * rand_int(3));
+    msg_print(Ind, "You make some ammo.");
+}
+
+// A made stack into the pack, or onto the player's grid when the pack has
+// no room; false when neither takes it.
+bool place_made(int Ind, player_type *p, object_type *o)
+{
+    object_type copy = *o;
+    if (carry_into_pack(Ind, &copy) >= 0)
+        return true;
+    return drop_object_near(o, -1, &p->wpos, p->py, p->px) > 0;
+}
+
+// A new object of the ammunition class with a drawn sub-kind; false (logged)
+// when the object file lacks that sub-kind.
+bool new_ammo(player_type *p, object_type *o, int tval, int sval)
+{
+    int k = find_kind_index(tval, sval);
+    if (k <= 0) {
+        server_log("%s would make ammunition %d:%d, which the object file lacks; none is made.\n",
+                   p->name, tval, sval);
+        return false;
+    }
+    prepare_object(o, k);
+    return true;
+}
+
+void make_sling_shots(int Ind, player_type *p, level_cave cave, int power)
+{
+    if (p->tim_wraith) {
+        msg_print(Ind, "You can't pick up the rubble!");
+        return;
+    }
+    int ry = -1, rx = -1;
+    for (int d = 1; d <= 9 && ry < 0; d++) {
+        int y = p->py + ddy[d], x = p->px + ddx[d];
+        if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID && cave[y][x].feature == FEAT_RUBBLE) {
+            ry = y;
+            rx = x;
+        }
+    }
+    if (ry < 0) {
+        msg_print(Ind, "You need rubbles to create sling shots.");
+        spend_action(p);
+        return;
+    }
+    if (p->afk)
+        toggle_afk(Ind, "");
+    object_type shots{};
+    if (!new_ammo(p, &shots, TV_SHOT, roll_magic_bonus(2, power)))
+        return;
+    shots.number = (uint8_t)(15 + rand_int(16));
+    finish_made_ammo(Ind, p, &shots, power);
+    if (place_made(Ind, p, &shots)) {
+        remove_wall(Ind, ry, rx);
+        p->update |= PU_RECALC_VIEW;
+    } else {
+        server_log("%s made sling shots with no room for them; the rubble stays.\n", p->name);
+    }
+    spend_action(p);
+}
+
+void make_shafts(int Ind, player_type *p, bool bow, int power)
+{
+    int slot = -1;
+    for (int i = 0; i < INVEN_PACK && slot < 0; i++) {
+        object_type *o = &p->inventory[i];
+        if (o->k_idx && can_use(Ind, o) && ammo_material(o))
+            slot = i;
+    }
+    if (slot < 0) {
+        msg_print(Ind, "You don't have appropriate materials.");
+        return;
+    }
+    if (p->afk)
+        toggle_afk(Ind, "");
+    object_type material = p->inventory[slot];
+    int m = std::min<int>(material.number, 10);
+    object_type made{};
+    if (!new_ammo(p, &made, bow ? TV_ARROW : TV_BOLT, roll_magic_bonus(1, power) + 1))
+        return;
+    // A kind weighing nothing in the data counts as one.
+    int kind_weight = std::max<int>(1, k_info[made.k_idx].weight);
+    uint8_t n = (uint8_t)(material.weight / kind_weight + 1 + rand_int(5));
+    finish_made_ammo(Ind, p, &made, power);
+
+    change_inventory_count(Ind, slot, -m);
+    report_inventory_item(Ind, slot);
+    remove_empty_inventory_item(Ind, slot);
+    int left = n * m, placed = 0;
+    while (left > 0) {
+        made.number = (uint8_t)std::min(left, 99);
+        left -= made.number;
+        if (place_made(Ind, p, &made))
+            placed++;
+        else
+            server_log("%s made %d pieces of ammunition with no room for them.\n", p->name,
+                       (int)made.number);
+    }
+    // Nothing could be put anywhere: the material comes back.
+    if (n * m > 0 && !placed) {
+        material.number = (uint8_t)m;
+        if (!place_made(Ind, p, &material))
+            server_log("%s: no room to give back the material of failed ammunition.\n", p->name);
+    }
+    spend_action(p);
+}
+
+} // namespace
+
 void cmd_make_ammo(int Ind)
 {
-    (void)Ind;
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return;
+    if (p->confused) {
+        msg_print(Ind, "You are too confused!");
+        return;
+    }
+    if (p->blind) {
+        msg_print(Ind, "You are blind!");
+        return;
+    }
+    if (player_skill_level(p, SKILL_ARCHERY) < 10) {
+        msg_print(Ind, "You don't know how to create ammo well.");
+        return;
+    }
+    int skill = launcher_skill(p);
+    if (skill <= 0) {
+        msg_print(Ind, "Sorry, you have to wield a launcher first.");
+        return;
+    }
+    if (skill == SKILL_BOOMERANG) {
+        msg_print(Ind, "You don't need ammo for boomerangs, naturally.");
+        return;
+    }
+    int power = player_skill_scaled(p, SKILL_ARCHERY, 50) + player_skill_scaled(p, skill, 35) - 20;
+    if (skill == SKILL_SLING)
+        make_sling_shots(Ind, p, cave, power);
+    else if (skill == SKILL_BOW || skill == SKILL_XBOW)
+        make_shafts(Ind, p, skill == SKILL_BOW, power);
 }

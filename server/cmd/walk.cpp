@@ -461,7 +461,7 @@ void cmd_walk(int Ind, int dir, int pickup)
             }
             const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
             if (c->feature == FEAT_HOUSE_DOOR && door && door->data.ptr && !is_admin(p) &&
-                !access_house(Ind, (const house_owner_type *)door->data.ptr)) {
+                !may_use_house_door(Ind, (const house_owner_type *)door->data.ptr)) {
                 cmd_open(Ind, dir);
                 return;
             }

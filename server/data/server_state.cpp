@@ -1093,21 +1093,6 @@ static void write_houses()
             write_save_house(&houses[i]);
 }
 
-static void grow_houses(int32_t wanted)
-{
-    if (wanted <= house_alloc)
-        return;
-    int32_t size = ((wanted + HOUSE_ALLOC_STEP - 1) / HOUSE_ALLOC_STEP) * HOUSE_ALLOC_STEP;
-    house_type *grown = (house_type *)mem_allocate((int32_t)(size * sizeof(house_type)));
-    std::memset(grown, 0, (size_t)size * sizeof(house_type));
-    if (houses) {
-        std::memcpy(grown, houses, (size_t)num_houses * sizeof(house_type));
-        mem_release(houses, (int32_t)(house_alloc * sizeof(house_type)));
-    }
-    houses = grown;
-    house_alloc = size;
-}
-
 // The door's grid record carries the house's owner record.
 static void hang_house_door(house_type *h)
 {
@@ -1136,7 +1121,8 @@ static int read_houses()
         server_log("Too many (%u) houses!\n", (unsigned)count);
         return STATE_TOO_MANY_HOUSES;
     }
-    grow_houses(num_houses + (int32_t)count);
+    if (!grow_house_table((int32_t)count))
+        return STATE_TOO_MANY_HOUSES;
     for (uint32_t i = 0; i < count; i++) {
         house_type *h = &houses[num_houses];
         int r = read_save_house(h);

@@ -69,3 +69,46 @@ bool destroy_doors_touch(int Ind, int rad)
     (void)rad;
     return false;
 }
+
+// Placeholder: the directed casters are not built; nothing is projected.
+bool fire_bolt_or_beam(int Ind, int prob, int typ, int dir, int dam, const char *suffix)
+{
+    (void)Ind, (void)prob, (void)typ, (void)dir, (void)dam, (void)suffix;
+    return false;
+}
+
+// Placeholder: the directed casters are not built; nothing is projected.
+bool project_hook(int Ind, int typ, int dir, int dam, uint32_t flg, const char *text)
+{
+    (void)Ind, (void)typ, (void)dir, (void)dam, (void)flg, (void)text;
+    return false;
+}
+
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool lite_line(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool drain_life(int Ind, int dir, int dam) { (void)Ind, (void)dir, (void)dam; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool wall_to_mud(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool destroy_door(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool disarm_trap(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool heal_monster(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool speed_monster(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool slow_monster(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool sleep_monster(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool confuse_monster(int Ind, int dir, int power) { (void)Ind, (void)dir, (void)power; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool poly_monster(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool clone_monster(int Ind, int dir) { (void)Ind, (void)dir; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool fear_monster(int Ind, int dir, int power) { (void)Ind, (void)dir, (void)power; return false; }
+// Placeholder: the fixed directed spells are not built; nothing is projected.
+bool teleport_monster(int Ind, int dir) { (void)Ind, (void)dir; return false; }

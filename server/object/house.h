@@ -18,7 +18,16 @@ struct house_owner_type {
 };
 
 constexpr uint8_t OT_PLAYER = 1;
+constexpr uint8_t OT_PARTY = 2;
+constexpr uint8_t OT_CLASS = 3;
+constexpr uint8_t OT_RACE = 4;
 constexpr uint8_t OT_GUILD = 5;
+
+// access_flags of a house owner record.
+constexpr uint8_t HOUSE_ACCESS_PARTY = 0x01;  // a party led by the owning character
+constexpr uint8_t HOUSE_ACCESS_CLASS = 0x02;  // the creator's class
+constexpr uint8_t HOUSE_ACCESS_RACE = 0x04;   // the creator's race
+constexpr uint8_t HOUSE_ACCESS_LEVEL = 0x08;  // min_level applies
 
 constexpr uint16_t HF_MOAT = 0x01;
 constexpr uint16_t HF_RECT = 0x02;
@@ -51,7 +60,18 @@ extern int32_t num_houses;
 // Slots allocated in houses; the table grows by HOUSE_ALLOC_STEP records.
 extern int32_t house_alloc;
 constexpr int HOUSE_ALLOC_STEP = 512;
+// The most houses the table holds.
+constexpr int32_t HOUSE_TABLE_MAX = 65536 + HOUSE_ALLOC_STEP;
+// Upkeep steps a player may stay in a house screen while others share the level.
+constexpr int16_t HOUSE_STAY_TURNS = 30000;
 
+// Makes room for at least `spare` more houses, growing the table by whole
+// steps; false (logged) when it would pass HOUSE_TABLE_MAX.
+bool grow_house_table(int32_t spare);
+
+// The house the player uses as a home, checked again: null (after
+// left_text, when given) when he is in none or may no longer use it.
+house_type *player_home(int Ind, const char *left_text);
 // The player enters the house of the door he stands on, when he may.
 void enter_house(int Ind);
 // The house screen of a player whose store_num is STORE_HOME.

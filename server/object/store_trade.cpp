@@ -156,8 +156,7 @@ static const char *trade_restriction(const player_type *p, const object_type *o)
     return nullptr;
 }
 
-// The refusal text for taking the object, or null when he may take it.
-static const char *taking_refused(const player_type *p, const object_type *o)
+const char *store_taking_refused(const player_type *p, const object_type *o)
 {
     if (const char *text = trade_restriction(p, o))
         return text;
@@ -461,7 +460,7 @@ void buy_from_store(int Ind, int slot, int amount)
     if (!valid_stock_request(Ind, p, st, slot, amount, "Bought"))
         return;
     object_type *e = &st->stock[slot];
-    if (const char *refusal = taking_refused(p, e)) {
+    if (const char *refusal = store_taking_refused(p, e)) {
         msg_print(Ind, refusal);
         return;
     }
@@ -506,25 +505,9 @@ void buy_from_store(int Ind, int slot, int amount)
 
 /* Examining */
 
-void examine_store_item(int Ind, int slot)
+// What the player learns of one stock entry by examining it.
+static void describe_entry(int Ind, object_type *e)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    if (p->store_num == STORE_HOME) {
-        describe_store_item(Ind, slot);
-        return;
-    }
-    store_type *st = get_player_store(Ind);
-    if (!st || !store_offers_action(st, BACT_EXAMINE))
-        return;
-    if (!st->stock_num) {
-        msg_print(Ind, "I am currently out of stock.");
-        return;
-    }
-    if (!valid_stock_request(Ind, p, st, slot, 0, "Examined"))
-        return;
-    object_type *e = &st->stock[slot];
     if (e->ident & IDENT_STORE) {
         if (!examine_object(Ind, e))
             msg_print(Ind, "You see nothing special.");
@@ -551,11 +534,44 @@ void examine_store_item(int Ind, int slot)
     }
 }
 
-// Placeholder: the house store is not built; nothing in a house is described.
+void examine_store_item(int Ind, int slot)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    if (p->store_num == STORE_HOME) {
+        describe_store_item(Ind, slot);
+        return;
+    }
+    store_type *st = get_player_store(Ind);
+    if (!st || !store_offers_action(st, BACT_EXAMINE))
+        return;
+    if (!st->stock_num) {
+        msg_print(Ind, "I am currently out of stock.");
+        return;
+    }
+    if (!valid_stock_request(Ind, p, st, slot, 0, "Examined"))
+        return;
+    describe_entry(Ind, &st->stock[slot]);
+}
+
 void describe_store_item(int Ind, int slot)
 {
-    (void)Ind;
-    (void)slot;
+    player_type *p = player_at_index(Ind);
+    house_type *h = player_home(Ind, nullptr);
+    if (!p || !h)
+        return;
+    if (h->stock_num <= 0 || !h->stock) {
+        msg_print(Ind, "Your home is empty.");
+        return;
+    }
+    if (slot < 0 || slot >= h->stock_num || slot >= h->stock_size) {
+        server_log("$INTRUSION$ Bad index %d of %d! (Home) Examined by %s.\n", slot, h->stock_num,
+                   p->name);
+        msg_print(Ind, "\xffRInvalid item. Your attempt has been logged.");
+        return;
+    }
+    describe_entry(Ind, &h->stock[slot]);
 }
 
 /* Building services */
@@ -572,8 +588,15 @@ void request_store_action(int Ind, int v1, int v2, int v3, int v4, int32_t v5)
         return;
     }
     store_type *st = trading_store(Ind, "You left the building!");
-    if (st && store_offers_action(st, type))
-        perform_store_action(Ind, st, v1, v2, v3, v4, v5);
+    if (!st)
+        return;
+    // Only one of the six actions of the store's own type runs.
+    const store_info_type *info = store_kind_of(st);
+    for (int pos = 0; pos < STORE_ACTIONS; pos++)
+        if (info->actions[pos] == v1) {
+            perform_store_action(Ind, st, v1, v2, v3, v4, v5);
+            return;
+        }
 }
 
 /* Stealing */

@@ -14,6 +14,9 @@ void sell_to_store(int Ind, int item, int amount);
 void confirm_store_sale(int Ind);
 void buy_from_store(int Ind, int slot, int amount);
 void examine_store_item(int Ind, int slot);
+// The refusal text for taking the owned object out of a stock or a house,
+// or null when the player may take it.
+const char *store_taking_refused(const player_type *p, const object_type *o);
 // Examining inside a house.
 void describe_store_item(int Ind, int slot);
 // The building command: v1 is the action's index in the action table, v2

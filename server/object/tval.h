@@ -149,6 +149,7 @@ constexpr uint8_t SV_AMULET_ARENA_CHAMPION = 32;
 constexpr uint8_t SV_KEY_GUILD_HALL = 2;          // its pval is the guild
 constexpr uint8_t SV_STAFF_NAMING = 5;            // identifies an object
 constexpr uint8_t SV_ROD_RECOGNITION = 2;         // identifies an object
+constexpr uint8_t SV_ORB_THUNDER_GLOBE = 6;       // arrows and bolts are cut from it
 constexpr uint8_t SV_FOOD_GROWN_FIRST = 20;       // grown or cooked foods: hazelnuts ...
 constexpr uint8_t SV_FOOD_GROWN_LAST = 49;        // ... to wayfarer's stew
 

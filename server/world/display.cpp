@@ -403,7 +403,7 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
         const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
         if (door) {
             const house_owner_type *owner = (const house_owner_type *)door->data.ptr;
-            if (owner && access_house(Ind, owner))
+            if (owner && may_use_house_door(Ind, owner))
                 a = 13;
             else if (owner && owner->owner && owner->owner_type)
                 a = 8;

@@ -64,7 +64,7 @@ int hit_house_door(grid_special_type *record, int, int, int Ind)
         char name[80];
         house_owner_name(owner, name, sizeof name);
         tell(Ind, "\xffgThis house is owned by %s.", name);
-    } else if (!owner || !access_house(Ind, owner)) {
+    } else if (!owner || !may_use_house_door(Ind, owner)) {
         return 0;
     }
     msg_print(Ind, "\xffGYou walk through the door.");

@@ -7,6 +7,7 @@
 #include "core/rand.h"
 #include "data/map_template.h"
 #include "object/house.h"
+#include "world/house_shape.h"
 #include "object/store.h"
 #include "object/object.h"
 #include "world/cave.h"
@@ -17,8 +18,6 @@
 
 #include <cstring>
 
-static constexpr int HOUSE_SLOTS_FIRST = 1024;
-static constexpr int HOUSE_SLOTS_SPARE = 32;
 // Side draws for a door before the first side that faces the road is taken.
 static constexpr int DOOR_SIDE_DRAWS = 1000;
 
@@ -87,6 +86,10 @@ void build_town_level(const worldpos *wpos)
     } else {
         build_generic_town(wpos);
     }
+    // Houses built by hand on the sector stand again on the new layout.
+    for (int i = 0; i < num_houses; i++)
+        if (houses[i].wpos == *wpos && !(houses[i].flags & HF_GENERATED))
+            wild_add_uhouse(&houses[i]);
 
     if (surface_daytime())
         for (int y = 0; y < MAX_HGT; y++)
@@ -205,28 +208,9 @@ static void draw_door(int yb, int xb, int y1, int x1, int y2, int x2, int *dy, i
 // table cannot grow any further.
 static house_type *next_house_slot()
 {
-    if (!houses || house_alloc <= 0) {
-        houses = (house_type *)mem_allocate((int32_t)(sizeof(house_type) * HOUSE_SLOTS_FIRST));
-        std::memset(houses, 0, sizeof(house_type) * HOUSE_SLOTS_FIRST);
-        house_alloc = HOUSE_SLOTS_FIRST;
-        num_houses = 0;
-    }
-    if (num_houses >= house_alloc)
+    if (!grow_house_table(1))
         return nullptr;
     return &houses[num_houses];
-}
-
-static void grow_house_table()
-{
-    if (house_alloc - num_houses >= HOUSE_SLOTS_SPARE)
-        return;
-    int32_t bigger = house_alloc + HOUSE_ALLOC_STEP;
-    house_type *table = (house_type *)mem_allocate((int32_t)(sizeof(house_type) * bigger));
-    std::memset(table, 0, sizeof(house_type) * bigger);
-    std::memcpy(table, houses, sizeof(house_type) * num_houses);
-    mem_release(houses, (int32_t)(sizeof(house_type) * house_alloc));
-    houses = table;
-    house_alloc = bigger;
 }
 
 void place_house_door(const worldpos *wpos, house_type *h, int dy, int dx, int interior)
@@ -267,7 +251,6 @@ void place_house_door(const worldpos *wpos, house_type *h, int dy, int dx, int i
     if (r)
         r->data.ptr = slot->owner_record;
     num_houses++;
-    grow_house_table();
 }
 
 static house_owner_type *new_owner_record(uint32_t price)

@@ -10,11 +10,15 @@
 #include "core/speed_tables.h"
 #include "data/info_monsters.h"
 #include "monster/monster_race.h"
+#include "object/object.h"
+#include "object/object_flag_bits.h"
 #include "object/pack.h"
 #include "object/tval.h"
 #include "player/pending.h"
 #include "player/player.h"
 #include "player/race_class.h"
+#include "player/skills.h"
+#include "world/feature.h"
 #include "world/grid_special.h"
 
 #include <algorithm>
@@ -550,6 +554,515 @@ TEST_F(UseItemTest, TheDeviceRollFollowsItsChance)
     for (int i = 0; i < 3000; i++)
         works += device_roll_succeeds(30);
     EXPECT_NEAR(works, 2800, 80);
+}
+
+// A device kind of the class, sub-kind and level, known to the user.
+struct device_kinds {
+    int staff_nothing, staff_nothing_easy, wand_nothing, wand_nothing_easy, rod_nothing;
+    int rod_light, rod_healing, rod_healing_charging, rod_doors;
+};
+
+class DeviceTest : public UseItemTest {
+public:
+    device_kinds d{};
+
+protected:
+    void SetUp() override
+    {
+        UseItemTest::SetUp();
+        d.staff_nothing = device(TV_STAFF, 30, 50, 0);
+        d.staff_nothing_easy = device(TV_STAFF, 31, 50, TR4_EASY_USE);
+        d.wand_nothing = device(TV_WAND, 17, 10, 0);
+        d.wand_nothing_easy = device(TV_WAND, 30, 10, TR4_EASY_USE);
+        d.rod_nothing = device(TV_ROD, 0, 15, 0);
+        d.rod_light = device(TV_ROD, 15, 15, 0);
+        d.rod_healing = device(TV_ROD, 9, 15, 0);
+        d.rod_healing_charging = device(TV_ROD, 9, 15, TR4_CHARGING);
+        d.rod_doors = device(TV_ROD, 1, 15, 0);
+        p->skill_dev = 200;
+    }
+
+public:
+    int device(int tval, int sval, int weight, uint32_t flags4)
+    {
+        int k = add_kind("Device", tval, sval);
+        k_info[k].weight = (int16_t)weight;
+        k_info[k].flags4 = flags4;
+        p->obj_aware[k] = true;
+        return k;
+    }
+
+    object_type *carry_device(int slot, int k, int number, int pval)
+    {
+        object_type *o = carry(slot, k, number);
+        o->pval = pval;
+        o->ident |= IDENT_KNOWN;
+        return o;
+    }
+
+    // The pack slots holding the kind, as (number, pval) pairs.
+    std::vector<std::pair<int, int>> stacks_of(int k)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i <= INVEN_PACK; i++)
+            if (p->inventory[i].k_idx == k)
+                out.push_back({p->inventory[i].number, (int)p->inventory[i].pval});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(DeviceTest, TheDeviceChanceFollowsSkillLevelEaseConfusionAndTheRodFloor)
+{
+    // The share of uses that work for a chance c: (c - 2) / c above 2, else
+    // one draw in (4 - c) times one in three.
+    auto share = [](int c) { return c > 2 ? (c - 2) / (double)c : 1.0 / (4 - c) / 3.0; };
+    struct {
+        const char *name;
+        int kind_of_case;   // 0 staff, 1 easy staff, 2 wand, 3 easy wand, 4 rod
+        int skill, level;
+        bool confused;
+        double expected;
+    } cases[] = {
+        {"skill 0 against level 50", 0, 0, 50, false, share(-50)},
+        {"chance 3", 0, 20, 17, false, share(3)},
+        {"chance 30", 0, 40, 10, false, share(30)},
+        {"easy staff: ten times", 1, 13, 10, false, share(30)},
+        {"easy wand: skill doubled first", 3, 10, 17, false, share(3)},
+        {"plain wand", 2, 10, 17, false, share(-7)},
+        {"confused odd skill", 0, 41, 17, true, share(3)},
+        {"negative rod chance is 0", 4, 0, 20, false, share(0)},
+    };
+    int kinds[5] = {d.staff_nothing, d.staff_nothing_easy, d.wand_nothing, d.wand_nothing_easy,
+                    d.rod_nothing};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int k = kinds[c.kind_of_case];
+        k_info[k].level = (uint8_t)c.level;
+        p->skill_dev = (int16_t)c.skill;
+        p->confused = c.confused ? 10 : 0;
+        rand_quick_guard g(11);
+        int works = 0;
+        const int tries = 1200;
+        for (int i = 0; i < tries; i++) {
+            carry_device(0, k, 1, c.kind_of_case == 4 ? 0 : 5);
+            p->energy = 1000;
+            auto said = run([&] {
+                if (c.kind_of_case == 4)
+                    cmd_zap_rod(1, 0);
+                else if (c.kind_of_case >= 2)
+                    cmd_aim_wand(1, 0, 6);
+                else
+                    cmd_use_staff(1, 0);
+            });
+            bool failed = false;
+            for (const std::string &m : said)
+                failed |= m.rfind("You failed to use the", 0) == 0;
+            works += !failed;
+        }
+        EXPECT_NEAR(works / (double)tries, c.expected, 0.04);
+    }
+}
+
+TEST_F(DeviceTest, RefusalsAreFreeAndAFailureAnEmptyStaffOrACharingRodCostOneAction)
+{
+    struct {
+        const char *name;
+        std::function<void(DeviceTest *)> prepare;
+        std::function<void()> command;
+        const char *told;
+        int cost;
+    } cases[] = {
+        {"shell", [](DeviceTest *t) { t->carry_device(0, t->d.staff_nothing, 1, 5); t->p->anti_magic = 1; },
+         [] { cmd_use_staff(1, 0); }, "Your anti-magic shell disrupts your attempt.", 0},
+        {"not a staff", [](DeviceTest *t) { t->carry_device(0, t->d.wand_nothing, 1, 5); },
+         [] { cmd_use_staff(1, 0); }, "SERVER ERROR: Tried to use non-staff!", 0},
+        {"!u", [](DeviceTest *t) {
+             t->carry_device(0, t->d.staff_nothing, 1, 5)->note = (uint16_t)intern_string("!u"); },
+         [] { cmd_use_staff(1, 0); }, "The item's inscription prevents it", 0},
+        {"floor stack of two", [](DeviceTest *t) { o_list[t->drop(t->d.staff_nothing, 5, 5, 2)].pval = 5; },
+         [] { cmd_use_staff(1, -1); }, "You must first pick up the staffs.", 0},
+        {"failed roll", [](DeviceTest *t) { t->carry_device(0, t->d.staff_nothing, 1, 5); t->p->skill_dev = 0; },
+         [] { cmd_use_staff(1, 0); }, "You failed to use the staff properly.", SURFACE_ACTION},
+        {"empty staff", [](DeviceTest *t) { t->carry_device(0, t->d.staff_nothing, 1, 0); },
+         [] { cmd_use_staff(1, 0); }, "The staff has no charges left.", SURFACE_ACTION},
+        {"empty wand", [](DeviceTest *t) { t->carry_device(0, t->d.wand_nothing, 1, 0); },
+         [] { cmd_aim_wand(1, 0, 4); }, "The wand has no charges left.", SURFACE_ACTION},
+        {"charging rod", [](DeviceTest *t) { t->carry_device(0, t->d.rod_nothing, 1, 7); },
+         [] { cmd_zap_rod(1, 0); }, "The rod is still charging.", SURFACE_ACTION},
+        {"fast-cast rod", [](DeviceTest *t) {
+             k_info[t->d.rod_nothing].flags4 = TR4_FAST_CAST;
+             t->carry_device(0, t->d.rod_nothing, 1, 7); },
+         [] { cmd_zap_rod(1, 0); }, "The rod is still charging.", SURFACE_ACTION / 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset((void *)p->inventory, 0, sizeof p->inventory);
+        reset_object_list();
+        cave[5][5].first_object = 0;
+        p->anti_magic = 0;
+        p->skill_dev = 200;
+        p->energy = 1000;
+        c.prepare(this);
+        rand_quick_guard g(3);
+        auto said = run(c.command);
+        EXPECT_TRUE(told(said, c.told)) << (said.empty() ? "nothing" : said[0]);
+        EXPECT_EQ(p->energy, 1000 - c.cost);
+    }
+    carry_device(0, d.staff_nothing, 1, 0);
+    run([] { cmd_use_staff(1, 0); });
+    EXPECT_TRUE(p->inventory[0].ident & IDENT_EMPTY);
+}
+
+TEST_F(DeviceTest, ChargesAndStacks)
+{
+    // One staff of three spent: a stack of two keeps its charges.
+    carry_device(0, d.staff_nothing, 3, 4);
+    int weight = p->total_weight = 150;
+    auto said = run([] { cmd_use_staff(1, 0); });
+    EXPECT_TRUE(told(said, "You unstack your staff.")) << (said.empty() ? "" : said[0]);
+    EXPECT_EQ(stacks_of(d.staff_nothing), (std::vector<std::pair<int, int>>{{1, 3}, {2, 4}}));
+    EXPECT_EQ(p->total_weight, weight);
+    EXPECT_TRUE(told(said, "You have 3 charges remaining."));
+
+    // Five wands share ten charges.
+    std::memset((void *)p->inventory, 0, sizeof p->inventory);
+    carry_device(0, d.wand_nothing, 5, 10);
+    said = run([] { cmd_aim_wand(1, 0, 6); });
+    EXPECT_EQ(stacks_of(d.wand_nothing), (std::vector<std::pair<int, int>>{{5, 9}}));
+    EXPECT_TRUE(told(said, "You have 9 charges remaining."));
+
+    // Three rods of light after one zap through the direction.
+    std::memset((void *)p->inventory, 0, sizeof p->inventory);
+    carry_device(0, d.rod_light, 3, 0);
+    cmd_zap_rod(1, 0);
+    EXPECT_EQ(p->current_rod, 0);
+    said = run([] { cmd_zap_rod_aimed(1, 6); });
+    EXPECT_TRUE(told(said, "A line of blue shimmering light appears."));
+    EXPECT_TRUE(told(said, "You unstack your rod."));
+    EXPECT_EQ(stacks_of(d.rod_light), (std::vector<std::pair<int, int>>{{1, 9}, {2, 0}}));
+    EXPECT_EQ(p->current_rod, -1);
+
+    // A single floor rod is used where it lies and keeps its recharge.
+    std::memset((void *)p->inventory, 0, sizeof p->inventory);
+    int rod = drop(d.rod_healing, 5, 5, 1);
+    cmd_zap_rod(1, -rod);
+    EXPECT_EQ(o_list[rod].pval, 10);
+    EXPECT_EQ(o_list[rod].number, 1);
+}
+
+TEST_F(DeviceTest, RodRechargeChargingAndTheUnknownRodThroughTheDirection)
+{
+    carry_device(0, d.rod_healing_charging, 1, 0);
+    cmd_zap_rod(1, 0);
+    EXPECT_EQ(p->inventory[0].pval, 10 / 3);
+
+    // Not yet known: it asks for a direction and recharges in full.
+    p->obj_aware[d.rod_healing_charging] = false;
+    p->inventory[0].pval = 0;
+    p->chp = 50;   // so that the healing is noticed
+    int energy = p->energy;
+    cmd_zap_rod(1, 0);
+    EXPECT_EQ(p->current_rod, 0);
+    EXPECT_EQ(p->energy, energy);
+    cmd_zap_rod_aimed(1, 2);
+    EXPECT_EQ(p->inventory[0].pval, 10);
+    EXPECT_EQ(p->current_rod, -1);
+    EXPECT_TRUE(p->obj_aware[d.rod_healing_charging]);
+
+    // The pack changed between the halves: the slot now holds a potion.
+    p->current_rod = 0;
+    carry(0, potion_clw, 1);
+    auto said = run([] { cmd_zap_rod_aimed(1, 2); });
+    EXPECT_TRUE(told(said, "SERVER ERROR: Tried to zap non-rod!"));
+    EXPECT_EQ(p->current_rod, 0);
+    // A floor rod that is gone.
+    p->current_rod = -5;
+    said = run([] { cmd_zap_rod_aimed(1, 2); });
+    EXPECT_TRUE(told(said, "You do not have that item."));
+    EXPECT_EQ(p->current_rod, -5);
+}
+
+TEST_F(DeviceTest, ASplitWithNoRoomInThePackGoesToTheFloorOrNotAtAll)
+{
+    // Every slot taken by things the staff cannot join: the copy lands on
+    // the player's grid.
+    carry_device(0, d.staff_nothing, 3, 4);
+    for (int i = 1; i <= INVEN_PACK; i++)
+        carry(i, scroll_bless, 1)->to_h = (int16_t)i;
+    auto said = run([] { cmd_use_staff(1, 0); });
+    EXPECT_TRUE(told(said, "You unstack your staff."));
+    EXPECT_EQ(stacks_of(d.staff_nothing), (std::vector<std::pair<int, int>>{{2, 4}}));
+    int on_floor = 0;
+    for (int y = 2; y <= 8; y++)
+        for (int x = 2; x <= 8; x++)
+            for (int o : pile(y, x))
+                if (o_list[o].k_idx == d.staff_nothing && o_list[o].pval == 3)
+                    on_floor += o_list[o].number;
+    EXPECT_EQ(on_floor, 1);
+
+    // No grid takes it either: the stack stays whole and bears the charge.
+    for (int y = 4; y <= 6; y++)
+        for (int x = 3; x <= 7; x++)
+            cave[y][x].feature = FEAT_GRANITE;
+    cave[5][5].feature = FEAT_FOUNTAIN;
+    carry_device(0, d.rod_doors, 3, 0);
+    said = run([] { cmd_zap_rod(1, 0); });
+    EXPECT_FALSE(told(said, "You unstack your rod."));
+    EXPECT_EQ(stacks_of(d.rod_doors), (std::vector<std::pair<int, int>>{{3, 70}}));
+    EXPECT_NE(log_text().find("no room for a device split off its stack"), std::string::npos);
+}
+
+class AmmoTest : public UseItemTest {
+public:
+    int sling = 0, bow = 0, crossbow = 0, odd_launcher = 0, boomerang = 0, bones = 0;
+    int shots[3] = {0, 0, 0}, arrows[3] = {0, 0, 0};
+
+protected:
+    void SetUp() override
+    {
+        UseItemTest::SetUp();
+        sling = add_kind("Sling", TV_BOW, 2);
+        bow = add_kind("Long Bow", TV_BOW, 13);
+        crossbow = add_kind("Light Crossbow", TV_BOW, 23);
+        odd_launcher = add_kind("Odd Launcher", TV_BOW, 35);
+        boomerang = add_kind("Boomerang", TV_BOOMERANG, 1);
+        bones = add_kind("Bone", TV_CURIOSITY, 1);
+        k_info[bones].weight = 30;
+        for (int s = 0; s < 3; s++) {
+            shots[s] = add_kind("Shot", TV_SHOT, s);
+            arrows[s] = add_kind("Arrow", TV_ARROW, s);
+            k_info[shots[s]].weight = 4;
+            k_info[arrows[s]].weight = 2;
+        }
+        p->s_info[SKILL_ARCHERY].value = 20 * SKILL_STEP;
+        wield(sling);
+    }
+
+public:
+    void wield(int k)
+    {
+        prepare_object(&p->inventory[INVEN_BOW], k);
+        p->inventory[INVEN_BOW].number = 1;
+    }
+
+    // The pieces of made ammunition of any of the kinds in the pack, and
+    // the stack sizes.
+    std::vector<int> stacks_of(const int (&kinds)[3])
+    {
+        std::vector<int> out;
+        for (int i = 0; i < INVEN_PACK; i++)
+            for (int k : kinds)
+                if (p->inventory[i].k_idx == k)
+                    out.push_back(p->inventory[i].number);
+        std::sort(out.rbegin(), out.rend());
+        return out;
+    }
+};
+
+TEST_F(AmmoTest, RefusalsInTheirOrderCostNothing)
+{
+    struct {
+        const char *name;
+        std::function<void(AmmoTest *)> set;
+        const char *told;
+    } cases[] = {
+        {"confused", [](AmmoTest *t) { t->p->confused = 5; t->p->blind = 5; }, "You are too confused!"},
+        {"blind", [](AmmoTest *t) { t->p->blind = 5; }, "You are blind!"},
+        {"no archery", [](AmmoTest *t) { t->p->s_info[SKILL_ARCHERY].value = 9 * SKILL_STEP; },
+         "You don't know how to create ammo well."},
+        {"no launcher", [](AmmoTest *t) { wipe_object(&t->p->inventory[INVEN_BOW]); },
+         "Sorry, you have to wield a launcher first."},
+        {"a launcher that trains nothing", [](AmmoTest *t) { t->wield(t->odd_launcher); },
+         "Sorry, you have to wield a launcher first."},
+        {"boomerang", [](AmmoTest *t) { t->wield(t->boomerang); },
+         "You don't need ammo for boomerangs, naturally."},
+        {"wraith and sling", [](AmmoTest *t) { t->p->tim_wraith = 5; }, "You can't pick up the rubble!"},
+        {"bow without material", [](AmmoTest *t) { t->wield(t->bow); }, "You don't have appropriate materials."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p->confused = p->blind = 0;
+        p->tim_wraith = 0;
+        p->s_info[SKILL_ARCHERY].value = 20 * SKILL_STEP;
+        wield(sling);
+        p->energy = 1000;
+        c.set(this);
+        auto said = run([] { cmd_make_ammo(1); });
+        EXPECT_EQ(said, std::vector<std::string>{c.told});
+        EXPECT_EQ(p->energy, 1000);
+    }
+}
+
+TEST_F(AmmoTest, SlingShotsComeFromTheFirstRubbleInKeypadOrder)
+{
+    // No rubble: told, and the action spent all the same.
+    auto said = run([] { cmd_make_ammo(1); });
+    EXPECT_EQ(said, std::vector<std::string>{"You need rubbles to create sling shots."});
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
+
+    struct {
+        const char *name;
+        std::vector<std::pair<int, int>> rubble;   // (dy, dx)
+        std::pair<int, int> taken;
+    } cases[] = {
+        {"south-west first", {{-1, 1}, {1, -1}, {0, 1}}, {1, -1}},
+        {"own grid fifth", {{0, 0}, {-1, 1}, {0, 1}}, {0, 0}},
+        {"before it direction 4", {{0, 0}, {0, -1}}, {0, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int y = 4; y <= 6; y++)
+            for (int x = 4; x <= 6; x++)
+                cave[y][x].feature = FEAT_FLOOR;
+        for (auto [dy, dx] : c.rubble)
+            cave[5 + dy][5 + dx].feature = FEAT_RUBBLE;
+        std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+        said = run([] { cmd_make_ammo(1); });
+        EXPECT_TRUE(told(said, "You make some ammo."));
+        for (auto [dy, dx] : c.rubble) {
+            bool taken = std::make_pair(dy, dx) == c.taken;
+            EXPECT_EQ(cave[5 + dy][5 + dx].feature == FEAT_RUBBLE, !taken) << dy << "," << dx;
+        }
+        std::vector<int> made = stacks_of(shots);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_GE(made[0], 15);
+        EXPECT_LE(made[0], 30);
+    }
+    const object_type *o = &p->inventory[0];
+    EXPECT_EQ(o->note, intern_string("Handmade"));
+    EXPECT_TRUE(o->discount == 50 || o->discount == 75 || o->discount == 100);
+    EXPECT_FALSE(o->ident & IDENT_CURSED);
+    EXPECT_TRUE(p->obj_aware[o->k_idx]);
+}
+
+TEST_F(AmmoTest, ArrowsUseTenMaterialsAndComeInStacksOfNinetyNine)
+{
+    wield(bow);
+    carry(0, bones, 15);
+    rand_quick_guard g(5);
+    auto said = run([] { cmd_make_ammo(1); });
+    EXPECT_TRUE(told(said, "You make some ammo."));
+    int bones_left = 0;
+    for (int i = 0; i < INVEN_PACK; i++)
+        if (p->inventory[i].k_idx == bones)
+            bones_left += p->inventory[i].number;
+    EXPECT_EQ(bones_left, 5);
+    // n = 30 / 2 + 1 + a draw 0-4, from 16 to 20, made of each of ten.
+    std::vector<int> made = stacks_of(arrows);
+    int total = 0;
+    for (int n : made)
+        total += n;
+    EXPECT_GE(total, 160);
+    EXPECT_LE(total, 200);
+    std::vector<int> expected;
+    for (int left = total; left > 0; left -= std::min(left, 99))
+        expected.push_back(std::min(left, 99));
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(p->energy, 1000 - SURFACE_ACTION);
+
+    // 250 pieces: 99, 99 and 52; a kind weighing nothing counts as one.
+    std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+    k_info[bones].weight = 20;
+    for (int s = 0; s < 3; s++)
+        k_info[arrows[s]].weight = 0;
+    bool seen_250 = false;
+    for (uint32_t seed = 1; seed < 40 && !seen_250; seed++) {
+        std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+        carry(0, bones, 10);
+        rand_quick_guard g2(seed);
+        cmd_make_ammo(1);
+        made = stacks_of(arrows);
+        total = 0;
+        for (int n : made)
+            total += n;
+        ASSERT_GE(total, 210);
+        ASSERT_LE(total, 250);
+        seen_250 = total == 250;
+    }
+    ASSERT_TRUE(seen_250);
+    EXPECT_EQ(made, (std::vector<int>{99, 99, 52}));
+}
+
+TEST_F(AmmoTest, FullyKnownAbovePowerFiftyAndAMissingKindMakesNothing)
+{
+    wield(bow);
+    p->s_info[SKILL_ARCHERY].value = SKILL_MAX;   // 50 of the power
+    struct { int bow_value; bool fully; } cases[] = {
+        {28572, false},   // scaled 20: power 50
+        {30000, true},    // scaled 21: power 51
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bow_value);
+        std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+        p->s_info[SKILL_BOW].value = c.bow_value;
+        carry(0, bones, 1);
+        cmd_make_ammo(1);
+        ASSERT_EQ(stacks_of(arrows).size(), 1u);
+        for (int i = 0; i < INVEN_PACK; i++)
+            if (p->inventory[i].tval == TV_ARROW) {
+                EXPECT_EQ((p->inventory[i].ident & IDENT_STORE) != 0, c.fully);
+            }
+    }
+    // Crossbow bolts the object file lacks: nothing made or spent.
+    wield(crossbow);
+    std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
+    carry(0, bones, 3);
+    p->energy = 1000;
+    auto said = run([] { cmd_make_ammo(1); });
+    EXPECT_FALSE(told(said, "You make some ammo."));
+    EXPECT_EQ(p->inventory[0].number, 3);
+    EXPECT_EQ(p->energy, 1000);
+    EXPECT_NE(log_text().find("which the object file lacks; none is made."), std::string::npos);
+}
+
+TEST_F(UseItemTest, CursesBlastWornGearAndArtifactsResistThirtyInAHundred)
+{
+    EXPECT_FALSE(curse_worn_armour(1));
+    EXPECT_FALSE(curse_wielded_weapon(1));
+    int sword = add_kind("Sword", TV_SWORD, 5);
+    int mail = add_kind("Mail", TV_SOFT_ARMOR, 5);
+    // An artifact weapon resists at draws 0-29.
+    int resisted = 0;
+    rand_quick_guard g(9);
+    for (int i = 0; i < 1000; i++) {
+        prepare_object(&p->inventory[INVEN_WIELD], sword);
+        p->inventory[INVEN_WIELD].name1 = 255;
+        auto said = run([] { EXPECT_TRUE(curse_wielded_weapon(1)); });
+        resisted += p->inventory[INVEN_WIELD].name1 == 255;
+        if (p->inventory[INVEN_WIELD].name1 == 255) {
+            std::string all;
+            for (const std::string &m : said)
+                all += m;
+            EXPECT_NE(all.find("A terrible black aura tries to surround your weapon, but your "),
+                      std::string::npos) << all;
+        }
+    }
+    EXPECT_NEAR(resisted, 300, 45);
+
+    // The random artifact became ordinary cursed gear.
+    const object_type *w = &p->inventory[INVEN_WIELD];
+    prepare_object(&p->inventory[INVEN_WIELD], sword);
+    p->inventory[INVEN_WIELD].name1 = 255;
+    while (p->inventory[INVEN_WIELD].name1 == 255)
+        curse_wielded_weapon(1);
+    EXPECT_EQ(w->name2, 126);
+    EXPECT_TRUE(w->to_h <= -2 && w->to_h >= -10) << w->to_h;
+    EXPECT_TRUE(w->to_d <= -2 && w->to_d >= -10) << w->to_d;
+    EXPECT_EQ(w->ident & 0xC0, 0xC0);
+
+    // Armour: its armour bonus ruined, the weapon bonuses cleared.
+    prepare_object(&p->inventory[INVEN_BODY], mail);
+    p->inventory[INVEN_BODY].to_h = 5;
+    p->inventory[INVEN_BODY].ac = 20;
+    auto said = run([] { EXPECT_TRUE(curse_worn_armour(1)); });
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0].rfind("A terrible black aura blasts your ", 0), 0u) << said[0] << "|" << said.back();
+    const object_type *a = &p->inventory[INVEN_BODY];
+    EXPECT_EQ(a->name2, 127);
+    EXPECT_TRUE(a->to_a <= -2 && a->to_a >= -10) << a->to_a;
+    EXPECT_EQ(a->to_h, 0);
+    EXPECT_EQ(a->ac, 0);
 }
 
 } // namespace

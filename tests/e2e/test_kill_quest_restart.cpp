@@ -2,6 +2,7 @@
 // the character is reminded of it on entering, and once the quest is older
 // than a game day it fails with the character told so.
 #include "e2e/road_client.h"
+#include "e2e/saved_character.h"
 #include "support/game_server_process.h"
 
 #include "core/connection.h"
@@ -42,13 +43,7 @@ const char *const HERO = "Questhand";
 // a minute's upkeep. Exits 0 on success.
 [[noreturn]] void give_saved_quest(int32_t age)
 {
-    build_lib_paths_from_environment();
-    log_open_at("prepare.log");
-    read_config_at_startup(nullptr);
-    alloc_player_table();
-    init_game_data();
-    if (!load_server_state())
-        _exit(2);
+    open_saved_world();
     if (age < 0) {
         int32_t fps = cfg.fps > 0 ? cfg.fps : 60;
         turn = fps * 60 * 10 - 10 * fps;
@@ -60,16 +55,7 @@ const char *const HERO = "Questhand";
             race = i;
     if (!race)
         _exit(3);
-    player_type *p = alloc_player_record();
-    Players_real[1] = p;
-    NumPlayers = 1;
-    std::snprintf(p->name, sizeof p->name, "%s", HERO);
-    const char *why = nullptr;
-    if (!set_player_basename(1, true, nullptr) || !load_player(1, &why) || !character_loaded) {
-        server_log("no character to give the quest to at %s: %s\n", p->savefile,
-                   why ? why : "none saved");
-        _exit(4);
-    }
+    player_type *p = load_saved_character(HERO);
     std::memset(kill_quest_table, 0, sizeof kill_quest_table);
     kill_quest_table[0] = {1, 7, (uint16_t)race, 0x13, p->id, (int32_t)((uint32_t)turn - (uint32_t)age)};
     next_kill_quest_id = 8;
@@ -79,18 +65,6 @@ const char *const HERO = "Questhand";
         _exit(5);
     server_log("quest 7 begun at turn %d, now %d\n", kill_quest_table[0].start_turn, turn);
     _exit(0);
-}
-
-// Whether the file is there within 20 seconds.
-bool file_appears(const std::string &path)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (access(path.c_str(), F_OK) != 0) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 bool reminded(const std::string &s)

@@ -5,6 +5,12 @@
 #include "e2e/road_client.h"
 #include "support/game_server_process.h"
 
+#include "e2e/saved_character.h"
+#include "object/object.h"
+#include "object/tval.h"
+#include "player/player.h"
+#include "player/skills.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +169,150 @@ TEST(UseItems, KitFoodPotionsAndScrollsWorkThroughTheServer)
     pack_slot named;
     EXPECT_TRUE(slot_named(dru_seen, "Fading", &named) || fading.number == 1)
         << pack_listing(pack_of(dru_seen));
+}
+
+const char *const DEVICE_USER = "Tinker";
+
+// Run by the engine in a process of its own inside the stopped server's run
+// directory: gives the saved character a staff of evil detection, a wand of
+// magic missile, a known rod of illumination and an unknown rod of curing,
+// and the device skill at its height.
+// Exits 0 on success.
+[[noreturn]] void give_saved_devices()
+{
+    open_saved_world();
+    player_type *p = load_saved_character(DEVICE_USER);
+    struct { int tval, sval, pval; bool aware; } devices[] = {
+        {TV_STAFF, 15, 5, true}, {TV_WAND, 15, 6, true}, {TV_ROD, 4, 0, true}, {TV_ROD, 8, 0, false}};
+    int slot = 0;
+    for (const auto &d : devices) {
+        int k = 1;
+        while (k < max_k_idx && !(k_info[k].tval == d.tval && k_info[k].sval == d.sval))
+            k++;
+        while (slot < INVEN_PACK && p->inventory[slot].k_idx)
+            slot++;
+        if (k >= max_k_idx || slot >= INVEN_PACK)
+            _exit(4);
+        object_type *o = &p->inventory[slot];
+        prepare_object(o, k);
+        o->number = 1;
+        o->pval = d.pval;
+        o->level = 0;
+        o->owner = p->id;
+        o->owner_mode = p->mode;
+        o->ident |= IDENT_KNOWN;
+        p->obj_aware[k] = d.aware;
+        p->inven_cnt++;
+    }
+    // A master of devices, so that few rolls fail.
+    p->s_info[SKILL_DEVICE].value = SKILL_MAX;
+    if (!save_player(1))
+        _exit(5);
+    _exit(0);
+}
+
+// Sends the use until it works (a failed device roll says so); false when
+// ten tries all failed or nothing came.
+bool use_until_it_works(proto_client &c, std::string *seen, const std::string &packet,
+                        const std::string &failed, const std::string &worked)
+{
+    for (int i = 0; i < 10; i++) {
+        size_t mark = seen->size();
+        if (!c.send(packet))
+            return false;
+        bool answered = read_until(c, seen, [&](const std::string &t) {
+            std::string after = t.substr(mark);
+            return message_sent(after, failed) || message_sent(after, worked);
+        }, 10000);
+        if (!answered)
+            return false;
+        if (message_sent(seen->substr(mark), worked))
+            return true;
+    }
+    return false;
+}
+
+TEST(UseItems, StaffWandAndRodsWorkThroughTheServer)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    {
+        proto_client c;
+        uint8_t choice = 0xEE;
+        std::string seen;
+        ASSERT_TRUE(enter_game_as(c, s.game_port, "tinker", DEVICE_USER, DEVICE_USER, &choice))
+            << s.log();
+        ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 2; },
+                               15000));
+        c.close_socket();
+        ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + DEVICE_USER + "(")) << s.log();
+    }
+    ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + DEVICE_USER)) << s.log();
+    ASSERT_TRUE(file_appears(s.dir.file("lib/save/server"))) << s.log();
+    s.kill_now();
+    s.child_main = [] { give_saved_devices(); };
+    ASSERT_TRUE(s.launch());
+    ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
+    s.child_main = nullptr;
+    size_t log_mark = s.log().size();
+    ASSERT_TRUE(s.start()) << s.log();
+
+    proto_client c;
+    uint8_t choice = 0xEE;
+    ASSERT_TRUE(enter_game_as(c, s.game_port, "tinker", DEVICE_USER, DEVICE_USER, &choice))
+        << s.log().substr(log_mark);
+    std::string seen;
+    ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 5; }, 15000));
+    pack_slot staff, wand, light;
+    ASSERT_TRUE(slot_named(seen, "Staff", &staff)) << pack_listing(pack_of(seen));
+    ASSERT_TRUE(slot_named(seen, "Wand", &wand)) << pack_listing(pack_of(seen));
+    ASSERT_TRUE(slot_named(seen, "Daybreak", &light)) << pack_listing(pack_of(seen));
+
+    // The staff senses evil and has a charge fewer.
+    size_t mark = seen.size();
+    ASSERT_TRUE(use_until_it_works(c, &seen, item_packet(86, staff.label),
+                                   "You failed to use the staff properly.",
+                                   "You have 4 charges remaining."))
+        << messages_after(seen, mark);
+    EXPECT_TRUE(seen.find("You sense the presence of ", mark) != std::string::npos ||
+                seen.find("You sense the absence of ", mark) != std::string::npos)
+        << messages_after(seen, mark);
+    // Learning the kind may reorder the pack: the labels are read again.
+    ASSERT_TRUE(read_until(c, &seen, [&](const std::string &t) {
+        pack_slot now;
+        return slot_named(t.substr(mark), "Staff", &now) &&
+               now.name.find("(4 charges)") != std::string::npos;
+    }, 10000)) << pack_listing(pack_of(seen));
+    ASSERT_TRUE(slot_named(seen, "Wand", &wand));
+    ASSERT_TRUE(slot_named(seen, "Daybreak", &light));
+
+    // The wand's charges are told and shown in the pack.
+    mark = seen.size();
+    std::string aim = item_packet(73, wand.label);
+    aim += (char)6;
+    ASSERT_TRUE(use_until_it_works(c, &seen, aim, "You failed to use the wand properly.",
+                                   "You have 5 charges remaining."))
+        << messages_after(seen, mark);
+    EXPECT_TRUE(read_until(c, &seen, [&](const std::string &t) {
+        pack_slot now;
+        return slot_named(t.substr(mark), "Wand", &now) &&
+               now.name.find("(5 charges)") != std::string::npos;
+    }, 10000)) << pack_listing(pack_of(seen));
+    ASSERT_TRUE(slot_named(seen, "Daybreak", &light));
+
+    // The rod lights the grids about him; a second zap finds it charging.
+    mark = seen.size();
+    ASSERT_TRUE(use_until_it_works(c, &seen, item_packet(89, light.label),
+                                   "You failed to use the rod properly.",
+                                   "You are surrounded by a white light."))
+        << messages_after(seen, mark);
+    mark = seen.size();
+    ASSERT_TRUE(c.send(item_packet(89, light.label)));
+    EXPECT_TRUE(read_until(c, &seen, [&](const std::string &t) {
+        std::string after = t.substr(mark);
+        return message_sent(after, "The rod is still charging.") ||
+               message_sent(after, "You failed to use the rod properly.");
+    }, 10000)) << messages_after(seen, mark);
 }
 
 } // namespace
