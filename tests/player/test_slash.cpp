@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/speed_tables.h"
+#include "object/tval.h"
 #include "player/target.h"
 #include "world/view.h"
 #include "social_fixture.h"
@@ -186,8 +187,9 @@ TEST_F(Slash, RecallTargets)
         ann->recall_pos.wy = 4;
         ann->recall_pos.wz = 7;
         std::string said = run(1, c.line);
-        if (c.answer[0])
+        if (c.answer[0]) {
             EXPECT_NE(said.find(c.answer), std::string::npos);
+        }
         EXPECT_EQ(ann->recall_pos.wx, c.wx);
         EXPECT_EQ(ann->recall_pos.wy, c.wy);
         EXPECT_EQ(ann->recall_pos.wz, c.wz);
@@ -266,10 +268,12 @@ TEST_F(Slash, FilesPetsAndRefusedDestruction)
     EXPECT_NE(run(1, "/unpet").find("whole town is looking"), std::string::npos);
     EXPECT_EQ(ann->has_pet, 0);
 
-    // A stack the destruction refuses is passed over: the command ends.
+    // A stack the destruction refuses (keys are never destroyed) is passed
+    // over: the command ends.
     reset_interned_strings();
     for (int i = 0; i < 3; i++) {
         ann->inventory[i].k_idx = 1;
+        ann->inventory[i].tval = TV_KEY;
         ann->inventory[i].number = 5;
         ann->inventory[i].note = (uint16_t)intern_string("worthless");
     }
