@@ -232,35 +232,45 @@ bool use_until_it_works(proto_client &c, std::string *seen, const std::string &p
     return false;
 }
 
-TEST(UseItems, StaffWandAndRodsWorkThroughTheServer)
+// A new character of the account is saved by a first visit; with the
+// server stopped, `change` (a function of a process of its own, exiting 0)
+// changes his save; then the server starts again and he enters. Gives the
+// log mark of the second start.
+void save_change_and_reenter(game_server_process &s, proto_client &c, const char *account,
+                             const char *name, void (*change)())
 {
-    game_server_process s;
-    ASSERT_TRUE(s.start()) << s.log();
     {
-        proto_client c;
+        proto_client first;
         uint8_t choice = 0xEE;
         std::string seen;
-        ASSERT_TRUE(enter_game_as(c, s.game_port, "tinker", DEVICE_USER, DEVICE_USER, &choice))
-            << s.log();
-        ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 2; },
+        ASSERT_TRUE(enter_game_as(first, s.game_port, account, name, name, &choice)) << s.log();
+        ASSERT_TRUE(read_until(first, &seen, [](const std::string &t) { return pack_of(t).size() >= 2; },
                                15000));
-        c.close_socket();
-        ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + DEVICE_USER + "(")) << s.log();
+        first.close_socket();
+        ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + name + "(")) << s.log();
     }
-    ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + DEVICE_USER)) << s.log();
+    ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + name)) << s.log();
     ASSERT_TRUE(file_appears(s.dir.file("lib/save/server"))) << s.log();
     s.kill_now();
-    s.child_main = [] { give_saved_devices(); };
+    s.child_main = change;
     ASSERT_TRUE(s.launch());
     ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
     s.child_main = nullptr;
     size_t log_mark = s.log().size();
     ASSERT_TRUE(s.start()) << s.log();
-
-    proto_client c;
     uint8_t choice = 0xEE;
-    ASSERT_TRUE(enter_game_as(c, s.game_port, "tinker", DEVICE_USER, DEVICE_USER, &choice))
+    ASSERT_TRUE(enter_game_as(c, s.game_port, account, name, name, &choice))
         << s.log().substr(log_mark);
+}
+
+TEST(UseItems, StaffWandAndRodsWorkThroughTheServer)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    proto_client c;
+    save_change_and_reenter(s, c, "tinker", DEVICE_USER, [] { give_saved_devices(); });
+    if (HasFatalFailure())
+        return;
     std::string seen;
     ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 5; }, 15000));
     pack_slot staff, wand, light;
@@ -349,31 +359,10 @@ TEST(UseItems, AWornArtifactActivatesAndThenRecharges)
 {
     game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
-    {
-        proto_client c;
-        uint8_t choice = 0xEE;
-        std::string seen;
-        ASSERT_TRUE(enter_game_as(c, s.game_port, "lampwright", WIELDER_USER, WIELDER_USER, &choice))
-            << s.log();
-        ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 2; },
-                               15000));
-        c.close_socket();
-        ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + WIELDER_USER + "(")) << s.log();
-    }
-    ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + WIELDER_USER)) << s.log();
-    ASSERT_TRUE(file_appears(s.dir.file("lib/save/server"))) << s.log();
-    s.kill_now();
-    s.child_main = [] { give_saved_phial(); };
-    ASSERT_TRUE(s.launch());
-    ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
-    s.child_main = nullptr;
-    size_t log_mark = s.log().size();
-    ASSERT_TRUE(s.start()) << s.log();
-
     proto_client c;
-    uint8_t choice = 0xEE;
-    ASSERT_TRUE(enter_game_as(c, s.game_port, "lampwright", WIELDER_USER, WIELDER_USER, &choice))
-        << s.log().substr(log_mark);
+    save_change_and_reenter(s, c, "lampwright", WIELDER_USER, [] { give_saved_phial(); });
+    if (HasFatalFailure())
+        return;
     std::string seen;
     ASSERT_TRUE(read_until(c, &seen, [](const std::string &t) { return pack_of(t).size() >= 2; }, 15000));
 
