@@ -1205,10 +1205,12 @@ TEST_F(ActivationTest, TheSelectionRefusesFindsAndFallsThroughInItsOrder)
         rand_quick_guard g(5);
         auto said = run([item] { cmd_activate(1, item); });
         EXPECT_EQ(said, c.told);
-        if (c.cost >= 0)
+        if (c.cost >= 0) {
             EXPECT_EQ(p->energy, 1000 - c.cost);
-        if (c.told.back() == "You failed to activate it properly." || c.told.size() == 1)
+        }
+        if (c.told.back() == "You failed to activate it properly." || c.told.size() == 1) {
             EXPECT_EQ(p->inventory[item].timeout, timeout);
+        }
     }
 }
 
