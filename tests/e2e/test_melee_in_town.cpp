@@ -18,7 +18,9 @@ namespace {
 // The arrival spot of the shipped town template.
 constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
 // The race the copy leaves alone in the draws: the cellar slime of the race
-// file, given armour (so blows miss) and made harmless.
+// file, given armour (so blows miss) and enough hit points that a bare-handed
+// fighter needs a score of blows, so at least one of them misses, and made
+// harmless.
 constexpr int SLIME_RACE = 17;
 
 std::vector<std::string> read_lines(const std::string &path)
@@ -80,7 +82,7 @@ bool write_fight_town(const std::string &lib)
         }
         if (current == SLIME_RACE) {
             if (line.rfind("I:", 0) == 0)
-                line = "I:110:2d2:20:30:99";
+                line = "I:110:20d2:20:60:99";
             else if (line.rfind("W:", 0) == 0)
                 line = "W:0:1:1000:4";
             else if (line.rfind("B:", 0) == 0)
@@ -168,7 +170,7 @@ TEST(MeleeInTown, TheCharacterFightsTheMonsterBesideHimToItsDeath)
         kill_at = kill_after(mark);
     }
     ASSERT_NE(first_hit, std::string::npos) << "no blow was struck\n" << w.screen() << s.log();
-    EXPECT_TRUE(missed) << "a slime of armour 30 was never missed";
+    EXPECT_TRUE(missed) << "a slime of armour 60 was never missed";
     ASSERT_NE(kill_at, std::string::npos) << "the slime did not die\n" << w.screen();
     EXPECT_TRUE(health_bar_after(w.seen, first_hit)) << "no health bar after the first hit";
     bool exp = w.read_for([&] { return experience_after(w.seen, kill_at); }, 5000);
