@@ -297,7 +297,7 @@ void bash_object(int Ind, player_type *p, int dir, int y, int x)
         return;
     }
     worldpos wpos = p->wpos;
-    cmd_throw(Ind, dir, -o_idx);
+    kick_object(Ind, dir, o_idx);
     if (player_still_on(Ind, wpos))
         hit_grid_trap(Ind, y, x);
 }

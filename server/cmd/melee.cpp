@@ -80,10 +80,6 @@ constexpr const char *NO_ANKLE_SYMBOLS = "UjmeEv$,DdsbBFIJQSXclnw!=?";
 constexpr int DRAIN_BUDGET = 50;
 // Chance in percent that a vampiric item's drain comes up.
 constexpr int VAMPIRIC_ITEM_CHANCE = 67;
-// Sounds of the client's sound table.
-constexpr int SOUND_HIT = 1;
-constexpr int SOUND_MISS = 2;
-constexpr int SOUND_FLEE = 3;
 // The update bits of a swap with a pet.
 constexpr uint32_t UPDATE_AFTER_SWAP =
     PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS | PU_VIEW_HOOK;
@@ -91,19 +87,6 @@ constexpr uint32_t UPDATE_AFTER_SWAP =
 bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
 
 bool in_bounds(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
-// Puts the messages back as they were on every way out of an attack.
-struct message_quiet {
-    uint8_t saved;
-    explicit message_quiet(bool quiet) : saved(suppress_messages)
-    {
-        if (quiet)
-            suppress_messages = 1;
-    }
-    ~message_quiet() { suppress_messages = saved; }
-    message_quiet(const message_quiet &) = delete;
-    message_quiet &operator=(const message_quiet &) = delete;
-};
 
 const monster_race_type *form_race(const player_type *p)
 {

@@ -7,7 +7,15 @@ struct object_type;
 struct worldpos;
 
 void cmd_fire(int Ind, int dir);
+// item 0 .. 22 is a pack slot, a negative value minus a floor object on the
+// player's own grid; anything else is refused with a message.
 void cmd_throw(int Ind, int dir, int item);
+// The bash command's kick: throws the floor object o_idx lying anywhere on
+// the player's level.
+void kick_object(int Ind, int dir, int o_idx);
+// The landing effect of the temporary missile brand at (y, x): nothing for
+// the kinds without one.
+void explode_fired_ammo(int Ind, int y, int x);
 
 // The chance in percent (0 to 100) that a thrown or fired object breaks:
 // never an artifact.

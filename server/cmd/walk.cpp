@@ -1,6 +1,7 @@
 #include "cmd/walk.h"
 
 #include "cmd/doors.h"
+#include "cmd/missile.h"
 #include "cmd/house_door.h"
 #include "cmd/move.h"
 #include "cmd/pickup.h"
@@ -304,6 +305,8 @@ void take_staircase(int Ind, const stair_way &way)
         // A descent costs its turn from here on, refused or not.
         spend_turn(p, one_turn(p));
         if (here->feature == FEAT_GATE) {
+            if (interfere(Ind, 20))
+                return;
             const grid_special_type *g = find_grid_special(here, SPECIAL_GATE);
             if (g) {
                 travel_through_gate(Ind, p, cave, g);

@@ -12,6 +12,20 @@ struct worldpos;
 // While non-zero msg_print sends nothing.
 extern uint8_t suppress_messages;
 
+// Silences messages while it lives when quiet is set, and puts the old state
+// back on every way out of the scope.
+struct message_quiet {
+    uint8_t saved;
+    explicit message_quiet(bool quiet) : saved(suppress_messages)
+    {
+        if (quiet)
+            suppress_messages = 1;
+    }
+    ~message_quiet() { suppress_messages = saved; }
+    message_quiet(const message_quiet &) = delete;
+    message_quiet &operator=(const message_quiet &) = delete;
+};
+
 // Line width of a message in columns (colour codes take none).
 constexpr int MESSAGE_COLUMNS = 73;
 

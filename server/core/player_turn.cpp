@@ -108,7 +108,9 @@ int auto_retaliate_item(int Ind, int item, const char *text)
 
     if (o->tval >= TV_SHOT && o->tval <= TV_BOW && (item == INVEN_BOW || item == INVEN_AMMO) &&
         p->inventory[INVEN_AMMO].k_idx) {
+        p->retaliating_shot = 1;
         cmd_fire(Ind, 5);
+        p->retaliating_shot = 0;
         return 1;
     }
     if (o->tval == TV_BOOK) {

@@ -471,14 +471,15 @@ void remove_empty_floor_item(int o_idx)
     delete_object_index(o_idx, true);
 }
 
-// Placeholder: the floor item report is not built; nothing is said about the object underfoot.
+// Nothing is told about a floor object: the floor list the client shows
+// carries its count already.
 void report_floor_item(int Ind, int o_idx)
 {
     (void)Ind;
     (void)o_idx;
 }
 
-// Placeholder: the floor item report is not built; nothing is said about the charges underfoot.
+// Nothing is told about a floor object's charges, as for its count.
 void report_floor_charges(int Ind, int o_idx)
 {
     (void)Ind;

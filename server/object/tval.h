@@ -101,6 +101,7 @@ constexpr uint8_t SV_HAFTED_DEEP_MAUL = 50;
 constexpr uint8_t SV_CROWN_MASSIVE_IRON = 50;
 constexpr uint8_t SV_RING_SOVEREIGNTY = 55;                 // curiosity: the ball of the game of goals
 constexpr uint8_t SV_TOOL_MONEY_BELT = 3;      // keeps a purse trap's fingers off the gold
+constexpr uint8_t SV_SHIRT = 18;                // the soft armour that keeps its inscription
 constexpr uint8_t SV_TOOL_SATCHEL_LOCK = 4;    // may keep a theft trap out of the pack
 constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep water
 constexpr uint8_t SV_TOOL_FLINT = 6;

@@ -34,6 +34,8 @@ extern const uint8_t saving_throw_table[STAT_TABLE_SIZE];
 extern const uint8_t strength_throw_table[STAT_TABLE_SIZE];
 // The chance in percent to keep one's balance, by DEX index.
 extern const uint8_t dex_balance_table[STAT_TABLE_SIZE];
+// The spell bonus of INT or WIS; stealing reads the victim's INT from it.
+extern const uint8_t spell_stat_bonus[STAT_TABLE_SIZE];
 // The price percentage a customer pays, by CHR index: stores and houses.
 extern const uint8_t chr_price_table[STAT_TABLE_SIZE];
 

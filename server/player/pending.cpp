@@ -1,6 +1,6 @@
 #include "player/pending.h"
 
-#include "cmd/wield.h"
+#include "cmd/inventory.h"
 #include "core/message.h"
 #include "core/server_packets.h"
 #include "monster/visibility.h"

@@ -437,6 +437,7 @@ struct player_type {
     int16_t shield_opt3;         // the shield's second argument (shield_opt2 is the first)
     int16_t store_timeout;       // turns left in a store before a crowded level takes him out
     uint8_t auto_retaliating;    // he struck back on his own this turn
+    uint8_t retaliating_shot;    // the next shot is an automatic retaliation (stays away)
     int8_t attack_all, no_invuln_retaliation, no_fallback_melee;   // options
     int16_t recall_sector_x, recall_sector_y;      // the sector a sideways recall aims at
     // Called at each of his steps while he builds a house; null otherwise.
