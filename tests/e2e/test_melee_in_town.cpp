@@ -45,7 +45,9 @@ bool experience_after(const std::string &s, size_t from)
 TEST(MeleeInTown, TheCharacterFightsTheMonsterBesideHimToItsDeath)
 {
     game_server_process s;
-    ASSERT_TRUE(write_fight_town(s.dir.file("lib")));
+    // A score of hit points and more armour: a bare-handed fighter needs many
+    // blows, so at least one of them misses before the slime dies.
+    ASSERT_TRUE(write_fight_town(s.dir.file("lib"), 60, "20d2"));
     s.copy_library = false;
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
@@ -85,7 +87,7 @@ TEST(MeleeInTown, TheCharacterFightsTheMonsterBesideHimToItsDeath)
         kill_at = kill_after(mark);
     }
     ASSERT_NE(first_hit, std::string::npos) << "no blow was struck\n" << w.screen() << s.log();
-    EXPECT_TRUE(missed) << "a slime of armour 30 was never missed";
+    EXPECT_TRUE(missed) << "a slime of armour 60 was never missed";
     ASSERT_NE(kill_at, std::string::npos) << "the slime did not die\n" << w.screen();
     EXPECT_TRUE(health_bar_after(w.seen, first_hit)) << "no health bar after the first hit";
     bool exp = w.read_for([&] { return experience_after(w.seen, kill_at); }, 5000);
