@@ -18,7 +18,16 @@ struct house_owner_type {
 };
 
 constexpr uint8_t OT_PLAYER = 1;
+constexpr uint8_t OT_PARTY = 2;
+constexpr uint8_t OT_CLASS = 3;
+constexpr uint8_t OT_RACE = 4;
 constexpr uint8_t OT_GUILD = 5;
+
+// Bits of house_owner_type.access_flags: whom else a character's house admits.
+constexpr uint8_t ACF_PARTY = 0x01;    // the party led by the owner
+constexpr uint8_t ACF_CLASS = 0x02;    // the creator's class
+constexpr uint8_t ACF_RACE = 0x04;     // the creator's race
+constexpr uint8_t ACF_LEVEL = 0x08;    // nobody below min_level but the creator
 
 constexpr uint16_t HF_MOAT = 0x01;
 constexpr uint16_t HF_RECT = 0x02;
