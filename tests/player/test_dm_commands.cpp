@@ -14,16 +14,6 @@
 #include <string>
 #include <vector>
 
-// Nobody is counted on the floors of the sector's stacks any more, so that
-// the fixture can take them away.
-inline void forget_stack_players(int wx, int wy)
-{
-    for (level_stack_type *s : {wild_grid[wy][wx].dungeon, wild_grid[wy][wx].tower})
-        if (s)
-            for (int n = 0; n < s->floor_count; n++)
-                s->floors[n].players = 0;
-}
-
 class DmCommands : public DeathWorld {
 protected:
     worldpos wild = {10, 10, 0};

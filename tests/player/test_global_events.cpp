@@ -9,16 +9,6 @@
 #include <string>
 #include <vector>
 
-// Nobody is counted on the floors of the sector's stacks any more, so that
-// the fixture can take them away.
-inline void forget_stack_players(int wx, int wy)
-{
-    for (level_stack_type *s : {wild_grid[wy][wx].dungeon, wild_grid[wy][wx].tower})
-        if (s)
-            for (int n = 0; n < s->floor_count; n++)
-                s->floors[n].players = 0;
-}
-
 class GlobalEvents : public DeathWorld {
 protected:
     worldpos arena = {0, 0, 0};
@@ -62,6 +52,22 @@ protected:
             said += told(1);
         }
         return said;
+    }
+    // Ann and Bob, fresh, sign up for a tournament on sector (0, 0) of
+    // terrain 3, which starts; its slot.
+    int two_fresh_characters_start_a_tournament()
+    {
+        dungeon_under_the_arena();
+        wild_grid[0][0].terrain = 3;
+        add_character("Ann")->max_exp = 0;
+        add_character("Bob")->max_exp = 0;
+        turn = 100;
+        create_global_event(0, 1, "");
+        int slot = slot_of_type(1);
+        join_global_event(1, slot);
+        join_global_event(2, slot);
+        run_seconds(slot, 3600, 3600);
+        return slot;
     }
     // A dungeon under sector (0, 0) with its first floor in memory.
     void dungeon_under_the_arena()
@@ -214,17 +220,8 @@ TEST_F(GlobalEvents, ATownOrNoDungeonHoldsNoTournament)
 
 TEST_F(GlobalEvents, OfTwoOneLeavesAndTheOtherWinsByHisId)
 {
-    dungeon_under_the_arena();
-    wild_grid[0][0].terrain = 3;
-    player_type *ann = add_character("Ann");
-    player_type *bob = add_character("Bob");
-    ann->max_exp = bob->max_exp = 0;
-    turn = 100;
-    create_global_event(0, 1, "");
-    int slot = slot_of_type(1);
-    join_global_event(1, slot);
-    join_global_event(2, slot);
-    run_seconds(slot, 3600, 3600);
+    int slot = two_fresh_characters_start_a_tournament();
+    player_type *ann = Players_real[1], *bob = Players_real[2];
     EXPECT_EQ(sector00separation, 1);
     EXPECT_EQ(ann->wpos, below);
     EXPECT_EQ(bob->wpos, below);
@@ -259,17 +256,9 @@ TEST_F(GlobalEvents, OfTwoOneLeavesAndTheOtherWinsByHisId)
 
 TEST_F(GlobalEvents, CancelMidTournamentRestoresTheArena)
 {
-    dungeon_under_the_arena();
-    wild_grid[0][0].terrain = 3;
-    player_type *ann = add_character("Ann");
-    player_type *bob = add_character("Bob");
-    ann->max_exp = bob->max_exp = 0;
-    turn = 100;
-    create_global_event(0, 1, "");
-    int slot = slot_of_type(1);
-    join_global_event(1, slot);
-    join_global_event(2, slot);
-    run_seconds(slot, 3600, 3601);
+    int slot = two_fresh_characters_start_a_tournament();
+    player_type *ann = Players_real[1], *bob = Players_real[2];
+    run_seconds(slot, 3601, 3601);
     ASSERT_EQ(sector00separation, 1);
     cancel_global_event(0, slot);
     EXPECT_EQ(sector00separation, 0);
