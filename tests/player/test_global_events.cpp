@@ -54,10 +54,12 @@ protected:
         return said;
     }
     // Ann and Bob, fresh, sign up for a tournament on sector (0, 0) of
-    // terrain 3, which starts; its slot.
-    int two_fresh_characters_start_a_tournament()
+    // terrain 3 (with a dungeon below when asked), which starts; its slot,
+    // and what Ann was told at the start in *said.
+    int two_fresh_characters_start_a_tournament(bool dungeon = true, std::string *said = nullptr)
     {
-        dungeon_under_the_arena();
+        if (dungeon)
+            dungeon_under_the_arena();
         wild_grid[0][0].terrain = 3;
         add_character("Ann")->max_exp = 0;
         add_character("Bob")->max_exp = 0;
@@ -66,7 +68,10 @@ protected:
         int slot = slot_of_type(1);
         join_global_event(1, slot);
         join_global_event(2, slot);
-        run_seconds(slot, 3600, 3600);
+        forget_all();
+        std::string at_start = run_seconds(slot, 3600, 3600);
+        if (said)
+            *said = at_start;
         return slot;
     }
     // A dungeon under sector (0, 0) with its first floor in memory.
@@ -204,14 +209,8 @@ TEST_F(GlobalEvents, SignUps)
 
 TEST_F(GlobalEvents, ATownOrNoDungeonHoldsNoTournament)
 {
-    add_character("Ann")->max_exp = 0;
-    add_character("Bob")->max_exp = 0;
-    turn = 100;
-    create_global_event(0, 1, "");
-    int slot = slot_of_type(1);
-    join_global_event(1, slot);
-    join_global_event(2, slot);
-    std::string said = run_seconds(slot, 3600, 3600);
+    std::string said;
+    int slot = two_fresh_characters_start_a_tournament(false, &said);
     EXPECT_NE(said.find("Highlander Tournament cannot take place."), std::string::npos);
     EXPECT_EQ(global_event_table[slot].type, 0);
     EXPECT_EQ(sector00separation, 0);
