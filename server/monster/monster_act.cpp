@@ -3,6 +3,7 @@
 #include "cmd/move.h"
 #include "cmd/tunnel.h"
 #include "core/log.h"
+#include "core/maintenance.h"
 #include "core/message.h"
 #include "core/rand.h"
 #include "monster/monster.h"
@@ -18,6 +19,7 @@
 #include "object/object.h"
 #include "object/object_name.h"
 #include "object/tval.h"
+#include "player/hostility.h"
 #include "player/pending.h"
 #include "player/player.h"
 #include "world/cave.h"
@@ -702,14 +704,239 @@ void monster_take_turn(int Ind, int m_idx)
     }
 }
 
-// Placeholder: pet behaviour is not built; a pet does nothing with its turn.
-void pet_take_turn(int m_idx)
+namespace {
+
+// What a pet or golem goes for: a grid of its level and who stands there.
+struct owned_target {
+    bool set = false;
+    worldpos wpos;
+    int y = 0, x = 0;
+};
+
+bool valid_monster_target(int who, const monster_type *m)
 {
-    (void)m_idx;
+    return who > 0 && who < MAX_M_IDX && monster_list[who].r_idx && monster_list[who].wpos == m->wpos;
 }
 
-// Placeholder: golem behaviour is not built; a golem does nothing with its turn.
+// The target the owner's own target gives: a live monster slot of the
+// pet's level, or a player index he is hostile to. A grid target and
+// anything out of range give none.
+owned_target owner_target(int owner, const monster_type *m)
+{
+    owned_target t;
+    const player_type *o = player_at_index(owner);
+    int who = o->target_who;
+    if (valid_monster_target(who, m)) {
+        const monster_type *q = &monster_list[who];
+        t = {true, q->wpos, q->my, q->mx};
+    } else if (who <= -1 && who >= -1000 && -who <= NumPlayers && -who != owner) {
+        const player_type *q = player_at_index(-who);
+        if (q && is_hostile_to(owner, -who))
+            t = {true, q->wpos, q->py, q->px};
+    }
+    return t;
+}
+
+// The neighbour with the most maximum hit points, the owner excepted.
+owned_target strongest_neighbour(const monster_type *m, level_cave cave, int owner)
+{
+    owned_target t;
+    int32_t best = 0;
+    for (int d = 0; d < 8; d++) {
+        int y = m->my + ddy[dir_cycle[d]], x = m->mx + ddx[dir_cycle[d]];
+        if (y < 1 || y > 64 || x < 1 || x > 196 || !in_level_array(y, x))
+            continue;
+        int occ = cave[y][x].occupant;
+        int32_t hp;
+        if (occ < 0) {
+            if (-occ == owner)
+                continue;
+            const player_type *q = player_at_index(-occ);
+            if (!q)
+                continue;
+            hp = q->mhp;
+        } else if (occ > 0 && occ < MAX_M_IDX && monster_list[occ].r_idx) {
+            hp = monster_list[occ].max_hp;
+        } else {
+            continue;
+        }
+        if (!t.set || hp > best) {
+            t = {true, m->wpos, y, x};
+            best = hp;
+        }
+    }
+    return t;
+}
+
+bool blocks_owned_monsters(int f)
+{
+    switch (f) {
+    case FEAT_HOUSE_DOOR_OPEN: case FEAT_BORDER: case FEAT_DWELLING_WALL: case FEAT_HOUSE_DOOR:
+    case FEAT_HOUSE_WALL: case FEAT_PERM_MAZE: case FEAT_PERM_INNER: case FEAT_PERM_SOLID:
+    case FEAT_WARDED_GATE: case FEAT_PALISADE: return true;
+    default: return f > FEAT_WALL_SOLID;
+    }
+}
+
+void redraw_for_level(const worldpos *wpos, int y, int x)
+{
+    remember_grid_for_level(wpos, y, x);
+    redraw_grid_for_level(wpos, y, x);
+}
+
+// One turn of a pet or of a player-built golem.
+void owned_monster_turn(int m_idx, bool pet)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
+        return;
+    monster_type *m = &monster_list[m_idx];
+    if (!m->r_idx)
+        return;
+    int owner = find_player_by_id(m->owner);
+    level_cave cave = find_level_cave(&m->wpos);
+    if (!cave || !in_level_array(m->my, m->mx))
+        return;
+    const monster_race_type *r = monster_race_of(m);
+    int lev = r->level;
+    int cost = monster_action_cost(&m->wpos);
+    int16_t r_idx = m->r_idx;
+    worldpos wpos = m->wpos;
+    auto spend = [&] {
+        if (m->r_idx == r_idx && m->wpos == wpos)
+            m->energy = (int16_t)(m->energy - cost);
+    };
+
+    if (pet)
+        m->pet_mode |= PET_ATTACK_TARGET | PET_FOLLOW | PET_FIGHT_ADJACENT;
+    if (m->stun) {
+        if (rand_int(5000) <= lev * lev)
+            m->stun = 0;
+        else
+            m->stun--;
+        if (m->stun) {
+            spend();
+            return;
+        }
+    }
+    if (m->confusion && !(pet && (r->flags3 & RF3_NO_CONF))) {
+        int d = 1 + rand_int(lev / 10 + 1);
+        m->confusion = (uint8_t)(m->confusion > d ? m->confusion - d : 0);
+    }
+
+    int dirs[MONSTER_MOVES];
+    int n = MONSTER_MOVES;
+    if (m->confusion) {
+        // Four random steps.
+        n = 4;
+        for (int &d : dirs)
+            d = 5;
+    } else {
+        owned_target t;
+        if (owner && (m->pet_mode & PET_ATTACK_TARGET) && player_at_index(owner)->target_who)
+            t = owner_target(owner, m);
+        if (!t.set && (pet || (m->pet_mode & PET_FIGHT_ADJACENT)))
+            t = strongest_neighbour(m, cave, owner);
+        if (!t.set && owner && (m->pet_mode & PET_FOLLOW)) {
+            const player_type *o = player_at_index(owner);
+            t = {true, o->wpos, o->py, o->px};
+        }
+        if (!t.set || !(t.wpos == m->wpos))
+            return;
+        monster_move_order(m->my - t.y, m->mx - t.x, dirs);
+    }
+
+    bool tried_door = false;
+    for (int k = 0; k < n; k++) {
+        int d = dirs[k] == 5 ? dir_cycle[rand_int(8)] : dirs[k];
+        int y = m->my + ddy[d], x = m->mx + ddx[d];
+        if (!in_level_array(y, x))
+            continue;
+        grid_cell_type *g = &cave[y][x];
+        int f = g->feature;
+        bool enter = (pet && f == FEAT_STORE_ENTRANCE) || has_floor(f) || g->occupant < 0;
+        if (!enter) {
+            bool flyable = f == FEAT_BRAMBLE || f == FEAT_TREE || f == FEAT_TOADSTOOL;
+            if (pet && flyable) {
+                enter = r->flags7 & RF7_CAN_FLY;
+            } else if (blocks_owned_monsters(f) && !(flyable && !pet)) {
+                enter = false;
+            } else if (r->flags2 & RF2_PASS_WALL) {
+                enter = true;
+            } else if (r->flags2 & RF2_KILL_WALL) {
+                enter = true;
+                cave_set_feat(&m->wpos, y, x, wall_replacement_feature(&m->wpos, y, x));
+                forget_grid_for_level(&m->wpos, y, x);
+                redraw_for_level(&m->wpos, y, x);
+            } else if (f >= FEAT_CLOSED_DOOR && f <= FEAT_SECRET_DOOR) {
+                tried_door = true;
+                bool opened = false;
+                if (r->flags2 & RF2_OPEN_DOOR) {
+                    if (f == FEAT_CLOSED_DOOR || f == FEAT_SECRET_DOOR) {
+                        opened = true;
+                    } else if (f <= FEAT_LOCKED_DOOR_FAST && (f & 7) < rand_int(m->hp / 10)) {
+                        cave_set_feat(&m->wpos, y, x, FEAT_CLOSED_DOOR);
+                        redraw_for_level(&m->wpos, y, x);
+                    }
+                }
+                if (opened) {
+                    cave_set_feat(&m->wpos, y, x, FEAT_OPEN_DOOR);
+                    redraw_for_level(&m->wpos, y, x);
+                } else if ((r->flags2 & RF2_BASH_DOOR) && (f & 7) < rand_int(m->hp / 10)) {
+                    cave_set_feat(&m->wpos, y, x, rand_int(100) < 50 ? FEAT_BROKEN_DOOR : FEAT_OPEN_DOOR);
+                    redraw_for_level(&m->wpos, y, x);
+                    enter = true;
+                }
+            }
+        }
+        if (pet && !owner)
+            return;
+        if (enter) {
+            if (g->occupant < 0) {
+                int q = -g->occupant;
+                if (q != owner) {
+                    if (!pet || is_hostile_to(q, owner)) {
+                        monster_melee_player(q, m_idx);
+                    } else {
+                        if (rand_int(100) < 10)
+                            msg_print_formatted(owner, "\xffgYour pet is staring at %s.",
+                                                player_at_index(q)->name);
+                        if (rand_int(100) < 10)
+                            msg_print_formatted(q, "\xffg%s's pet is staring at you.",
+                                                player_at_index(owner)->name);
+                    }
+                }
+            } else if (g->occupant > 0) {
+                if (monster_list[g->occupant].owner != m->owner)
+                    monster_melee_monster(g->occupant, m_idx);
+            } else {
+                int oy = m->my, ox = m->mx;
+                cave[oy][ox].occupant = 0;
+                g->occupant = (int16_t)m_idx;
+                m->my = (uint8_t)y;
+                m->mx = (uint8_t)x;
+                refresh_monster_visibility(m_idx, true);
+                redraw_grid_for_level(&m->wpos, oy, ox);
+                redraw_grid_for_level(&m->wpos, y, x);
+            }
+            spend();
+            return;
+        }
+        if (tried_door) {
+            spend();
+            return;
+        }
+    }
+    m->fear = 0;
+}
+
+} // namespace
+
+void pet_take_turn(int m_idx)
+{
+    owned_monster_turn(m_idx, true);
+}
+
 void golem_take_turn(int m_idx)
 {
-    (void)m_idx;
+    owned_monster_turn(m_idx, false);
 }
