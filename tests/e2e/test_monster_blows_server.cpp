@@ -56,7 +56,9 @@ TEST(MonsterBlowsServer, TownMonstersWalkUpAndHitUntilTheCharacterDies)
     ASSERT_GE(hp.size(), 2u);
     EXPECT_LT(hp.back(), hp.front());
     EXPECT_LT(hp.back(), 0);
-    EXPECT_NE(seen.find("You have been killed by "), std::string::npos);
+    // The verb follows the killing blow's share of his hit points: killed,
+    // annihilated or vaporized.
+    EXPECT_NE(seen.find("\xff" "rYou have been "), std::string::npos);
     EXPECT_TRUE(s.wait_for_log("Fodder (1) was killed")) << s.log();
 }
 
