@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,9 @@ TEST(MonsterBlowsServer, TownMonstersWalkUpAndHitUntilTheCharacterDies)
     ASSERT_GE(hp.size(), 2u);
     EXPECT_LT(hp.back(), hp.front());
     EXPECT_LT(hp.back(), 0);
-    // The verb follows the killing blow's share of his hit points: killed,
-    // annihilated or vaporized.
-    EXPECT_NE(seen.find("\xff" "rYou have been "), std::string::npos);
+    // The death line names the killer ("killed by", or "annihilated by"
+    // after a blow far past the last hit point).
+    EXPECT_NE(std::find(said.begin(), said.end(), "\xffRYou die."), said.end());
     EXPECT_TRUE(s.wait_for_log("Fodder (1) was killed")) << s.log();
 }
 
