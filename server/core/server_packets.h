@@ -108,6 +108,7 @@ int send_store_info(int Ind, int16_t num, const char *store, const char *owner, 
 // The text is cut to 79 characters.
 int send_target_info(int Ind, int x, int y, const char *text);
 // Sounds of the client's sound table that the server plays by number.
+constexpr int SOUND_FLEE = 3;
 constexpr int SOUND_KILL = 5;
 constexpr int SOUND_LEVEL_GAIN = 6;
 constexpr int SOUND_DEATH = 7;

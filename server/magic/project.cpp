@@ -41,6 +41,28 @@ constexpr int DRAWN_PROJECTIONS = 8;
 // largest blast.
 constexpr int PROJECT_LIST_MAX = PROJECT_PATH_STEPS + 1 + DIST_OFFSETS + 1;
 
+bool projection_blesses_players(int typ)
+{
+    switch (typ) {
+    case GF_HEAL_PLAYER:
+    case GF_WRAITH_PLAYER:
+    case GF_SPEED_PLAYER:
+    case GF_SHIELD_PLAYER:
+    case GF_RECALL_PLAYER:
+    case GF_TELEPORT_PLAYER:
+    case GF_RESTORESTATS_PLAYER:
+    case GF_RESTORELIFE_PLAYER:
+    case GF_CURE_PLAYER:
+    case GF_RESURRECT_PLAYER:
+    case GF_SANITY_PLAYER:
+    case GF_ZEAL_PLAYER:
+    case GF_SOULCURE_PLAYER:
+        return true;
+    default:
+        return typ >= GF_BLESS_PLAYER && typ <= GF_SHERO_PLAYER;
+    }
+}
+
 bool projection_protected_level(const worldpos *wpos)
 {
     if (wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)
@@ -97,33 +119,10 @@ bool valid_caster(int who)
     return who == 0 || (who <= PROJECTOR_UNUSUAL && who >= PROJECTOR_EFFECT);
 }
 
-// Whose path stops at the first player it meets, whoever casts it.
-bool helps_players(int typ)
-{
-    switch (typ) {
-    case GF_HEAL_PLAYER:
-    case GF_WRAITH_PLAYER:
-    case GF_SPEED_PLAYER:
-    case GF_SHIELD_PLAYER:
-    case GF_RECALL_PLAYER:
-    case GF_TELEPORT_PLAYER:
-    case GF_RESTORESTATS_PLAYER:
-    case GF_RESTORELIFE_PLAYER:
-    case GF_CURE_PLAYER:
-    case GF_RESURRECT_PLAYER:
-    case GF_SANITY_PLAYER:
-    case GF_ZEAL_PLAYER:
-    case GF_SOULCURE_PLAYER:
-        return true;
-    default:
-        return typ >= GF_BLESS_PLAYER && typ <= GF_SHERO_PLAYER;
-    }
-}
-
 // Whether the path stops on a grid where a creature (occupant) stands.
 bool path_stops_at(int who, int occupant, int typ, uint32_t flg)
 {
-    if (occupant < 0 && helps_players(typ))
+    if (occupant < 0 && projection_blesses_players(typ))
         return true;
     if (!(flg & PROJECT_STOP))
         return false;
@@ -413,7 +412,7 @@ bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int 
             const grid_cell_type *c = &cave[gy][gx];
             if (c->occupant <= 0 || !grid_lets_projections_pass(cave, gy, gx))
                 continue;
-            if (project_on_monster(who, d, wpos, gy, gx, dam / (d + 1), typ, flg))
+            if (project_on_monster(who, d, wpos, gy, gx, dam, typ, flg))
                 noticed = true;
         }
         // A player whose projection struck one creature follows its health.

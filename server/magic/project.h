@@ -124,12 +124,25 @@ constexpr int GF_WATERPOISON = 155;
 constexpr int GF_ICEPOISON = 156;
 constexpr int GF_EXTRA_STATS = 157;
 constexpr int GF_EXTRA_SPR = 158;
-// Types without a script name: the shattered potions that wear a monster's
-// blows, armour, health, or all three down.
+// Types without a script name: what shattered potions do to monsters. They
+// give back courage, heal, strike undead as holy fire, wear a monster's
+// blows, armour, health, or all three down, restore or strengthen them, or
+// teach it experience.
+constexpr int GF_POTION_COURAGE = 92;
+constexpr int GF_POTION_HEAL = 93;
+constexpr int GF_POTION_HOLY = 94;
 constexpr int GF_WEAKEN_BLOWS = 95;
 constexpr int GF_WEAKEN_ARMOUR = 96;
 constexpr int GF_WEAKEN_HEALTH = 97;
+constexpr int GF_RESTORE_BLOWS = 98;
+constexpr int GF_RESTORE_ARMOUR = 99;
+constexpr int GF_RESTORE_HEALTH = 100;
+constexpr int GF_STRENGTHEN_BLOWS = 101;
+constexpr int GF_STRENGTHEN_ARMOUR = 102;
+constexpr int GF_STRENGTHEN_HEALTH = 103;
+constexpr int GF_STRENGTHEN_ALL = 104;
 constexpr int GF_WEAKEN_ALL = 105;
+constexpr int GF_POTION_EXPERIENCE = 106;
 
 // Projection flags.
 constexpr uint32_t PROJECT_JUMP = 0x1;       // the path starts at the target itself
@@ -141,6 +154,7 @@ constexpr uint32_t PROJECT_ITEM = 0x20;      // the object stage runs
 constexpr uint32_t PROJECT_KILL = 0x40;      // the monster and player stages run
 constexpr uint32_t PROJECT_HIDE = 0x80;      // nothing is drawn
 constexpr uint32_t PROJECT_LASTING = 0x10000;        // with PROJECT_GRID: a lasting effect
+constexpr uint32_t PROJECT_DRINK = 0x20000;          // a potion given to drink, not cast
 constexpr uint32_t PROJECT_HITS_CASTER = 0x80000000u; // may strike the casting player too
 
 // Casters that are no creature. A caster code is otherwise a monster index

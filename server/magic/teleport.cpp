@@ -195,14 +195,16 @@ bool check_st_anchor(const worldpos *wpos, int y, int x)
     return false;
 }
 
-bool teleport_away(int m_idx, int dis)
+// Both monster teleports; even_immune moves a race immune to teleportation.
+static bool move_monster_away(int m_idx, int dis, bool even_immune)
 {
     monster_type *m = live_monster(m_idx);
     if (!m)
         return false;
     const monster_race_type *r = monster_race_of(m);
     level_cave cave = find_level_cave(&m->wpos);
-    if (!r || (r->flags9 & RF9_IM_TELE) || !cave || check_st_anchor(&m->wpos, m->my, m->mx) ||
+    if (!r || (!even_immune && (r->flags9 & RF9_IM_TELE)) || !cave ||
+        check_st_anchor(&m->wpos, m->my, m->mx) ||
         (cave[m->my][m->mx].info & CELL_VAULT))
         return false;
     // Capped before the band is drawn: a band from half the asked distance
@@ -228,6 +230,16 @@ bool teleport_away(int m_idx, int dis)
     }
     server_log("Teleport: no grid for monster %d after %d picks\n", m_idx, SEARCH_PICKS);
     return false;
+}
+
+bool teleport_away(int m_idx, int dis)
+{
+    return move_monster_away(m_idx, dis, false);
+}
+
+bool teleport_away_even_immune(int m_idx, int dis)
+{
+    return move_monster_away(m_idx, dis, true);
 }
 
 void teleport_monster_near_player(int Ind, int m_idx)

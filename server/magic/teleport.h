@@ -30,6 +30,9 @@ bool check_st_anchor(const worldpos *wpos, int y, int x);
 // immune to teleportation, on a vault grid or held by an anchor, an anchor
 // at the chosen grid, or no room in 3,000 picks.
 bool teleport_away(int m_idx, int dis);
+// The same for the one spell that moves even a race immune to teleportation;
+// anchors and vault grids still hold it.
+bool teleport_away_even_immune(int m_idx, int dis);
 // Moves the monster to a free grid as near the player as can be found;
 // nothing when an anchor holds it or no grid is free.
 void teleport_monster_near_player(int Ind, int m_idx);

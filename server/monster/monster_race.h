@@ -309,12 +309,27 @@ constexpr int R_IDX_ROOT_EATER = 1084;   // Eater of the roots of stone
 constexpr int R_IDX_DOR = 1085;          // Dor, Who Walks Behind the Stars
 constexpr int R_IDX_ZU_AON = 1097;       // Zu-Aon, The Cosmic Border Guard
 
-// The bits of the race flag words that the brands and melee test, as named
-// in the race data file.
+// The bits of the race flag words that the projection stages, the brands and
+// melee test, as named in the race data file.
+constexpr uint32_t RF2_REFLECTING = 1u << 3;
+constexpr uint32_t RF3_HURT_LITE = 1u << 12;
+constexpr uint32_t RF3_HURT_ROCK = 1u << 13;
 constexpr uint32_t RF3_SUSCEP_FIRE = 1u << 14;
 constexpr uint32_t RF3_SUSCEP_COLD = 1u << 15;
+constexpr uint32_t RF3_RES_NETH = 1u << 22;
+constexpr uint32_t RF3_RES_NEXU = 1u << 25;
+constexpr uint32_t RF3_RES_DISE = 1u << 26;
 constexpr uint32_t RF3_NO_STUN = 1u << 29;
 constexpr uint32_t RF3_NO_CONF = 1u << 30;
 constexpr uint32_t RF9_SUSCEP_ACID = 1u << 6;
 constexpr uint32_t RF9_SUSCEP_ELEC = 1u << 7;
 constexpr uint32_t RF9_SUSCEP_POIS = 1u << 8;
+constexpr uint32_t RF9_RES_LITE = 1u << 20;
+constexpr uint32_t RF9_RES_DARK = 1u << 21;
+constexpr uint32_t RF9_RES_SOUND = 1u << 23;
+constexpr uint32_t RF9_RES_SHARDS = 1u << 24;
+constexpr uint32_t RF9_RES_CHAOS = 1u << 25;
+constexpr uint32_t RF9_RES_TIME = 1u << 26;
+constexpr uint32_t RF9_RES_MANA = 1u << 27;
+constexpr uint32_t RF9_IM_PSI = 1u << 30;
+constexpr uint32_t RF9_RES_PSI = 1u << 31;

@@ -8,3 +8,10 @@ bool monster_cast_spell(int Ind, int m_idx)
     (void)m_idx;
     return false;
 }
+
+// Placeholder: cursing worn items is not built; nothing is cursed.
+void curse_random_equipment(int Ind, int chance)
+{
+    (void)Ind;
+    (void)chance;
+}

@@ -265,6 +265,8 @@ TEST_F(MonsterTraps, MissilesAreSpentOneAShotUnlessTheyAreArtifacts)
 
 TEST_F(MonsterTraps, RodsFireOnlyWhenChargedAndThenCharge)
 {
+    // The frost bolts strike the monster; it outlives them.
+    monster_list[m].hp = monster_list[m].max_hp = 30000;
     k_info[device_kit].flags2 = TRAP2_AUTOMATIC_99;
     lay(device_kit, rod, 1);
     EXPECT_FALSE(monster_hits_trap(m));
