@@ -623,9 +623,14 @@ bool do_focus_shot(int Ind, int v, int power)
             changed = true;
         }
         p->focus_time = (int16_t)t;
-        p->focus_val = clamp_s16(power / 2);
-        p->update |= PU_RECALC_BONUS;
-        flush_player_state(Ind);
+        int16_t val = clamp_s16(power / 2);
+        // The per-turn countdown keeps the value: the bonuses are worked out
+        // again only when it changes.
+        if (changed || val != p->focus_val) {
+            p->focus_val = val;
+            p->update |= PU_RECALC_BONUS;
+            flush_player_state(Ind);
+        }
         // Holding the aim costs speed for as long as it lasts.
         set_fast(Ind, t, -(power / 2) / 5);
     } else {
