@@ -360,9 +360,11 @@ static void write_player_list(int Ind, player_type *p, FILE *f)
             std::fprintf(f, "  {[%d,%d] %s}", q->panel_row, q->panel_col,
                          describe_worldpos(admin ? Ind : -Ind, &q->wpos));
         bool guild = q->guild && q->guild == p->guild;
-        if ((own || guild || admin) && q->guild > 0 && q->guild < MAX_GUILDS)
-            std::fprintf(f, " [%s]", guild_table[q->guild].name);
-        std::fprintf(f, q->quest_id ? " \xffQ" : " ");
+        if (own || guild || admin) {
+            if (q->guild > 0 && q->guild < MAX_GUILDS)
+                std::fprintf(f, " [%s]", guild_table[q->guild].name);
+            std::fprintf(f, " \xff%c", q->quest_id ? 'Q' : ' ');
+        }
         if (q->afk && q->afk_msg[0])
             std::fprintf(f, "\n     \xffU(%s)\n", q->afk_msg);
         else
