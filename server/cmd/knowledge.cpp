@@ -165,10 +165,19 @@ static void show_temp_screen(int Ind, const char *title, int line,
     remove_file(path);
 }
 
-// Closes a screen written to the player's information file and offers it;
-// one that could not be written whole is not offered.
-static void finish_info_file(int Ind, player_type *p, FILE *f)
+// A screen written to the player's information file and offered; one that
+// could not be written whole is not offered. sym is the symbol the screen
+// keeps to, 0 for all.
+static void write_info_screen(int Ind, void (*write)(int Ind, player_type *p, FILE *f, char sym),
+                              char sym)
 {
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    FILE *f = open_info_file(p);
+    if (!f)
+        return;
+    write(Ind, p, f, sym);
     bool written = std::fflush(f) == 0 && !std::ferror(f);
     written = std::fclose(f) == 0 && written;
     if (written)
@@ -465,14 +474,8 @@ static const char *stack_kind_name(const level_stack_type *s)
     return d_name + d_info[s->kind].name;
 }
 
-void show_dungeons_towns(int Ind)
+static void write_dungeons_towns(int, player_type *p, FILE *f, char)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    FILE *f = open_info_file(p);
-    if (!f)
-        return;
     bool admin = is_admin_player(p);
     static const char *const SHORES = "The Shores of Valinor";
     std::fprintf(f, "======== Dungeon(s) ========\n\n");
@@ -517,17 +520,15 @@ void show_dungeons_towns(int Ind)
             std::fprintf(f, "  (default recall point)");
         std::fprintf(f, "\n");
     }
-    finish_info_file(Ind, p, f);
 }
 
-void show_server_settings(int Ind)
+void show_dungeons_towns(int Ind)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    FILE *f = open_info_file(p);
-    if (!f)
-        return;
+    write_info_screen(Ind, write_dungeons_towns, '\0');
+}
+
+static void write_server_settings(int, player_type *p, FILE *f, char)
+{
     bool admin = is_admin_player(p);
     const server_opts &o = cfg;
     std::fprintf(f, "%s\n", version_text ? version_text : "");
@@ -699,18 +700,15 @@ void show_server_settings(int Ind)
         std::fprintf(f, o.secret_dungeon_master ? "Dungeon Master is hidden.\n"
                                                 : "Dungeon Master is *SHOWN*!!\n");
     }
-    finish_info_file(Ind, p, f);
 }
 
-void show_kill_counts(int Ind, const char *symbol)
+void show_server_settings(int Ind)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || !r_info)
-        return;
-    FILE *f = open_info_file(p);
-    if (!f)
-        return;
-    char sym = symbol ? symbol[0] : '\0';
+    write_info_screen(Ind, write_server_settings, '\0');
+}
+
+static void write_kill_counts(int, player_type *p, FILE *f, char sym)
+{
     std::fprintf(f, "\xffG");
     if (sym)
         std::fprintf(f, "======== Killed List for Monster Group '%c' ========\n", sym);
@@ -720,7 +718,7 @@ void show_kill_counts(int Ind, const char *symbol)
     int mimic = player_skill_scaled(p, SKILL_MIMIC, 100);
     int64_t total = 0;
     int listed = 0;
-    for (int i = 1; i < MAX_R_IDX; i++) {
+    for (int i = 1; r_info && i < MAX_R_IDX; i++) {
         const monster_race_type *r = &r_info[i];
         if (!r->name || (sym && r->d_char != (uint8_t)sym) || (r->flags1 & RF1_UNIQUE))
             continue;
@@ -749,7 +747,11 @@ void show_kill_counts(int Ind, const char *symbol)
         std::fprintf(f, "\nTotal : %lld\n", (long long)total);
     else
         std::fprintf(f, "Nothing so far.\n");
-    finish_info_file(Ind, p, f);
+}
+
+void show_kill_counts(int Ind, const char *symbol)
+{
+    write_info_screen(Ind, write_kill_counts, symbol ? symbol[0] : '\0');
 }
 
 // The flavoured kinds of the symbol (any without one) that pass the test, by
@@ -775,16 +777,9 @@ static std::vector<int> flavoured_kinds(char sym, bool (*wanted)(const player_ty
     return kinds;
 }
 
-void show_objects_known(int Ind, const char *symbol)
+static void write_objects_known(int Ind, player_type *p, FILE *f, char sym)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    FILE *f = open_info_file(p);
-    if (!f)
-        return;
     bool admin = is_admin_player(p);
-    char sym = symbol ? symbol[0] : '\0';
     for (int part = 0; part < 2; part++) {
         const char *heading = part == 0 ? "Objects known" : "Objects tried";
         if (part == 1)
@@ -816,17 +811,15 @@ void show_objects_known(int Ind, const char *symbol)
         else
             std::fprintf(f, "\nTotal : %d\n", (int)kinds.size());
     }
-    finish_info_file(Ind, p, f);
 }
 
-void show_house_list(int Ind)
+void show_objects_known(int Ind, const char *symbol)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    FILE *f = open_info_file(p);
-    if (!f)
-        return;
+    write_info_screen(Ind, write_objects_known, symbol ? symbol[0] : '\0');
+}
+
+static void write_house_list(int Ind, player_type *p, FILE *f, char)
+{
     bool admin = is_admin_player(p);
     std::fprintf(f, "======== House List ========\n");
     int n = 0;
@@ -875,17 +868,15 @@ void show_house_list(int Ind)
     }
     if (!n)
         std::fprintf(f, "You're homeless for now.\n");
-    finish_info_file(Ind, p, f);
 }
 
-void show_traps_known(int Ind)
+void show_house_list(int Ind)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return;
-    FILE *f = open_info_file(p);
-    if (!f)
-        return;
+    write_info_screen(Ind, write_house_list, '\0');
+}
+
+static void write_traps_known(int, player_type *p, FILE *f, char)
+{
     bool admin = is_admin_player(p);
     std::fprintf(f, "======== known traps ========\n");
     int n = 0;
@@ -903,7 +894,11 @@ void show_traps_known(int Ind)
         std::fprintf(f, "\nTotal : %d\n", n);
     else
         std::fprintf(f, "Nothing so far.\n");
-    finish_info_file(Ind, p, f);
+}
+
+void show_traps_known(int Ind)
+{
+    write_info_screen(Ind, write_traps_known, '\0');
 }
 
 // The line for the time of day now from one of the time files: its "D:"

@@ -6,6 +6,8 @@
 #include "data/paths.h"
 #include "monster/monster_race.h"
 #include "object/artifact.h"
+#include "object/object_kind.h"
+#include "object/tval.h"
 #include "player/race_class.h"
 #include "player/skills.h"
 #include "social_fixture.h"
@@ -238,6 +240,65 @@ TEST_F(Knowledge, ArtifactsCarriedUnidentifiedStayHidden)
     bo->inventory[0] = object_type{};
     a_info = saved_a;
     max_a_idx = saved_max;
+}
+
+TEST_F(Knowledge, TheScreensOfAFreshCharacter)
+{
+    player_type *ann = add_character("Ann", 5);
+    struct screen_case {
+        void (*show)(int Ind);
+        const char *holds;
+    } cases[] = {
+        {show_traps_known, "======== known traps ========\n\nNothing so far.\n"},
+        {show_house_list, "======== House List ========\nYou're homeless for now.\n"},
+        {show_dungeons_towns, "The deepest/highest point you've ever reached: 0 ft (Lv 0)\n"},
+        {show_server_settings, "======== Server Settings ========\n"},
+    };
+    for (const screen_case &c : cases) {
+        ann->special_file_type = 0;
+        c.show(1);
+        EXPECT_EQ(ann->special_file_type, 1);
+        EXPECT_NE(screen(ann).find(c.holds), std::string::npos) << screen(ann);
+    }
+    // What only administrators read stays off a player's settings screen.
+    EXPECT_EQ(screen(ann).find("Administrative"), std::string::npos);
+    ann->admin_wiz = 1;
+    show_server_settings(1);
+    EXPECT_NE(screen(ann).find("==== Administrative or hidden settings ===="), std::string::npos);
+}
+
+TEST_F(Knowledge, KnownObjectsKeepToTheSymbol)
+{
+    object_kind_type *saved_k = k_info;
+    char *saved_name = k_name;
+    uint16_t saved_max = max_k_idx;
+    object_kind_type kinds[4] = {};
+    char kind_names[32] = "\0Amber Draught\0Blue Draught\0";
+    k_info = kinds;
+    k_name = kind_names;
+    max_k_idx = 4;
+    for (int k = 1; k <= 2; k++) {
+        kinds[k].name_offset = k == 1 ? 1 : 15;
+        kinds[k].tval = TV_POTION;
+        kinds[k].sval = (uint8_t)k;
+        kinds[k].symbol = k == 1 ? '!' : '?';
+        kinds[k].flavoured = 1;
+    }
+    player_type *ann = add_character("Ann");
+    ann->obj_aware[1] = ann->obj_aware[2] = 1;
+
+    show_objects_known(1, "!");
+    std::string s = screen(ann);
+    EXPECT_NE(s.find("======== Objects known (!) ========\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("Amber"), std::string::npos) << s;
+    EXPECT_EQ(s.find("Blue"), std::string::npos) << s;
+    EXPECT_NE(s.find("Total : 1\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("======== Objects tried (!) ========\nNothing so far.\n"), std::string::npos);
+    show_objects_known(1, nullptr);
+    EXPECT_NE(screen(ann).find("Total : 2\n"), std::string::npos) << screen(ann);
+    k_info = saved_k;
+    k_name = saved_name;
+    max_k_idx = saved_max;
 }
 
 } // namespace
