@@ -31,6 +31,7 @@
 #include "data/config.h"
 #include "data/scores.h"
 #include "data/text_files.h"
+#include "magic/mimic.h"
 #include "magic/powers.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
@@ -533,13 +534,13 @@ void do_pending_direction_command(int Ind, int dir)
         p->current_mind = -1;
         p->current_rod = -1;
         p->current_activation = -1;
-        p->current_item[0] = p->current_item[1] = p->current_item[2] = -1;
+        p->current_rune_kind = p->current_rune_element = p->current_innate = -1;
         return;
     }
     int actor = acting_player(Ind, LINKF_MISC);
     p = Players_real[actor];
     if (p->current_spell == -1) {
-        if (p->current_item[0] >= 0 && p->current_item[1] >= 0)
+        if (p->current_rune_kind >= 0 && p->current_rune_element >= 0)
             release_rune_spell(actor, dir);
         else if (p->current_rod != -1)
             cmd_zap_rod_aimed(actor, dir);
@@ -549,7 +550,7 @@ void do_pending_direction_command(int Ind, int dir)
     }
     if (p->ghost)
         use_ghost_power_dir(actor, dir);
-    else if (p->current_item[2] == 200)
+    else if (p->current_innate == CURRENT_INNATE_PENDING)
         do_mimic_power_aux(actor, dir);
     else
         p->current_spell = -1;

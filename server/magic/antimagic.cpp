@@ -73,7 +73,7 @@ static bool monster_fields_disrupt(int Ind, const player_type *p, level_cave cav
         if (rand_int(100) >= chance)
             continue;
         if (p->mon_vis[m_idx]) {
-            char desc[80];
+            char desc[MONSTER_DESC_SIZE];
             describe_monster(Ind, desc, m_idx, 0);
             msg_print_formatted(Ind, "%^s's anti-magic field disrupts your attempts.", desc);
         } else {

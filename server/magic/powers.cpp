@@ -1,34 +1,5 @@
 #include "magic/powers.h"
 
-// Placeholder: ghost powers are not built; nothing is cast.
-void use_ghost_power(int Ind, int power)
-{
-    (void)Ind;
-    (void)power;
-}
-
-// Placeholder: ghost powers are not built; the pending power is not cast.
-void use_ghost_power_dir(int Ind, int dir)
-{
-    (void)Ind;
-    (void)dir;
-}
-
-// Placeholder: mimic powers are not built; nothing is cast.
-void use_mimic_ability(int Ind, int power, int target_mode)
-{
-    (void)Ind;
-    (void)power;
-    (void)target_mode;
-}
-
-// Placeholder: mimic powers are not built; the pending power is not cast.
-void do_mimic_power_aux(int Ind, int dir)
-{
-    (void)Ind;
-    (void)dir;
-}
-
 // Placeholder: book spells are not built; nothing is cast.
 void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5)
 {
