@@ -29,6 +29,7 @@
 #include "core/files.h"
 #include "magic/pets.h"
 #include "magic/powers.h"
+#include "magic/school.h"
 #include "core/tick.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"

@@ -12,6 +12,7 @@
 #include "magic/teleport.h"
 #include "magic/mimic.h"
 #include "magic/powers.h"
+#include "magic/school.h"
 #include "object/drop.h"
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"

@@ -1,16 +1,5 @@
 #include "magic/powers.h"
 
-// Placeholder: book spells are not built; nothing is cast.
-void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5)
-{
-    (void)Ind;
-    (void)book;
-    (void)spell;
-    (void)p3;
-    (void)p4;
-    (void)p5;
-}
-
 // Placeholder: rune spells are not built; nothing is prepared.
 void prepare_rune_spell(int Ind, int rune1, int rune2)
 {

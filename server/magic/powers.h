@@ -1,10 +1,9 @@
-// Book and rune powers of the players, and the second steps of the two-step
+// Rune powers of the players, and the second steps of the two-step
 // item spells.
 #pragma once
 
 #include <cstdint>
 
-void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5);
 void prepare_rune_spell(int Ind, int rune1, int rune2);
 void release_rune_spell(int Ind, int dir);
 void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags);
