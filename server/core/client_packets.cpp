@@ -33,6 +33,7 @@
 #include "data/text_files.h"
 #include "magic/mimic.h"
 #include "magic/powers.h"
+#include "magic/runecraft.h"
 #include "magic/school.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"

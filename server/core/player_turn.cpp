@@ -11,7 +11,6 @@
 #include "magic/effects.h"
 #include "magic/teleport.h"
 #include "magic/mimic.h"
-#include "magic/powers.h"
 #include "magic/school.h"
 #include "object/drop.h"
 #include "object/object_flag_bits.h"

@@ -1,20 +1,5 @@
 #include "magic/powers.h"
 
-// Placeholder: rune spells are not built; nothing is prepared.
-void prepare_rune_spell(int Ind, int rune1, int rune2)
-{
-    (void)Ind;
-    (void)rune1;
-    (void)rune2;
-}
-
-// Placeholder: rune spells are not built; the pending spell is not released.
-void release_rune_spell(int Ind, int dir)
-{
-    (void)Ind;
-    (void)dir;
-}
-
 // Placeholder: the enchanting step of the item spells is not built; nothing is enchanted.
 void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags)
 {

@@ -1,11 +1,8 @@
-// Rune powers of the players, and the second steps of the two-step
-// item spells.
+// The second steps of the two-step item spells, and their first steps.
 #pragma once
 
 #include <cstdint>
 
-void prepare_rune_spell(int Ind, int rune1, int rune2);
-void release_rune_spell(int Ind, int dir);
 void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags);
 void ident_spell_aux(int Ind, int item);
 void identify_fully_item(int Ind, int item);
