@@ -752,7 +752,8 @@ static int32_t receive_activate_skill(receipt_type *r)
         set_trap_kit(r->actor, p1, p2);
         break;
     case 11:
-        cast_spell_from_book(r->actor, p1, p2, p3, p4, p5);
+        // The direction byte is signed on the wire: 255 is "no direction", -1.
+        cast_spell_from_book(r->actor, p1, p2, (int8_t)p3, p4, p5);
         break;
     case 12:
         prepare_rune_spell(r->actor, p1, p2);
