@@ -1,5 +1,6 @@
 #include "magic/mimic.h"
 
+#include "cmd/knowledge.h"
 #include "cmd/melee.h"
 #include "cmd/missile.h"
 #include "cmd/move.h"
@@ -96,21 +97,6 @@ enum : int {
     GHOST_DARKNESS_STORM = 6,
 };
 
-// The shapes a druid may take from each level on.
-struct druid_forms_type {
-    int level;
-    int races[4];
-};
-static const druid_forms_type druid_forms[] = {
-    {5, {160, 198}}, {10, {191, 154}}, {15, {279, 343}}, {20, {414, 335, 901, 963}},
-    {25, {334, 513}}, {30, {440, 641, 482}}, {35, {614, 726, 964}}, {40, {688, 640, 740}},
-    {45, {723, 704, 716}}, {50, {705, 778, 782}},
-};
-// The level from which a vampire may take the shape of a vampire bat.
-constexpr int VAMPIRE_BAT_LEVEL = 20;
-// Elementals a shaman may not take although their symbol is 'E'.
-static const int shaman_refused_elementals[] = {514, 815, 975};
-
 static void spend_one_action(player_type *p)
 {
     p->energy = (int16_t)(p->energy - level_action_cost(&p->wpos));
@@ -142,41 +128,18 @@ static int form_level(const player_type *p)
     return r ? r->level : 0;
 }
 
-static bool druid_may_take(const player_type *p, int r)
-{
-    if (r == 0)
-        return true;
-    for (const druid_forms_type &band : druid_forms)
-        if (p->lev >= band.level)
-            for (int race : band.races)
-                if (race && race == r)
-                    return true;
-    return false;
-}
-
-static bool shaman_may_take(const monster_race_type *race, int r)
-{
-    bool kind = (race->flags3 & (RF3_GIANT | RF3_DRAGON | RF3_ANIMAL | RF3_DRAGONRIDER)) &&
-                !(race->flags3 & (RF3_UNDEAD | RF3_NONLIVING));
-    bool elemental = race->d_char == 'E';
-    for (int refused : shaman_refused_elementals)
-        if (r == refused)
-            elemental = false;
-    return kind || elemental || race->d_char == 'G';
-}
-
 // Why the player may not take shape r; null when he may. *forced tells
 // whether the change skips the checks of polymorph_into_form. The walk to
 // the next shape also passes over DISBELIEVE races.
 static const char *form_refusal(const player_type *p, int r, bool walking, bool *forced)
 {
     *forced = p->pclass == CLASS_DRUID || p->prace == RACE_VAMPIRE;
+    bool known = false;
     if (p->pclass == CLASS_DRUID)
-        return druid_may_take(p, r) ? nullptr : "You cannot use that form!";
+        return r == 0 || (is_druid_form(r, p->lev, &known) && known) ? nullptr
+                                                                     : "You cannot use that form!";
     if (p->prace == RACE_VAMPIRE)
-        return r == 0 || (r == R_IDX_VAMPIRE_BAT && p->lev >= VAMPIRE_BAT_LEVEL)
-                   ? nullptr
-                   : "You cannot use that form!";
+        return r == 0 || vampire_bat_open_to(p, r) ? nullptr : "You cannot use that form!";
     const monster_race_type *race = race_of_form(r);
     if (!race || (r != 0 && !race->name))
         return "That form does not exist in the realm!";
@@ -191,7 +154,7 @@ static const char *form_refusal(const player_type *p, int r, bool walking, bool 
     if (r != 0 && p->r_killed[r] <= 0)
         return "You have no experience with that form at all!";
     if (std::strlen(race_name(race)) < 2 || (race->level == 0 && !monster_set_permitted(race)) ||
-        (p->pclass == CLASS_SHAMAN && r != 0 && !shaman_may_take(race, r)))
+        (p->pclass == CLASS_SHAMAN && r != 0 && !form_open_to(p, r)))
         return "You cannot use that form!";
     if (walking && (race->flags7 & RF7_DISBELIEVE))
         return "You cannot use that form!";

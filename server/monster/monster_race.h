@@ -301,7 +301,6 @@ constexpr uint32_t RF9_RES_COLD = 1u << 18;
 constexpr uint32_t RF9_RES_POIS = 1u << 19;
 
 // Races with placement rules of their own (the index of their N: line).
-constexpr int R_IDX_VAMPIRE_BAT = 391;     // the shape a vampire may take
 constexpr int R_IDX_LAMPLIGHTER = 971;   // Lamplighter of the Crossroads: the start town's sector only
 constexpr int R_IDX_TIKSVRZLLAT = 1032;  // Tik'Svrzllat, Mother of the Swarm
 constexpr int R_IDX_HELLRAISER = 1067;   // The Hellraiser
