@@ -1,60 +1,5 @@
 #include "magic/powers.h"
 
-// Placeholder: ghost powers are not built; nothing is cast.
-void use_ghost_power(int Ind, int power)
-{
-    (void)Ind;
-    (void)power;
-}
-
-// Placeholder: ghost powers are not built; the pending power is not cast.
-void use_ghost_power_dir(int Ind, int dir)
-{
-    (void)Ind;
-    (void)dir;
-}
-
-// Placeholder: mimic powers are not built; nothing is cast.
-void use_mimic_ability(int Ind, int power, int target_mode)
-{
-    (void)Ind;
-    (void)power;
-    (void)target_mode;
-}
-
-// Placeholder: mimic powers are not built; the pending power is not cast.
-void do_mimic_power_aux(int Ind, int dir)
-{
-    (void)Ind;
-    (void)dir;
-}
-
-// Placeholder: book spells are not built; nothing is cast.
-void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5)
-{
-    (void)Ind;
-    (void)book;
-    (void)spell;
-    (void)p3;
-    (void)p4;
-    (void)p5;
-}
-
-// Placeholder: rune spells are not built; nothing is prepared.
-void prepare_rune_spell(int Ind, int rune1, int rune2)
-{
-    (void)Ind;
-    (void)rune1;
-    (void)rune2;
-}
-
-// Placeholder: rune spells are not built; the pending spell is not released.
-void release_rune_spell(int Ind, int dir)
-{
-    (void)Ind;
-    (void)dir;
-}
-
 // Placeholder: the enchanting step of the item spells is not built; nothing is enchanted.
 void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags)
 {
@@ -148,10 +93,4 @@ bool enchant(int Ind, object_type *o_ptr, int n, int eflag)
 {
     (void)Ind, (void)o_ptr, (void)n, (void)eflag;
     return false;
-}
-
-// Placeholder: the sweep of blows about the player is not built; no blow is struck.
-void attack_all_adjacent(int Ind)
-{
-    (void)Ind;
 }
