@@ -413,7 +413,9 @@ struct player_type {
     int16_t xtra_crit, extra_blows, life_bonus, xtra_hp, mana_bonus, dodge_level;
     int32_t balance;
     int32_t tim_blacklist, tim_watchlist, pstealing, ret_dam;
-    int8_t attacker;
+    // The text that names him as the source of his projections, or the
+    // monster that casts at him, in the damage messages.
+    char attacker[80];
     uint8_t spell_project;
     int16_t team;
     int8_t panic;                // the next placement clamps the position
