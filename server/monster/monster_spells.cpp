@@ -363,7 +363,7 @@ void cast_missile(const cast &c, const missile_row &row)
         return;
     int shots = c.rlev / 20 + 1;
     for (int k = 0; k < shots; k++) {
-        if (player_at_index(c.Ind) != c.p || c.p->death)
+        if (player_at_index(c.Ind) != c.p || c.p->death || !c.m->r_idx)
             break;
         fire_missile(c, row);
     }

@@ -9,6 +9,7 @@
 #include "object/object.h"
 #include "object/object_flag_bits.h"
 #include "object/tval.h"
+#include "player/skills.h"
 #include "world/level_util.h"
 #include "world/los.h"
 
@@ -208,6 +209,30 @@ TEST_F(MonsterSpells, FailureByLevelAndStunButNeverForTheStupidOrInnate)
     spells({MS_MISSILE}, RF2_STUPID);
     casts(100);
     EXPECT_EQ(count(cap, "The kobold tries to cast a spell, but fails."), 0);
+}
+
+TEST_F(MonsterSpells, AnInterceptedSpellSpendsTheTurnButAnInnateOneGoesThrough)
+{
+    // Ann beside the kobold masters interception: capped at 80 %, three
+    // quarters of it against a spell.
+    player_type *ann = character("Ann", 11, 25);
+    ann->s_info[SKILL_INTERCEPT].value = 50000;
+    spells({MS_BO_FIRE});
+    packet_capture cap;
+    int spent = casts(200);
+    int stopped = count(cap, "\xffoYou intercept the kobold's attempt to cast!");
+    EXPECT_GT(stopped, 80);
+    EXPECT_LT(stopped, 150);
+    EXPECT_GT(spent, stopped);
+
+    // A breath is never intercepted; a volley of arrows may be.
+    cap.clear();
+    spells({MS_BR_FIRE});
+    casts(50);
+    EXPECT_EQ(count(cap, "\xffoYou intercept the kobold's attempt to cast!"), 0);
+    spells({MS_ARROW_1}, RF2_STUPID);
+    casts(50);
+    EXPECT_GT(count(cap, "\xffoYou intercept the kobold's attempt to fire!"), 20);
 }
 
 TEST_F(MonsterSpells, AnAntiMagicFieldDisruptsButTheTurnIsSpent)
