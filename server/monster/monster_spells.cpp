@@ -513,17 +513,23 @@ void cast_drain_mana(const cast &c)
     }
 }
 
+// A caster working on itself: heard by a blind player, else seen (the text
+// takes the name and the possessive).
+void concentrates(const cast &c, const char *fmt)
+{
+    if (c.blind())
+        say(c, "%^s mumbles.");
+    else
+        msg_print_formatted(c.Ind, fmt, c.name, c.possessive);
+}
+
 void cast_haste(const cast &c)
 {
     if (disrupted(c))
         return;
     monster_type *m = c.m;
-    if (c.visible()) {
-        if (c.blind())
-            say(c, "%^s mumbles.");
-        else
-            msg_print_formatted(c.Ind, "%^s concentrates on %s body.", c.name, c.possessive);
-    }
+    if (c.visible())
+        concentrates(c, "%^s concentrates on %s body.");
     int raise = 0;
     if (m->speed < m->base_speed + 10)
         raise = 10;
@@ -543,10 +549,7 @@ void cast_heal(const cast &c)
     monster_type *m = c.m;
     if (c.visible()) {
         interrupt(c);
-        if (c.blind())
-            say(c, "%^s mumbles.");
-        else
-            msg_print_formatted(c.Ind, "%^s concentrates on %s wounds.", c.name, c.possessive);
+        concentrates(c, "%^s concentrates on %s wounds.");
     }
     int64_t hp = (int64_t)m->hp + c.rlev * 6;
     if (m->stun) {
