@@ -413,8 +413,8 @@ struct player_type {
     int16_t xtra_crit, extra_blows, life_bonus, xtra_hp, mana_bonus, dodge_level;
     int32_t balance;
     int32_t tim_blacklist, tim_watchlist, pstealing, ret_dam;
-    // The text that names him as the source of his projections, or the
-    // monster that casts at him, in the damage messages.
+    // How his projections name him to the players they strike: his name and
+    // a suffix ending in "for" (at most 79 characters).
     char attacker[80];
     uint8_t spell_project;
     int16_t team;
