@@ -43,8 +43,6 @@ static constexpr uint32_t STATE_OBJECTS = MAX_O_IDX;
 static constexpr uint32_t STATE_HOUSES = 65536;
 // A town stands on a sector, so there are never more towns than sectors.
 static constexpr int STATE_TOWNS = MAX_WILD_X * MAX_WILD_Y;
-// An outline holds at most 100 pairs, its (0, 0) end included.
-static constexpr int HOUSE_OUTLINE_PAIRS = 100;
 static constexpr int16_t FLOOR_END = 0x7FFF;
 
 // The version of the file being read; older files lack some fields.

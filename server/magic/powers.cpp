@@ -19,10 +19,11 @@ void ident_spell_aux(int Ind, int item)
 }
 
 // Placeholder: full identification is not built; nothing is identified.
-void identify_fully_item(int Ind, int item)
+bool identify_fully_item(int Ind, int item)
 {
     (void)Ind;
     (void)item;
+    return false;
 }
 
 // Placeholder: the recharging step of the item spells is not built; nothing is recharged.
@@ -92,5 +93,12 @@ bool create_artifact(int Ind)
 bool enchant(int Ind, object_type *o_ptr, int n, int eflag)
 {
     (void)Ind, (void)o_ptr, (void)n, (void)eflag;
+    return false;
+}
+
+// Placeholder: the item testers of the item spells are not built; nothing takes a recharge.
+bool is_rechargeable_item(const object_type *o_ptr)
+{
+    (void)o_ptr;
     return false;
 }

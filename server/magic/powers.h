@@ -7,7 +7,7 @@ struct object_type;
 
 void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags);
 void ident_spell_aux(int Ind, int item);
-void identify_fully_item(int Ind, int item);
+bool identify_fully_item(int Ind, int item);
 void recharge_aux(int Ind, int item, int power);
 void create_artifact_aux(int Ind, int item);
 void curse_spell_aux(int Ind, int item);
@@ -26,3 +26,5 @@ constexpr int ENCH_TOAC = 0x04;
 // The enchantment engine: n tries at raising what eflag names on the
 // object; true when anything was raised.
 bool enchant(int Ind, object_type *o_ptr, int n, int eflag);
+// Staffs, wands and rods that take a recharge.
+bool is_rechargeable_item(const object_type *o_ptr);

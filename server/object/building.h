@@ -31,3 +31,12 @@ void show_store_actions(int Ind, const store_type *st_ptr);
 // value is not read.
 void perform_store_action(int Ind, store_type *st_ptr, int action, int item, int spare,
                           int amount, int32_t gold);
+
+// The improvement services: each object in the slots first to last (of
+// class tval when above 0) gains a step of armour (armour set) or of to-hit
+// and to-dam, up to the player's level / 5; true when anything improved.
+bool improve_equipment_service(int Ind, int first, int last, int tval, bool armour);
+
+// The clock of the house rumours, in seconds: one rumour holds for ten
+// minutes. Tests set their own.
+extern int64_t (*rumour_clock)();

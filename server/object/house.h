@@ -55,6 +55,10 @@ struct house_type {
     object_type *stock;     // stock_size records of a stock house, else null
 };
 
+// A polygon's outline: this many (dx, dy) pairs at most, the last 0, 0.
+constexpr int HOUSE_OUTLINE_PAIRS = 100;
+constexpr int HOUSE_OUTLINE_BYTES = 2 * HOUSE_OUTLINE_PAIRS;
+
 extern house_type *houses;
 extern int32_t num_houses;
 // Slots allocated in houses; the table grows by HOUSE_ALLOC_STEP records.

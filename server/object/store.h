@@ -68,12 +68,38 @@ constexpr uint32_t SF_NO_STEAL = 1u << 27;
 constexpr uint32_t SF_BUY67 = 1u << 28;
 constexpr uint32_t SF_BUY50 = 1u << 29;
 
-// Building action types of the trade itself (the action file's I lines).
+// Building action types (the action file's I lines): the trade itself ...
 constexpr int BACT_SELL = 43;
 constexpr int BACT_BUY = 44;
 constexpr int BACT_EXAMINE = 45;
 constexpr int BACT_STEAL = 46;
 constexpr int BACT_EXTEND_HOUSE = 56;
+// ... and the services.
+constexpr int BACT_RESEARCH_ITEM = 1;      // full identification of one pack object
+constexpr int BACT_CHEEZE_LOG = 3;         // the cheating log, for administrators
+constexpr int BACT_KILL_QUEST = 6;         // 6, 47, 48 and 49 all ask for a kill quest
+constexpr int BACT_KILL_QUEST_2 = 47;
+constexpr int BACT_KILL_QUEST_3 = 48;
+constexpr int BACT_KILL_QUEST_4 = 49;
+constexpr int BACT_IN_BETWEEN = 12;        // the dice game
+constexpr int BACT_GAMBLE_RULES = 13;      // the house rules of the games
+constexpr int BACT_KNUCKLEBONES = 14;      // a game whose dice are missing
+constexpr int BACT_REST = 17;
+constexpr int BACT_FOOD = 18;
+constexpr int BACT_RUMOURS = 19;
+constexpr int BACT_ENCHANT_WEAPON = 23;
+constexpr int BACT_ENCHANT_ARMOUR = 24;
+constexpr int BACT_RECHARGE = 25;
+constexpr int BACT_IDENTIFY_PACK = 26;
+constexpr int BACT_HEALING = 28;
+constexpr int BACT_RESTORE_STATS = 29;
+constexpr int BACT_ENCHANT_ARROWS = 30;
+constexpr int BACT_ENCHANT_BOW = 31;
+constexpr int BACT_END_FORM = 37;
+constexpr int BACT_SAY_RUMOUR = 42;
+constexpr int BACT_CURE_BLACK_BREATH = 50; // healing, and the Black Breath broken
+constexpr int BACT_DEPOSIT = 54;
+constexpr int BACT_WITHDRAW = 55;
 
 // The merchants' black list and watch list counters grow no further.
 constexpr int32_t MERCHANT_LIST_MAX = 9999999;

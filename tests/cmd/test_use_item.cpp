@@ -1227,28 +1227,28 @@ TEST_F(ActivationTest, GolemsToggleTheirCommandAndTheRingOfMimicryStoresAForm)
     EXPECT_EQ(monster_list[m].pet_mode, 0);
 
     // Storing the form he wears: the ring learns it and he loses it.
-    clear_races(10);
-    r_info[7].level = 10;
+    clear_races(4);   // other fixtures may leave a table of four
+    r_info[3].level = 10;
     object_type *ring = hold(INVEN_LEFT, ring_mimicry);
     p->s_info[SKILL_MIMIC].value = 20 * SKILL_STEP;   // 40 of 100
-    p->body_monster = 7;
-    p->r_killed[7] = 12;
+    p->body_monster = 3;
+    p->r_killed[3] = 12;
     said = run([] { cmd_activate(1, INVEN_LEFT); });
     ASSERT_GE(said.size(), 3u);
     EXPECT_EQ(said[1].rfind("The form of the ring seems to change to a small ", 0), 0u) << said[1];
     EXPECT_EQ(said[2], "Your knowledge is absorbed by the ring!");
-    EXPECT_EQ(ring->pval, 7);
+    EXPECT_EQ(ring->pval, 3);
     EXPECT_EQ(ring->level, 1000 / (2000 / 11 + 10) + 15);
     EXPECT_GE(ring->timeout, 3000);
     EXPECT_LE(ring->timeout, 6000);
-    EXPECT_EQ(p->r_killed[7], 0);
+    EXPECT_EQ(p->r_killed[3], 0);
     EXPECT_EQ(p->body_monster, 0);
 
     // Taking it on again: a long timeout is cut by 500, a short one halved.
     ring->timeout = 1500;
     cmd_activate(1, INVEN_LEFT);
     EXPECT_EQ(ring->timeout, 1000);
-    EXPECT_EQ(p->body_monster, 7);
+    EXPECT_EQ(p->body_monster, 3);
     ring->timeout = 800;
     said = run([] { cmd_activate(1, INVEN_LEFT); });
     EXPECT_EQ(ring->timeout, 400) << said.back();

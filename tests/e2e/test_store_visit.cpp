@@ -245,4 +245,41 @@ TEST(StoreVisit, BuySellFullStoreAndTheStockAfterARestart)
     EXPECT_EQ(restarted.items, before_restart.items);
 }
 
+TEST(StoreVisit, AGuestRestsAtTheInnPaysAndIsShownOut)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    std::vector<std::string> rows = town_rows();
+    int ey, ex;
+    ASSERT_TRUE(template_find(rows, 'i', '=', &ey, &ex));
+    walker a(s);
+    ASSERT_TRUE(enter_as(a, "guest", "Guest", "Weary")) << s.log();
+    ASSERT_TRUE(a.locate()) << a.screen();
+    ASSERT_TRUE(a.walk_to(ey, ex - 1, 300)) << a.screen();
+    store_screen inn;
+    // East, onto the inn's entrance.
+    ASSERT_TRUE(step_into_store(a, 6, &inn)) << a.screen() << s.log();
+    EXPECT_EQ(inn.store_name, "The Tipsy Badger");
+    ASSERT_GT(inn.gold, 0);
+    bool lists_rest = false;
+    for (auto &[pos, text] : inn.actions)
+        lists_rest |= text.find("Rest for the night") != std::string::npos;
+    EXPECT_TRUE(lists_rest);
+
+    // The building command for the night's rest (its row of the action file).
+    shopper sa{a};
+    size_t mark;
+    store_screen after;
+    ASSERT_TRUE(sa.send_for(packet({{1, 159}, {2, 5}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}}),
+                            [&](const store_screen &sc) {
+                                after = sc;
+                                return sc.kicked && sc.gold >= 0;
+                            },
+                            &mark))
+        << s.log();
+    EXPECT_TRUE(sa.text_since(mark, "You awake refreshed for the new day.")) << s.log();
+    EXPECT_GE(after.gold, 0);
+    EXPECT_LT(after.gold, inn.gold);
+}
+
 } // namespace
