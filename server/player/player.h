@@ -413,7 +413,9 @@ struct player_type {
     int16_t xtra_crit, extra_blows, life_bonus, xtra_hp, mana_bonus, dodge_level;
     int32_t balance;
     int32_t tim_blacklist, tim_watchlist, pstealing, ret_dam;
-    int8_t attacker;
+    // How his projections name him to the players they strike: his name and
+    // a suffix ending in "for" (at most 79 characters).
+    char attacker[80];
     uint8_t spell_project;
     int16_t team;
     int8_t panic;                // the next placement clamps the position
