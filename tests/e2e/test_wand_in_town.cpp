@@ -92,13 +92,7 @@ TEST(WandInTown, SavedCharacterAimsAMagicMissileAtTheSlime)
         w.c.close_socket();
         ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + WIELDER + "(")) << s.log();
     }
-    ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + WIELDER)) << s.log();
-    s.kill_now();
-    s.child_main = [] { give_saved_wand(); };
-    ASSERT_TRUE(s.launch());
-    ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
-    s.child_main = nullptr;
-    ASSERT_TRUE(s.start()) << s.log();
+    ASSERT_TRUE(change_saved_character(s, WIELDER, [] { give_saved_wand(); }));
 
     walker w(s);
     ASSERT_TRUE(w.enter("wielder", "Wielder", WIELDER)) << s.log();
