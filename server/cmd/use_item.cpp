@@ -23,6 +23,7 @@
 #include "magic/effects.h"
 #include "magic/pets.h"
 #include "magic/house_building.h"
+#include "magic/item_spells.h"
 #include "magic/powers.h"
 #include "magic/project.h"
 #include "magic/self_knowledge.h"

@@ -204,7 +204,7 @@ static bool healing_bolt(int Ind, int typ, int dir, int dam)
     player_type *p = player_at_index(Ind);
     if (!p || dir < 0 || dir > 9)
         return false;
-    std::snprintf(p->attacker, sizeof p->attacker, "%s heals you for", p->name);
+    name_with_suffix(p->attacker, p, " heals you for");
     return near_cast(Ind, typ, dir, dam, BOLT_FLAGS, p->attacker);
 }
 

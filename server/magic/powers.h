@@ -1,5 +1,4 @@
-// Innate, ghost, mimic, book and rune powers of the players, and the second
-// steps of the two-step item spells.
+// Innate, ghost, mimic, book and rune powers of the players.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +10,3 @@ void do_mimic_power_aux(int Ind, int dir);
 void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5);
 void prepare_rune_spell(int Ind, int rune1, int rune2);
 void release_rune_spell(int Ind, int dir);
-void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags);
-void ident_spell_aux(int Ind, int item);
-void identify_fully_item(int Ind, int item);
-void recharge_aux(int Ind, int item, int power);
-void create_artifact_aux(int Ind, int item);
-void curse_spell_aux(int Ind, int item);
-// The first steps of the item spells: each records the request and sends the
-// item prompt; true when the prompt went out.
-bool enchant_spell(int Ind, int num_hit, int num_dam, int num_ac, int spoil);
-bool ident_spell(int Ind);
-bool identify_fully(int Ind);
-bool recharge(int Ind, int num);
-bool create_artifact(int Ind);
