@@ -27,7 +27,6 @@ constexpr int INNER_COL_MAX = MAX_WID - 2;
 // Surface sectors this shallow keep monsters out of their houses.
 constexpr int SHALLOW_SECTOR_LEVEL = 9;
 // Levels more than this far below a race's own add experience.
-constexpr int OUT_OF_DEPTH_MARGIN = 7;
 // The page beeps a watching dungeon master gets when the final enemy comes.
 constexpr int FINAL_ENEMY_PAGES = 4;
 // The level flag of a floor that the final enemy stays away from.
@@ -51,7 +50,7 @@ static int64_t clamp64(int64_t v, int64_t lo, int64_t hi)
 }
 
 // 9 x level cubed: the experience at which a monster reaches the level.
-static int32_t exp_for_level(int64_t level)
+int32_t monster_exp_for_level(int64_t level)
 {
     level = clamp64(level, 0, MONSTER_LEVEL_MAX);
     return (int32_t)(9 * level * level * level);
@@ -307,7 +306,7 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
         m->blow[b].d_side = r->blow[b].d_side;
     }
     m->level = (int16_t)clamp64(r->level, 0, MONSTER_LEVEL_MAX);
-    m->exp = exp_for_level(m->level);
+    m->exp = monster_exp_for_level(m->level);
 
     if (!(r->flags1 & RF1_UNIQUE)) {
         int i = speed_energy_table[m->base_speed] / 10;
@@ -327,7 +326,7 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
 
     int depth = worldpos_depth(wpos);
     if (depth > m->level + OUT_OF_DEPTH_MARGIN) {
-        m->exp = exp_for_level(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3);
+        m->exp = monster_exp_for_level(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3);
         monster_level_up(m_idx);
     }
     refresh_monster_visibility(m_idx, true);

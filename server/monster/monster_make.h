@@ -10,6 +10,11 @@
 
 // The monster's own level never passes this.
 constexpr int MONSTER_LEVEL_MAX = 500;
+// Levels below the depth that a new monster may be before it learns from
+// the depth.
+constexpr int OUT_OF_DEPTH_MARGIN = 7;
+// The experience of a monster of that level (held to 0..500): 9 x level cubed.
+int32_t monster_exp_for_level(int64_t level);
 // Breeders and summons past this clone value no longer breed.
 constexpr int BREED_CLONE_LIMIT = 90;
 // The summon-generation setting that switches that rule off.
