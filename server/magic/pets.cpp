@@ -131,36 +131,11 @@ bool place_pet_monster(int Ind, const worldpos *wpos, int y, int x, int r_idx)
     if (!m_idx)
         return false;
     cave[y][x].occupant = (int16_t)m_idx;
-    monster_type *m = &monster_list[m_idx];
-    std::memset((void *)m, 0, sizeof *m);
-    m->my = (uint8_t)y;
-    m->mx = (uint8_t)x;
-    m->wpos = *wpos;
-    m->r_idx = (int16_t)r_idx;
-    if (r->cur_num < 255)
-        r->cur_num++;
-    m->hp = m->max_hp = (r->flags1 & RF1_FORCE_MAXHP) ? maxroll(r->hdice, r->hside)
-                                                       : damroll(r->hdice, r->hside);
-    m->base_speed = m->speed = r->speed;
-    m->ac = r->ac;
-    for (int b = 0; b < MONSTER_BLOWS; b++) {
-        m->blow[b].method = r->blow[b].method;
-        m->blow[b].effect = r->blow[b].effect;
-        m->blow[b].d_dice = r->blow[b].d_dice;
-        m->blow[b].d_side = r->blow[b].d_side;
-    }
-    m->level = (int16_t)std::clamp<int>(r->level, 0, MONSTER_LEVEL_MAX);
-    m->exp = monster_exp_for_level(m->level);
+    monster_type *m = start_monster_record(m_idx, wpos, y, x, r_idx, r);
     m->energy = (int16_t)rand_int(100);
     m->pet = 1;
     m->owner = p->id;
-    forget_monster_slot(m_idx);
-    int depth = worldpos_depth(wpos);
-    if (depth > m->level + OUT_OF_DEPTH_MARGIN) {
-        m->exp = monster_exp_for_level(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3);
-        monster_level_up(m_idx);
-    }
-    refresh_monster_visibility(m_idx, true);
+    settle_new_monster(m_idx);
     m->sleep = 0;
     for (int b = 0; b < MONSTER_BLOWS; b++) {
         m->blow[b].made_dice = m->blow[b].d_dice;

@@ -196,8 +196,9 @@ TEST_F(directed, StruckPlayersReadTheCasterOnceAndTheTextIsCut)
         std::string head = c.suffix == longest ? c.want : c.want + " \xffo";
         EXPECT_TRUE(mentions(cap, std::string(1, '\x2e') + head)) << cap.bytes();
         const std::string sent = cap.bytes();
-        if (c.suffix == longest)
+        if (c.suffix == longest) {
             EXPECT_EQ(std::count(sent.begin(), sent.end(), 'x'), 76);
+        }
         std::memset(area_effects, 0, sizeof area_effects);
     }
     EXPECT_LT(bob->chp, 1000);

@@ -277,7 +277,7 @@ TEST_F(item_spells, ArtifactCreationOnAStackAndOnAnEgo)
 TEST_F(item_spells, CursingAnArtifactMakesAPlainCursedUnknownObject)
 {
     int resisted = 0, cursed = 0;
-    for (int i = 0; i < 60; i++) {
+    for (int i = 0; i < 200; i++) {
         object_type *o = carry(24, dagger);
         o->name1 = 1;
         o->name3 = 77;
@@ -300,8 +300,9 @@ TEST_F(item_spells, CursingAnArtifactMakesAPlainCursedUnknownObject)
         EXPECT_GE(o->to_h, -11);
         EXPECT_LE(o->to_d, -2);
     }
-    EXPECT_GT(cursed, 5);
-    EXPECT_GT(resisted, cursed);
+    // Seven times in ten it resists.
+    EXPECT_GT(cursed, 30);
+    EXPECT_GT(resisted, 110);
 
     // Only what he carries can be cursed, and only weapons and armour.
     int under = drop(dagger, 10, 10);
