@@ -33,3 +33,6 @@ bool cast_random_element(int Ind, int dir, int power);
 // Restores val points of lost sanity (nothing for 0 or less); true when he
 // was not at full sanity.
 bool heal_insanity(int Ind, int val);
+// Demons summoned about the player by a lord of cyberdemons, with the clone
+// value and summon generation of their summoner.
+void summon_cyber(int Ind, int s_clone, int clone_summoning);

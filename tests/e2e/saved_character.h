@@ -74,7 +74,10 @@ inline ::testing::AssertionResult change_saved_character(game_server_process &s,
 {
     if (!file_appears(s.dir.file("lib/save/") + name))
         return ::testing::AssertionFailure() << "no save of " << name << "\n" << s.log();
-    s.kill_now();
+    // A clean shutdown: a kill could land in the middle of the server's own
+    // state save, whose left-over "server.new" the next start refuses.
+    if (s.console_command(16) != 16 || s.wait_exit() == -1)
+        return ::testing::AssertionFailure() << "the server did not shut down\n" << s.log();
     s.child_main = std::move(change);
     bool launched = s.launch();
     int status = launched ? s.wait_exit() : -1;
