@@ -24,8 +24,6 @@ bool create_pet_by_level(int Ind);
 // A golem assembled from the golem parts in the player's pack; max is how
 // many monsters he may own.
 void golem_creation(int Ind, int max);
-// A swarm of demons summoned about the player.
-void summon_cyber(int Ind, int s_clone, int clone_summoning);
 // One projection of a random element in direction dir (or several, or a
 // burst about him), named by his attacker buffer's suffix; true when the
 // last one was noticed. False for a direction outside 0..9.
