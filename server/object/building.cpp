@@ -14,7 +14,7 @@
 #include "data/paths.h"
 #include "data/text_files.h"
 #include "magic/effects.h"
-#include "magic/powers.h"
+#include "magic/item_spells.h"
 #include "object/house.h"
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"
