@@ -14,6 +14,12 @@ int NumPlayers;
 
 // Placeholder: the global events are not built; none runs.
 void process_global_events() {}
+// Placeholder: the global events are not built; no event is made and the
+// caller hears that every slot is busy.
+int create_global_event(int, int, const char *)
+{
+    return 1;
+}
 // Placeholder: the liveness stamp is not built; none is written.
 void write_liveness_stamp() {}
 // The race and class tables. Race gains in percent use the '%' operator: it
