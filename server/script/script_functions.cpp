@@ -5,7 +5,6 @@
 #include "core/enter_game.h"
 #include "core/file_transfer.h"
 #include "core/log.h"
-#include "core/memory.h"
 #include "core/message.h"
 #include "core/rand.h"
 #include "monster/monster_race.h"
@@ -23,6 +22,7 @@
 #include "player/recall.h"
 #include "player/skills.h"
 #include "script/script_host.h"
+#include "script/script_records.h"
 #include "world/cave.h"
 #include "world/towns.h"
 #include "world/worldpos.h"
@@ -84,9 +84,7 @@ int16_t new_school(int index, const char *name, int skill)
     school_type *s = school(index);
     if (!s)
         return -1;
-    char *copy = string_duplicate(name ? name : "");
-    string_release(s->name);
-    s->name = copy;
+    script_set_owned_text(&s->name, name);
     s->skill = (int16_t)skill;
     return (int16_t)index;
 }
@@ -96,9 +94,7 @@ int16_t new_spell(int index, const char *name)
     spell_type *s = spell(index);
     if (!s)
         return -1;
-    char *copy = string_duplicate(name ? name : "");
-    string_release(s->name);
-    s->name = copy;
+    script_set_owned_text(&s->name, name);
     s->level = 0;
     return (int16_t)index;
 }

@@ -10,6 +10,7 @@
 #include "player/experience.h"
 #include "player/player.h"
 #include "player/skills.h"
+#include "script/script_calls.h"
 #include "script/script_host.h"
 #include "script/script_wrappers.h"
 
@@ -449,4 +450,57 @@ TEST_F(binding_test, registered_names_and_kinds)
     EXPECT_EQ(run("return TERM_L_UMBER + HOOK_LEVEL_END_GEN + INVEN_TOOL + SKILL_DODGE + GF_EXTRA_SPR + "
                   "PROJECTOR_EFFECT + SHIELD_FEAR + DEFAULT_RADIUS + PR_MANA"),
               15 + 43 + 37 + 42 + 158 - 1005 + 8 + 18 + 128);
+}
+
+// The library's init.lua with a school and a spell of a test's own: the
+// records are filled, the named calls answer from them, and a cast checks
+// the client's values, spends the mana and runs the effect.
+TEST_F(binding_test, the_library_casts_school_spells_from_the_declarations)
+{
+    write_file(scpt("schools.lua"), "TEST_SCHOOL = add_school{name = 'Conveyance', skill = SKILL_CONVEYANCE}\n");
+    write_file(scpt("spells.lua"),
+               "RECALL = add_spell{name = 'Recall', school = TEST_SCHOOL, level = 5, mana = 10, mana_max = 20,\n"
+               "    fail = 0, spell = function(args) recalled = Ind * 100 + args.dir end}\n"
+               "add_book(3, {RECALL})\n");
+    start();
+    ASSERT_EQ(max_schools, 1);
+    ASSERT_EQ(max_spells, 1);
+    EXPECT_STREQ(schools[0].name, "Conveyance");
+    EXPECT_EQ(schools[0].skill, SKILL_CONVEYANCE);
+    EXPECT_STREQ(spells[0].name, "Recall");
+    EXPECT_EQ(spells[0].skill_level, 5);
+    EXPECT_EQ(spells[0].mana_max, 20);
+    EXPECT_EQ(script_find_spell(1, "Recall"), 0);
+    EXPECT_TRUE(script_spell_in_book(1, 3, 0));
+    EXPECT_FALSE(script_spell_in_book(1, 4, 0));
+    EXPECT_EQ(script_spell_x(1, 3, 0, 0), 0);
+    EXPECT_EQ(script_spell_x(1, 255, 9, 0), 9);
+
+    player_type *p = Players_real[1];
+    EXPECT_FALSE(script_is_ok_spell(1, 0));   // no skill in the school yet
+    p->s_info[SKILL_CONVEYANCE].value = 50000;
+    p->stat_ind[A_INT] = 37;                  // no least failure chance
+    p->csp = 100;
+    EXPECT_TRUE(script_is_ok_spell(1, 0));
+    // Level 46 of 50: the cost runs from 10 to 20, here 20 * 4600 / 5000.
+    EXPECT_EQ(script_get_mana(1, 0), 18);
+
+    script_cast_school_spell(1, 0, 7, 0, 99, 0);   // no such item slot
+    script_cast_school_spell(1, 0, 12, 0, -1, 0);  // no such direction
+    EXPECT_EQ(exec_lua(1, "return recalled == nil"), 1);
+    EXPECT_EQ(p->csp, 100);
+    EXPECT_EQ(p->energy_use, 0);
+    script_cast_school_spell(1, 0, 7, 0, -1, 0);
+    EXPECT_EQ(exec_lua(1, "return recalled"), 107);
+    EXPECT_EQ(p->csp, 82);
+    EXPECT_EQ(p->energy_use, 375);
+    // Too little mana: nothing is spent and nothing happens.
+    p->csp = 5;
+    p->energy_use = 0;
+    exec_lua(1, "recalled = nil");
+    script_cast_school_spell(1, 0, 7, 0, -1, 0);
+    EXPECT_EQ(exec_lua(1, "return recalled == nil"), 1);
+    EXPECT_EQ(p->csp, 5);
+    EXPECT_EQ(p->energy_use, 0);
+    EXPECT_TRUE(admin_lines.empty()) << admin_lines[0];
 }
