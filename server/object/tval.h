@@ -150,6 +150,7 @@ constexpr uint8_t SV_SWORD_RUNEBLADE = 30;
 constexpr uint8_t SV_SCROLL_HOMEWARD_CALL = 11;   // word of recall
 constexpr uint8_t SV_SCROLL_NAMING = 12;          // identifies an object
 constexpr uint8_t SV_AMULET_ARENA_CHAMPION = 32;
+constexpr uint8_t SV_KEY_HOUSE = 1;                // its pval opens the door of that code
 constexpr uint8_t SV_KEY_GUILD_HALL = 2;          // its pval is the guild
 constexpr uint8_t SV_STAFF_NAMING = 5;            // identifies an object
 constexpr uint8_t SV_ROD_RECOGNITION = 2;         // identifies an object

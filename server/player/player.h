@@ -474,9 +474,6 @@ const char *player_title(int pclass, int lev, int male);
 // player/bonuses.h).
 void process_global_events();
 void write_liveness_stamp();
-// Starts a global event of that type with the parameter text, for the player
-// at Ind or for 0: 0 when made, non-zero when every slot is busy.
-int create_global_event(int Ind, int type, const char *args);
 
 // The character at Ind, or null when Ind is not an index in play.
 player_type *player_at_index(int Ind);

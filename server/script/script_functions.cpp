@@ -18,6 +18,7 @@
 #include "player/bonuses.h"
 #include "player/experience.h"
 #include "player/expiry.h"
+#include "player/global_events.h"
 #include "player/player.h"
 #include "player/recall.h"
 #include "player/skills.h"
