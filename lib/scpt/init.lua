@@ -172,7 +172,7 @@ function cast_school_spell(index, s, record, unused, args)
     end
     local dir, item, aux = args.dir, args.item, args.aux
     if type(dir) ~= "number" or dir < -1 or dir > 9 or type(item) ~= "number" or item < -1 or
-        item >= INVEN_PACK or type(aux) ~= "number" then
+        item >= INVEN_TOTAL or type(aux) ~= "number" then
         return
     end
     if get_level(index, s, 50, 0) < 1 then
