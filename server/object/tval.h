@@ -105,6 +105,7 @@ constexpr uint8_t SV_SHIRT = 18;                // the soft armour that keeps it
 constexpr uint8_t SV_TOOL_SATCHEL_LOCK = 4;    // may keep a theft trap out of the pack
 constexpr uint8_t SV_TOOL_PACK_COVER = 5;      // keeps the pack dry in deep water
 constexpr uint8_t SV_TOOL_FLINT = 6;
+constexpr uint8_t SV_TOOL_WRAPPING = 7;       // hides the wearer's gear from onlookers
 constexpr uint8_t SV_AMULET_HERMIT = 37;       // feeds, hides and keeps its wearer alive
 constexpr uint8_t SV_RING_POLYMORPH = 60;      // the ring of mimicry
 constexpr uint8_t SV_AMULET_LIFE_SAVING = 35;  // saves its wearer's life once
