@@ -414,7 +414,11 @@ const char *flavour_name(int tval, int sval)
 static bool kind_flavoured_by_class(int tval, int sval)
 {
     switch (tval) {
-    case 40: case 45: case 55: case 65: case 66: case 70: case 71: case 72:
+    case 70:
+        // The titles cover the first SCROLL_TITLES scrolls; the veil of sleep
+        // came after them and is always shown by its own name.
+        return sval != SV_SCROLL_SLEEP_VEIL;
+    case 40: case 45: case 55: case 65: case 66: case 71: case 72:
         return true;
     case 80:
         return sval < 20 || sval > 49;

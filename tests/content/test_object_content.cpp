@@ -467,7 +467,7 @@ TEST(ObjectContent, KindsTheGameNamesExist)
         {65, join({range(0, 29), {31, 33, 34}})},
         {80, join({range(20, 50)})},
         {100, range(1, 18)},
-        {111, join({range(0, 17), range(51, 99), {255}})},
+        {111, join({range(0, 17), {50}, range(51, 99), {255}})},
         {104, join({range(1, 16)})},
         {105, {1, 2, 15, 16}},
         {39, {0, 1, 3, 4}},
@@ -506,6 +506,29 @@ TEST(ObjectContent, KindsTheGameNamesExist)
 
     // The missile that trap kits never use up is known by its kind number.
     EXPECT_GE(files().kinds.records.size(), 785u);
+}
+
+// Runecraft reads a rune by its subtype alone: the element runes (104) and the
+// form runes (105) that it knows are found in the dungeon, and the rest of
+// the two classes never turn up there (nor in a store), so that nobody finds
+// a rune that does nothing.
+TEST(ObjectContent, OnlyWorkingRunesAreGenerated)
+{
+    const std::set<std::pair<int, int>> working = {
+        {104, 1}, {104, 2}, {104, 3}, {104, 4}, {104, 5}, {104, 11}, {104, 12}, {104, 13},
+        {104, 14}, {104, 15}, {104, 16}, {105, 1}, {105, 2}, {105, 3}, {105, 4}, {105, 5},
+    };
+    int found = 0;
+    for (const auto &r : files().kinds.records) {
+        auto ts = tval_sval(r);
+        if (ts.first != 104 && ts.first != 105)
+            continue;
+        bool generated = std::any_of(r.lines.begin(), r.lines.end(),
+                                     [](const data_line &l) { return l.tag == 'A'; });
+        EXPECT_EQ(generated, working.count(ts) == 1) << r.name << " " << ts.first << ":" << ts.second;
+        found += working.count(ts) ? 1 : 0;
+    }
+    EXPECT_EQ(found, (int)working.size());
 }
 
 TEST(ObjectContent, TownLevelKindsAndFountainPotions)
