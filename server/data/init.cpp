@@ -19,6 +19,7 @@
 #include "monster/monster_select.h"
 #include "object/object.h"
 #include "object/object_kind.h"
+#include "magic/school.h"
 #include "script/script_functions.h"
 #include "script/script_host.h"
 #include "world/level_util.h"
@@ -39,41 +40,6 @@ int8_t dist_offset_x[DIST_OFFSETS];
 int32_t dist_count[DIST_MAX + 1];
 
 swear_word_type swear_words[SWEAR_WORDS];
-
-school_type *schools = nullptr;
-int16_t max_schools = 0;
-spell_type *spells = nullptr;
-int16_t max_spells = 0;
-
-// Releases the names the records own, then the array itself.
-template <typename T> static void release_records(T *&array, int16_t &count)
-{
-    for (int i = 0; array && i < count; i++)
-        string_release(array[i].name);
-    if (array)
-        mem_release(array, (int32_t)(count * (int32_t)sizeof(T)));
-    array = nullptr;
-    count = 0;
-}
-
-template <typename T> static void alloc_records(T *&array, int16_t &count, int16_t wanted)
-{
-    release_records(array, count);
-    if (wanted <= 0)
-        return;
-    array = (T *)mem_allocate_zeroed((int32_t)(wanted * (int32_t)sizeof(T)));
-    count = wanted;
-}
-
-void alloc_schools(int16_t count)
-{
-    alloc_records(schools, max_schools, count);
-}
-
-void alloc_spells(int16_t count)
-{
-    alloc_records(spells, max_spells, count);
-}
 
 // One data file: allocate its tables, open it in the game directory, parse
 // it and stop the server on any failure with the file's own texts.

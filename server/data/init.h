@@ -71,32 +71,3 @@ struct swear_word_type {
 constexpr int SWEAR_WORDS = 30;
 extern swear_word_type swear_words[SWEAR_WORDS];
 
-// One school of magic and one school spell, as the scripts define them at
-// start-up through new_school and new_spell. The names are copies owned by
-// the records. skill_level is the spell's level as the engine reads it; the
-// scripts set and read the rest.
-struct school_type {
-    char *name;
-    int16_t skill;
-};
-
-struct spell_type {
-    char *name;
-    uint8_t skill_level;
-    uint8_t mana;
-    uint8_t mana_max;
-    uint8_t fail;
-    int16_t level;
-};
-
-// Allocated zeroed once at start-up for the counts the scripts report and
-// never resized; indices 0 to count - 1.
-extern school_type *schools;
-extern int16_t max_schools;
-extern spell_type *spells;
-extern int16_t max_spells;
-
-// Allocate the zeroed arrays and set their counts (a negative count gives
-// none); the script start-up calls them. A second call replaces the array.
-void alloc_schools(int16_t count);
-void alloc_spells(int16_t count);

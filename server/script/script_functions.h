@@ -7,7 +7,7 @@
 // nothing here; the bindings refuse such calls with a script error first.
 #pragma once
 
-#include "data/init.h"
+#include "magic/school.h"
 
 #include <cstdint>
 

@@ -53,8 +53,8 @@ static void admin_nowhere(const char *)
 }
 
 static script_player_access access = {nobody_is_admin, no_player_name, print_nowhere, admin_nowhere};
-// Installed by the owner of the school and spell arrays; without them,
-// start-up only reads the counts the scripts report.
+// The allocators of the school and spell arrays, installed by their owner;
+// with none installed, start-up only reads the counts the scripts report.
 static spell_array_alloc_type schools_allocator = nullptr;
 static spell_array_alloc_type spells_allocator = nullptr;
 static FILE *upload_file = nullptr;

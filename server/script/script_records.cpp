@@ -2,9 +2,10 @@
 
 #include "core/memory.h"
 #include "data/config.h"
-#include "data/init.h"
+#include "magic/school.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
+#include "data/info_terrain.h"
 #include "object/house.h"
 #include "object/object.h"
 #include "object/store.h"
@@ -248,6 +249,7 @@ void script_check_index(lua_State *L, const char *name, int value)
         {"entry", 0, MAX_GLOBAL_EVENTS - 1, "global-event entry"},
         {"stat", 0, STAT_COUNT - 1, "stat"},
         {"dir", 0, 9, "direction"},
+        {"feat", 0, MAX_F_IDX - 1, "feature"},
     };
     if (!std::strcmp(name, "Ind")) {
         if (!player_at_index(value))

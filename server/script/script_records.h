@@ -46,8 +46,8 @@ void script_set_shared_text(const char **field, const char *text);
 // name stands for: "Ind" a player in play, "m_idx" a slot of the monster
 // list, "spell_idx" and "school_idx" a spell or school record, "r_idx" a
 // monster race, "slot" an inventory slot (0 to 37), "entry" a global-event
-// entry (0 to 15), "stat" a stat (0 to 5), "dir" a direction (0 to 9). Any
-// other name passes.
+// entry (0 to 15), "stat" a stat (0 to 5), "dir" a direction (0 to 9),
+// "feat" a terrain feature. Any other name passes.
 void script_check_index(lua_State *L, const char *name, int value);
 // Raises a script error unless the position names a level in memory and
 // (y, x) lies on it.

@@ -12,6 +12,7 @@
 #include "object/ego.h"
 #include "object/object.h"
 #include "object/object_kind.h"
+#include "player/bonuses.h"
 #include "player/experience.h"
 #include "player/guild.h"
 #include "player/id_table.h"
@@ -21,6 +22,8 @@
 #include "player/skills.h"
 #include "script/script_number.h"
 #include "script/script_records.h"
+#include "world/cave.h"
+#include "world/worldpos.h"
 
 #include <cstddef>
 #include <cstring>
@@ -81,7 +84,14 @@ int32_t script_damroll(int32_t num, int32_t sides)
 
 /* Index fields */
 
-void script_check_field(lua_State *L, const char *field, int32_t value)
+// Whether the position names a place of the world: a sector on the grid and,
+// below or above the surface, a floor of its dungeon or tower.
+static bool place_of_world(const worldpos *wpos)
+{
+    return worldpos_in_world(wpos) && (wpos->wz == 0 || find_stack_floor(wpos));
+}
+
+void script_check_field(lua_State *L, const char *field, int32_t value, const void *self)
 {
     struct range_type {
         const char *field;
@@ -95,16 +105,43 @@ void script_check_field(lua_State *L, const char *field, int32_t value)
         {"player_type.tim_mimic_what", 0, MAX_R_IDX - 1},
         {"player_type.party", 0, MAX_PARTIES - 1},
         {"player_type.guild", 0, MAX_GUILDS - 1},
+        {"player_type.lev", 1, PY_MAX_LEVEL},
+        {"player_type.max_lev", 1, PY_MAX_LEVEL},
+        {"player_type.max_plv", 1, PY_MAX_LEVEL},
+        {"player_type.py", 0, MAX_HGT - 1},
+        {"player_type.px", 0, MAX_WID - 1},
+        {"player_type.cur_hgt", 0, MAX_HGT},
+        {"player_type.cur_wid", 0, MAX_WID},
+        {"player_type.inven_cnt", 0, INVEN_PACK},
+        {"player_type.equip_cnt", 0, INVEN_TOTAL - INVEN_WIELD},
+        {"player_type.view_n", 0, (int32_t)(sizeof(player_type::view_y))},
+        {"player_type.temp_n", 0, (int32_t)(sizeof(player_type::temp_y))},
+        {"player_type.target_n", 0, (int32_t)(sizeof(player_type::target_y))},
+        {"player_type.lite_n", 0, (int32_t)(sizeof(player_type::lite_y))},
+        {"player_type.stat_ind", 0, STAT_TABLE_SIZE - 1},
         {"object_type.k_idx", 0, max_k_idx > 0 ? max_k_idx - 1 : 0},
         {"object_type.note", 0, MAX_INTERNED - 1},
-        {"worldpos.wx", 0, MAX_WILD_X - 1},
-        {"worldpos.wy", 0, MAX_WILD_Y - 1},
+        {"object_type.iy", 0, MAX_HGT - 1},
+        {"object_type.ix", 0, MAX_WID - 1},
         {"hash_entry.party", 0, MAX_PARTIES - 1},
         {"hash_entry.guild", 0, MAX_GUILDS - 1},
+        {"server_opts.town_x", 0, MAX_WILD_X - 1},
+        {"server_opts.town_y", 0, MAX_WILD_Y - 1},
     };
     for (const range_type &r : ranges)
         if (!std::strcmp(field, r.field) && (value < r.low || value > r.high))
             luaL_error(L, "%s: %d lies outside its table (%d to %d)", field, (int)value, (int)r.low, (int)r.high);
+    // A position keeps naming a place of the world.
+    const char *coordinates[] = {"worldpos.wx", "worldpos.wy", "worldpos.wz"};
+    for (int i = 0; i < 3; i++) {
+        if (std::strcmp(field, coordinates[i]) || !self)
+            continue;
+        worldpos there = *(const worldpos *)self;
+        int16_t *c = i == 0 ? &there.wx : i == 1 ? &there.wy : &there.wz;
+        *c = (int16_t)value;
+        if (*c != value || !place_of_world(&there))
+            luaL_error(L, "%s: (%d, %d, %d) is no place of the world", field, there.wx, there.wy, there.wz);
+    }
 }
 
 /* Byte arrays of the player record */

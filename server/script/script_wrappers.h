@@ -32,9 +32,10 @@ int32_t script_rand_spread(int32_t a, int32_t d);
 int32_t script_damroll(int32_t num, int32_t sides);
 
 // Raises a script error unless the value fits the field the name stands
-// for ("player_type.prace" ...): fields that index an engine table keep to
-// the table. Other names pass.
-void script_check_field(lua_State *L, const char *field, int32_t value);
+// for ("player_type.prace" ...) in the record self: fields that index an
+// engine table, a grid or an array keep to it, and a position keeps naming
+// a place of the world. Other names pass.
+void script_check_field(lua_State *L, const char *field, int32_t value, const void *self);
 
 // After the packages are open: the byte arrays of player_type as arrays of
 // numbers (index 1 is the first byte; a text's last byte stays 0), the

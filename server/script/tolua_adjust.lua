@@ -34,7 +34,7 @@ local current_class = ""
 -- Number parameters whose name stands for an index the engine checks
 -- (script_check_index); "gx" after "wpos" and "gy" names a grid.
 local checked_names = { Ind = true, m_idx = true, spell_idx = true, school_idx = true, r_idx = true,
-                        slot = true, entry = true, stat = true, dir = true }
+                        slot = true, entry = true, stat = true, dir = true, feat = true }
 
 local function adjust(text)
     text = string.gsub(text, "tolua_index = %(int%)tolua_tonumber%(tolua_S,2,0%);",
@@ -50,10 +50,20 @@ local function adjust(text)
     if class then
         current_class = class
     end
+    local owner_class = string.match(text, "self = %(([%w_]+)%*%)%s*lua_touserdata%(tolua_S,%-1%);")
+    if owner_class then
+        current_class = owner_class
+    end
     text = string.gsub(text, "^(%s*)self%->([%w_]+) = (.*script_tonumber%(tolua_S,2,0%).*)$",
                        function(indent, field, rest)
                            return indent .. 'script_check_field(tolua_S,"' .. current_class .. "." .. field ..
-                                  '",script_value_to_int(tolua_S,2)); self->' .. field .. " = " .. rest
+                                  '",script_value_to_int(tolua_S,2),self); self->' .. field .. " = " .. rest
+                       end)
+    text = string.gsub(text, "^(%s*)self%->([%w_]+)%[tolua_index%] = (.*script_tonumber%(tolua_S,3,0%).*)$",
+                       function(indent, field, rest)
+                           return indent .. 'script_check_field(tolua_S,"' .. current_class .. "." .. field ..
+                                  '",script_value_to_int(tolua_S,3),self); self->' .. field ..
+                                  "[tolua_index] = " .. rest
                        end)
     text = string.gsub(text, "([%w_]+)%* self = %(([%w_]+)%*%)%s*tolua_tousertype%(tolua_S,1,0%);",
                        '%1* self = (%1*) script_self_record(tolua_S,1,"%1");')

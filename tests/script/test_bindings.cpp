@@ -4,7 +4,7 @@
 #include "script_fixture.h"
 
 #include "data/config.h"
-#include "data/init.h"
+#include "magic/school.h"
 #include "magic/project.h"
 #include "player/bonuses.h"
 #include "player/experience.h"
@@ -13,13 +13,14 @@
 #include "script/script_calls.h"
 #include "script/script_host.h"
 #include "script/script_wrappers.h"
+#include "world/cave.h"
 
 #include <cstring>
 #include <sstream>
 #include <string>
 
 static const char *const bound_functions =
-    "lookup_player lookup_player_id lookup_player_id_messy mod band bor bxor bshl bshr bnot "
+    "check_antimagic fire_cloud fire_bolt fire_beam lookup_player lookup_player_id lookup_player_id_messy mod band bor bxor bshl bshr bnot "
     "sarth_dofile exec_lua cat_script msg_print msg_broadcast msg_print_near msg_admin level_speed "
     "cave_set_feat remote_update_lua wipe_hooks dump_hooks add_hook lua_intrusion imprison "
     "get_playerind no_lite can_use can_use_verbose interfere telekinesis_aux recall_player "
@@ -389,7 +390,13 @@ TEST_F(binding_test, refusals_change_nothing)
         {"player.conn = 5000", "outside its table"},
         {"player.body_monster = -1", "outside its table"},
         {"player.inventory[1].k_idx = 30000", "outside its table"},
-        {"player.wpos.wx = 64", "outside its table"},
+        {"player.wpos.wx = 64", "is no place of the world"},
+        {"player.wpos.wz = 3", "is no place of the world"},   // the sector has no dungeon
+        {"player.lev = 500", "outside its table"},
+        {"player.py = 999", "outside its table"},
+        {"player.stat_ind[1] = 38", "outside its table"},
+        {"player.inventory[1].ix = 250", "outside its table"},
+        {"cfg.town_x = 64", "outside its table"},
         {"NumPlayers = 5", "read-only"},
         {"Players_real[2] = nil", "read-only"},
         {"Players_real = {}", "read-only"},
@@ -411,6 +418,17 @@ TEST_F(binding_test, refusals_change_nothing)
     EXPECT_EQ(p->conn, -1);
     EXPECT_EQ(p->inventory[0].k_idx, 0);
     EXPECT_EQ(p->wpos.wx, 32);
+    EXPECT_EQ(p->wpos.wz, 0);
+    EXPECT_EQ(p->stat_ind[0], 0);
+    EXPECT_EQ(run("player.stat_ind[1] = 37; player.lev = 100; return player.stat_ind[1] + player.lev"), 137);
+
+    // With the level in memory: a grid off it and a feature outside the
+    // table are refused, a grid on it with a known feature is set.
+    alloc_level_cave(&p->wpos);
+    EXPECT_NE(error_of("cave_set_feat(player.wpos, 999, 5, 1)").find("lies off the level"), std::string::npos);
+    EXPECT_NE(error_of("cave_set_feat(player.wpos, 5, 5, 4000)").find("no feature at index 4000"),
+              std::string::npos);
+    free_level_cave(&p->wpos);
     EXPECT_EQ(NumPlayers, 2);
     EXPECT_EQ(run("return NumPlayers + max_k_idx * 0"), 2);
     EXPECT_EQ(run("return Players_real[2] == player and 1 or 0"), 1);
