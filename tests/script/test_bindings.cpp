@@ -20,7 +20,9 @@
 #include <string>
 
 static const char *const bound_functions =
-    "check_antimagic fire_cloud fire_bolt fire_beam lookup_player lookup_player_id lookup_player_id_messy mod band bor bxor bshl bshr bnot "
+    "check_antimagic fire_cloud fire_bolt fire_beam fire_wall fire_wave cure_light_wounds_proj "
+    "cure_serious_wounds_proj cure_critical_wounds_proj heal_other_proj door_creation sleep_monsters_touch "
+    "enchant curse_spell summon_cyber lookup_player lookup_player_id lookup_player_id_messy mod band bor bxor bshl bshr bnot "
     "sarth_dofile exec_lua cat_script msg_print msg_broadcast msg_print_near msg_admin level_speed "
     "cave_set_feat remote_update_lua wipe_hooks dump_hooks add_hook lua_intrusion imprison "
     "get_playerind no_lite can_use can_use_verbose interfere telekinesis_aux recall_player "
