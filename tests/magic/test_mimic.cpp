@@ -2,6 +2,7 @@
 // take which shape, what a power costs and risks, and what a ghost pays.
 #include "project_hit_fixture.h"
 
+#include "core/player_turn.h"
 #include "core/protocol.h"
 #include "core/rand.h"
 #include "core/speed_tables.h"
@@ -462,6 +463,23 @@ TEST_F(mimic, ghost_powers_cost_experience)
     EXPECT_EQ(m->exp, 0);
     EXPECT_EQ(m->death, 1);
     EXPECT_STREQ(m->died_from, "the strain of ghostly powers");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(mimic, an_inscription_retaliates_with_the_nth_power_of_the_form)
+{
+    // The powers he has, in bit order: BO_FIRE (50) is his second.
+    give_power(10);
+    give_power(50);
+    uint32_t works = seed_where(1, [](int roll) { return roll >= 95; });
+    packet_capture cap;
+    rand_quick_guard g(works);
+    EXPECT_EQ(auto_retaliate_item(1, 0, "Md"), 1);
+    EXPECT_EQ(m->current_spell, 50);
+    EXPECT_EQ(m->current_innate, CURRENT_INNATE_PENDING);
 }
 
 } // namespace
