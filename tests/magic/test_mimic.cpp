@@ -358,6 +358,41 @@ TEST_F(mimic, the_directed_half_pays_or_faints_and_checks_again)
     }
 }
 
+TEST_F(mimic, breaths_take_half_the_hit_points_up_to_the_cap_with_the_forms_radius)
+{
+    struct row {
+        int chp;
+        bool powerful;
+        int centre_loss;
+        bool reaches_three;
+    };
+    const row rows[] = {
+        {900, true, 450, true},     // below the cap; radius 3 for a POWERFUL race
+        {1200, true, 500, true},    // fire breath stops at 500
+        {900, false, 450, false},   // radius 2 otherwise
+    };
+    for (const row &w : rows) {
+        again();
+        monster_race_type &drake = race(40, "drake", 30);
+        drake.flags4 |= RF4_BR_FIRE;
+        if (w.powerful)
+            drake.flags2 |= RF2_POWERFUL;
+        race(41, "target", 5);
+        m->body_monster = 40;
+        m->chp = (int16_t)w.chp;
+        m->mhp = 2000;
+        give_power(10);
+        int centre = monster(41, 30, 35, 10000);
+        int aside = monster(41, 33, 35, 10000);
+        m->current_spell = 10;
+        m->current_innate = CURRENT_INNATE_PENDING;
+        do_mimic_power_aux(1, 6);
+        EXPECT_EQ(monster_list[centre].hp, 10000 - w.centre_loss) << w.chp;
+        EXPECT_EQ(monster_list[aside].hp < 10000, w.reaches_three) << w.chp;
+        EXPECT_EQ(m->csp, 85);
+    }
+}
+
 TEST_F(mimic, changing_shape)
 {
     race(40, "wolf", 10);
