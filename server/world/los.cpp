@@ -141,15 +141,19 @@ bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
 }
 
 // Blocked lines from a player's grid, remembered per target grid and player
-// slot as origin and stopping grid: an entry is checked against the level
-// as it is now (its stopping grid must still stop sight), so it needs no
-// clearing when the player moves or features change. A trace that found a
-// clear line, or a slot beyond the table, is traced again next time.
+// slot by the grid that stopped them (row in the high byte, column in the
+// low byte, 0x8000 set): an entry is checked against the level as it is now
+// (its stopping grid must still stop sight), so it needs no clearing when
+// features change, and the entry of any line fixed by the same two ends is
+// sound on any level. A slot's entries belong to one origin grid and are
+// cleared when its player stands elsewhere. A trace that found a clear line,
+// or a slot beyond the table, is traced again next time.
 namespace {
 constexpr int SIGHT_GRIDS = MAX_HGT * MAX_WID;
 constexpr int SIGHT_SLOTS_MAX = 256;
-constexpr uint32_t SIGHT_ENTRY = 1u << 31;
-std::vector<uint32_t> sight_memory;
+constexpr uint16_t SIGHT_ENTRY = 0x8000;
+std::vector<uint16_t> sight_memory;
+std::vector<int32_t> sight_origin;
 int sight_slots = 0;
 } // namespace
 
@@ -167,17 +171,20 @@ bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int 
         while (slots <= Ind)
             slots *= 2;
         sight_memory.assign((size_t)SIGHT_GRIDS * slots, 0);
+        sight_origin.assign((size_t)slots, -1);
         sight_slots = slots;
     }
-    uint32_t origin = (uint32_t)(y1 * MAX_WID + x1);
-    uint32_t &entry = sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots + Ind];
-    if ((entry & SIGHT_ENTRY) && ((entry >> 14) & 0x3fff) == origin) {
-        int s = (int)(entry & 0x3fff);
-        if (!feature_lets_sight_pass(cave[s / MAX_WID][s % MAX_WID].feature))
-            return false;
+    int32_t origin = y1 * MAX_WID + x1;
+    if (sight_origin[(size_t)Ind] != origin) {
+        for (size_t g = (size_t)Ind; g < sight_memory.size(); g += (size_t)sight_slots)
+            sight_memory[g] = 0;
+        sight_origin[(size_t)Ind] = origin;
     }
+    uint16_t &entry = sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots + Ind];
+    if (entry && !feature_lets_sight_pass(cave[(entry >> 8) & 0x7f][entry & 0xff].feature))
+        return false;
     bool seen = los_in_cave(cave, y1, x1, y2, x2, &stop);
-    entry = !seen && stop >= 0 ? SIGHT_ENTRY | (origin << 14) | (uint32_t)stop : 0;
+    entry = !seen && stop >= 0 ? (uint16_t)(SIGHT_ENTRY | ((stop / MAX_WID) << 8) | (stop % MAX_WID)) : 0;
     return seen;
 }
 
