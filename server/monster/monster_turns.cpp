@@ -100,7 +100,7 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         player_type *p = player_at(i);
         if (!p || p->conn == -1 || !(p->wpos == m->wpos))
             continue;
-        if (p->store_num != -1 && p->wpos.wz == 0)
+        if (p->wpos.wz == 0 && p->store_num != -1)
             continue;
         if (p->admin_dm && !owned_by(m, p))
             continue;
