@@ -141,20 +141,24 @@ bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
 }
 
 // Blocked lines from a player's grid, remembered per target grid and player
-// slot by the grid that stopped them (row in the high byte, column in the
-// low byte, 0x8000 set): an entry is checked against the level as it is now
-// (its stopping grid must still stop sight), so it needs no clearing when
-// features change, and the entry of any line fixed by the same two ends is
-// sound on any level. A slot's entries belong to one origin grid and are
-// cleared when its player stands elsewhere. A trace that found a clear line,
-// or a slot beyond the table, is traced again next time.
+// slot as the origin and the grid that stopped the line (row in the high
+// byte, column in the low byte of each half): an entry is checked against
+// the level as it is now (its stopping grid must still stop sight), and the
+// line's examined grids follow from its two ends alone, so no entry needs
+// clearing when the player moves, changes level or features change. A trace
+// that found a clear line, or a slot beyond the table, is traced again next
+// time.
 namespace {
 constexpr int SIGHT_GRIDS = MAX_HGT * MAX_WID;
 constexpr int SIGHT_SLOTS_MAX = 256;
-constexpr uint16_t SIGHT_ENTRY = 0x8000;
-std::vector<uint16_t> sight_memory;
-std::vector<int32_t> sight_origin;
+constexpr uint32_t SIGHT_ENTRY = 1u << 31;
+std::vector<uint32_t> sight_memory;
 int sight_slots = 0;
+
+inline uint32_t grid_key(int y, int x)
+{
+    return (uint32_t)(y << 8 | x);
+}
 } // namespace
 
 bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int x2)
@@ -171,20 +175,15 @@ bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int 
         while (slots <= Ind)
             slots *= 2;
         sight_memory.assign((size_t)SIGHT_GRIDS * slots, 0);
-        sight_origin.assign((size_t)slots, -1);
         sight_slots = slots;
     }
-    int32_t origin = y1 * MAX_WID + x1;
-    if (sight_origin[(size_t)Ind] != origin) {
-        for (size_t g = (size_t)Ind; g < sight_memory.size(); g += (size_t)sight_slots)
-            sight_memory[g] = 0;
-        sight_origin[(size_t)Ind] = origin;
-    }
-    uint16_t &entry = sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots + Ind];
-    if (entry && !feature_lets_sight_pass(cave[(entry >> 8) & 0x7f][entry & 0xff].feature))
+    uint32_t origin = grid_key(y1, x1);
+    uint32_t &entry = sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots + Ind];
+    if ((entry & SIGHT_ENTRY) && ((entry >> 15) & 0x7fff) == origin &&
+        !feature_lets_sight_pass(cave[(entry >> 8) & 0x7f][entry & 0xff].feature))
         return false;
     bool seen = los_in_cave(cave, y1, x1, y2, x2, &stop);
-    entry = !seen && stop >= 0 ? (uint16_t)(SIGHT_ENTRY | ((stop / MAX_WID) << 8) | (stop % MAX_WID)) : 0;
+    entry = !seen && stop >= 0 ? SIGHT_ENTRY | origin << 15 | grid_key(stop / MAX_WID, stop % MAX_WID) : 0;
     return seen;
 }
 
