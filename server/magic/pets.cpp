@@ -30,3 +30,11 @@ bool heal_insanity(int Ind, int val)
     (void)val;
     return false;
 }
+
+// Placeholder: the swarm of demons is not built; no demon is summoned.
+void summon_cyber(int Ind, int s_clone, int clone_summoning)
+{
+    (void)Ind;
+    (void)s_clone;
+    (void)clone_summoning;
+}

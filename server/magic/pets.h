@@ -13,3 +13,6 @@ void golem_creation(int Ind, int max);
 bool cast_random_element(int Ind, int dir, int power);
 // Restores up to val points of lost sanity; true when any came back.
 bool heal_insanity(int Ind, int val);
+// Demons summoned about the player by a lord of cyberdemons, with the clone
+// value and summon generation of their summoner.
+void summon_cyber(int Ind, int s_clone, int clone_summoning);

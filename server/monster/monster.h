@@ -20,6 +20,10 @@ constexpr uint16_t PET_ATTACK_TARGET = 0x1;
 constexpr uint16_t PET_FOLLOW = 0x2;
 constexpr uint16_t PET_FIGHT_ADJACENT = 0x4;
 
+// Bits of monster_type.terrain_alarm.
+constexpr uint16_t ALARM_EFFECT = 0x1;    // its grid holds a lasting effect it cannot bear
+constexpr uint16_t ALARM_FEATURE = 0x2;   // its race cannot stand on its grid's feature
+
 struct monster_type {
     uint8_t pet;            // a tamed pet of its owner
     uint8_t own_race;       // governed by race_record (player-built golems)
@@ -48,7 +52,7 @@ struct monster_type {
     uint16_t pet_mode;
     uint16_t ego;           // into re_info, 0 for none
     uint32_t reserved_value;
-    uint16_t terrain_alarm;
+    uint16_t terrain_alarm; // ALARM_ bits, set at the start of its turn
     int16_t last_adjacent_id;
     int16_t henc;           // highest maximum level among players it noticed
 };

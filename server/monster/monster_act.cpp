@@ -35,9 +35,6 @@
 
 namespace {
 
-// Bits of terrain_alarm.
-constexpr uint16_t ALARM_EFFECT = 0x1;    // its grid holds a lasting effect it cannot bear
-constexpr uint16_t ALARM_FEATURE = 0x2;   // its race cannot stand on its grid's feature
 
 // Breeding stops once this many breeders live.
 constexpr int BREEDERS_MAX = 99;

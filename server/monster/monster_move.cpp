@@ -25,8 +25,6 @@ namespace {
 
 // The rings searched for a grid to go to.
 constexpr int SEARCH_RINGS = 8;
-// A straight walk to a hiding place is at most this long.
-constexpr int HIDING_WALK_MAX = 18;
 
 // Searched and counted grids stay inside the level's border.
 bool in_search_area(int y, int x)
@@ -133,23 +131,6 @@ const object_type *takeable_object(level_cave cave, int y, int x)
     return o;
 }
 
-// Whether the monster walks from its grid to (gy, gx) in a straight line
-// over open floor without meeting another monster.
-bool walks_straight_to(level_cave cave, const monster_type *m, int gy, int gx)
-{
-    int y = m->my, x = m->mx;
-    for (int step = 0; step < HIDING_WALK_MAX; step++) {
-        step_along_line(&y, &x, m->my, m->mx, gy, gx);
-        if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
-            return false;
-        if (!has_floor(cave, y, x) || cave[y][x].occupant > 0)
-            return false;
-        if (y == gy && x == gx)
-            return true;
-    }
-    return false;
-}
-
 bool shaken_player_outside_rooms(level_cave cave, const player_type *p)
 {
     int in_room = 0;
@@ -174,6 +155,21 @@ int sidestep_offset(int across, int along)
 }
 
 } // namespace
+
+bool monster_walks_straight_to(level_cave cave, const monster_type *m, int gy, int gx)
+{
+    int y = m->my, x = m->mx;
+    for (int step = 0; step < MAX_RANGE; step++) {
+        step_along_line(&y, &x, m->my, m->mx, gy, gx);
+        if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+            return false;
+        if (!has_floor(cave, y, x) || cave[y][x].occupant > 0)
+            return false;
+        if (y == gy && x == gx)
+            return true;
+    }
+    return false;
+}
 
 int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
 {
@@ -266,7 +262,7 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
         m->last_adjacent_id = 0;
     } else {
         bool escaped = false;
-        if (m->terrain_alarm & 0x1) {
+        if (m->terrain_alarm & ALARM_EFFECT) {
             int sy = rand_int(100) < 50 ? 1 : -1;
             int sx = rand_int(100) < 50 ? 1 : -1;
             auto bearable = [&](int row, int col) {
@@ -280,7 +276,7 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
                 escaped = true;
             }
         }
-        if (!escaped && (m->terrain_alarm & 0x2)) {
+        if (!escaped && (m->terrain_alarm & ALARM_FEATURE)) {
             auto standable = [&](int row, int col) {
                 return race_can_enter_feature(cave[row][col].feature, r);
             };
@@ -363,7 +359,8 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
             int min = approx_distance(p->py, p->px, m->my, m->mx) * 3 / 4 + 2;
             auto hiding_place = [&](int row, int col) {
                 return has_floor(cave, row, col) && !player_sees_grid(Ind, row, col) &&
-                       approx_distance(row, col, p->py, p->px) >= min && walks_straight_to(cave, m, row, col);
+                       approx_distance(row, col, p->py, p->px) >= min &&
+                       monster_walks_straight_to(cave, m, row, col);
             };
             auto nearer = [&](int row, int col, int krow, int kcol) {
                 return approx_distance(row, col, p->py, p->px) < approx_distance(krow, kcol, p->py, p->px);

@@ -3,7 +3,11 @@
 // waiting, and the ordered directions that lead towards the pseudo-target.
 #pragma once
 
+#include "world/worldpos.h"
+
 #include <cstdint>
+
+struct monster_type;
 
 // The keypad directions in the order 2, 8, 6, 4, 3, 1, 9, 7, 5: the four
 // straight steps, the four diagonal ones, and holding still. Their offsets
@@ -26,3 +30,8 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES]);
 // Whether the monster would rather run from the player than face him: false
 // for an impossible index or a level not in memory.
 bool monster_should_flee(int Ind, int m_idx);
+
+// Whether the monster walks from its grid to (gy, gx) in a straight line of
+// at most MAX_RANGE steps over open floor without meeting another monster
+// (a player on the way does not stop it).
+bool monster_walks_straight_to(level_cave cave, const monster_type *m, int gy, int gx);

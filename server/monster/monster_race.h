@@ -253,6 +253,9 @@ constexpr uint32_t RF7_CAN_SWIM = 1u << 1;
 constexpr uint32_t RF7_CAN_FLY = 1u << 2;
 constexpr uint32_t RF7_PET = 1u << 4;
 constexpr uint32_t RF7_NEUTRAL = 1u << 14;
+// Monsters summoned by a race with these are worth less (75 %) or nothing.
+constexpr uint32_t RF7_S_LOWEXP = 1u << 27;
+constexpr uint32_t RF7_S_NOEXP = 1u << 28;
 // The monster-set origin bits of word 8, each governed by a server share.
 constexpr uint32_t RF8_MYROSTGARD = 1u << 12;
 constexpr uint32_t RF8_SARTHOSTGARD = 1u << 13;

@@ -419,7 +419,9 @@ struct player_type {
     // on; the bonus calculation adds them to speed, stealth and infravision.
     int32_t rune_num_buffs, rune_speed, rune_stealth, rune_infra;
     int32_t tim_blacklist, tim_watchlist, pstealing, ret_dam;
-    int8_t attacker;
+    // How his projections name him to the players they strike: his name and
+    // a suffix ending in "for" (at most 79 characters).
+    char attacker[80];
     uint8_t spell_project;
     int16_t team;
     int8_t panic;                // the next placement clamps the position

@@ -220,7 +220,10 @@ TEST(MissilesInTown, SavedSlingerFiresAtTheTarget)
         ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + SLINGER + "(")) << s.log();
     }
     ASSERT_TRUE(s.wait_for_file(s.dir.file("lib/save/") + SLINGER, "")) << s.log();
-    s.kill_now();
+    // A clean shutdown: a kill could land in the middle of the server's own
+    // state save, whose left-over "server.new" the next start refuses.
+    EXPECT_EQ(s.console_command(16), 16);
+    EXPECT_NE(s.wait_exit(), -1);
     s.child_main = [] { arm_saved_slinger(); };
     ASSERT_TRUE(s.launch());
     ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
