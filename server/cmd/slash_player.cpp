@@ -37,6 +37,7 @@
 #include "object/object_value.h"
 #include "object/pack.h"
 #include "object/tval.h"
+#include "player/global_events.h"
 #include "player/guild.h"
 #include "player/kill_quest.h"
 #include "player/party.h"
@@ -259,6 +260,70 @@ static void play_command(slash_state &st)
         p->team = 2;
         msg_print(Ind, "\xffgYou have been added to the light blue team!");
     }
+}
+
+// Whether the player may see the event: a running one, not hidden from him.
+static bool event_shown(const global_event_slot_type *g, bool admin)
+{
+    return g->type && (admin || !g->hidden);
+}
+
+// "/geinfo": the global events running, or one of them.
+static void event_info_command(slash_state &st)
+{
+    int Ind = st.Ind;
+    if (st.argc == 0) {
+        bool any = false;
+        for (int i = 0; i < MAX_GLOBAL_EVENTS; i++) {
+            const global_event_slot_type *g = &global_event_table[i];
+            if (!event_shown(g, st.is_admin))
+                continue;
+            if (!any)
+                msg_print(Ind, "\xffW** \xffsCurrently ongoing events: \xffW**");
+            any = true;
+            msg_print_formatted(Ind, " - Event #%d: %.*s", i + 1, GLOBAL_EVENT_TEXT, g->title);
+        }
+        msg_print(Ind, any ? "\xffs Try   /geinfo <number>   to get info on a specific event."
+                           : "\xffsNo events are currently running.");
+        msg_print(Ind, "\xff" "d ");
+        return;
+    }
+    if (st.argnum < 1 || st.argnum > MAX_GLOBAL_EVENTS) {
+        msg_print_formatted(Ind, "Usage: /geinfo    or    /geinfo 1..%d", MAX_GLOBAL_EVENTS);
+        return;
+    }
+    const global_event_slot_type *g = &global_event_table[st.argnum - 1];
+    if (!event_shown(g, st.is_admin)) {
+        msg_print(Ind, "\xffyThere is currently no running event of that number.");
+        return;
+    }
+    msg_print_formatted(Ind, "\xffW>>Info on event #%d '\xffs%.*s\xffW':", (int)st.argnum,
+                        GLOBAL_EVENT_TEXT, g->title);
+    for (const char *line : g->description)
+        if (line[0])
+            msg_print_formatted(Ind, "%.*s", GLOBAL_EVENT_LINE, line);
+    msg_print(Ind, "\xff" "d ");
+}
+
+// "/gesign": signs up for a running event while its sign-up time lasts.
+static void event_sign_command(slash_state &st)
+{
+    int Ind = st.Ind;
+    if (st.argc == 0 || st.argnum < 1 || st.argnum > MAX_GLOBAL_EVENTS) {
+        msg_print_formatted(Ind, "Usage: /gesign 1..%d", MAX_GLOBAL_EVENTS);
+        return;
+    }
+    int slot = st.argnum - 1;
+    const global_event_slot_type *g = &global_event_table[slot];
+    if (!event_shown(g, st.is_admin)) {
+        msg_print(Ind, "\xffyThere is currently no running event of that number.");
+        return;
+    }
+    int64_t elapsed = cfg.fps > 0 ? ((int64_t)turn - g->created_turn) / cfg.fps : 0;
+    if (g->start_delay && g->start_delay - elapsed > 0)
+        join_global_event(Ind, slot);
+    else
+        msg_print(Ind, "\xffyThat event has already started.");
 }
 
 // "/extra": what the character knows of himself.
@@ -921,6 +986,14 @@ bool run_player_slash_command(slash_state &st)
     }
     if (string_has_prefix(word, "/play")) {
         play_command(st);
+        return true;
+    }
+    if (string_has_prefix(word, "/geinfo")) {
+        event_info_command(st);
+        return true;
+    }
+    if (string_has_prefix(word, "/gesign")) {
+        event_sign_command(st);
         return true;
     }
     if (string_has_prefix(word, "/bbs")) {

@@ -109,6 +109,9 @@ TEST(MissilesInTown, KitWeaponTorchesAndLookThroughTheServer)
     mark = w.seen.size();
     ASSERT_TRUE(w.c.send(item_packet(85, 'a' + 24)));
     ASSERT_TRUE(wait_text(mark, "You were wielding")) << w.seen.substr(mark);
+    // The message may come before the pack line that shows where it went.
+    ASSERT_TRUE(w.read_for([&] { return last_slot_of_tval(w.seen, PACK, TV_SWORD_KIND, mark).label; }, 5000))
+        << "the weapon taken off did not come into the pack";
 
     // Throw it east at the slime: the hit and the health bar come back.
     sword = last_slot_of_tval(w.seen, PACK, TV_SWORD_KIND);
@@ -123,7 +126,9 @@ TEST(MissilesInTown, KitWeaponTorchesAndLookThroughTheServer)
                    w.seen.find("finds a mark", mark) != std::string::npos;
         },
         5000);
-    EXPECT_TRUE(hit) << "no hit message after the throw\n" << w.seen.substr(mark);
+    // One throw in twenty misses whatever the armour (the sure miss): the
+    // weapon then lies by the slime without a word, and there is no health
+    // bar to see. The throw itself shows in the pack below.
     if (hit)
         EXPECT_TRUE(w.read_for([&] { return health_bar_after(w.seen, mark); }, 3000));
     EXPECT_FALSE(last_slot_of_tval(w.seen, PACK, TV_SWORD_KIND).label) << "the weapon stayed in the pack";

@@ -301,4 +301,42 @@ TEST_F(Knowledge, KnownObjectsKeepToTheSymbol)
     max_k_idx = saved_max;
 }
 
+TEST_F(Knowledge, UniquesNameTheirKillersButNeverTheHiddenMaster)
+{
+    // Three uniques seen: one killed by those in play, one by somebody gone,
+    // one by nobody; an unseen one is not listed.
+    std::strcpy(names + 26, "Grip");
+    std::strcpy(names + 31, "Fang");
+    std::strcpy(names + 36, "Wolf");
+    std::strcpy(names + 41, "Ghost");
+    int ids[] = {300, 301, 302, 303};
+    int offsets[] = {26, 31, 36, 41};
+    for (int i = 0; i < 4; i++) {
+        races[ids[i]].name = (uint16_t)offsets[i];
+        races[ids[i]].flags1 = RF1_UNIQUE;
+        races[ids[i]].level = (int16_t)(10 - i);
+        races[ids[i]].seen_count = i < 3;
+    }
+    races[301].slain_total = 1;
+    player_type *ann = add_character("Ann");
+    player_type *dm = add_character("Keeper");
+    dm->admin_dm = 1;
+    ann->r_killed[300] = 1;
+    dm->r_killed[300] = 1;
+    told(1);
+    show_unique_kills(1, 0);
+    std::string seen = told(1);
+    EXPECT_NE(seen.find("Grip has been killed by:"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\xffG  Ann"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Keeper"), std::string::npos);
+    EXPECT_NE(seen.find("Fang has been killed by Somebody."), std::string::npos);
+    EXPECT_NE(seen.find("Wolf has been killed by Nobody."), std::string::npos);
+    EXPECT_EQ(seen.find("Ghost"), std::string::npos);
+    // By level, lowest first.
+    EXPECT_LT(seen.find("Wolf"), seen.find("Fang"));
+    EXPECT_LT(seen.find("Fang"), seen.find("Grip"));
+    EXPECT_EQ(temp_files(), 0);
+    ann->r_killed[300] = dm->r_killed[300] = 0;
+}
+
 } // namespace

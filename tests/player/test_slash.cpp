@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/player_turn.h"
+#include "player/global_events.h"
 #include "core/speed_tables.h"
 #include "object/tval.h"
 #include "player/target.h"
@@ -310,6 +311,54 @@ TEST_F(Slash, TheRugbyGameIsJoinedOnTheSmallerTeamAndLeft)
     EXPECT_EQ(ann->team, 1);
     EXPECT_EQ(bo->team, 2);
     ball_game_state = saved_state;
+}
+
+TEST_F(Slash, GlobalEventsShownAndJoinedUnlessHidden)
+{
+    player_type *ann = add_character("Ann");
+    std::memset(global_event_table, 0, sizeof global_event_table);
+    EXPECT_NE(run(1, "/geinfo").find("No events are currently running."), std::string::npos);
+    // Event 2 runs openly and still takes sign-ups; event 5 is hidden.
+    global_event_slot_type *open = &global_event_table[1], *hidden = &global_event_table[4];
+    open->type = 2;
+    std::strcpy(open->title, "Treasure Hunt");
+    std::strcpy(open->description[1], "Find the chest.");
+    open->start_delay = 3600;
+    open->created_turn = turn;
+    *hidden = *open;
+    std::strcpy(hidden->title, "Secret Duel");
+    hidden->hidden = 1;
+    struct event_case {
+        const char *line;
+        const char *answer; // a text the answer holds
+        const char *not_said;
+    } cases[] = {
+        {"/geinfo", " - Event #2: Treasure Hunt", "Secret Duel"},
+        {"/geinfo 2", "Find the chest.", "Secret Duel"},
+        {"/geinfo 17", "Usage: /geinfo    or    /geinfo 1..16", "Event"},
+        {"/geinfo 0", "Usage: /geinfo    or    /geinfo 1..16", "Event"},
+        {"/geinfo 5", "There is currently no running event of that number.", "Secret Duel"},
+        {"/geinfo 3", "There is currently no running event of that number.", "Event"},
+        {"/gesign", "Usage: /gesign 1..16", "signed up"},
+        {"/gesign 5", "There is currently no running event of that number.", "signed up"},
+        {"/gesign 2", "You signed up for Treasure Hunt", "already started"},
+    };
+    for (const event_case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string said = run(1, c.line);
+        EXPECT_NE(said.find(c.answer), std::string::npos) << said;
+        EXPECT_EQ(said.find(c.not_said), std::string::npos) << said;
+    }
+    EXPECT_EQ(open->participants[0], ann->id);
+    EXPECT_EQ(hidden->participants[0], 0);
+
+    // Once the sign-up time has run out, nobody joins.
+    open->created_turn = turn - 3600 * cfg.fps;
+    EXPECT_NE(run(1, "/gesign 2").find("That event has already started."), std::string::npos);
+    // An administrator sees the hidden one too.
+    ann->admin_wiz = 1;
+    EXPECT_NE(run(1, "/geinfo").find(" - Event #5: Secret Duel"), std::string::npos);
+    std::memset(global_event_table, 0, sizeof global_event_table);
 }
 
 } // namespace
