@@ -24,7 +24,7 @@
 #include "magic/mimic.h"
 #include "magic/pets.h"
 #include "magic/house_building.h"
-#include "magic/powers.h"
+#include "magic/item_spells.h"
 #include "magic/project.h"
 #include "magic/self_knowledge.h"
 #include "magic/teleport.h"
@@ -1209,6 +1209,7 @@ scroll_outcome read_scroll_effect(int Ind, player_type *p, object_type *o)
         ident = true;
         break;
     case 50:
+        std::snprintf(p->attacker, sizeof p->attacker, " is enveloped by raw chaos for");
         cast_random_element(Ind, 0, 0);
         if (!p->resist_chaos)
             take_hit(Ind, 112 + rand_int(111), "a Scroll of Chaos", 0);
@@ -2103,7 +2104,12 @@ device_outcome rod_effect(int Ind, player_type *p, const object_type *o, int dir
         recharge(m.recharge - s(m.recharge_scale));
         break;
     }
-    case 28: cast_random_element(Ind, dir, s(675)); ident = true; recharge(45 - s(23)); break;
+    case 28:
+        std::snprintf(p->attacker, sizeof p->attacker, " invokes havoc for");
+        cast_random_element(Ind, dir, s(675));
+        ident = true;
+        recharge(45 - s(23));
+        break;
     case 29: n(detect_trap(Ind, rad)); recharge(50 - s(25)); break;
     default: break;
     }

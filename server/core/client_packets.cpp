@@ -31,8 +31,8 @@
 #include "data/config.h"
 #include "data/scores.h"
 #include "data/text_files.h"
+#include "magic/item_spells.h"
 #include "magic/mimic.h"
-#include "magic/powers.h"
 #include "magic/runecraft.h"
 #include "magic/school.h"
 #include "magic/teleport.h"
@@ -491,7 +491,7 @@ static int32_t receive_item_choice(receipt_type *r)
     player_type *p = Players_real[r->actor];
     if (p->current_enchant_h > 0 || p->current_enchant_d > 0 || p->current_enchant_a > 0)
         enchant_spell_aux(r->actor, item, p->current_enchant_h, p->current_enchant_d,
-                          p->current_enchant_a, 0);
+                          p->current_enchant_a, p->current_enchant_spoil);
     else if (p->current_identify)
         ident_spell_aux(r->actor, item);
     else if (p->current_star_identify)

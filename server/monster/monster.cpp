@@ -351,7 +351,7 @@ static const char *const golem_names[] = {
     "%s's Wood Golem",     "%s's Copper Golem", "%s's Iron Golem",    "%s's Aluminium Golem",
     "%s's Silver Golem",   "%s's Gold Golem",   "%s's Mithril Golem", "%s's Adamantite Golem",
 };
-constexpr int GOLEM_MATERIALS = (int)(sizeof golem_names / sizeof golem_names[0]);
+static_assert(sizeof golem_names / sizeof golem_names[0] == GOLEM_MATERIALS);
 // The size of the shared name buffer; descriptions cut to their own buffer.
 constexpr int FULL_NAME_SIZE = 100;
 // Draws of a random race name for a hallucinating viewer before the true

@@ -27,7 +27,6 @@ constexpr int INNER_COL_MAX = MAX_WID - 2;
 // Surface sectors this shallow keep monsters out of their houses.
 constexpr int SHALLOW_SECTOR_LEVEL = 9;
 // Levels more than this far below a race's own add experience.
-constexpr int OUT_OF_DEPTH_MARGIN = 7;
 // The page beeps a watching dungeon master gets when the final enemy comes.
 constexpr int FINAL_ENEMY_PAGES = 4;
 // The level flag of a floor that the final enemy stays away from.
@@ -51,7 +50,7 @@ static int64_t clamp64(int64_t v, int64_t lo, int64_t hi)
 }
 
 // 9 x level cubed: the experience at which a monster reaches the level.
-static int32_t exp_for_level(int64_t level)
+int32_t monster_exp_for_level(int64_t level)
 {
     level = clamp64(level, 0, MONSTER_LEVEL_MAX);
     return (int32_t)(9 * level * level * level);
@@ -262,6 +261,51 @@ static int32_t roll_hit_points(const monster_race_type *r)
     return damroll(r->hdice, r->hside);
 }
 
+monster_type *start_monster_record(int m_idx, const worldpos *wpos, int y, int x, int r_idx,
+                                   monster_race_type *r)
+{
+    monster_type *m = &monster_list[m_idx];
+    std::memset((void *)m, 0, sizeof *m);
+    m->my = (uint8_t)y;
+    m->mx = (uint8_t)x;
+    m->wpos = *wpos;
+    m->r_idx = (int16_t)r_idx;
+    // For an ego monster this counts in the merged copy and leaves the race
+    // table alone, exactly as its deletion does.
+    if (r->cur_num < BYTE_MAX)
+        r->cur_num++;
+    m->max_hp = m->hp = roll_hit_points(r);
+    m->base_speed = m->speed = r->speed;
+    m->ac = r->ac;
+    for (int b = 0; b < MONSTER_BLOWS; b++) {
+        m->blow[b].method = r->blow[b].method;
+        m->blow[b].effect = r->blow[b].effect;
+        m->blow[b].d_dice = r->blow[b].d_dice;
+        m->blow[b].d_side = r->blow[b].d_side;
+    }
+    m->level = (int16_t)clamp64(r->level, 0, MONSTER_LEVEL_MAX);
+    m->exp = monster_exp_for_level(m->level);
+    return m;
+}
+
+void settle_new_monster(int m_idx)
+{
+    monster_type *m = &monster_list[m_idx];
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = player_at_index(i);
+        if (p && p->conn != -1) {
+            p->mon_vis[m_idx] = 0;
+            p->mon_los[m_idx] = 0;
+        }
+    }
+    int depth = worldpos_depth(&m->wpos);
+    if (depth > m->level + OUT_OF_DEPTH_MARGIN) {
+        m->exp = monster_exp_for_level(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3);
+        monster_level_up(m_idx);
+    }
+    refresh_monster_visibility(m_idx, true);
+}
+
 bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx, uint32_t reserved,
                        bool asleep, int clone, int clone_summon)
 {
@@ -283,31 +327,11 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
         return false;
     cave[y][x].occupant = (int16_t)m_idx;
 
-    monster_type *m = &monster_list[m_idx];
-    std::memset((void *)m, 0, sizeof *m);
-    m->my = (uint8_t)y;
-    m->mx = (uint8_t)x;
-    m->wpos = *wpos;
-    m->r_idx = (int16_t)r_idx;
+    monster_type *m = start_monster_record(m_idx, wpos, y, x, r_idx, r);
     m->ego = (uint16_t)e_idx;
     m->reserved_value = reserved;
-    // For an ego monster this counts in the merged copy and leaves the race
-    // table alone, exactly as its deletion does.
-    if (r->cur_num < BYTE_MAX)
-        r->cur_num++;
     if ((r->flags7 & RF7_MULTIPLY) && breeder_count < UINT16_MAX)
         breeder_count++;
-    m->max_hp = m->hp = roll_hit_points(r);
-    m->base_speed = m->speed = r->speed;
-    m->ac = r->ac;
-    for (int b = 0; b < MONSTER_BLOWS; b++) {
-        m->blow[b].method = r->blow[b].method;
-        m->blow[b].effect = r->blow[b].effect;
-        m->blow[b].d_dice = r->blow[b].d_dice;
-        m->blow[b].d_side = r->blow[b].d_side;
-    }
-    m->level = (int16_t)clamp64(r->level, 0, MONSTER_LEVEL_MAX);
-    m->exp = exp_for_level(m->level);
 
     if (!(r->flags1 & RF1_UNIQUE)) {
         int i = speed_energy_table[m->base_speed] / 10;
@@ -316,21 +340,8 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
     }
     m->energy = (int16_t)((r->flags1 & RF1_FORCE_SLEEP) ? rand_int(10) : rand_int(100));
     set_clone_values(m, r, clone, clone_summon);
-
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at_index(i);
-        if (p && p->conn != -1) {
-            p->mon_vis[m_idx] = 0;
-            p->mon_los[m_idx] = 0;
-        }
-    }
-
+    settle_new_monster(m_idx);
     int depth = worldpos_depth(wpos);
-    if (depth > m->level + OUT_OF_DEPTH_MARGIN) {
-        m->exp = exp_for_level(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3);
-        monster_level_up(m_idx);
-    }
-    refresh_monster_visibility(m_idx, true);
 
     m->sleep = 0;
     if (asleep && r->sleep > 0) {

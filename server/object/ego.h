@@ -21,6 +21,7 @@ constexpr int EGO_TRUE_AIM = 105;      // launchers: to_h at least 18
 constexpr int EGO_GREAT_FORCE = 106;   // launchers: to_d at least 18
 constexpr int EGO_NIGHT_WATCH = 139;   // the archer's first lantern
 constexpr int EGO_MASTER_BREWER = 188; // the gift character's ale
+constexpr int EGO_UNRAVELLING = 150;  // devices: recharging gives twice the charges
 constexpr int EGO_BLASTED_WEAPON = 126; // what the curse scrolls leave of gear
 constexpr int EGO_BLASTED_ARMOUR = 127;
 // The spell-casters' egos, which never forbid magic.

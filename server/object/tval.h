@@ -52,6 +52,12 @@ constexpr uint8_t TV_RING = 45;
 constexpr uint8_t TV_TRAPKIT = 46;
 constexpr uint8_t TV_KEY = 51;
 constexpr uint8_t TV_GOLEM = 52;        // golem parts
+// Golem parts: svals below GOLEM_MATERIALS are bodies of that material,
+// then legs and arms; command pieces from SV_GOLEM_COMMAND_FIRST up.
+constexpr int GOLEM_MATERIALS = 8;
+constexpr uint8_t SV_GOLEM_LEG = 8;
+constexpr uint8_t SV_GOLEM_ARM = 9;
+constexpr uint8_t SV_GOLEM_COMMAND_FIRST = 200;
 constexpr uint8_t TV_STAFF = 55;
 constexpr uint8_t TV_WAND = 65;
 constexpr uint8_t TV_ROD = 66;

@@ -293,6 +293,7 @@ struct player_type {
     int32_t current_telekinesis; // the pack slot + 1 of the object naming the receiver; 0 none
     int16_t telekinesis_kind;    // that object's kind and inscription, checked at the answer
     uint16_t telekinesis_note;
+    int16_t current_enchant_spoil; // percent chance that the pending enchantment spoils a plain item's looks
     int16_t current_curse, current_selling, current_sell_amt;
     int32_t current_sell_price;
     int32_t store_num;           // -1 when in no store

@@ -11,6 +11,7 @@
 #include "core/protocol.h"
 #include "core/server_packets.h"
 #include "data/config.h"
+#include "magic/item_spells.h"
 #include "magic/teleport.h"
 #include "monster/monster_race.h"
 #include "object/artifact.h"
@@ -149,6 +150,7 @@ bool request_telekinesis_item(int Ind, int slot)
     player_type *p = player_at_index(Ind);
     if (!p || slot < 0 || slot >= INVEN_PACK || !p->inventory[slot].k_idx)
         return false;
+    clear_item_requests(p);   // the answer goes to this request
     p->current_telekinesis = slot + 1;
     p->telekinesis_kind = p->inventory[slot].k_idx;
     p->telekinesis_note = p->inventory[slot].note;

@@ -313,12 +313,17 @@ TEST_F(UseItemTest, BlessingWhileBlessedDoesNothing)
     EXPECT_FALSE(p->obj_aware[scroll_bless]);
 }
 
-TEST_F(UseItemTest, AnIdentifyScrollWithNoPromptSentLeavesNoEmptySlot)
+// The prompt goes out, so the emptied slot stays until the answer: the
+// item numbers the client chose from do not move under it.
+TEST_F(UseItemTest, AnIdentifyScrollKeepsItsEmptiedSlotWhileThePromptWaits)
 {
     carry(0, scroll_identify, 1);
     carry(1, potion_clw, 1);
     cmd_read_scroll(1, 0);
-    EXPECT_EQ(p->inventory[0].k_idx, potion_clw);
+    EXPECT_EQ(p->inventory[0].k_idx, scroll_identify);
+    EXPECT_EQ(p->inventory[0].number, 0);
+    EXPECT_EQ(p->inventory[1].k_idx, potion_clw);
+    EXPECT_EQ(p->current_identify, 1);
 }
 
 TEST_F(UseItemTest, SevenLotteryWinsPayTheCappedPrizeInBoundedPiles)

@@ -12,8 +12,13 @@
 #include "data/server_state.h"
 #include "data/text_files.h"
 #include "player/player.h"
+#include "support/fixtures.h"
+#include "support/game_server_process.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -57,4 +62,30 @@ inline bool file_appears(const std::string &path)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// Once the character of that name has left and his save is written: stops
+// the server, runs `change` in a process of its own inside the run
+// directory (it exits 0 when the save was changed) and starts the server
+// again.
+inline ::testing::AssertionResult change_saved_character(game_server_process &s,
+                                                         const std::string &name,
+                                                         std::function<void()> change)
+{
+    if (!file_appears(s.dir.file("lib/save/") + name))
+        return ::testing::AssertionFailure() << "no save of " << name << "\n" << s.log();
+    // A clean shutdown: a kill could land in the middle of the server's own
+    // state save, whose left-over "server.new" the next start refuses.
+    if (s.console_command(16) != 16 || s.wait_exit() == -1)
+        return ::testing::AssertionFailure() << "the server did not shut down\n" << s.log();
+    s.child_main = std::move(change);
+    bool launched = s.launch();
+    int status = launched ? s.wait_exit() : -1;
+    s.child_main = nullptr;
+    if (status != 0)
+        return ::testing::AssertionFailure() << "changing the save exited " << status << "\n"
+                                             << read_file(s.dir.file("prepare.log"));
+    if (!s.start())
+        return ::testing::AssertionFailure() << "the server did not start again\n" << s.log();
+    return ::testing::AssertionSuccess();
 }

@@ -7,6 +7,7 @@
 // client reads the messages, the pack and equipment packets, the map, the
 // health bar and the target line a player would see.
 #include "e2e/fight_town.h"
+#include "e2e/saved_character.h"
 #include "e2e/town_walker.h"
 
 #include "core/connection.h"
@@ -169,20 +170,8 @@ const char *const SLINGER = "Slinger";
 // bullets in his quiver. Exits 0 on success.
 [[noreturn]] void arm_saved_slinger()
 {
-    build_lib_paths_from_environment();
-    log_open_at("prepare.log");
-    read_config_at_startup(nullptr);
-    alloc_player_table();
-    init_game_data();
-    if (!load_server_state())
-        _exit(2);
-    player_type *p = alloc_player_record();
-    Players_real[1] = p;
-    NumPlayers = 1;
-    std::snprintf(p->name, sizeof p->name, "%s", SLINGER);
-    const char *why = nullptr;
-    if (!set_player_basename(1, true, nullptr) || !load_player(1, &why) || !character_loaded)
-        _exit(3);
+    open_saved_world();
+    player_type *p = load_saved_character(SLINGER);
     int sling = find_kind_index(TV_BOW, SV_SLING), shot = find_kind_index(TV_SHOT, 0);
     if (sling <= 0 || shot <= 0)
         _exit(4);
@@ -224,16 +213,7 @@ TEST(MissilesInTown, SavedSlingerFiresAtTheTarget)
         w.c.close_socket();
         ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + SLINGER + "(")) << s.log();
     }
-    ASSERT_TRUE(s.wait_for_file(s.dir.file("lib/save/") + SLINGER, "")) << s.log();
-    // A clean shutdown: a kill could land in the middle of the server's own
-    // state save, whose left-over "server.new" the next start refuses.
-    EXPECT_EQ(s.console_command(16), 16);
-    EXPECT_NE(s.wait_exit(), -1);
-    s.child_main = [] { arm_saved_slinger(); };
-    ASSERT_TRUE(s.launch());
-    ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
-    s.child_main = nullptr;
-    ASSERT_TRUE(s.start()) << s.log();
+    ASSERT_TRUE(change_saved_character(s, SLINGER, [] { arm_saved_slinger(); }));
 
     walker w(s);
     ASSERT_TRUE(w.enter("slinger", "Slinger", SLINGER)) << s.log();
