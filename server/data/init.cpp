@@ -20,6 +20,7 @@
 #include "object/object.h"
 #include "object/object_kind.h"
 #include "magic/school.h"
+#include "script/script_functions.h"
 #include "script/script_host.h"
 #include "world/level_util.h"
 
@@ -80,6 +81,7 @@ void init_game_data()
 {
     server_log("[Initializing lua... (scripts)]\n");
     script_set_spell_arrays(alloc_schools, alloc_spells);
+    install_script_player_access();
     script_startup();
 
     load_info_file("features", "f_info.txt", alloc_f_info, parse_f_info, REPORT_OF);

@@ -70,3 +70,4 @@ struct swear_word_type {
 };
 constexpr int SWEAR_WORDS = 30;
 extern swear_word_type swear_words[SWEAR_WORDS];
+

@@ -164,6 +164,8 @@ constexpr int32_t PROJECTOR_TRAP = -1001;
 constexpr int32_t PROJECTOR_POTION = -1002;
 constexpr int32_t PROJECTOR_TERRAIN = -1003;
 constexpr int32_t PROJECTOR_MON_TRAP = -1004;
+// The radius the scripts use for a spell that reaches as far as the eye.
+constexpr int DEFAULT_RADIUS = 18;
 constexpr int32_t PROJECTOR_EFFECT = -1005;   // a lasting effect whose caster is gone
 
 // Kinds of lasting effect (project_effect_flags).

@@ -1,6 +1,7 @@
 #include "magic/school.h"
 
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/player_texts.h"
 #include "object/pack.h"
@@ -19,7 +20,7 @@ template <class T>
 static void realloc_records(T *&records, int16_t &count, int16_t wanted)
 {
     for (int i = 0; records && i < count; i++)
-        std::free(records[i].name);
+        string_release(records[i].name);
     delete[] records;
     records = nullptr;
     count = 0;

@@ -4,6 +4,8 @@
 
 #include "data/parse.h"
 
+struct object_type;
+
 #include <cstdint>
 
 constexpr int MAX_A_IDX = 256;
@@ -58,5 +60,8 @@ void ensure_artifact_counted(int a_idx);
 void count_artifact_created(int a_idx);
 // One more exists, and the artifact is known.
 void note_artifact_created(int a_idx);
+// Whether the object is one of the three kinds that the true-artifact
+// removals spare: the two of the victory and the ring of sovereignty.
+bool is_spared_true_artifact(const object_type *o_ptr);
 // One object of it is gone (the known mark stays).
 void note_artifact_destroyed(int a_idx);

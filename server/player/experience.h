@@ -7,6 +7,8 @@
 
 constexpr int PY_MAX_LEVEL = 100;
 constexpr int32_t PY_MAX_EXP = 999999999;
+// The most gold a character holds, as the scripts know it.
+constexpr int32_t PY_MAX_GOLD = 999999999;
 // A character that has not won stops short of this (level 51's need).
 constexpr int32_t NON_WINNER_EXP_CAP = 7000000;
 

@@ -6,6 +6,7 @@
 #include "core/sockbuf.h"
 #include "data/paths.h"
 #include "data/text_files.h"
+#include "object/artifact.h"
 #include "object/object.h"
 #include "object/tval.h"
 #include "player/death.h"
@@ -42,20 +43,12 @@ static bool in_play(int32_t id)
 // spared kinds; the number deleted.
 static int delete_owned_artifacts(int32_t id, bool spare_victory)
 {
-    static const struct {
-        uint8_t tval, sval;
-    } spared[] = {{TV_HAFTED, SV_HAFTED_DEEP_MAUL},
-                  {TV_CROWN, SV_CROWN_MASSIVE_IRON},
-                  {TV_RING, SV_RING_SOVEREIGNTY}};
     int n = 0;
     for (int i = 0; i < o_max && i < MAX_O_IDX; i++) {
         object_type *o = &o_list[i];
         if (!o->k_idx || o->owner != id || !is_true_artifact(o))
             continue;
-        bool keep = false;
-        for (const auto &s : spared)
-            keep = keep || (spare_victory && o->tval == s.tval && o->sval == s.sval);
-        if (keep)
+        if (spare_victory && is_spared_true_artifact(o))
             continue;
         delete_object_index(i, true);
         n++;

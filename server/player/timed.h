@@ -19,6 +19,22 @@ enum {
 // The highest food value; hunger is not bounded by the spell stack limit.
 constexpr int FOOD_MAX = 20000;
 
+// The food levels as the scripts know them: most food, full, hungry, weak,
+// faint and starving.
+constexpr int PY_FOOD_MAX = 15000;
+constexpr int PY_FOOD_FULL = 10000;
+constexpr int PY_FOOD_ALERT = 3000;
+constexpr int PY_FOOD_WEAK = 2000;
+constexpr int PY_FOOD_FAINT = 1000;
+constexpr int PY_FOOD_STARVE = 200;
+// Regeneration rates by hunger and the bases of hit-point and mana
+// regeneration, as the scripts know them.
+constexpr int PY_REGEN_NORMAL = 197;
+constexpr int PY_REGEN_WEAK = 98;
+constexpr int PY_REGEN_FAINT = 33;
+constexpr int PY_REGEN_HPBASE = 1542;
+constexpr int PY_REGEN_MNBASE = 524;
+
 // A counter value held to the spell stack limit (and at least 0), as every
 // setter holds it; for the setters kept in other modules.
 int clamp_timed_value(int v);
@@ -52,6 +68,7 @@ int set_image(int Ind, int v);
 int set_fast(int Ind, int v, int amount);
 // Bits of a shield's kind (shield_opt): what strikes back at a monster whose
 // blow touches the shielded player.
+constexpr int SHIELD_NONE = 0x0;
 constexpr int SHIELD_COUNTER = 0x1;
 constexpr int SHIELD_FIRE = 0x2;
 constexpr int SHIELD_GREAT_FIRE = 0x4;

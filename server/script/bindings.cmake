@@ -1,7 +1,7 @@
 # The binding packages: tolua++ turns each server/script/<name>.pkg into
 # generated/<name>_bindings.cpp and .h, adjusted by tolua_adjust.lua. The
 # generated code is never committed.
-set(SCRIPT_PACKAGES server)
+set(SCRIPT_PACKAGES server player spells random)
 set(SCRIPT_DIR ${CMAKE_SOURCE_DIR}/server/script)
 set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GENERATED_DIR})

@@ -117,12 +117,16 @@ static int push_school_spell(lua_State *L, void *data)
     const school_spell_args *a = (const school_spell_args *)data;
     lua_pushnumber(L, a->Ind);
     lua_pushnumber(L, a->spell);
+    // The record as the script global spell gives it; an index that it
+    // refuses (outside the spell array) hands over nil.
     lua_getglobal(L, "spell");
     if (lua_isfunction(L, -1)) {
         lua_pushnumber(L, a->spell);
-        lua_call(L, 1, 1);
+        if (lua_pcall(L, 1, 1, 0) != 0) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+        }
     } else {
-        // Without the spells package there is no record to hand over.
         lua_pop(L, 1);
         lua_pushnil(L);
     }

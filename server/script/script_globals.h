@@ -1,4 +1,4 @@
-// Server globals that the scripts set (only those the world code reads so far).
+// Server globals that the scripts set.
 #pragma once
 
 #include <cstdint>
@@ -9,3 +9,5 @@ extern uint8_t watch_nr;
 extern uint8_t watch_morgoth;
 // Characters never enter play at sector (0, 0).
 extern int32_t sector00separation;
+// A text that only the scripts use.
+extern const char *sST;

@@ -18,7 +18,11 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "player_bindings.h"
+#include "random_bindings.h"
+#include "script/script_wrappers.h"
 #include "server_bindings.h"
+#include "spells_bindings.h"
 
 lua_State *script_state = nullptr;
 
@@ -388,13 +392,9 @@ int push_script_args(lua_State *L, const char *letters, va_list *args)
         }
         case 'O': {
             void *object = va_arg(*args, void *);
-            // Placeholder: the object record is not registered with the
-            // bindings yet, so there is no way to hand it over: a nil keeps
-            // the later arguments in their places.
-            luaL_getmetatable(L, "object_type");
-            bool registered = !lua_isnil(L, -1);
-            lua_pop(L, 1);
-            if (object && registered)
+            // A null object reads as nil, which keeps the later arguments
+            // in their places.
+            if (object)
                 tolua_pushusertype(L, object, "object_type");
             else
                 lua_pushnil(L);
@@ -613,9 +613,13 @@ void script_startup()
 
     open_bit_library(L);
 
-    // The binding packages, server first: a later registration replaces a
-    // global of the same name.
+    // The binding packages in their order: a later registration replaces a
+    // global of the same name. Then what is bound by hand.
     tolua_server_open(L);
+    tolua_player_open(L);
+    tolua_spells_open(L);
+    tolua_random_open(L);
+    script_open_hand_bindings(L);
     lua_settop(L, 0);
 
     run_preamble(0);

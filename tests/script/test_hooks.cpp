@@ -50,7 +50,11 @@ TEST_F(script_test, argument_letters_push_numbers_texts_and_objects)
     add_hook(HOOK_GIVE, "seen", "x");
     int object = 0;
     invoke_hooks(HOOK_GIVE, "dl-s?O", -3, 123456789L, "a \"text\"", (void *)&object);
-    EXPECT_EQ(eval_lua_string(0, "return got"), "-3,123456789,a \"text\",nil,nil");
+    // The object goes over as a record reference; a letter with no value
+    // pushes nothing.
+    std::string got = eval_lua_string(0, "return got");
+    EXPECT_EQ(got.rfind("-3,123456789,a \"text\",userdata: ", 0), 0u) << got;
+    EXPECT_EQ(got.substr(got.size() - 4), ",nil") << got;
 }
 
 TEST_F(script_test, dump_lists_types_in_order_and_newest_first)

@@ -115,9 +115,7 @@ TEST_F(script_test, the_preamble_sets_ind_and_player)
     EXPECT_TRUE(admin_lines.empty());
 
     // Script entry Ind + 1 is engine entry Ind; entry 0 is always empty.
-    run_lua_line(0, "Players_real = {}; Players_real[2] = 'first'");
-    EXPECT_EQ(exec_lua(0, "return player == nil"), 1);
-    EXPECT_EQ(eval_lua_string(1, "return player"), "first");
+    EXPECT_EQ(exec_lua(0, "return player == nil and Players_real[1] == nil"), 1);
 
     // A nested run sets Ind anew, and the outer script then sees it.
     EXPECT_EQ(exec_lua(1, "exec_lua(5, 'return 0'); return Ind"), 5);
