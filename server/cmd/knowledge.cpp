@@ -87,3 +87,9 @@ void show_dungeons_towns(int Ind)
 {
     (void)Ind;
 }
+
+// Placeholder: the game's time of day is not built; nothing is told.
+void tell_game_time(int Ind)
+{
+    (void)Ind;
+}

@@ -18,3 +18,5 @@ void show_objects_known(int Ind, const char *symbol);
 void show_house_list(int Ind);
 void show_traps_known(int Ind);
 void show_dungeons_towns(int Ind);
+// The time of the game's day as the player is told it.
+void tell_game_time(int Ind);

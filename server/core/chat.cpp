@@ -406,28 +406,6 @@ void chat_dispatch(int Ind, const char *text)
     }
 }
 
-// Whether the account may find dungeon masters who hide from the others:
-// one of the names, separated by blanks or commas, of DM_FINDER_ACCOUNTS.
-static bool may_find_hidden_masters(const char *account)
-{
-    const char *list = cfg.dm_finder_accounts;
-    if (!list || !account || !account[0])
-        return false;
-    size_t len = std::strlen(account);
-    const char *s = list;
-    while (*s) {
-        while (*s == ' ' || *s == ',')
-            s++;
-        const char *end = s;
-        while (*end && *end != ' ' && *end != ',')
-            end++;
-        if ((size_t)(end - s) == len && strncasecmp(s, account, len) == 0)
-            return true;
-        s = end;
-    }
-    return false;
-}
-
 int match_player_or_party_name(int Ind, const char *name, bool parties)
 {
     if (!name || !name[0])
@@ -462,7 +440,7 @@ int match_player_or_party_name(int Ind, const char *name, bool parties)
 
     const player_type *asker = player_at_index(Ind);
     bool finds_masters = asker && (asker->admin_wiz || asker->admin_dm ||
-                                   may_find_hidden_masters(asker->accountname));
+                                   config_list_holds(cfg.dm_finder_accounts, asker->accountname));
     for (int j = 1; j <= NumPlayers; j++) {
         const player_type *q = player_at_index(j);
         if (!q || q->conn == -1)

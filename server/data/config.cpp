@@ -105,6 +105,7 @@ const server_opts default_server_opts = {
     .worldd_plist = 1,
     .gift_character_name = "Brannoc",
     .dm_finder_accounts = "",
+    .pet_accounts = "",
     .jail_owner_name = "Jailer",
 };
 
@@ -215,14 +216,15 @@ static const config_key_type config_keys[] = {
     OPT("WORLDD_PLIST", OPT_BOOL, worldd_plist),
     OPT("GIFT_CHARACTER_NAME", OPT_STRING, gift_character_name),
     OPT("DM_FINDER_ACCOUNTS", OPT_STRING, dm_finder_accounts),
+    OPT("PET_ACCOUNTS", OPT_STRING, pet_accounts),
     OPT("JAIL_OWNER_NAME", OPT_STRING, jail_owner_name),
 };
 
 #undef OPT
 
-static_assert(sizeof config_keys / sizeof config_keys[0] == 91, "one key per option");
+static_assert(sizeof config_keys / sizeof config_keys[0] == 92, "one key per option");
 
-constexpr int STRING_OPTIONS = 11;
+constexpr int STRING_OPTIONS = 12;
 
 // The texts this reader stored, one slot per string field. Only these are
 // ever released: the defaults are constant texts, and a field that a script
@@ -392,4 +394,23 @@ void reset_server_opts()
     owned_text_count = 0;
     // Byte for byte, so that whole records compare equal.
     std::memcpy(&cfg, &default_server_opts, sizeof cfg);
+}
+
+bool config_list_holds(const char *list, const char *name)
+{
+    if (!list || !name || !name[0])
+        return false;
+    size_t len = std::strlen(name);
+    const char *s = list;
+    while (*s) {
+        while (*s == ' ' || *s == ',')
+            s++;
+        const char *end = s;
+        while (*end && *end != ' ' && *end != ',')
+            end++;
+        if ((size_t)(end - s) == len && strncasecmp(s, name, len) == 0)
+            return true;
+        s = end;
+    }
+    return false;
 }

@@ -114,6 +114,9 @@ struct server_opts {
     // Account names, separated by blanks or commas, whose characters may
     // find hidden dungeon masters by name; empty: none.
     const char *dm_finder_accounts;
+    // Account names, separated by blanks or commas, whose characters may
+    // summon a pet; empty: none.
+    const char *pet_accounts;
     // The character whose houses are the jails; no such character: no jail.
     const char *jail_owner_name;
 };
@@ -146,3 +149,7 @@ void read_config_at_startup(const char *named_path);
 // Puts `cfg` back to its defaults, releasing the texts a read stored (tests
 // and a fresh start).
 void reset_server_opts();
+
+// Whether name is one of the names of a list setting (names separated by
+// blanks or commas), compared without regard to case; never for an empty name.
+bool config_list_holds(const char *list, const char *name);

@@ -1,5 +1,12 @@
 #include "magic/pets.h"
 
+// Placeholder: pets are not built; no pet is made and the call reports failure.
+bool create_pet_by_level(int Ind)
+{
+    (void)Ind;
+    return false;
+}
+
 // Placeholder: golems are not built; no golem is made.
 void golem_creation(int Ind, int max)
 {

@@ -2,6 +2,9 @@
 // lost sanity.
 #pragma once
 
+// A pet of a race fit for the player's level next to him; false when none
+// was made (he has one already, or none could be placed).
+bool create_pet_by_level(int Ind);
 // A golem assembled from the golem parts in the player's pack; max is how
 // many monsters he may own.
 void golem_creation(int Ind, int max);

@@ -565,3 +565,15 @@ void message_pain(int Ind, int m_idx, int dam)
     char colour = (r->flags1 & RF1_UNIQUE) ? 'e' : 'g';
     msg_print_formatted(Ind, "%^s %s \xff%c%d \xffwdamage.", name, row->verbs[column], colour, dam);
 }
+
+void release_pet_of(int32_t owner_id)
+{
+    for (int i = live_monster_count - 1; i >= 0; i--) {
+        monster_type *m = &monster_list[live_monster_list[i]];
+        if (m->r_idx && m->pet && m->owner == owner_id) {
+            m->pet = 0;
+            m->owner = 0;
+            return;
+        }
+    }
+}

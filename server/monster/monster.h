@@ -124,3 +124,6 @@ void describe_player_for(int Ind, char *buf, int other, int mode);
 // Tells the player how the monster takes the damage; impossible indices are
 // ignored.
 void message_pain(int Ind, int m_idx, int dam);
+// The last pet of the live-monster list that the character owns becomes an
+// ordinary monster.
+void release_pet_of(int32_t owner_id);

@@ -699,16 +699,8 @@ void kill_player(int Ind)
 static void carry_out_death(int Ind, player_type *p)
 {
 
-    if (p->wpos.wz) {
-        for (int i = live_monster_count - 1; i >= 0; i--) {
-            monster_type *m = &monster_list[live_monster_list[i]];
-            if (m->r_idx && m->pet && m->owner == p->id) {
-                m->pet = 0;
-                m->owner = 0;
-                break;
-            }
-        }
-    }
+    if (p->wpos.wz)
+        release_pet_of(p->id);
 
     char title[80];
     format_to_buffer(title, sizeof title, "%s", player_title(p->pclass, p->lev, p->male));

@@ -209,7 +209,7 @@ TEST_F(Config, ShippedFileHoldsEveryKeyWithItsDefault)
                                          &server_opts::admin_wizard, &server_opts::dungeon_master,
                                          &server_opts::wserver, &server_opts::pass,
                                          &server_opts::server_notes, &server_opts::gift_character_name,
-                                         &server_opts::dm_finder_accounts,
+                                         &server_opts::dm_finder_accounts, &server_opts::pet_accounts,
                                          &server_opts::jail_owner_name};
     for (auto t : texts) {
         EXPECT_STREQ(got.*t, expected.*t);

@@ -1,9 +1,13 @@
 // The slash commands typed as chat lines: how a line is recognised and cut
 // into words, and the players' commands.
 #include "cmd/slash.h"
+#include "core/enter_game.h"
+#include "core/intern.h"
+#include "data/config.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/speed_tables.h"
+#include "object/tval.h"
 #include "player/target.h"
 #include "world/view.h"
 #include "social_fixture.h"
@@ -88,7 +92,7 @@ TEST_F(Slash, RequestFileAndShout)
     bo->cave_flag[ann->py][ann->px] |= GRID_IN_VIEW;
     forget_all();
     std::string said = run(1, "/shout");
-    EXPECT_NE(said.find("You shout:"), std::string::npos);
+    EXPECT_NE(said.find("\xff" "BYou shout:"), std::string::npos);
     EXPECT_NE(told(2).find("You hear Ann shout!"), std::string::npos);
     said = run(1, "/sho Hello there");
     EXPECT_NE(said.find("You shout: Hello there"), std::string::npos);
@@ -156,6 +160,129 @@ TEST_F(Slash, DiceAndTarget)
         EXPECT_NE(run(1, c.line).find(c.answer), std::string::npos);
         EXPECT_EQ(ann->target_who, 0);
     }
+}
+
+TEST_F(Slash, RecallTargets)
+{
+    player_type *ann = add_character("Ann");
+    ann->admin_wiz = 1; // no inscribed item needed
+    struct recall_case {
+        const char *line;
+        int feet;
+        int wx, wy, wz;
+        const char *answer;
+    } cases[] = {
+        {"/recall 500", 1, 3, 4, 10, ""},
+        {"/recall 12", 0, 3, 4, 12, ""},
+        {"/rec 70 5", 0, 6, 5, 0, ""},
+        // A sector outside the world is refused and changes nothing.
+        {"/recall 70 -3", 0, 3, 4, 7, "There is no such sector of the world."},
+        {"/recall -1 2", 0, 3, 4, 7, "There is no such sector of the world."},
+        {"/recall 99999999999", 0, 3, 4, INT16_MAX, ""},
+    };
+    for (const recall_case &c : cases) {
+        SCOPED_TRACE(c.line);
+        ann->depth_in_feet = (int8_t)c.feet;
+        ann->recall_pos.wx = 3;
+        ann->recall_pos.wy = 4;
+        ann->recall_pos.wz = 7;
+        std::string said = run(1, c.line);
+        if (c.answer[0]) {
+            EXPECT_NE(said.find(c.answer), std::string::npos);
+        }
+        EXPECT_EQ(ann->recall_pos.wx, c.wx);
+        EXPECT_EQ(ann->recall_pos.wy, c.wy);
+        EXPECT_EQ(ann->recall_pos.wz, c.wz);
+    }
+}
+
+TEST_F(Slash, NotesKeepTheirLimits)
+{
+    std::memset(player_notes, 0, sizeof player_notes);
+    std::memset(party_notes, 0, sizeof party_notes);
+    std::memset(guild_notes, 0, sizeof guild_notes);
+    add_character("Ann");
+    player_type *bo = add_character("Bo");
+    EXPECT_NE(run(1, "/note").find("To clear all pending notes of yours, type: /note *"),
+              std::string::npos);
+    for (int i = 0; i < 3; i++)
+        EXPECT_NE(run(1, "/note carl:hello " + std::to_string(i))
+                      .find("Note for account 'carl' has been stored."),
+                  std::string::npos);
+    EXPECT_NE(run(1, "/note dora:four").find("maximum of 3 pending notes per player"),
+              std::string::npos);
+    EXPECT_NE(run(1, "/notes").find("You wrote 3 currently pending notes:"), std::string::npos);
+    EXPECT_NE(run(1, "/note carl").find("Deleted 3 notes."), std::string::npos);
+    // An administrator has no limit; '/note *' frees all of his.
+    bo->admin_wiz = 1;
+    for (int i = 0; i < 5; i++)
+        run(2, "/note carl:x" + std::to_string(i));
+    EXPECT_NE(run(2, "/note *").find("Deleted 5 notes."), std::string::npos);
+    EXPECT_NE(run(2, "/notes").find("You didn't write any pending notes."), std::string::npos);
+
+    // The party note is the party owner's: a member who owns none is refused.
+    std::strcpy(party_table[1].name, "Lanterns");
+    std::strcpy(party_table[1].owner, "Bo");
+    Players_real[1]->party = 1;
+    EXPECT_NE(run(1, "/notep meet at dawn").find("You aren't a party owner."), std::string::npos);
+    bo->party = 1;
+    EXPECT_NE(run(2, "/notep meet at dawn").find("Note has been stored."), std::string::npos);
+    EXPECT_STREQ(party_notes[0].name, "Lanterns");
+    EXPECT_STREQ(party_notes[0].text, "meet at dawn");
+
+    // A full guild table refuses like the party one.
+    std::strcpy(guild_table[1].name, "Smiths");
+    guild_table[1].master = bo->id;
+    for (group_note_type &n : guild_notes) {
+        std::strcpy(n.name, "Other");
+        std::strcpy(n.text, "taken");
+    }
+    EXPECT_NE(run(2, "/noteg hello").find("maximum of 10 pending guild notes"), std::string::npos);
+    EXPECT_NE(run(1, "/noteg hello").find("You aren't a guild master."), std::string::npos);
+    std::memset(player_notes, 0, sizeof player_notes);
+    std::memset(party_notes, 0, sizeof party_notes);
+    std::memset(guild_notes, 0, sizeof guild_notes);
+}
+
+TEST_F(Slash, FilesPetsAndRefusedDestruction)
+{
+    player_type *ann = add_character("Ann");
+    ann->admin_wiz = 1;
+    for (const char *line : {"/less ../quorvex.cfg", "/less /etc/passwd", "/less .."}) {
+        SCOPED_TRACE(line);
+        ann->shown_file[0] = '\0';
+        EXPECT_NE(run(1, line).find("Only a plain file name"), std::string::npos);
+        EXPECT_EQ(ann->shown_file[0], '\0');
+    }
+    run(1, "/less news.txt");
+    EXPECT_TRUE(string_has_suffix(ann->shown_file, "/news.txt"));
+    ann->admin_wiz = 0;
+    int8_t saved_public = cfg.public_rfe;
+    cfg.public_rfe = 0;
+    EXPECT_NE(run(1, "/less news.txt").find("/less is not opened for use..."), std::string::npos);
+    cfg.public_rfe = saved_public;
+
+    // No account may have a pet unless the operator names it.
+    std::strcpy(ann->accountname, "gravelock");
+    EXPECT_NE(run(1, "/pet").find("Pet system is disabled."), std::string::npos);
+    EXPECT_NE(run(1, "/unpet").find("whole town is looking"), std::string::npos);
+    EXPECT_EQ(ann->has_pet, 0);
+
+    // A stack the destruction refuses (keys are never destroyed) is passed
+    // over: the command ends.
+    reset_interned_strings();
+    for (int i = 0; i < 3; i++) {
+        ann->inventory[i].k_idx = 1;
+        ann->inventory[i].tval = TV_KEY;
+        ann->inventory[i].number = 5;
+        ann->inventory[i].note = (uint16_t)intern_string("worthless");
+    }
+    ann->energy = 1000;
+    run(1, "/dispose");
+    EXPECT_EQ(ann->inventory[0].number, 5);
+    EXPECT_EQ(ann->energy, 1000 - level_action_cost(&ann->wpos));
+    for (int i = 0; i < 3; i++)
+        ann->inventory[i] = object_type{};
 }
 
 } // namespace
