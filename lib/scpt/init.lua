@@ -15,48 +15,6 @@ function idiv(a, b)
     return math.floor(q)
 end
 
--- Schools of magic and their spells. The spell scripts fill these in; until
--- they do, the server runs with no school and no spell.
-__schools_num = 0
-__tmp_spells_num = 0
-__schools = {}
-__tmp_spells = {}
-
-function finish_school(i)
-end
-
-function finish_spell(i)
-end
-
--- Which spell a book's inscription letter names, and the questions the
--- automatic retaliation asks about it. With no spells, nothing is castable.
-function spell_x(sval, pval, position)
-    return -1
-end
-
-function get_mana(index, s)
-    return 0
-end
-
-function is_ok_spell(index, s)
-    return 0
-end
-
-function spell_in_book(sval, s)
-    return 0
-end
-
-function find_spell(name)
-    return -1
-end
-
-function get_spellbook_name_colour(s)
-    return TERM_WHITE or 1
-end
-
-function cast_school_spell(index, s, record, unused, args)
-end
-
 -- Times of the server.
 function server_startup(stamp)
     server_started_at = stamp
@@ -109,3 +67,16 @@ end
 function last_player_has_left(num, id, name, stamp)
     last_left_name = name
 end
+
+-- Schools of magic and their spells: the framework first, then the schools
+-- in their fixed order (spell numbers follow it), then the books. A file that
+-- fails to load is named in the server log; its spells are then missing.
+spell_files_failed = 0
+for _, name in ipairs({"spells.lua", "s_arcane.lua", "s_holy.lua", "s_lore.lua", "books.lua"}) do
+    if sarth_dofile(0, name) ~= 0 then
+        spell_files_failed = spell_files_failed + 1
+        lua_s_print("Script file " .. name .. " did not load.\n")
+    end
+end
+lua_s_print("Schools of magic: " .. (__schools_num or 0) .. " schools, " ..
+            (__tmp_spells_num or 0) .. " spells.\n")
