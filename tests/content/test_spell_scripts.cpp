@@ -89,7 +89,7 @@ const char *const projection_types =
 // server packages' few functions, the random numbers (a draw always gives its
 // highest value, so no spell fails), a player record and the constants.
 const char *const prelude = R"lua(
-calls, printed, logged, load_errors = {}, {}, {}, {}
+calls, printed, load_errors, last_args = {}, {}, {}, {}
 records, school_records = {}, {}
 local function count_args(name, want)
     return function(...)
@@ -98,6 +98,7 @@ local function count_args(name, want)
             error(name .. " takes " .. want .. " arguments, not " .. got, 2)
         end
         calls[#calls + 1] = name
+        last_args = {...}
         return 0
     end
 end
@@ -118,7 +119,6 @@ function new_spell(i, name)
     return i
 end
 function spell(i) return records[i] end
-function lua_s_print(text) logged[#logged + 1] = text end
 function lua_get_level(Ind, s, v, hi, lo, b)
     local L = v + 100 - 100 * records[s].skill_level
     local e = idiv(hi * L, 5000)
@@ -145,8 +145,9 @@ end
 TERM_WHITE, TERM_L_WHITE, TERM_L_DARK, TERM_RED, TERM_BLUE, TERM_L_BLUE = 1, 9, 8, 4, 6, 14
 TERM_GREEN, TERM_L_GREEN, TERM_UMBER, TERM_YELLOW, TERM_VIOLET, TERM_ORANGE = 5, 13, 7, 11, 10, 3
 DEFAULT_RADIUS, PR_MANA, PY_FOOD_MAX, PY_FOOD_FULL = 18, 128, 15000, 10000
+A_INT, A_WIS, INVEN_PACK = 1, 2, 23
 function make_player(skill_value)
-    local p = {csp = 500, msp = 500, energy = 1000, redraw = 0, wpos = {wx = 0, wy = 0, wz = 0},
+    local p = {csp = 500, msp = 500, energy_use = 0, redraw = 0, wpos = {wx = 0, wy = 0, wz = 0},
                blind = 0, confused = 0, cut = 5, word_recall = 0, py = 10, px = 10, s_info = {}}
     for i = 1, 128 do p.s_info[i] = {value = skill_value} end
     return p
@@ -186,7 +187,7 @@ struct spell_scripts : ::testing::Test {
             lua_setglobal(L, s.first);
         }
         ASSERT_EQ(run(prelude), "");
-        ASSERT_EQ(run(read_file(source_dir() + "/lib/scpt/init.lua")), "");
+        ASSERT_EQ(run_file(source_dir() + "/lib/scpt/init.lua"), "");
         ASSERT_EQ(run("for i = 0, __schools_num - 1 do finish_school(i) end\n"
                       "for i = 0, __tmp_spells_num - 1 do finish_spell(i) end"),
                   "");
@@ -197,6 +198,15 @@ struct spell_scripts : ::testing::Test {
     std::string run(const std::string &code)
     {
         if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 0, 0)) {
+            std::string e = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+            lua_pop(L, 1);
+            return e;
+        }
+        return "";
+    }
+    std::string run_file(const std::string &path)
+    {
+        if (luaL_loadfile(L, path.c_str()) || lua_pcall(L, 0, 0, 0)) {
             std::string e = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
             lua_pop(L, 1);
             return e;
@@ -249,8 +259,6 @@ struct spell_scripts : ::testing::Test {
 TEST_F(spell_scripts, LoadAndFinishEveryRecord)
 {
     EXPECT_EQ(number("#load_errors"), 0) << text("load_errors[1]");
-    EXPECT_EQ(text("logged[#logged]"), "Schools of magic: " + std::to_string(number("__schools_num")) +
-                                           " schools, " + std::to_string(spells()) + " spells.\n");
     ASSERT_GT(spells(), 80);
     for (int s = 0; s < spells(); s++) {
         SCOPED_TRACE(s);
@@ -323,6 +331,7 @@ TEST_F(spell_scripts, FixedSpellsKeepTheirNumbersAndNames)
               SKILL_CONVEYANCE);
     EXPECT_EQ(number("spell_in_book(4, " + std::to_string(recall) + ")"), 1);
     EXPECT_EQ(number("spell_in_book(58, " + std::to_string(recall) + ")"), 1);
+    EXPECT_EQ(number("spell_in_book(50, " + std::to_string(recall) + ")"), 1);
     EXPECT_EQ(number("find_spell(\"No Such Spell\")"), -1);
     // Casting recall starts the countdown through the engine.
     make_caster(50000);
@@ -355,7 +364,7 @@ TEST_F(spell_scripts, EveryCastingClassHasAFirstSpell)
                       "), nil, {dir = 5, book = 0, item = -1, aux = 0})"),
                   "");
         EXPECT_EQ(number("player.csp"), 500 - mana);
-        EXPECT_EQ(number("player.energy"), 1000 - 375);
+        EXPECT_EQ(number("player.energy_use"), 375);
         EXPECT_EQ(number("player.redraw"), 128);
         EXPECT_GE(number("#printed"), 1);
         EXPECT_NE(text("printed[1]").find(' '), std::string::npos) << text("printed[1]");
@@ -401,26 +410,35 @@ TEST_F(spell_scripts, EverySpellCastsThroughThePackage)
 
 TEST_F(spell_scripts, RefusedCastsSpendNothing)
 {
-    struct refusal { int skill, csp; const char *args; std::string said; };
+    struct refusal { int skill, csp; std::string said; };
     const refusal cases[] = {
-        {0, 500, "{dir = 5}", "\xffoYou are not skilled enough to cast that spell."},
-        {50000, 0, "{dir = 5}", "\xffoYou do not have enough mana to cast Arcane Dart."},
-        {50000, 500, "{dir = -1}", "\xffo" "Arcane Dart needs a direction."},
+        {0, 500, "You cannot cast that spell yet."},
+        {50000, 0, "You do not have enough mana to cast this spell."},
     };
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.said);
         make_caster(c.skill);
         ASSERT_EQ(run("player.csp = " + std::to_string(c.csp) + " printed = {} calls = {}"), "");
-        ASSERT_EQ(run(std::string("cast_school_spell(1, 0, spell(0), nil, ") + c.args + ")"), "");
+        ASSERT_EQ(run("cast_school_spell(1, 0, spell(0), nil, {dir = 5, book = 0, item = -1, aux = 0})"), "");
         EXPECT_EQ(text("printed[1]"), c.said);
         EXPECT_EQ(number("player.csp"), c.csp);
-        EXPECT_EQ(number("player.energy"), 1000);
+        EXPECT_EQ(number("player.energy_use"), 0);
         EXPECT_EQ(number("#calls"), 0);
     }
-    EXPECT_EQ(number("is_ok_spell(1, 0)"), 1);
-    make_caster(0);
     EXPECT_EQ(number("is_ok_spell(1, 0)"), 0);
+    make_caster(50000);
+    EXPECT_EQ(number("is_ok_spell(1, 0)"), 1);
     EXPECT_EQ(number("is_ok_spell(1, 9999)"), 0);
+}
+
+// An aimed spell cast without a direction (as "/recall" casts) goes at the
+// target rather than nowhere.
+TEST_F(spell_scripts, AnAimedSpellWithoutDirectionGoesAtTheTarget)
+{
+    make_caster(50000);
+    ASSERT_EQ(run("calls = {} cast_school_spell(1, 0, spell(0), nil, {dir = -1, book = 0, item = -1, aux = 0})"), "");
+    EXPECT_EQ(text("calls[#calls]"), "fire_bolt");
+    EXPECT_EQ(number("last_args[3]"), 5);
 }
 
 } // namespace

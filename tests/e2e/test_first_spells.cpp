@@ -1,0 +1,131 @@
+// The shipped schools and spells through the real server: a new character of
+// every class whose starting kit holds a book casts his first spell from it,
+// and "/recall" finds the recall spell in a book inscribed for it.
+#include "core/protocol.h"
+#include "e2e/road_client.h"
+#include "support/game_server_process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The spell packet: the book's pack slot, the spell, a direction, no item.
+std::string cast_packet(int slot, int spell, int dir)
+{
+    packet_builder b;
+    b.u8(PKT_ACTIVATE_SKILL).u8(11).u16((uint16_t)slot).u16((uint16_t)spell).u8((uint8_t)dir);
+    b.u16(0xFFFF).u16(0);
+    return b.bytes;
+}
+
+std::string chat(const std::string &line)
+{
+    packet_builder b;
+    b.u8(PKT_MESSAGE).text(line);
+    return b.bytes;
+}
+
+// The current mana of the last mana packet (msp, csp) in s; -1 when none.
+int last_csp(const std::string &s)
+{
+    int csp = -1;
+    for (size_t i = 0; i + 4 < s.size(); i++)
+        if ((uint8_t)s[i] == PKT_SP && be16(s, i + 1) < 1000 && be16(s, i + 3) <= be16(s, i + 1))
+            csp = be16(s, i + 3);
+    return csp;
+}
+
+bool shows(proto_client &c, std::string *seen, const std::string &text, int timeout_ms = 15000)
+{
+    return read_until(
+        c, seen, [&](const std::string &s) { return s.find(text) != std::string::npos; },
+        timeout_ms);
+}
+
+TEST(FirstSpells, EveryKitBookCastsItsFirstSpell)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    struct first_spell {
+        int pclass;
+        const char *name;
+        int spell;
+        const char *message;
+    };
+    const first_spell cases[] = {
+        {2, "Wizzle", 0, "A dart of raw force leaps from your hand."},
+        {3, "Prayne", 60, "A gentle warmth closes your wounds."},
+        {8, "Tracka", 0, "A dart of raw force leaps from your hand."},
+        {10, "Spirra", 0, "A dart of raw force leaps from your hand."},
+    };
+    for (const first_spell &f : cases) {
+        SCOPED_TRACE(f.name);
+        proto_client c;
+        uint8_t choice = 0xEE;
+        std::string reply, seen;
+        ASSERT_TRUE(c.connect_to(s.game_port) &&
+                    c.open_account(std::string("acct") + f.name, f.name, "spell-pw") &&
+                    c.send(login_packet(f.name)) && c.read_choice(&choice) &&
+                    c.send(play_packet(0, 0, f.pclass)) && c.take(3, &reply) && reply == PLAY_REPLY)
+            << s.log();
+        int slot = -1;
+        read_until(c, &seen, [&](const std::string &all) {
+            for (const pack_entry &e : pack_of(all))
+                if (e.name.find("Folio") != std::string::npos)
+                    slot = e.label - 'a';
+            return slot >= 0 && last_csp(all) > 0;
+        }, 15000);
+        ASSERT_GE(slot, 0) << pack_listing(pack_of(seen));
+        int before = last_csp(seen);
+        ASSERT_GT(before, 0);
+        // A spell fails now and then; a few tries are enough.
+        bool cast = false;
+        for (int attempt = 0; attempt < 5 && !cast; attempt++) {
+            seen.clear();
+            ASSERT_TRUE(c.send(cast_packet(slot, f.spell, 2)));
+            read_until(c, &seen, [&](const std::string &all) {
+                return all.find(f.message) != std::string::npos ||
+                       all.find("failed to get the spell off") != std::string::npos;
+            }, 10000);
+            cast = seen.find(f.message) != std::string::npos;
+        }
+        ASSERT_TRUE(cast) << s.log();
+        read_until(c, &seen, [&](const std::string &all) { return last_csp(all) >= 0; }, 5000);
+        EXPECT_GE(last_csp(seen), 0);
+        EXPECT_LT(last_csp(seen), before);
+    }
+}
+
+// "/rec" finds the recall spell in the folio of first words once the folio is
+// inscribed @R, and casts it: a new istar is not yet skilled enough.
+TEST(FirstSpells, RecallCommandFindsTheRecallSpell)
+{
+    game_server_process s;
+    ASSERT_TRUE(s.start()) << s.log();
+    proto_client c;
+    uint8_t choice = 0xEE;
+    std::string reply, seen;
+    ASSERT_TRUE(c.connect_to(s.game_port) && c.open_account("recaller", "Recaller", "spell-pw") &&
+                c.send(login_packet("Recaller")) && c.read_choice(&choice) &&
+                c.send(play_packet(0, 0, 2)) && c.take(3, &reply) && reply == PLAY_REPLY)
+        << s.log();
+    int slot = -1;
+    read_until(c, &seen, [&](const std::string &all) {
+        for (const pack_entry &e : pack_of(all))
+            if (e.name.find("Folio") != std::string::npos)
+                slot = e.label - 'a';
+        return slot >= 0;
+    }, 15000);
+    ASSERT_GE(slot, 0) << pack_listing(pack_of(seen));
+    ASSERT_TRUE(c.send(chat("/rec")));
+    ASSERT_TRUE(shows(c, &seen, "Inscription {@R} not found.")) << s.log();
+    packet_builder inscribe;
+    inscribe.u8(PKT_INSCRIBE).u16(slot).text("@R");
+    ASSERT_TRUE(c.send(inscribe.bytes));
+    seen.clear();
+    ASSERT_TRUE(c.send(chat("/rec")));
+    EXPECT_TRUE(shows(c, &seen, "You cannot cast that spell yet.")) << s.log();
+    EXPECT_EQ(seen.find("Recall spell not found in this book."), std::string::npos);
+}
+
+} // namespace
