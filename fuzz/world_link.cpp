@@ -9,6 +9,7 @@
 #include "player/player.h"
 #include "support/fuzz_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -38,19 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     world_socket = fds[0];
     // Arriving in pieces of up to 500 bytes, as a network delivers them.
     size_t sent = 0;
-    int reads = 0;
     while (sent < bytes.size()) {
         size_t piece = std::min<size_t>(bytes.size() - sent, 1 + (sent * 7 + 13) % 500);
         fuzz_check(write(fds[1], bytes.data() + sent, piece) == (ssize_t)piece);
         sent += piece;
         world_input(fds[0], 0);
-        reads++;
     }
     close(fds[1]);
     // Whatever stayed in the buffer, then the end of the link.
     for (int i = 0; world_socket != -1 && i < 64; i++)
         world_input(fds[0], 0);
     fuzz_check(world_socket == -1);
-    (void)reads;
     return 0;
 }

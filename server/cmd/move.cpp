@@ -582,6 +582,7 @@ void step_player(int Ind, int dir, int pickup)
     if (!p->ghost)
         step_on_trap(Ind, cave);
 
-    // Placeholder: the move hook of house building is not built (it has no
-    // place in the player record yet); it is called here once it has.
+    // A building or summoning repeated at every step.
+    if (p->move_hook)
+        p->move_hook(Ind, nullptr);
 }

@@ -29,6 +29,7 @@
 #include "core/files.h"
 #include "magic/pets.h"
 #include "magic/powers.h"
+#include "core/player_turn.h"
 #include "core/tick.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
@@ -85,73 +86,6 @@ static void show_text_file(int Ind, const char *dir, const char *name)
     char path[1024];
     std::snprintf(path, sizeof path, "%s/%s", dir ? dir : ".", name);
     set_info_file(Ind, path);
-}
-
-// The forms a druid learns: from the level on, the monster races named.
-struct druid_form_step {
-    int level;
-    int races[4];
-    const char *told;
-};
-static const druid_form_step druid_forms[] = {
-    {5, {160, 198}, "\xffGYou know how to change into a Cave Bear (#160) and Panther (#198)"},
-    {10, {191, 154}, "\xffGYou know how to change into a Grizzly Bear (#191) and Yeti (#154)"},
-    {15, {279, 343}, "\xffGYou know how to change into a Griffon (#279) and Sasquatch (#343)"},
-    {20, {414, 335, 963, 901},
-     "\xffGYou know how to change into a Werebear (#414), Great Eagle (#335), Aranea (#963) and "
-     "White Shark (#901)"},
-    {25, {334, 513}, "\xffGYou know how to change into a Wyvern (#334) and Multi-hued Hound (#513)"},
-    {30, {440, 641, 482},
-     "\xffGYou know how to change into a 5-h-Hydra (#440), Minotaur (#641) and Giant Squid (#482)"},
-    {35, {614, 964, 726},
-     "\xffGYou know how to change into a 7-h-Hydra (#614), Elder Aranea (#964) and Plasma Hound "
-     "(#726)"},
-    {40, {688, 640, 740},
-     "\xffGYou know how to change into an 11-h-Hydra (#688), Giant Roc (#640) and Lesser Kraken "
-     "(#740)"},
-    {45, {723, 704, 716},
-     "\xffGYou know how to change into a Maulotaur (#723), Winged Horror (#704) and Behemoth "
-     "(#716)"},
-    {50, {705, 778, 782},
-     "\xffGYou know how to change into a Spectral tyrannosaur (#705), Jabberwock (#778) and "
-     "Leviathan (#782)"},
-};
-constexpr int VAMPIRE_BAT_RACE = 391;
-constexpr int VAMPIRE_BAT_LEVEL = 20;
-
-// Whether the race is a druid form at all, and whether one of that level knows it.
-static bool is_druid_form(int r_idx, int lev, bool *known)
-{
-    *known = false;
-    bool any = false;
-    for (const druid_form_step &f : druid_forms)
-        for (int r : f.races)
-            if (r && r == r_idx) {
-                any = true;
-                if (lev >= f.level)
-                    *known = true;
-            }
-    return any;
-}
-
-// Whether the character's class or race lets him take the race's form.
-static bool form_open_to(const player_type *p, int r_idx)
-{
-    bool known;
-    if (p->pclass == CLASS_DRUID)
-        return is_druid_form(r_idx, p->lev, &known) && known;
-    if (p->prace == RACE_VAMPIRE)
-        return r_idx == VAMPIRE_BAT_RACE && p->lev >= VAMPIRE_BAT_LEVEL;
-    if (p->pclass == CLASS_SHAMAN) {
-        const monster_race_type *r = &r_info[r_idx];
-        if ((r->flags3 & (RF3_GIANT | RF3_DRAGON | RF3_ANIMAL | RF3_DRAGONRIDER)) &&
-            !(r->flags3 & (RF3_UNDEAD | RF3_NONLIVING)))
-            return true;
-        if (r->d_char == 'E' && r_idx != 514 && r_idx != 815 && r_idx != 975)
-            return true;
-        return r->d_char == 'G';
-    }
-    return true;
 }
 
 // Whether the character knows what the object is: identified, or of a kind
@@ -251,6 +185,82 @@ static void take_off_all(slash_state &st)
     }
 }
 
+// "/dress": wears from the pack what fits each empty slot, or with an argument
+// what is inscribed with it.
+static void dress_command(slash_state &st)
+{
+    static const char *const unwanted[] = {"cursed", "terrible", "worthless", nullptr};
+    int Ind = st.Ind;
+    if (st.p->energy < st.action_cost)
+        return;
+    interrupt_player(Ind, true);
+    const char *wanted = st.argc > 0 ? st.words[1] : nullptr;
+    bool ring_again = false;
+    for (int s = INVEN_WIELD; s < INVEN_TOTAL; s++) {
+        player_type *p = player_at_index(Ind);
+        if (!p)
+            return;
+        if (p->inventory[s].k_idx || !form_can_use_slot(Ind, s))
+            continue;
+        for (int i = 0; i < INVEN_PACK && p->inventory[i].k_idx; i++) {
+            const object_type *o = &p->inventory[i];
+            if (o->note && (inscription_is(o, unwanted) || inscription_forbids_command(o->note, 'w')))
+                continue;
+            if (!object_known(p, o) || (o->ident & IDENT_CURSED))
+                continue;
+            if (wanted ? !(o->note && std::strstr(interned_string(o->note), wanted))
+                       : get_wield_slot(Ind, o) != s)
+                continue;
+            cmd_wield(Ind, i);
+            p = player_at_index(Ind);
+            if (!p)
+                return;
+            // A second ring moved up into the slot: the ring slots are
+            // looked at once more so that it reaches the other hand.
+            if (!ring_again && p->inventory[i].k_idx && p->inventory[i].tval == TV_RING) {
+                ring_again = true;
+                s -= 2;
+            }
+            break;
+        }
+    }
+}
+
+// The players on each rugby team now.
+static int rugby_team_size(int team)
+{
+    int n = 0;
+    for (int i = 1; i <= NumPlayers; i++)
+        if (const player_type *q = player_at_index(i))
+            if (q->team == team)
+                n++;
+    return n;
+}
+
+// "/play": joins the rugby game on the smaller team, or leaves it.
+static void play_command(slash_state &st)
+{
+    int Ind = st.Ind;
+    player_type *p = st.p;
+    if (ball_game_state != 2) {
+        msg_print(Ind, "\xffgThere's no game going on!");
+        return;
+    }
+    if (p->team) {
+        p->team = 0;
+        msg_print(Ind, "\xffgYou are no more playing!");
+        return;
+    }
+    msg_print(Ind, "\xffgThere's a rugby game going on!");
+    if (rugby_team_size(1) <= rugby_team_size(2)) {
+        p->team = 1;
+        msg_print(Ind, "\xffgYou have been added to the light red team!");
+    } else {
+        p->team = 2;
+        msg_print(Ind, "\xffgYou have been added to the light blue team!");
+    }
+}
+
 // "/extra": what the character knows of himself.
 static void tell_about_self(slash_state &st)
 {
@@ -307,9 +317,7 @@ static void tell_about_self(slash_state &st)
                             p->py, c->info, c->feature, c->first_object, c->occupant, c->effect);
     }
     if (p->pclass == CLASS_DRUID)
-        for (const druid_form_step &f : druid_forms)
-            if (p->lev >= f.level)
-                msg_print(Ind, f.told);
+        tell_druid_forms(Ind, p->lev);
     if (p->prace == RACE_VAMPIRE && p->lev >= VAMPIRE_BAT_LEVEL)
         msg_print(Ind, "\xffGYou are able to turn into a vampire bat (#391).");
     if (p->pclass == CLASS_RUNEMASTER) {
@@ -498,7 +506,7 @@ static void monster_command(slash_state &st)
     int k = p->r_killed[r_idx];
     bool druid_known = false;
     bool druid_form = p->pclass == CLASS_DRUID && is_druid_form(r_idx, p->lev, &druid_known);
-    bool bat = p->prace == RACE_VAMPIRE && p->lev >= VAMPIRE_BAT_LEVEL && r_idx == VAMPIRE_BAT_RACE;
+    bool bat = vampire_bat_open_to(p, r_idx);
     if (player_skill_level(p, SKILL_MIMIC) == 0 || !form_open_to(p, r_idx))
         msg_print_formatted(Ind, "%s : %d slain.", name, k);
     else if (r->level - k > 0 && !(druid_form && druid_known) && !bat)
@@ -627,7 +635,7 @@ static void note_command(slash_state &st)
     int Ind = st.Ind;
     player_type *p = st.p;
     if (st.argc == 0) {
-        msg_print(Ind, "\xffoUsage: /note <player-account>[:<text>]    example: /note Mithrandir:Hiho!");
+        msg_print(Ind, "\xffoUsage: /note <player-account>[:<text>]    example: /note Aldwyn:Hiho!");
         msg_print(Ind, "\xffoNot specifiying any text will remove pending notes to that account.");
         msg_print(Ind, "\xffoTo clear all pending notes of yours, type: /note *");
         return;
@@ -732,6 +740,10 @@ bool run_player_slash_command(slash_state &st)
     }
     if (string_has_prefix(word, "/bed") || string_has_prefix(word, "/naked")) {
         take_off_all(st);
+        return true;
+    }
+    if (string_has_prefix(word, "/dress") || string_has_prefix(word, "/dr")) {
+        dress_command(st);
         return true;
     }
     if (string_has_prefix(word, "/extra") || string_has_prefix(word, "/examine") ||
@@ -905,6 +917,10 @@ bool run_player_slash_command(slash_state &st)
     }
     if (string_has_prefix(word, "/note")) {
         note_command(st);
+        return true;
+    }
+    if (string_has_prefix(word, "/play")) {
+        play_command(st);
         return true;
     }
     if (string_has_prefix(word, "/bbs")) {

@@ -1127,7 +1127,7 @@ static int32_t receive_admin_build(receipt_type *r)
     player_type *p = Players_real[r->Ind];
     bool admin = p->admin_wiz || p->admin_dm;
     if (!admin) {
-        if (op != OP_BUILD_FEATURE || !charge_guild_hall_build(r->Ind)) {
+        if (op != OP_BUILD_FEATURE || !charge_guild_hall_build(r->Ind, false)) {
             refuse_building(r->ind, r->Ind, op);
             return HANDLER_DONE;
         }

@@ -9,6 +9,7 @@
 #include "data/player_save.h"
 #include "data/save_queue.h"
 #include "data/server_state.h"
+#include "player/global_events.h"
 #include "player/player.h"
 
 #include <cstring>
@@ -89,6 +90,8 @@ void runlevel_step()
 void shutdown_server()
 {
     server_log("Shutting down.\n");
+    // A tournament under way gives its arena back before anybody is saved.
+    end_global_events();
 
     // Every round takes the current index 1; a connection that cannot be
     // ended must not keep the server from stopping, so the rounds are counted.

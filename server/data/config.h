@@ -8,6 +8,7 @@
 
 // Bits of server_opts::door_bump_open: what walking into a door or trap does.
 constexpr int BUMP_OPENS_DOORS = 0x1;
+constexpr int BUMP_WALKS_HOUSE_DOORS = 0x2;
 constexpr int BUMP_DISARMS_TRAPS = 0x4;
 
 struct server_opts {

@@ -1,5 +1,6 @@
 #include "data/text_files.h"
 
+#include "cmd/knowledge.h"
 #include "core/files.h"
 #include "core/message.h"
 #include "core/packets_out.h"
@@ -200,6 +201,13 @@ int show_text_file_titled(int Ind, const char *path, const char *title, int firs
 {
     show_text_file(Ind, path, title, first_line);
     return 0;
+}
+
+void show_cheeze_log(int Ind)
+{
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s/cheeze-pub.log", lib_dir_data ? lib_dir_data : ".");
+    set_info_file(Ind, path);
 }
 
 bool is_wearable_tval(const object_type *o_ptr)

@@ -30,6 +30,10 @@ void show_help_file(int Ind, int first_line);
 // show_text_file with a title; always 0.
 int show_text_file_titled(int Ind, const char *path, const char *title, int first_line);
 
+// Offers the public trade log "cheeze-pub.log" of the data directory as the
+// player's information file.
+void show_cheeze_log(int Ind);
+
 // Whether objects of this class can be worn or wielded.
 bool is_wearable_tval(const object_type *o_ptr);
 

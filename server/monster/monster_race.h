@@ -133,6 +133,7 @@ constexpr int BLOW_EFFECT_COUNT = 37;
 
 // Races of the race data file that the code places or tests by number (the
 // index of their N: line).
+constexpr int R_IDX_VAMPIRE_BAT = 391;    // the form a vampire takes
 constexpr int R_IDX_SAURON = 860;        // Sauron, Forger of Chains
 constexpr int R_IDX_MORGOTH = 862;       // Morgoth, Lord of Darkness
 constexpr int R_IDX_HERALD = 1098;       // Herald of the Undying Shore

@@ -289,7 +289,8 @@ static void reset_derived(player_type *p)
     p->mana_bonus = p->life_bonus = p->xtra_hp = 0;
     p->item_black_breath = 0;
     // Tournament hostility is set by the event and lasts while he takes part.
-    p->hostile_to_all = (p->global_event_progress & TOURNEY_FINAL_DEATH) ? 1 : 0;
+    if (!(p->global_event_progress & TOURNEY_FINAL_DEATH))
+        p->hostile_to_all = 0;
     p->invis = 0;
     if (p->tim_invisibility == 0)
         p->tim_invis_power = 0;

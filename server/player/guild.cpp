@@ -1,5 +1,6 @@
 #include "player/guild.h"
 
+#include "cmd/house_door.h"
 #include "core/chat.h"
 #include "core/enter_game.h"
 #include "core/format.h"
@@ -14,6 +15,8 @@
 #include "player/pending.h"
 #include "player/death.h"
 #include "player/player.h"
+#include "world/house_shape.h"
+#include "world/worldpos.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -263,9 +266,28 @@ void disband_guild(int guild)
     g->name[0] = '\0';
 }
 
-// Placeholder: the guild hall building is not built; nothing is charged and the answer is no.
-bool charge_guild_hall_build(int Ind)
+bool charge_guild_hall_build(int Ind, bool charge)
 {
-    (void)Ind;
+    player_type *p = player_at_index(Ind);
+    if (!p || !find_level_cave(&p->wpos))
+        return false;
+    bool admin = p->admin_wiz || p->admin_dm;
+    for (int i = 0; i < num_houses; i++) {
+        house_type *h = &houses[i];
+        if (!(h->wpos == p->wpos) || (h->flags & HF_DELETED) || !walk_house_area(h, HOUSE_PLAYER_IN, p))
+            continue;
+        // The first house around him decides.
+        const house_owner_type *o = h->owner_record;
+        if (!o || (!admin && !may_use_house_door(Ind, o)))
+            return false;
+        if (o->owner_type != OT_GUILD || !is_guild(p->guild) || o->owner != (uint32_t)p->guild ||
+            guild_table[p->guild].master != p->id || p->au <= GUILD_HALL_BUILD_FEE)
+            return false;
+        if (charge) {
+            p->au -= GUILD_HALL_BUILD_FEE;
+            p->redraw |= PR_GOLD;
+        }
+        return true;
+    }
     return false;
 }

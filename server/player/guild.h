@@ -44,4 +44,9 @@ void guild_broadcast(int guild, const char *fmt, ...);
 // The first slot from 0 to 31 named exactly `name`; -1 when none.
 int find_guild_by_name(const char *name);
 
-bool charge_guild_hall_build(int Ind);
+// The fee a guild master pays for each feature he builds in his hall.
+constexpr int32_t GUILD_HALL_BUILD_FEE = 1000;
+// Whether the player may build in the guild hall around him: the first house
+// that holds him is his guild's, he is its master and has more than the fee.
+// With charge the fee is taken (true only then).
+bool charge_guild_hall_build(int Ind, bool charge);

@@ -12,10 +12,6 @@
 player_type *Players_real[MAX_PLAYERS];
 int NumPlayers;
 
-// Placeholder: the global events are not built; none runs.
-void process_global_events() {}
-// Placeholder: the liveness stamp is not built; none is written.
-void write_liveness_stamp() {}
 // The race and class tables. Race gains in percent use the '%' operator: it
 // multiplies the class's gain by the number and divides by 100.
 const player_race_type race_table[MAX_RACE + 1] = {

@@ -25,7 +25,7 @@ namespace {
     X(shield_opt) X(shield_opt2) X(tim_thunder) X(tim_fly) X(tim_ffall) X(tim_regen)         \
     X(blessed) X(tim_invis) X(word_recall) X(see_infra) X(tim_infra) X(oppose_fire)          \
     X(oppose_cold) X(oppose_acid) X(oppose_elec) X(oppose_pois) X(prob_travel) X(st_anchor)  \
-    X(tim_esp) X(adrenaline) X(biofeedback) X(confusing) X(tim_jail) X(pkill) X(tim_pkill)   \
+    X(tim_esp) X(adrenaline) X(biofeedback) X(confusing) X(tim_jail) X(jail_pending) X(pkill) X(tim_pkill)   \
     X(tim_wraith) X(wraith_in_wall) X(searching) X(stunning) X(body_monster) X(auto_tunnel)  \
     X(tim_meditation) X(tim_invisibility) X(tim_invis_power) X(fury) X(tim_manashield)       \
     X(tim_traps) X(tim_mimic) X(tim_mimic_what) X(updated_savegame) X(form_seed)             \

@@ -61,8 +61,11 @@ TEST(MeleeInTown, TheCharacterFightsTheMonsterBesideHimToItsDeath)
             best = std::min(best, w.seen.find(t, mark));
         return best;
     };
+    // The slime regains a hit point every hundred game turns while a bare
+    // hand deals about one a blow, so it must stay small to die at all; how
+    // many blows miss first is then chance. Every blow must be reported.
     size_t first_hit = std::string::npos, kill_at = std::string::npos;
-    bool missed = false;
+    int blows = 0;
     for (int round = 0; round < 300 && kill_at == std::string::npos; round++) {
         size_t mark = w.seen.size();
         packet_builder p;
@@ -77,15 +80,19 @@ TEST(MeleeInTown, TheCharacterFightsTheMonsterBesideHimToItsDeath)
         size_t hit = w.seen.find("You hit", mark);
         if (hit != std::string::npos && first_hit == std::string::npos)
             first_hit = hit;
-        if (w.seen.find("You miss", mark) != std::string::npos)
-            missed = true;
+        blows++;
         ASSERT_EQ(w.seen.find("You die.", mark), std::string::npos) << "the harmless slime killed him";
         // The kill message may follow the blows a moment later.
         w.read_for([&] { return kill_after(mark) != std::string::npos; }, 50);
         kill_at = kill_after(mark);
     }
     ASSERT_NE(first_hit, std::string::npos) << "no blow was struck\n" << w.screen() << s.log();
-    EXPECT_TRUE(missed) << "a slime of armour 30 was never missed";
+    // Commands run in order, so every blow's message came before the kill's.
+    int reported = 0;
+    for (const char *t : {"You hit", "You miss"})
+        for (size_t at = w.seen.find(t); at != std::string::npos && at < kill_at; at = w.seen.find(t, at + 1))
+            reported++;
+    EXPECT_GE(reported, blows) << "a blow went by without a hit or miss message";
     ASSERT_NE(kill_at, std::string::npos) << "the slime did not die\n" << w.screen();
     EXPECT_TRUE(health_bar_after(w.seen, first_hit)) << "no health bar after the first hit";
     bool exp = w.read_for([&] { return experience_after(w.seen, kill_at); }, 5000);

@@ -29,6 +29,14 @@ struct typist {
     }
 };
 
+// Packet 64: a request of the knowledge menu, its kind and the first line.
+std::string knowledge(int kind, int line)
+{
+    packet_builder b;
+    b.u8(64).u8(kind).u16(line);
+    return b.bytes;
+}
+
 const char *const COMMAND_LIST = "please type '/help' for detailed help.";
 
 TEST(SlashCommands, DiceTimeAndTheAdministratorsGate)
@@ -61,9 +69,33 @@ TEST(SlashCommands, DiceTimeAndTheAdministratorsGate)
         ASSERT_TRUE(bob.c.send(chat(line)));
         EXPECT_TRUE(bob.shows(COMMAND_LIST)) << s.log();
     }
-    // The server is still serving both.
+    // The help file is offered, paged by request 4, and given up by request 0.
+    ASSERT_TRUE(bob.c.send(chat("/help")));
+    ASSERT_TRUE(bob.c.send(knowledge(4, 0)));
+    EXPECT_TRUE(bob.shows("Commands typed as chat lines")) << s.log();
+    ASSERT_TRUE(bob.c.send(knowledge(0, 0)));
+    ASSERT_TRUE(bob.c.send(knowledge(4, 0)));
     ASSERT_TRUE(bob.c.send(chat("/mar")));
-    EXPECT_TRUE(bob.shows("The heavens are ready to accept your martyrium.")) << s.log();
+    // Everything up to the answer to the next line, in the order sent.
+    auto until_martyrium = [&](std::string *got) {
+        *got = bob.seen;
+        bob.seen.clear();
+        return read_until(
+            bob.c, got,
+            [](const std::string &t) { return t.find("martyrium.") != std::string::npos; }, 15000);
+    };
+    std::string after_close;
+    ASSERT_TRUE(until_martyrium(&after_close)) << s.log();
+    EXPECT_EQ(after_close.find("Commands typed as chat lines"), std::string::npos);
+
+    // A player's list of players names the others but not where they play from.
+    ASSERT_TRUE(bob.c.send(knowledge(3, 0)));
+    ASSERT_TRUE(bob.c.send(chat("/mar")));
+    std::string list;
+    ASSERT_TRUE(until_martyrium(&list)) << s.log();
+    EXPECT_NE(list.find("Alice the"), std::string::npos) << list;
+    for (const char *host : {"alice@", "Alice@", "@127.", "@localhost"})
+        EXPECT_EQ(list.find(host), std::string::npos) << host;
 }
 
 } // namespace

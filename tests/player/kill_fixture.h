@@ -157,4 +157,14 @@ protected:
     }
 
     std::string log_text() { return read_file(dir.file("quorvex.log")); }
+
+    // Nobody is counted on the floors of the sector's stacks any more, so
+    // that they can be taken away (a test that moved players between floors).
+    void forget_stack_players(int wx, int wy)
+    {
+        for (level_stack_type *s : {wild_grid[wy][wx].dungeon, wild_grid[wy][wx].tower})
+            if (s)
+                for (int n = 0; n < s->floor_count; n++)
+                    s->floors[n].players = 0;
+    }
 };

@@ -6,6 +6,7 @@
 #include "data/config.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/player_turn.h"
 #include "core/speed_tables.h"
 #include "object/tval.h"
 #include "player/target.h"
@@ -283,6 +284,32 @@ TEST_F(Slash, FilesPetsAndRefusedDestruction)
     EXPECT_EQ(ann->energy, 1000 - level_action_cost(&ann->wpos));
     for (int i = 0; i < 3; i++)
         ann->inventory[i] = object_type{};
+}
+
+TEST_F(Slash, TheRugbyGameIsJoinedOnTheSmallerTeamAndLeft)
+{
+    player_type *ann = add_character("Ann");
+    player_type *bo = add_character("Bo");
+    player_type *cy = add_character("Cy");
+    int32_t saved_state = ball_game_state;
+    ball_game_state = 0;
+    EXPECT_NE(run(1, "/play").find("There's no game going on!"), std::string::npos);
+    EXPECT_EQ(ann->team, 0);
+
+    ball_game_state = 2;
+    EXPECT_NE(run(1, "/play").find("You have been added to the light red team!"), std::string::npos);
+    EXPECT_NE(run(2, "/play").find("You have been added to the light blue team!"), std::string::npos);
+    // A tie goes to red.
+    std::string said = run(3, "/play");
+    EXPECT_NE(said.find("There's a rugby game going on!"), std::string::npos);
+    EXPECT_EQ(cy->team, 1);
+    EXPECT_NE(run(1, "/play").find("You are no more playing!"), std::string::npos);
+    EXPECT_EQ(ann->team, 0);
+    // Red and blue are one each now: Ann joins red again.
+    run(1, "/play");
+    EXPECT_EQ(ann->team, 1);
+    EXPECT_EQ(bo->team, 2);
+    ball_game_state = saved_state;
 }
 
 } // namespace
