@@ -152,7 +152,7 @@ function make_player(skill_value)
     for i = 1, 128 do p.s_info[i] = {value = skill_value} end
     return p
 end
-player = make_player(0)
+Ind, player = 1, make_player(0)
 Players_real = {nil, player}
 setmetatable(_G, {__index = function(_, k) error("no global " .. tostring(k), 2) end})
 )lua";
@@ -240,7 +240,7 @@ struct spell_scripts : ::testing::Test {
     // a class at creation (its own starting values; the others 0).
     void make_caster(int value)
     {
-        ASSERT_EQ(run("player = make_player(" + std::to_string(value) + ") Players_real[2] = player"), "");
+        ASSERT_EQ(run("Ind = 1 player = make_player(" + std::to_string(value) + ") Players_real[2] = player"), "");
     }
     void make_class_caster(int pclass)
     {
@@ -425,6 +425,7 @@ TEST_F(spell_scripts, RefusedCastsSpendNothing)
         EXPECT_EQ(number("player.energy_use"), 0);
         EXPECT_EQ(number("#calls"), 0);
     }
+    make_caster(0);
     EXPECT_EQ(number("is_ok_spell(1, 0)"), 0);
     make_caster(50000);
     EXPECT_EQ(number("is_ok_spell(1, 0)"), 1);
