@@ -597,3 +597,7 @@ book(96, {"Seventh Gate"})
 book(97, {"Woven Fates"})
 book(98, {"Turning Wheel"})
 book(99, {"Final Silence"})
+
+-- The server log shows that every school and spell has loaded.
+lua_s_print("Schools of magic: " .. __schools_num .. " schools and " .. __tmp_spells_num ..
+            " spells.\n")

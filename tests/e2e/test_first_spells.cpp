@@ -42,10 +42,14 @@ bool shows(proto_client &c, std::string *seen, const std::string &text, int time
         timeout_ms);
 }
 
+// The line the spell file writes once every school and spell has loaded.
+const char *const SPELLS_LOADED = "Schools of magic: 19 schools and 90 spells.";
+
 TEST(FirstSpells, EveryKitBookCastsItsFirstSpell)
 {
     game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
+    ASSERT_TRUE(s.wait_for_log(SPELLS_LOADED)) << s.log();
     struct first_spell {
         int pclass;
         const char *name;
