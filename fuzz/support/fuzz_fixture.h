@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+struct memory_stream_type;
+
 // Aborts when ok is false: libFuzzer keeps the input as a finding.
 void fuzz_check(bool ok);
 
@@ -42,3 +44,11 @@ void fuzz_close_client(int fd);
 // scratch directory), a fresh world with its town level, the player and
 // connection tables. Called once; later calls do nothing.
 void fuzz_start_game();
+
+// Connection slot 0 in play, reading from stream, with a new character
+// (player 1) on the town level as a login leaves it, its energy set. Between
+// inputs the connection and the character are put back as they were right
+// after the login (buffers emptied, the record copied back, its grid taken
+// again); only an input that ended the connection or took the character off
+// the level costs a new login. Needs fuzz_start_game first. The player index.
+int fuzz_enter_play(memory_stream_type *stream, int16_t energy);

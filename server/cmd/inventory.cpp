@@ -11,6 +11,7 @@
 #include "core/rand.h"
 #include "data/config.h"
 #include "magic/effects.h"
+#include "magic/mimic.h"
 #include "monster/monster_race.h"
 #include "object/artifact.h"
 #include "object/drop.h"

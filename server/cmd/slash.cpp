@@ -1,4 +1,5 @@
 #include "cmd/slash.h"
+#include "cmd/slash_admin.h"
 #include "cmd/slash_state.h"
 
 #include "cmd/knowledge.h"
@@ -171,5 +172,7 @@ void run_slash_command(int Ind, const char *line)
         return;
 
     // The administrators' words come after this gate.
+    if (st.is_admin && run_admin_slash_command(st))
+        return;
     show_command_list(Ind, p);
 }

@@ -28,7 +28,7 @@
 #include "core/enter_game.h"
 #include "core/files.h"
 #include "magic/pets.h"
-#include "magic/powers.h"
+#include "magic/school.h"
 #include "core/player_turn.h"
 #include "core/tick.h"
 #include "monster/monster.h"

@@ -21,6 +21,7 @@
 #include "magic/detection.h"
 #include "magic/directed.h"
 #include "magic/effects.h"
+#include "magic/mimic.h"
 #include "magic/pets.h"
 #include "magic/house_building.h"
 #include "magic/powers.h"

@@ -31,7 +31,10 @@
 #include "data/config.h"
 #include "data/scores.h"
 #include "data/text_files.h"
+#include "magic/mimic.h"
 #include "magic/powers.h"
+#include "magic/runecraft.h"
+#include "magic/school.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
 #include "object/pack.h"
@@ -533,13 +536,13 @@ void do_pending_direction_command(int Ind, int dir)
         p->current_mind = -1;
         p->current_rod = -1;
         p->current_activation = -1;
-        p->current_item[0] = p->current_item[1] = p->current_item[2] = -1;
+        p->current_rune_kind = p->current_rune_element = p->current_innate = -1;
         return;
     }
     int actor = acting_player(Ind, LINKF_MISC);
     p = Players_real[actor];
     if (p->current_spell == -1) {
-        if (p->current_item[0] >= 0 && p->current_item[1] >= 0)
+        if (p->current_rune_kind >= 0 && p->current_rune_element >= 0)
             release_rune_spell(actor, dir);
         else if (p->current_rod != -1)
             cmd_zap_rod_aimed(actor, dir);
@@ -549,7 +552,7 @@ void do_pending_direction_command(int Ind, int dir)
     }
     if (p->ghost)
         use_ghost_power_dir(actor, dir);
-    else if (p->current_item[2] == 200)
+    else if (p->current_innate == CURRENT_INNATE_PENDING)
         do_mimic_power_aux(actor, dir);
     else
         p->current_spell = -1;
@@ -749,7 +752,8 @@ static int32_t receive_activate_skill(receipt_type *r)
         set_trap_kit(r->actor, p1, p2);
         break;
     case 11:
-        cast_spell_from_book(r->actor, p1, p2, p3, p4, p5);
+        // The direction byte is signed on the wire: 255 is "no direction", -1.
+        cast_spell_from_book(r->actor, p1, p2, (int8_t)p3, p4, p5);
         break;
     case 12:
         prepare_rune_spell(r->actor, p1, p2);

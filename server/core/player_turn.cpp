@@ -10,7 +10,8 @@
 #include "core/rand.h"
 #include "magic/effects.h"
 #include "magic/teleport.h"
-#include "magic/powers.h"
+#include "magic/mimic.h"
+#include "magic/school.h"
 #include "object/drop.h"
 #include "object/object_flag_bits.h"
 #include "object/object_name.h"
@@ -86,7 +87,7 @@ int auto_retaliate_item(int Ind, int item, const char *text)
             return 0;
         int power = nth_innate_power(p, letter < 'c' ? 0 : letter - 'c');
         if (power >= 0)
-            use_mimic_ability(Ind, power, 5);
+            use_mimic_ability(Ind, MIMIC_POWER_BASE + power, 5);
         return 1;
     }
 

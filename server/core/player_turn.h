@@ -7,6 +7,7 @@
 
 // The ball game: 2 while a game runs (administrators start and stop it).
 extern int32_t ball_game_state;
+constexpr int32_t BALL_GAME_RUGBY = 2;
 extern int32_t ball_score_red, ball_score_blue;
 
 // item: the slot whose inscription holds @O, or -1; text: what follows the

@@ -21,6 +21,7 @@
 #include "data/config.h"
 #include "data/info_terrain.h"
 #include "magic/effects.h"
+#include "magic/mimic.h"
 #include "magic/item_damage.h"
 #include "magic/teleport.h"
 #include "magic/project.h"

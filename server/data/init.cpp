@@ -19,6 +19,7 @@
 #include "monster/monster_select.h"
 #include "object/object.h"
 #include "object/object_kind.h"
+#include "magic/school.h"
 #include "script/script_host.h"
 #include "world/level_util.h"
 
@@ -78,6 +79,7 @@ int init_ow_info()
 void init_game_data()
 {
     server_log("[Initializing lua... (scripts)]\n");
+    script_set_spell_arrays(alloc_schools, alloc_spells);
     script_startup();
 
     load_info_file("features", "f_info.txt", alloc_f_info, parse_f_info, REPORT_OF);

@@ -36,6 +36,18 @@ constexpr int QUAKE_EARTH_SKILL = 44;
 // The most grids one room flood lists.
 constexpr int ROOM_FLOOD_MAX = 1536;
 
+// A surface sector that destruction, quakes, wipes and level-wide changes of
+// terrain leave alone: a town and its close neighbours.
+bool protected_surface(const worldpos *wpos)
+{
+    if (wpos->wz != 0)
+        return false;
+    if (!worldpos_in_world(wpos))
+        return true;
+    const wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+    return w->terrain == TERRAIN_TOWN || w->level <= 2;
+}
+
 namespace {
 
 // The grids of the area spells: within r of the centre, inside rows 1 .. 64
@@ -53,18 +65,6 @@ template <typename F> void for_area(int cy, int cx, int r, F &&visit)
         for (int x = x1; x <= x2; x++)
             if (approx_distance(cy, cx, y, x) <= r)
                 visit(y, x);
-}
-
-// A surface sector that destruction, quakes and wipes leave alone: a town
-// and its close neighbours.
-bool protected_surface(const worldpos *wpos)
-{
-    if (wpos->wz != 0)
-        return false;
-    if (!worldpos_in_world(wpos))
-        return true;
-    const wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
-    return w->terrain == TERRAIN_TOWN || w->level <= 2;
 }
 
 // A level that destruction and quakes leave alone, also one not in memory.

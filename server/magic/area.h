@@ -19,6 +19,9 @@ void earthquake(const worldpos *wpos, int cy, int cx, int r);
 // Plain floor within r (at most 12) of (cy, cx), but vaults and the grids of
 // monsters that cannot be moved by magic; players are not touched.
 void wipe_spell(const worldpos *wpos, int cy, int cx, int r);
+// A surface sector that destruction, quakes, wipes and level-wide changes of
+// terrain leave alone: a town and its close neighbours, or no sector at all.
+bool protected_surface(const worldpos *wpos);
 // Lights or darkens the room holding (y1, x1), up to 1,536 of its grids.
 void lite_room(int Ind, const worldpos *wpos, int y1, int x1);
 void unlite_room(int Ind, const worldpos *wpos, int y1, int x1);

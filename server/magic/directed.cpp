@@ -78,6 +78,27 @@ bool fire_bolt_or_beam(int Ind, int prob, int typ, int dir, int dam, const char 
 }
 
 // Placeholder: the directed casters are not built; nothing is projected.
+bool fire_bolt(int Ind, int typ, int dir, int dam, const char *suffix)
+{
+    (void)Ind, (void)typ, (void)dir, (void)dam, (void)suffix;
+    return false;
+}
+
+// Placeholder: the directed casters are not built; nothing is projected.
+bool fire_beam(int Ind, int typ, int dir, int dam, const char *suffix)
+{
+    (void)Ind, (void)typ, (void)dir, (void)dam, (void)suffix;
+    return false;
+}
+
+// Placeholder: the directed casters are not built; nothing is projected.
+bool fire_cloud(int Ind, int typ, int dir, int dam, int rad, int time, const char *suffix)
+{
+    (void)Ind, (void)typ, (void)dir, (void)dam, (void)rad, (void)time, (void)suffix;
+    return false;
+}
+
+// Placeholder: the directed casters are not built; nothing is projected.
 bool project_hook(int Ind, int typ, int dir, int dam, uint32_t flg, const char *text)
 {
     (void)Ind, (void)typ, (void)dir, (void)dam, (void)flg, (void)text;

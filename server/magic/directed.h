@@ -20,6 +20,9 @@ bool destroy_doors_touch(int Ind, int rad);
 // A bolt of typ, or a beam when a draw 0-99 is below prob; suffix ends the
 // attacker text after the caster's name.
 bool fire_bolt_or_beam(int Ind, int prob, int typ, int dir, int dam, const char *suffix);
+bool fire_bolt(int Ind, int typ, int dir, int dam, const char *suffix);
+bool fire_beam(int Ind, int typ, int dir, int dam, const char *suffix);
+bool fire_cloud(int Ind, int typ, int dir, int dam, int rad, int time, const char *suffix);
 // A projection of typ with the caller's flags (PROJECT_THRU added) and
 // attacker text.
 bool project_hook(int Ind, int typ, int dir, int dam, uint32_t flg, const char *text);

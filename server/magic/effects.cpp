@@ -469,17 +469,6 @@ bool apply_disenchant(int Ind, int mode)
     return true;
 }
 
-void polymorph_into_form(int Ind, int r_idx, bool forced)
-{
-    (void)forced;
-    player_type *p = player_at_index(Ind);
-    if (!p || r_idx < 0)
-        return;
-    p->body_monster = (int16_t)r_idx;
-    p->body_changed = 1;
-    p->update |= PU_RECALC_BONUS | PU_RECALC_HP | PU_RECALC_MANA | PU_RECALC_VIEW;
-}
-
 // ---------------------------------------------------------------------------
 // Effects on the caster and his surroundings.
 

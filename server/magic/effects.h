@@ -93,6 +93,4 @@ bool restore_level(int Ind);
 // true for a player in play.
 bool lose_all_info(int Ind);
 
-// Into the form of a monster race, 0 the normal form.
-void polymorph_into_form(int Ind, int r_idx, bool forced);
 

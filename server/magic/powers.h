@@ -1,16 +1,8 @@
-// Innate, ghost, mimic, book and rune powers of the players, and the second
-// steps of the two-step item spells.
+// The second steps of the two-step item spells, and their first steps.
 #pragma once
 
 #include <cstdint>
 
-void use_ghost_power(int Ind, int power);
-void use_ghost_power_dir(int Ind, int dir);
-void use_mimic_ability(int Ind, int power, int target_mode);
-void do_mimic_power_aux(int Ind, int dir);
-void cast_spell_from_book(int Ind, int book, int spell, int p3, int p4, int p5);
-void prepare_rune_spell(int Ind, int rune1, int rune2);
-void release_rune_spell(int Ind, int dir);
 void enchant_spell_aux(int Ind, int item, int to_h, int to_d, int to_a, int flags);
 void ident_spell_aux(int Ind, int item);
 void identify_fully_item(int Ind, int item);

@@ -191,6 +191,7 @@ constexpr uint32_t RF7_NAZGUL = 1u << 7;
 constexpr uint32_t RF7_NO_TARGET = 1u << 11;
 constexpr uint32_t RF7_NEVER_ACT = 1u << 19;
 constexpr uint32_t RF7_MULTIPLY = 1u << 30;
+constexpr uint32_t RF7_DISBELIEVE = 1u << 31;   // carries an anti-magic field
 constexpr uint32_t RF9_MIMIC = 1u << 3;
 
 // In memory bit 0 of word 8 is set for the races the file does not mark

@@ -95,6 +95,13 @@ constexpr uint8_t SV_RUNE2_MAELSTROM = 15;
 constexpr uint8_t SV_RUNE2_CATACLYSM = 16;
 constexpr uint8_t SV_SCROLL_FORGING_LEGENDS = 52;
 constexpr uint8_t SV_POTION2_LEARNING = 20;
+// The runes that runecraft reads: element runes (TV_RUNE1) and kind runes
+// (TV_RUNE2). The svals between and after them are no runes.
+constexpr uint8_t SV_RUNE1_FIRE = 1, SV_RUNE1_COLD = 2, SV_RUNE1_ACID = 3, SV_RUNE1_POISON = 5,
+                  SV_RUNE1_GRAVITY = 11, SV_RUNE1_WATER = 12, SV_RUNE1_DARKNESS = 13,
+                  SV_RUNE1_LIGHT = 14, SV_RUNE1_STONE_TO_MUD = 15, SV_RUNE1_METEOR = 16;
+constexpr uint8_t SV_RUNE2_BOLT = 1, SV_RUNE2_BEAM = 2, SV_RUNE2_BALL = 3, SV_RUNE2_CLOUD = 4,
+                  SV_RUNE2_SELF = 5;
 // The victory's two objects, and the ring spared with them when artifacts
 // are stripped.
 constexpr uint8_t SV_HAFTED_DEEP_MAUL = 50;

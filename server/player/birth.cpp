@@ -773,8 +773,8 @@ void place_player_in_world(int Ind, bool is_new)
     p_ptr->current_spell = p_ptr->current_mind = p_ptr->current_rod = -1;
     p_ptr->current_activation = p_ptr->current_selling = -1;
     p_ptr->store_num = -1;
-    for (int16_t &item : p_ptr->current_item)
-        item = -1;
+    p_ptr->current_rune_kind = p_ptr->current_rune_element = p_ptr->current_innate = -1;
+    p_ptr->rune_num_buffs = p_ptr->rune_speed = p_ptr->rune_stealth = p_ptr->rune_infra = 0;
     p_ptr->current_char = 0;
     for (int e = 0; e < MAX_GLOBAL_EVENTS; e++)
         std::memset(p_ptr->global_event_data[e], 0, sizeof p_ptr->global_event_data[e]);

@@ -686,6 +686,11 @@ void recompute_player_bonuses(int Ind)
         p->antimagic_dis = (uint8_t)(p->antimagic_dis + am / 10 + 1);
     }
 
+    // The runemaster's self-buffs.
+    add16(&p->pspeed, p->rune_speed);
+    add16(&p->skill_stl, p->rune_stealth);
+    add16(&p->see_infra, p->rune_infra);
+
     if (p->ghost) {
         p->see_inv = 1, p->free_act = 1, p->resist_dark = 1;
         add16(&p->see_infra, 3);

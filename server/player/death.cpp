@@ -19,6 +19,7 @@
 #include "data/scores.h"
 #include "data/text_files.h"
 #include "magic/effects.h"
+#include "magic/mimic.h"
 #include "magic/teleport.h"
 #include "monster/monster.h"
 #include "object/artifact.h"

@@ -285,7 +285,10 @@ struct player_type {
         current_enchant_d, current_enchant_a;
     int16_t current_spare2;
     int16_t current_identify, current_star_identify, current_recharge;
-    int16_t current_item[3];     // the three further pending-item indices
+    // The rune spell waiting for its direction: the pack slots of its kind
+    // and element runes, -1 when none.
+    int16_t current_rune_kind, current_rune_element;
+    int16_t current_innate;      // 200 while the pending power is an innate power
     int16_t current_artifact;
     int32_t current_telekinesis; // the pack slot + 1 of the object naming the receiver; 0 none
     int16_t telekinesis_kind;    // that object's kind and inscription, checked at the answer
@@ -412,6 +415,9 @@ struct player_type {
     int16_t quest_num;
     int16_t xtra_crit, extra_blows, life_bonus, xtra_hp, mana_bonus, dodge_level;
     int32_t balance;
+    // The runemaster's self-buffs: how many are on, and 7 in each one that is
+    // on; the bonus calculation adds them to speed, stealth and infravision.
+    int32_t rune_num_buffs, rune_speed, rune_stealth, rune_infra;
     int32_t tim_blacklist, tim_watchlist, pstealing, ret_dam;
     int8_t attacker;
     uint8_t spell_project;

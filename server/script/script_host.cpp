@@ -49,8 +49,8 @@ static void admin_nowhere(const char *)
 }
 
 static script_player_access access = {nobody_is_admin, no_player_name, print_nowhere, admin_nowhere};
-// Placeholder: the school and spell arrays are not built; with no allocator
-// installed, start-up only reads the counts the scripts report.
+// The allocators of the school and spell arrays, installed by their owner;
+// with none installed, start-up only reads the counts the scripts report.
 static spell_array_alloc_type schools_allocator = nullptr;
 static spell_array_alloc_type spells_allocator = nullptr;
 static FILE *upload_file = nullptr;

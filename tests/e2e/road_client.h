@@ -2,6 +2,7 @@
 // what the server shows, by looking for the packets a client draws from.
 #pragma once
 
+#include "core/protocol.h"
 #include "player/account.h"
 #include "support/proto_client.h"
 
@@ -65,6 +66,35 @@ inline bool read_until(proto_client &c, std::string *all,
     c.timeout_ms = saved;
     return ok;
 }
+
+// A chat line as the client sends it.
+inline std::string chat_packet(const std::string &line)
+{
+    packet_builder b;
+    b.u8(PKT_CHAT).text(line);
+    return b.bytes;
+}
+
+// A player typing chat lines and reading what comes back; what was found is
+// taken off the front, so that the next answer is looked for after it.
+struct typist {
+    proto_client c;
+    std::string seen;
+
+    bool shows(const std::string &text, int timeout_ms = 15000)
+    {
+        bool ok = read_until(
+            c, &seen, [&](const std::string &s) { return s.find(text) != std::string::npos; },
+            timeout_ms);
+        if (ok)
+            seen.erase(0, seen.find(text) + text.size());
+        return ok;
+    }
+    bool says(const std::string &line, const std::string &answer)
+    {
+        return c.send(chat_packet(line)) && shows(answer);
+    }
+};
 
 inline int be16(const std::string &s, size_t at)
 {

@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string chat(const std::string &line)
-{
-    packet_builder b;
-    b.u8(46).text(line);
-    return b.bytes;
-}
-
 std::string party_command(int op, const std::string &name)
 {
     packet_builder b;
@@ -64,15 +57,15 @@ TEST(ChatRouting, PrivatePublicPartyIgnoredAndSpam)
     ASSERT_TRUE(enter_game_as(carol.c, s.game_port, "carol", "Carol", "Carol", &choice)) << s.log();
 
     // A public line reaches all three, the sender too.
-    ASSERT_TRUE(alice.c.send(chat("hello all")));
+    ASSERT_TRUE(alice.c.send(chat_packet("hello all")));
     for (chatter *x : {&alice, &bob, &carol})
         EXPECT_TRUE(x->shows(public_line("Alice", "hello all"))) << s.log();
 
     // A private line reaches the target and the sender only.
     const std::string hi = "\xffg[Bob:Alice]  hi";
     // Her next public line marks where it would have come.
-    ASSERT_TRUE(alice.c.send(chat("Bob: hi")));
-    ASSERT_TRUE(alice.c.send(chat("mark one")));
+    ASSERT_TRUE(alice.c.send(chat_packet("Bob: hi")));
+    ASSERT_TRUE(alice.c.send(chat_packet("mark one")));
     EXPECT_TRUE(alice.had_before(hi, public_line("Alice", "mark one")));
     EXPECT_TRUE(bob.had_before(hi, public_line("Alice", "mark one")));
     EXPECT_FALSE(carol.had_before(hi, public_line("Alice", "mark one")));
@@ -82,22 +75,22 @@ TEST(ChatRouting, PrivatePublicPartyIgnoredAndSpam)
     ASSERT_TRUE(alice.c.send(party_command(2, "Bob")));
     ASSERT_TRUE(bob.shows("You've been added to party 'Lanterns'.")) << s.log();
     const std::string team = "\xffG[Lanterns:Alice] team";
-    ASSERT_TRUE(alice.c.send(chat("!:team")));
-    ASSERT_TRUE(alice.c.send(chat("mark two")));
+    ASSERT_TRUE(alice.c.send(chat_packet("!:team")));
+    ASSERT_TRUE(alice.c.send(chat_packet("mark two")));
     EXPECT_TRUE(alice.had_before(team, public_line("Alice", "mark two")));
     EXPECT_TRUE(bob.had_before(team, public_line("Alice", "mark two")));
     EXPECT_FALSE(carol.had_before(team, public_line("Alice", "mark two")));
 
     // Once Bob ignores Alice, her private line reaches nobody but her own
     // echo, and her public lines no longer reach him.
-    ASSERT_TRUE(bob.c.send(chat("/ignore Alice")));
+    ASSERT_TRUE(bob.c.send(chat_packet("/ignore Alice")));
     ASSERT_TRUE(bob.shows("Alice")) << s.log();
     const std::string psst = "\xffg[Bob:Alice]  psst";
-    ASSERT_TRUE(alice.c.send(chat("Bob: psst")));
-    ASSERT_TRUE(alice.c.send(chat("still here")));
+    ASSERT_TRUE(alice.c.send(chat_packet("Bob: psst")));
+    ASSERT_TRUE(alice.c.send(chat_packet("still here")));
     // Once she has her own lines back, the others' have been sent too.
     EXPECT_TRUE(alice.had_before(psst, public_line("Alice", "still here")));
-    ASSERT_TRUE(carol.c.send(chat("mark three")));
+    ASSERT_TRUE(carol.c.send(chat_packet("mark three")));
     for (chatter *x : {&bob, &carol}) {
         x->shows(public_line("Carol", "mark three"));
         std::string upto = x->seen.substr(0, x->seen.find(public_line("Carol", "mark three")));
@@ -108,7 +101,7 @@ TEST(ChatRouting, PrivatePublicPartyIgnoredAndSpam)
     // Thirteen lines within five seconds of the last check warn; the first
     // check measures from the arrival, so two rounds make sure of one.
     for (int i = 0; i < 26; i++)
-        ASSERT_TRUE(carol.c.send(chat("line " + std::to_string(i))));
+        ASSERT_TRUE(carol.c.send(chat_packet("line " + std::to_string(i))));
     EXPECT_TRUE(carol.shows("\xffyPlease don't spam the server")) << s.log();
 }
 

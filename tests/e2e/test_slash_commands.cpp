@@ -7,28 +7,6 @@
 
 namespace {
 
-std::string chat(const std::string &line)
-{
-    packet_builder b;
-    b.u8(46).text(line);
-    return b.bytes;
-}
-
-struct typist {
-    proto_client c;
-    std::string seen;
-
-    bool shows(const std::string &text, int timeout_ms = 15000)
-    {
-        bool ok = read_until(
-            c, &seen, [&](const std::string &s) { return s.find(text) != std::string::npos; },
-            timeout_ms);
-        if (ok)
-            seen.erase(0, seen.find(text) + text.size());
-        return ok;
-    }
-};
-
 // Packet 64: a request of the knowledge menu, its kind and the first line.
 std::string knowledge(int kind, int line)
 {
@@ -50,32 +28,32 @@ TEST(SlashCommands, DiceTimeAndTheAdministratorsGate)
     ASSERT_TRUE(enter_game_as(alice.c, s.game_port, "alice", "Alice", "Alice", &choice)) << s.log();
     ASSERT_TRUE(enter_game_as(bob.c, s.game_port, "bob", "Bob", "Bob", &choice)) << s.log();
 
-    ASSERT_TRUE(alice.c.send(chat("/time")));
+    ASSERT_TRUE(alice.c.send(chat_packet("/time")));
     EXPECT_TRUE(alice.shows("Current server time is ")) << s.log();
-    ASSERT_TRUE(alice.c.send(chat("/dice 101")));
+    ASSERT_TRUE(alice.c.send(chat_packet("/dice 101")));
     EXPECT_TRUE(alice.shows("Number of dice must be between 1 and 100!")) << s.log();
 
     // A throw waits for the energy of one action; until then the line is
     // dropped, so it is typed again a bounded number of times.
     bool thrown = false;
     for (int i = 0; i < 20 && !thrown; i++) {
-        ASSERT_TRUE(alice.c.send(chat("/dice 3")));
+        ASSERT_TRUE(alice.c.send(chat_packet("/dice 3")));
         thrown = alice.shows("You throw 3 dice and get a ", 1000);
     }
     EXPECT_TRUE(thrown) << s.log();
 
     for (const char *line : {"/kick Bob", "/lua x", "/nosuchword"}) {
         SCOPED_TRACE(line);
-        ASSERT_TRUE(bob.c.send(chat(line)));
+        ASSERT_TRUE(bob.c.send(chat_packet(line)));
         EXPECT_TRUE(bob.shows(COMMAND_LIST)) << s.log();
     }
     // The help file is offered, paged by request 4, and given up by request 0.
-    ASSERT_TRUE(bob.c.send(chat("/help")));
+    ASSERT_TRUE(bob.c.send(chat_packet("/help")));
     ASSERT_TRUE(bob.c.send(knowledge(4, 0)));
     EXPECT_TRUE(bob.shows("Commands typed as chat lines")) << s.log();
     ASSERT_TRUE(bob.c.send(knowledge(0, 0)));
     ASSERT_TRUE(bob.c.send(knowledge(4, 0)));
-    ASSERT_TRUE(bob.c.send(chat("/mar")));
+    ASSERT_TRUE(bob.c.send(chat_packet("/mar")));
     // Everything up to the answer to the next line, in the order sent.
     auto until_martyrium = [&](std::string *got) {
         *got = bob.seen;
@@ -90,7 +68,7 @@ TEST(SlashCommands, DiceTimeAndTheAdministratorsGate)
 
     // A player's list of players names the others but not where they play from.
     ASSERT_TRUE(bob.c.send(knowledge(3, 0)));
-    ASSERT_TRUE(bob.c.send(chat("/mar")));
+    ASSERT_TRUE(bob.c.send(chat_packet("/mar")));
     std::string list;
     ASSERT_TRUE(until_martyrium(&list)) << s.log();
     EXPECT_NE(list.find("Alice the"), std::string::npos) << list;
