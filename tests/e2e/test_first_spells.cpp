@@ -25,14 +25,24 @@ std::string chat(const std::string &line)
     return b.bytes;
 }
 
-// The current mana of the last mana packet (msp, csp) in s; -1 when none.
-int last_csp(const std::string &s)
+// The mana packet (msp, csp): the msp of the last one in s that shows full
+// mana, and whether one shows that msp with less than it; -1 when none.
+int full_msp(const std::string &s)
 {
-    int csp = -1;
+    int msp = -1;
     for (size_t i = 0; i + 4 < s.size(); i++)
-        if ((uint8_t)s[i] == PKT_SP && be16(s, i + 1) < 1000 && be16(s, i + 3) <= be16(s, i + 1))
-            csp = be16(s, i + 3);
-    return csp;
+        if ((uint8_t)s[i] == PKT_SP && be16(s, i + 1) > 0 && be16(s, i + 1) < 1000 &&
+            be16(s, i + 3) == be16(s, i + 1))
+            msp = be16(s, i + 1);
+    return msp;
+}
+
+bool shows_less_mana(const std::string &s, int msp)
+{
+    for (size_t i = 0; i + 4 < s.size(); i++)
+        if ((uint8_t)s[i] == PKT_SP && be16(s, i + 1) == msp && be16(s, i + 3) < msp)
+            return true;
+    return false;
 }
 
 bool shows(proto_client &c, std::string *seen, const std::string &text, int timeout_ms = 15000)
@@ -77,13 +87,14 @@ TEST(FirstSpells, EveryKitBookCastsItsFirstSpell)
             for (const pack_entry &e : pack_of(all))
                 if (e.name.find("Folio") != std::string::npos)
                     slot = e.label - 'a';
-            return slot >= 0 && last_csp(all) > 0;
+            return slot >= 0 && full_msp(all) > 0;
         }, 15000);
         ASSERT_GE(slot, 0) << pack_listing(pack_of(seen));
-        int before = last_csp(seen);
-        ASSERT_GT(before, 0);
+        int msp = full_msp(seen);
+        ASSERT_GT(msp, 0);
         // A spell fails now and then; a few tries are enough.
         bool cast = false;
+        std::string after;
         for (int attempt = 0; attempt < 5 && !cast; attempt++) {
             seen.clear();
             ASSERT_TRUE(c.send(cast_packet(slot, f.spell, 2)));
@@ -92,11 +103,11 @@ TEST(FirstSpells, EveryKitBookCastsItsFirstSpell)
                        all.find("failed to get the spell off") != std::string::npos;
             }, 10000);
             cast = seen.find(f.message) != std::string::npos;
+            after += seen;
         }
         ASSERT_TRUE(cast) << s.log();
-        read_until(c, &seen, [&](const std::string &all) { return last_csp(all) >= 0; }, 5000);
-        EXPECT_GE(last_csp(seen), 0);
-        EXPECT_LT(last_csp(seen), before);
+        read_until(c, &after, [&](const std::string &all) { return shows_less_mana(all, msp); }, 5000);
+        EXPECT_TRUE(shows_less_mana(after, msp)) << "no mana packet below " << msp;
     }
 }
 
