@@ -145,7 +145,7 @@ end
 TERM_WHITE, TERM_L_WHITE, TERM_L_DARK, TERM_RED, TERM_BLUE, TERM_L_BLUE = 1, 9, 8, 4, 6, 14
 TERM_GREEN, TERM_L_GREEN, TERM_UMBER, TERM_YELLOW, TERM_VIOLET, TERM_ORANGE = 5, 13, 7, 11, 10, 3
 DEFAULT_RADIUS, PR_MANA, PY_FOOD_MAX, PY_FOOD_FULL = 18, 128, 15000, 10000
-A_INT, A_WIS, INVEN_PACK = 1, 2, 23
+A_INT, A_WIS, INVEN_PACK, INVEN_TOTAL = 1, 2, 23, 38
 function make_player(skill_value)
     local p = {csp = 500, msp = 500, energy_use = 0, redraw = 0, wpos = {wx = 0, wy = 0, wz = 0},
                blind = 0, confused = 0, cut = 5, word_recall = 0, py = 10, px = 10, s_info = {}}
