@@ -24,17 +24,6 @@ std::string message(const std::string &text)
     return std::string(1, (char)PKT_MESSAGE) + text + std::string(1, '\0');
 }
 
-struct scripter {
-    proto_client c;
-    std::string seen;
-    bool shows(const std::string &bytes, int timeout_ms = 15000)
-    {
-        return read_until(
-            c, &seen, [&](const std::string &s) { return s.find(bytes) != std::string::npos; },
-            timeout_ms);
-    }
-};
-
 TEST(AdminScripts, AnAdministratorsLineRunsAndItsErrorsComeBack)
 {
     game_server_process s;
@@ -43,9 +32,9 @@ TEST(AdminScripts, AnAdministratorsLineRunsAndItsErrorsComeBack)
     ASSERT_TRUE(prepare_account(s.dir.path, "Pip", 0));
     uint8_t choice;
 
-    scripter ada;
+    typist ada;
     ASSERT_TRUE(enter_game_as(ada.c, s.game_port, "ada", "Ada", "Ada", &choice)) << s.log();
-    scripter pip;
+    typist pip;
     ASSERT_TRUE(enter_game_as(pip.c, s.game_port, "pip", "Pip", "Pip", &choice)) << s.log();
 
     // The line sees the packages: the player table, the spells and random
@@ -69,9 +58,14 @@ TEST(AdminScripts, AnAdministratorsLineRunsAndItsErrorsComeBack)
     // Ada's next line is read after the refusal, so anything Pip's line
     // had sent her would come before its answer.
     ASSERT_TRUE(ada.c.send(script_line("msg_print(Ind, 'after pip')")));
-    EXPECT_TRUE(ada.shows(message("after pip"))) << s.log();
+    ada.seen.clear();
+    EXPECT_TRUE(read_until(
+        ada.c, &ada.seen, [](const std::string &all) { return all.find(message("after pip")) != std::string::npos; },
+        15000))
+        << s.log();
     EXPECT_EQ(ada.seen.find("pip reached the admins"), std::string::npos);
-    EXPECT_EQ(pip.seen.find("pip ran"), std::string::npos);
+    // Whatever the server had sent Pip is in his socket by now.
+    EXPECT_FALSE(pip.shows("pip ran", 200));
 }
 
 } // namespace
