@@ -435,6 +435,13 @@ int32_t peer_port(int32_t fd)
 
 int32_t close_socket(int32_t fd)
 {
+    // A lingering close waits, even on a non-blocking socket, until the peer
+    // has taken everything still queued or the linger time is over: one
+    // client that stopped reading would hold the whole game still for up to
+    // five minutes. Without lingering the close returns at once and the
+    // kernel goes on sending what is queued. (Not a socket: nothing to do.)
+    struct linger off = {0, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
     return close(fd);
 }
 

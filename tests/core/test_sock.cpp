@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -179,6 +180,35 @@ TEST(Sock, WouldBlockAndPeerClose)
     EXPECT_NE(log.find("Can't write on socket"), std::string::npos);
     sockbuf_cleanup(&rb);
     sockbuf_cleanup(&wb);
+}
+
+// A peer that stopped reading must not hold the close up for the linger
+// time: the game closes its sockets on its one thread.
+TEST(Sock, CloseNeverWaitsForAPeerThatStoppedReading)
+{
+    struct keep_linger {
+        struct linger kept = linger_setting;
+        ~keep_linger() { linger_setting = kept; }
+    } keep;
+    linger_setting = {1, 30};
+    loopback l;
+    int small = 4096;
+    setsockopt(l.client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_EQ(set_socket_linger(l.server), 0);
+    ASSERT_EQ(set_non_blocking(l.server, 1), 0);
+    std::string block(65536, 'x');
+    size_t queued = 0;
+    for (ssize_t w; (w = write(l.server, block.data(), block.size())) > 0;)
+        queued += (size_t)w;
+    ASSERT_GT(queued, 0u);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(close_socket(l.server), 0);
+    l.server = -1;
+    auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(waited.count(), 10) << "the close lingered for the peer";
+    // What was queued still reaches the peer once it reads again.
+    char buf[4096];
+    EXPECT_GT(read(l.client, buf, sizeof buf), 0);
 }
 
 TEST(Sock, SocketPairPeerClose)

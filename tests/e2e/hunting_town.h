@@ -5,6 +5,7 @@
 
 #include "e2e/town_walker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,23 +14,36 @@
 // The arrival spot of the shipped town template.
 inline constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
 
-// Copies the shipped library into lib; its town template gets awake random
-// monsters on the road around the arrival spot, six and seven grids away.
-inline bool write_hunting_town(const std::string &lib)
+// One grid of the town template to redraw: its row, column and symbol.
+struct town_edit {
+    int y, x;
+    char ch;
+};
+
+// Copies the shipped library into lib, its town template with the legend
+// lines added and the single grids of the edits redrawn.
+inline bool write_test_town(const std::string &lib, const std::vector<std::string> &legend_lines,
+                            const std::vector<town_edit> &edits)
 {
-    const struct {
-        int y, x;
-    } spots[] = {{ARRIVE_Y, ARRIVE_X - 6}, {ARRIVE_Y, ARRIVE_X + 6}, {ARRIVE_Y - 1, ARRIVE_X - 7},
-                 {ARRIVE_Y + 1, ARRIVE_X + 7}};
-    int rows = 0;
-    // Road with a random monster, placed awake.
-    bool ok = write_town_copy(lib, {"F:m:28:2:*", "N:0"}, [&](int row, std::string &line) {
-        for (const auto &s : spots)
-            if (row == s.y && (int)line.size() > s.x + 2)
-                line[s.x + 2] = 'm';
+    int rows = 0, lowest = 0;
+    for (const town_edit &e : edits)
+        lowest = std::max(lowest, e.y);
+    bool ok = write_town_copy(lib, legend_lines, [&](int row, std::string &line) {
+        for (const town_edit &e : edits)
+            if (row == e.y && (int)line.size() > e.x + 2)
+                line[e.x + 2] = e.ch;
         rows = row + 1;
     });
-    return ok && rows > ARRIVE_Y + 1;
+    return ok && rows > lowest;
+}
+
+// Awake random monsters on the road around the arrival spot, six and seven
+// grids either side.
+inline bool write_hunting_town(const std::string &lib)
+{
+    return write_test_town(lib, {"F:m:28:2:*", "N:0"},
+                           {{ARRIVE_Y, ARRIVE_X - 6, 'm'}, {ARRIVE_Y, ARRIVE_X + 6, 'm'},
+                            {ARRIVE_Y - 1, ARRIVE_X - 7, 'm'}, {ARRIVE_Y + 1, ARRIVE_X + 7, 'm'}});
 }
 
 // Rewrites the copy's race file so that every race of the surface level 0

@@ -3,7 +3,7 @@
 // arrival spot, or shuts them into pockets of wall with a door towards him.
 // The character stands still; the map packets show a monster come up to
 // him, and a pocket's door open.
-#include "e2e/town_walker.h"
+#include "e2e/hunting_town.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The arrival spot of the shipped town template.
-constexpr int ARRIVE_Y = 23, ARRIVE_X = 73;
-
-struct town_edit {
-    int y, x;
-    char ch;
-};
-
-// A copy of the shipped library whose town template has the legend lines
-// and the single grids of the edits redrawn.
-bool write_test_town(const std::string &lib, const std::vector<std::string> &legend_lines,
-                     const std::vector<town_edit> &edits)
-{
-    int rows = 0;
-    bool ok = write_town_copy(lib, legend_lines, [&](int row, std::string &line) {
-        for (const town_edit &e : edits)
-            if (row == e.y && (int)line.size() > e.x + 2)
-                line[e.x + 2] = e.ch;
-        rows = row + 1;
-    });
-    return ok && rows > ARRIVE_Y + 4;
-}
-
-// Awake random monsters on the road, six and seven grids either side of the
-// arrival spot.
-bool write_hunting_town(const std::string &lib)
-{
-    return write_test_town(lib, {"F:m:28:2:*", "N:0"},
-                           {{ARRIVE_Y, ARRIVE_X - 6, 'm'}, {ARRIVE_Y, ARRIVE_X + 6, 'm'},
-                            {ARRIVE_Y - 1, ARRIVE_X - 7, 'm'}, {ARRIVE_Y + 1, ARRIVE_X + 7, 'm'}});
-}
 
 // South of the road, five pockets of building wall, each with an awake
 // random monster inside and a closed door towards the road (a few town

@@ -3,6 +3,7 @@
 // who cast, watch or are struck.
 #pragma once
 
+#include "support/monster_alloc.h"
 #include "project_fixture.h"
 
 #include "data/config.h"
@@ -107,19 +108,7 @@ protected:
     }
 
     // The allocation table of every race with a rarity.
-    void build_alloc()
-    {
-        alloc.clear();
-        for (int i = 1; i < MAX_R_IDX; i++)
-            if (r_info[i].rarity)
-                alloc.push_back({(int16_t)i, r_info[i].level, (uint8_t)(100 / r_info[i].rarity), 0, 0});
-        std::stable_sort(alloc.begin(), alloc.end(), [](const monster_alloc_type &a, const monster_alloc_type &b) {
-            return a.level < b.level;
-        });
-        monster_alloc_table = alloc.data();
-        monster_alloc_count = (int16_t)alloc.size();
-        filter_monster_table();
-    }
+    void build_alloc() { build_monster_alloc_table(alloc); }
 
     // Whether a message packet with exactly this text was sent.
     static bool said(const packet_capture &cap, const std::string &text)

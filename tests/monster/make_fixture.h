@@ -3,6 +3,7 @@
 // random sequence.
 #pragma once
 
+#include "support/monster_alloc.h"
 #include "monster_fixture.h"
 
 #include "core/rand.h"
@@ -62,18 +63,7 @@ public:
     }
 
     // The allocation table of every race with a rarity, by level, filtered.
-    void build_table()
-    {
-        table.clear();
-        for (int i = 1; i < MAX_R_IDX; i++)
-            if (r_info[i].rarity)
-                table.push_back({(int16_t)i, r_info[i].level, (uint8_t)(100 / r_info[i].rarity), 0, 0});
-        std::stable_sort(table.begin(), table.end(),
-                         [](const monster_alloc_type &a, const monster_alloc_type &b) { return a.level < b.level; });
-        monster_alloc_table = table.data();
-        monster_alloc_count = (int16_t)table.size();
-        filter_monster_table();
-    }
+    void build_table() { build_monster_alloc_table(table); }
 
     // Monsters of the race living on the level.
     int count_on(const worldpos &w, int r_idx = 0)
