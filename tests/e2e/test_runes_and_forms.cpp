@@ -63,6 +63,20 @@ std::string skill_packet(int kind, int p1, int p2, int p3 = 0)
     return p;
 }
 
+// A bolt's glyph flying east ('-' in a single-grid packet 47: column, row,
+// colour, symbol) and a later packet that draws that grid again.
+bool bolt_and_redraw(const std::string &s, size_t from)
+{
+    for (size_t i = from; i + 4 < s.size(); i++) {
+        if ((uint8_t)s[i] != 47 || s[i + 4] != '-')
+            continue;
+        for (size_t j = i + 5; j + 4 < s.size(); j++)
+            if ((uint8_t)s[j] == 47 && s[j + 1] == s[i + 1] && s[j + 2] == s[i + 2] && s[j + 4] != '-')
+                return true;
+    }
+    return false;
+}
+
 // The pack label of the first slot whose name holds `part`; 0 when none.
 char label_of(const std::string &s, const std::string &part)
 {
@@ -148,6 +162,7 @@ TEST(RunesAndForms, RunemasterCastsABoltAndMimicKnowsNoForm)
         return last_sp(t, mark, &msp, &csp) && csp < before;
     }, 15000));
     EXPECT_EQ(csp, before - 1);   // a level-1 caster's fire bolt: P = 1
+    EXPECT_TRUE(read_until(r, &seen, [&](const std::string &t) { return bolt_and_redraw(t, mark); }, 15000));
 
     // A new mimic has killed nothing yet.
     proto_client m;

@@ -2,6 +2,7 @@
 // take which shape, what a power costs and risks, and what a ghost pays.
 #include "project_hit_fixture.h"
 
+#include "core/player_turn.h"
 #include "core/protocol.h"
 #include "core/rand.h"
 #include "core/speed_tables.h"
@@ -357,6 +358,41 @@ TEST_F(mimic, the_directed_half_pays_or_faints_and_checks_again)
     }
 }
 
+TEST_F(mimic, breaths_take_half_the_hit_points_up_to_the_cap_with_the_forms_radius)
+{
+    struct row {
+        int chp;
+        bool powerful;
+        int centre_loss;
+        bool reaches_three;
+    };
+    const row rows[] = {
+        {900, true, 450, true},     // below the cap; radius 3 for a POWERFUL race
+        {1200, true, 500, true},    // fire breath stops at 500
+        {900, false, 450, false},   // radius 2 otherwise
+    };
+    for (const row &w : rows) {
+        again();
+        monster_race_type &drake = race(40, "drake", 30);
+        drake.flags4 |= RF4_BR_FIRE;
+        if (w.powerful)
+            drake.flags2 |= RF2_POWERFUL;
+        race(41, "target", 5);
+        m->body_monster = 40;
+        m->chp = (int16_t)w.chp;
+        m->mhp = 2000;
+        give_power(10);
+        int centre = monster(41, 30, 35, 10000);
+        int aside = monster(41, 33, 35, 10000);
+        m->current_spell = 10;
+        m->current_innate = CURRENT_INNATE_PENDING;
+        do_mimic_power_aux(1, 6);
+        EXPECT_EQ(monster_list[centre].hp, 10000 - w.centre_loss) << w.chp;
+        EXPECT_EQ(monster_list[aside].hp < 10000, w.reaches_three) << w.chp;
+        EXPECT_EQ(m->csp, 85);
+    }
+}
+
 TEST_F(mimic, changing_shape)
 {
     race(40, "wolf", 10);
@@ -462,6 +498,23 @@ TEST_F(mimic, ghost_powers_cost_experience)
     EXPECT_EQ(m->exp, 0);
     EXPECT_EQ(m->death, 1);
     EXPECT_STREQ(m->died_from, "the strain of ghostly powers");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(mimic, an_inscription_retaliates_with_the_nth_power_of_the_form)
+{
+    // The powers he has, in bit order: BO_FIRE (50) is his second.
+    give_power(10);
+    give_power(50);
+    uint32_t works = seed_where(1, [](int roll) { return roll >= 95; });
+    packet_capture cap;
+    rand_quick_guard g(works);
+    EXPECT_EQ(auto_retaliate_item(1, 0, "Md"), 1);
+    EXPECT_EQ(m->current_spell, 50);
+    EXPECT_EQ(m->current_innate, CURRENT_INNATE_PENDING);
 }
 
 } // namespace

@@ -341,3 +341,22 @@ TEST_F(runecraft, the_level_wide_change_of_terrain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(runecraft, stone_to_mud_digs_once_as_a_bolt_and_six_times_as_a_beam)
+{
+    for (int kind : {SV_RUNE2_BOLT, SV_RUNE2_BEAM}) {
+        again();
+        for (int x = 31; x <= 45; x++)
+            cave[30][x].feature = FEAT_GRANITE;
+        cast(kind, SV_RUNE1_STONE_TO_MUD);
+        int dug = 0;
+        while (dug < 15 && cave[30][31 + dug].feature != FEAT_GRANITE)
+            dug++;
+        EXPECT_EQ(dug, kind == SV_RUNE2_BOLT ? 1 : 6) << kind;
+        EXPECT_EQ(r->csp, 200 - (kind == SV_RUNE2_BOLT ? 50 : 100));
+    }
+}
+
+} // namespace
