@@ -100,7 +100,7 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         player_type *p = player_at(i);
         if (!p || p->conn == -1 || !(p->wpos == m->wpos))
             continue;
-        if (p->store_num != -1 && p->wpos.wz == 0)
+        if (p->wpos.wz == 0 && p->store_num != -1)
             continue;
         if (p->admin_dm && !owned_by(m, p))
             continue;
@@ -122,8 +122,9 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
             first = k;
     const target_candidate *best = &candidates[first];
     *distance = best->distance;
+    level_cave cave = find_level_cave(&m->wpos);
     const player_type *bp = Players_real[best->Ind];
-    if (has_line_of_sight(&m->wpos, bp->py, bp->px, m->my, m->mx)) {
+    if (player_line_of_sight(best->Ind, cave, bp->py, bp->px, m->my, m->mx)) {
         *in_view = true;
         return best->Ind;
     }
@@ -136,7 +137,7 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         if (k == first || (seen && c->order > seen->order))
             continue;
         const player_type *p = Players_real[c->Ind];
-        if (has_line_of_sight(&m->wpos, p->py, p->px, m->my, m->mx))
+        if (player_line_of_sight(c->Ind, cave, p->py, p->px, m->my, m->mx))
             seen = c;
     }
     if (!seen)

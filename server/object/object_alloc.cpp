@@ -5,6 +5,9 @@
 #include "object/object_kind.h"
 #include "object/tval.h"
 
+#include <algorithm>
+#include <vector>
+
 object_kind_hook_type object_kind_hook;
 uint8_t item_theme[4];
 bool opening_chest;
@@ -16,12 +19,48 @@ static const object_kind_type *kind_of(int k_idx)
     return &k_info[k_idx];
 }
 
+// A preparation made by prepare_object_allocation_on_demand: the hook it was
+// made for, and the entries already put through it (their stamp equals the
+// preparation's number).
+static bool on_demand_pending;
+static object_kind_hook_type on_demand_hook;
+static uint32_t on_demand_preparation;
+static std::vector<uint32_t> on_demand_stamp;
+
 void prepare_object_allocation()
 {
+    on_demand_pending = false;
     for (int i = 0; i < object_alloc_count; i++) {
         monster_alloc_type *e = &object_alloc_table[i];
         e->filtered_chance = (!object_kind_hook || object_kind_hook(e->index)) ? e->base_chance : 0;
     }
+}
+
+void prepare_object_allocation_on_demand()
+{
+    if (!object_kind_hook || object_alloc_count <= 0) {
+        prepare_object_allocation();
+        return;
+    }
+    if (++on_demand_preparation == 0) {
+        std::fill(on_demand_stamp.begin(), on_demand_stamp.end(), 0);
+        on_demand_preparation = 1;
+    }
+    if ((int)on_demand_stamp.size() < object_alloc_count)
+        on_demand_stamp.resize((size_t)object_alloc_count, 0);
+    on_demand_pending = true;
+    on_demand_hook = object_kind_hook;
+}
+
+// The entry's filtered chance, put through the hook on its first visit since
+// an on-demand preparation.
+static void settle_entry(int i)
+{
+    if (!on_demand_pending || object_kind_hook != on_demand_hook || on_demand_stamp[(size_t)i] == on_demand_preparation)
+        return;
+    on_demand_stamp[(size_t)i] = on_demand_preparation;
+    monster_alloc_type *e = &object_alloc_table[i];
+    e->filtered_chance = object_kind_hook(e->index) ? e->base_chance : 0;
 }
 
 int16_t pick_object_kind(int level)
@@ -37,6 +76,7 @@ int16_t pick_object_kind(int level)
         monster_alloc_type *e = &object_alloc_table[n];
         if (e->level > level)
             break;
+        settle_entry(n);
         e->working_chance = e->filtered_chance;
         const object_kind_type *k = kind_of(e->index);
         if (opening_chest && k && k->tval == TV_CHEST)
@@ -81,10 +121,17 @@ bool kind_fits_theme(int k_idx)
     const object_kind_type *k = kind_of(k_idx);
     if (!k)
         return false;
-    int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
-    if (sum && rand_int(100) >= theme_share(k->tval, sum))
+    if (k->tval == TV_RING && k->sval == 5)
         return false;
-    return !(k->tval == TV_RING && k->sval == 5);
+    int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
+    if (!sum)
+        return true;
+    // The roll of 0..99 decides only for a share between 1 and 99: at 100 or
+    // more every roll passes, at 0 or less none does, and the roll is spared.
+    int share = theme_share(k->tval, sum);
+    if (share <= 0)
+        return false;
+    return share >= 100 || rand_int(100) < share;
 }
 
 bool kind_is_good(int k_idx)

@@ -12,6 +12,12 @@ extern bool opening_chest;
 
 // Rewrites every entry's filtered chance through object_kind_hook.
 void prepare_object_allocation();
+// The same filter with the same chances, each entry put through the hook only
+// when a pick first reaches it (at most once until the next preparation):
+// entries above every pick's level cost nothing, and the hook's own random
+// rolls come in the order the picks reach the entries. Holds while
+// object_kind_hook stays the one it was made for.
+void prepare_object_allocation_on_demand();
 // A kind for level L, or 0 when no entry qualifies.
 int16_t pick_object_kind(int level);
 void set_item_theme(uint32_t theme);

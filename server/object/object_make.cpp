@@ -114,7 +114,7 @@ static int pick_kind(uint32_t theme, bool good, bool great, int pick_level)
         } else {
             object_kind_hook = kind_is_good;
         }
-        prepare_object_allocation();
+        prepare_object_allocation_on_demand();
         if (great) {
             for (int i = 0; i < GREAT_PICKS; i++) {
                 k = pick_object_kind(pick_level);

@@ -266,13 +266,6 @@ void adjust_level_players(const worldpos *wpos, int n, bool relative)
     }
 }
 
-int approx_distance(int y1, int x1, int y2, int x2)
-{
-    int dy = std::abs(y1 - y2);
-    int dx = std::abs(x1 - x2);
-    return dy > dx ? dy + (dx >> 1) : dx + (dy >> 1);
-}
-
 int rescale_final_boss(monster_type *m, int n)
 {
     if (n < 1)

@@ -26,7 +26,12 @@ const int16_t *players_on_level(const worldpos *wpos, int *count);
 // A player's position was changed outside adjust_level_players: the lists
 // are built again on their next use.
 void level_players_changed();
-int approx_distance(int y1, int x1, int y2, int x2);
+inline int approx_distance(int y1, int x1, int y2, int x2)
+{
+    int dy = y1 > y2 ? y1 - y2 : y2 - y1;
+    int dx = x1 > x2 ? x1 - x2 : x2 - x1;
+    return dy > dx ? dy + (dx >> 1) : dx + (dy >> 1);
+}
 void enforce_final_boss_rule();
 // Scales the boss's hit points for n players (n at least 1): 1 when it grew
 // stronger, -1 when it weakened, 0 when it was already scaled for n.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 // Grids outside the level's array never let sight pass, so a line or path
 // that wanders off the map stops there instead of reading past it.
@@ -18,8 +19,21 @@ static inline bool sight_passes(level_cave cave, int y, int x)
     return feature_lets_sight_pass(cave[y][x].feature);
 }
 
-static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
+static inline bool blocked_at(int y, int x, int *stop)
 {
+    if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
+        *stop = y * MAX_WID + x;
+    return false;
+}
+
+// *stop receives the grid (y * MAX_WID + x) that stopped a blocked line
+// when that grid alone decides it: every grid examined lies on a walk fixed
+// by the two ends, so while the stopping grid still stops sight the line
+// stays blocked. A knight's move may also see past the shared grid, so it
+// reports no stopping grid (-1).
+static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
+{
+    *stop = -1;
     int dy = y2 - y1, dx = x2 - x1;
     int ay = std::abs(dy), ax = std::abs(dx);
 
@@ -30,14 +44,14 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
         int sy = dy > 0 ? 1 : -1;
         for (int ty = y1 + sy; ty != y2; ty += sy)
             if (!sight_passes(cave, ty, x1))
-                return false;
+                return blocked_at(ty, x1, stop);
         return true;
     }
     if (dy == 0) {
         int sx = dx > 0 ? 1 : -1;
         for (int tx = x1 + sx; tx != x2; tx += sx)
             if (!sight_passes(cave, y1, tx))
-                return false;
+                return blocked_at(y1, tx, stop);
         return true;
     }
 
@@ -46,6 +60,8 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
 
     // A knight's move sees past the one grid it shares with the straight step;
     // when that grid is blocked the general walk below decides.
+    int ignored;
+    int *record = (ax == 1 && ay == 2) || (ay == 1 && ax == 2) ? &ignored : stop;
     if (ax == 1 && ay == 2 && sight_passes(cave, y1 + sy, x1))
         return true;
     if (ay == 1 && ax == 2 && sight_passes(cave, y1, x1 + sx))
@@ -66,14 +82,14 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
         }
         while (tx != x2) {
             if (!sight_passes(cave, ty, tx))
-                return false;
+                return blocked_at(ty, tx, record);
             qy += m;
             if (qy < f2) {
                 tx += sx;
             } else if (qy > f2) {
                 ty += sy;
                 if (!sight_passes(cave, ty, tx))
-                    return false;
+                    return blocked_at(ty, tx, record);
                 qy -= f1;
                 tx += sx;
             } else {
@@ -95,14 +111,14 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
         }
         while (ty != y2) {
             if (!sight_passes(cave, ty, tx))
-                return false;
+                return blocked_at(ty, tx, record);
             qx += m;
             if (qx < f2) {
                 ty += sy;
             } else if (qx > f2) {
                 tx += sx;
                 if (!sight_passes(cave, ty, tx))
-                    return false;
+                    return blocked_at(ty, tx, record);
                 qx -= f1;
                 ty += sy;
             } else {
@@ -120,7 +136,55 @@ bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
     level_cave cave = find_level_cave(wpos);
     if (!cave)
         return false;
-    return los_in_cave(cave, y1, x1, y2, x2);
+    int stop;
+    return los_in_cave(cave, y1, x1, y2, x2, &stop);
+}
+
+// Blocked lines from a player's grid, remembered per target grid and player
+// slot as the origin and the grid that stopped the line (row in the high
+// byte, column in the low byte of each half): an entry is checked against
+// the level as it is now (its stopping grid must still stop sight), and the
+// line's examined grids follow from its two ends alone, so no entry needs
+// clearing when the player moves, changes level or features change. A trace
+// that found a clear line, or a slot beyond the table, is traced again next
+// time.
+namespace {
+constexpr int SIGHT_GRIDS = MAX_HGT * MAX_WID;
+constexpr int SIGHT_SLOTS_MAX = 256;
+constexpr uint32_t SIGHT_ENTRY = 1u << 31;
+std::vector<uint32_t> sight_memory;
+int sight_slots = 0;
+
+inline uint32_t grid_key(int y, int x)
+{
+    return (uint32_t)(y << 8 | x);
+}
+} // namespace
+
+bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int x2)
+{
+    if (!cave)
+        return false;
+    bool inside = y1 >= 0 && y1 < MAX_HGT && x1 >= 0 && x1 < MAX_WID && y2 >= 0 && y2 < MAX_HGT && x2 >= 0 &&
+                  x2 < MAX_WID;
+    int stop;
+    if (!inside || Ind < 0 || Ind >= SIGHT_SLOTS_MAX)
+        return los_in_cave(cave, y1, x1, y2, x2, &stop);
+    if (Ind >= sight_slots) {
+        int slots = std::max(16, sight_slots);
+        while (slots <= Ind)
+            slots *= 2;
+        sight_memory.assign((size_t)SIGHT_GRIDS * slots, 0);
+        sight_slots = slots;
+    }
+    uint32_t origin = grid_key(y1, x1);
+    uint32_t &entry = sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots + Ind];
+    if ((entry & SIGHT_ENTRY) && ((entry >> 15) & 0x7fff) == origin &&
+        !feature_lets_sight_pass(cave[(entry >> 8) & 0x7f][entry & 0xff].feature))
+        return false;
+    bool seen = los_in_cave(cave, y1, x1, y2, x2, &stop);
+    entry = !seen && stop >= 0 ? SIGHT_ENTRY | origin << 15 | grid_key(stop / MAX_WID, stop % MAX_WID) : 0;
+    return seen;
 }
 
 void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2)
@@ -184,7 +248,8 @@ void scatter(const worldpos *wpos, int *y, int *x, int y0, int x0, int d, int no
             continue;
         if (d > 1 && approx_distance(y0, x0, ny, nx) > d)
             continue;
-        if (no_sight_needed || los_in_cave(cave, y0, x0, ny, nx)) {
+        int stop;
+        if (no_sight_needed || los_in_cave(cave, y0, x0, ny, nx, &stop)) {
             *y = ny;
             *x = nx;
             return;

@@ -9,6 +9,9 @@
 constexpr int MAX_RANGE = 18;
 
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2);
+// has_line_of_sight from the grid of the player in slot Ind, on the level's
+// grids: blocked lines are remembered per slot and checked again cheaply.
+bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int x2);
 bool path_is_clear(const worldpos *wpos, int y1, int x1, int y2, int x2);
 bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2);
 // Moves (y, x), a grid of the line from (y1, x1) through (y2, x2), one grid on.

@@ -279,46 +279,67 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
         monsters.push_back(i);
     }
     auto owned_by = [](const monster_type &m, const player_type *p) { return m.owner && m.owner == p->id; };
-    std::vector<int> expected_player, expected_distance;
-    for (int i : monsters) {
-        const monster_type &m = monster_list[i];
-        int best = 0, bd = 9999, bhp = 9999;
-        bool blos = false;
-        for (int k = 1; k <= NumPlayers; k++) {
-            const player_type *p = Players_real[k];
-            if (p->conn == -1 || !(p->wpos == m.wpos) || (p->store_num != -1 && p->wpos.wz == 0))
-                continue;
-            if (p->admin_dm && !owned_by(m, p))
-                continue;
-            int d = approx_distance(p->py, p->px, m.my, m.mx);
-            bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
-            const object_type &neck = p->inventory[INVEN_NECK];
-            if (neck.tval == TV_AMULET && neck.sval == SV_AMULET_HERMIT && !owned_by(m, p))
-                continue;
-            if ((los && !blos) || (los == blos && (d < bd || (d == bd && p->chp <= bhp)))) {
-                best = k;
-                blos = los;
-                bd = d;
-                bhp = p->chp;
+    // One pass checked against the plain rule; the number of monsters whose
+    // target is in view.
+    auto pass_follows_the_plain_rule = [&]() {
+        std::vector<int> expected_player, expected_distance;
+        for (int i : monsters) {
+            monster_list[i].energy = 375;
+            const monster_type &m = monster_list[i];
+            int best = 0, bd = 9999, bhp = 9999;
+            bool blos = false;
+            for (int k = 1; k <= NumPlayers; k++) {
+                const player_type *p = Players_real[k];
+                if (p->conn == -1 || !(p->wpos == m.wpos) || (p->store_num != -1 && p->wpos.wz == 0))
+                    continue;
+                if (p->admin_dm && !owned_by(m, p))
+                    continue;
+                int d = approx_distance(p->py, p->px, m.my, m.mx);
+                bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+                const object_type &neck = p->inventory[INVEN_NECK];
+                if (neck.tval == TV_AMULET && neck.sval == SV_AMULET_HERMIT && !owned_by(m, p))
+                    continue;
+                if ((los && !blos) || (los == blos && (d < bd || (d == bd && p->chp <= bhp)))) {
+                    best = k;
+                    blos = los;
+                    bd = d;
+                    bhp = p->chp;
+                }
+            }
+            expected_player.push_back(best);
+            expected_distance.push_back(bd > 255 ? 255 : bd);
+        }
+        run_monster_turns();
+        int in_view = 0;
+        for (size_t k = 0; k < monsters.size(); k++) {
+            const monster_type &m = monster_list[monsters[k]];
+            EXPECT_EQ(m.target_player, expected_player[k]) << "monster " << monsters[k];
+            if (expected_player[k]) {
+                EXPECT_EQ(m.target_distance, expected_distance[k]);
+                const player_type *p = Players_real[expected_player[k]];
+                in_view += has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
             }
         }
-        expected_player.push_back(best);
-        expected_distance.push_back(bd > 255 ? 255 : bd);
-    }
-    run_monster_turns();
-    int in_view = 0;
-    for (size_t k = 0; k < monsters.size(); k++) {
-        const monster_type &m = monster_list[monsters[k]];
-        ASSERT_EQ(m.target_player, expected_player[k]) << "monster " << monsters[k];
-        if (expected_player[k]) {
-            EXPECT_EQ(m.target_distance, expected_distance[k]);
-            const player_type *p = Players_real[expected_player[k]];
-            in_view += has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
-        }
-    }
+        return in_view;
+    };
+    int in_view = pass_follows_the_plain_rule();
     // The crowd gives both kinds of choice.
     EXPECT_GT(in_view, 30);
     EXPECT_LT(in_view, 290);
+
+    // Blocked lines are remembered between passes: after walls fall and
+    // others rise and some players move, the choice still follows the level
+    // as it is now.
+    for (int y = 1; y < MAX_HGT - 1; y++)
+        for (int x = 1; x < MAX_WID - 1; x++)
+            if (!grid(here, y, x).occupant && rand_int(3) == 0)
+                grid(here, y, x).feature = grid(here, y, x).feature == WALL ? FLOOR_FEATURE : WALL;
+    for (player_type *p : players)
+        if (p->wpos == here && rand_int(2) == 0)
+            p->py++;
+    level_players_changed();
+    in_view = pass_follows_the_plain_rule();
+    EXPECT_GT(in_view, 30);
 }
 
 } // namespace

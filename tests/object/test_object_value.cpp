@@ -3,6 +3,12 @@
 #include "object/object_alloc.h"
 #include "object/object_value.h"
 #include "data/init.h"
+#include "core/rand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 TEST_F(ObjectTest, ValuesAsKnownAndReal)
 {
@@ -113,4 +119,71 @@ TEST_F(ObjectTest, KindPicksAndHooks)
     object_alloc_count = saved_count;
     EXPECT_EQ(find_kind_index(71, 2), deep);
     EXPECT_EQ(find_kind_index(71, 99), 0);
+}
+
+// The on-demand preparation puts an entry through the theme filter only when
+// a pick reaches it; over many seeded picks its kinds come with the shares
+// of the full preparation, and several picks share one filter verdict.
+TEST_F(ObjectTest, OnDemandPreparationPicksWithTheFullFiltersShares)
+{
+    // One kind of each theme group and one outside them, at rising depths.
+    const int tvals[] = {1, 33, 16, 70, 12, 71, 9, 99, 21, 66, 5, 38};
+    constexpr int KINDS = 12;
+    static monster_alloc_type table[KINDS];
+    int kind[KINDS];
+    for (int i = 0; i < KINDS; i++) {
+        kind[i] = add_kind("Kind", tvals[i], 1 + i);
+        table[i] = {(int16_t)kind[i], (int16_t)(5 * i), (uint8_t)(20 + 10 * (i % 3)), 0, 0};
+    }
+    monster_alloc_type *saved = object_alloc_table;
+    int16_t saved_count = object_alloc_count;
+    object_alloc_table = table;
+    object_alloc_count = KINDS;
+
+    constexpr int PICKS = 40000;
+    auto shares = [&](void (*prepare)(), uint32_t seed) {
+        std::vector<int> count(KINDS + 1, 0);
+        rand_quick_guard g(seed);
+        for (int n = 0; n < PICKS; n++) {
+            set_item_theme(0x0a19141eu);   // 30, 20, 25 and 10 in the four groups
+            object_kind_hook = kind_fits_theme;
+            prepare();
+            int k = pick_object_kind(30);
+            int slot = KINDS;
+            for (int i = 0; i < KINDS; i++)
+                if (kind[i] == k)
+                    slot = i;
+            count[(size_t)slot]++;
+        }
+        return count;
+    };
+    std::vector<int> full = shares(prepare_object_allocation, 77);
+    std::vector<int> on_demand = shares(prepare_object_allocation_on_demand, 78);
+    for (int i = 0; i <= KINDS; i++) {
+        double sigma = std::sqrt((double)std::max(full[(size_t)i], on_demand[(size_t)i]) + 1.0);
+        EXPECT_LE(std::abs(full[(size_t)i] - on_demand[(size_t)i]), 5 * sigma + 5) << "entry " << i;
+    }
+    // Deep kinds come only through the rare boosted level; kinds outside the
+    // theme groups never.
+    EXPECT_GT(full[11], 0);
+    EXPECT_EQ(full[7], 0);
+    EXPECT_EQ(on_demand[7], 0);
+
+    // Three picks at level 0 reach only the depth-0 entry: one verdict.
+    static int calls;
+    calls = 0;
+    object_kind_hook = [](int) {
+        calls++;
+        return true;
+    };
+    prepare_object_allocation_on_demand();
+    for (int n = 0; n < 3; n++)
+        EXPECT_EQ(pick_object_kind(0), kind[0]);
+    EXPECT_EQ(calls, 1);
+
+    object_kind_hook = nullptr;
+    std::memset(item_theme, 0, sizeof item_theme);
+    prepare_object_allocation();
+    object_alloc_table = saved;
+    object_alloc_count = saved_count;
 }
