@@ -243,7 +243,7 @@ static void play_command(slash_state &st)
 {
     int Ind = st.Ind;
     player_type *p = st.p;
-    if (ball_game_state != 2) {
+    if (ball_game_state != BALL_GAME_RUGBY) {
         msg_print(Ind, "\xffgThere's no game going on!");
         return;
     }

@@ -173,7 +173,7 @@ int find_ball_in_pack(const player_type *p_ptr)
 void ball_goal_check(int Ind)
 {
     player_type *p = player_at_index(Ind);
-    if (!p || ball_game_state != 2)
+    if (!p || ball_game_state != BALL_GAME_RUGBY)
         return;
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave || p->py < 0 || p->py >= MAX_HGT || p->px < 0 || p->px >= MAX_WID)

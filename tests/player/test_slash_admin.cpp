@@ -392,6 +392,41 @@ TEST_F(SlashAdmin, TheTableMovesUnderTheCommandsThatDisconnect)
     EXPECT_TRUE(answers_at(1, "/quit", "Runlevel set to 6"));
 }
 
+TEST_F(SlashAdmin, HouseOwnersAreChangedFixedAndCounted)
+{
+    player_type *bo = add_character("Bo");
+    bo->dna = 0x12340101;
+    std::strcpy(party_table[4].name, "Wolves");
+    party_table[4].members = 1;
+    house_owner_type owners[4] = {
+        {0, 4, OT_PARTY, 0, 0, 0},
+        {0, 4, OT_GUILD, 0, 0, 0},
+        {0, 5, OT_PARTY, 0, 0, 0},
+        {0x999, (uint32_t)bo->id, OT_PLAYER, 0, 0, 0},
+    };
+    house_type table[4] = {};
+    for (int i = 0; i < 4; i++)
+        table[i].owner_record = &owners[i];
+    house_type *saved = houses;
+    int32_t saved_count = num_houses;
+    houses = table;
+    num_houses = 4;
+
+    EXPECT_TRUE(answers("/listhouses Wolves", "Wolves has houses: Player 0, Party 1, Guild 0."));
+    EXPECT_TRUE(answers("/citychown p 4 2", "1 houses have been changed."));
+    EXPECT_EQ(owners[0].owner_type, OT_PLAYER);
+    EXPECT_EQ(owners[0].owner, (uint32_t)bo->id);
+    EXPECT_EQ(owners[0].creator, bo->dna);
+    EXPECT_EQ(owners[1].owner_type, OT_GUILD) << "a guild's house stays";
+    EXPECT_EQ(owners[2].owner_type, OT_PARTY) << "another party's house stays";
+    EXPECT_TRUE(answers("/fixchown Bo", "2 houses have been changed."));
+    EXPECT_EQ(owners[3].creator, bo->dna);
+    EXPECT_TRUE(answers("/listhouses Bo", "Bo has houses: Player 2, Party 0, Guild 0."));
+
+    houses = saved;
+    num_houses = saved_count;
+}
+
 TEST_F(SlashAdmin, EventsTheBallGameAndALevelResetUnderThePlayers)
 {
     player_type *bo = add_character("Bo");
