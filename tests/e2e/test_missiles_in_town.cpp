@@ -7,7 +7,7 @@
 // client reads the messages, the pack and equipment packets, the map, the
 // health bar and the target line a player would see.
 #include "e2e/fight_town.h"
-#include "e2e/saved_character.h"
+#include "e2e/saved_fighter.h"
 #include "e2e/town_walker.h"
 
 #include "core/connection.h"
@@ -204,16 +204,7 @@ bool drawn_symbol_after(const std::string &s, size_t from, char symbol)
 TEST(MissilesInTown, SavedSlingerFiresAtTheTarget)
 {
     game_server_process s;
-    ASSERT_TRUE(fight_town::write_fight_town(s.dir.file("lib"), 1, "60d10", " | NEVER_MOVE"));
-    s.copy_library = false;
-    ASSERT_TRUE(s.start()) << s.log();
-    {
-        walker w(s);
-        ASSERT_TRUE(w.enter("slinger", "Slinger", SLINGER)) << s.log();
-        w.c.close_socket();
-        ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + SLINGER + "(")) << s.log();
-    }
-    ASSERT_TRUE(change_saved_character(s, SLINGER, [] { arm_saved_slinger(); }));
+    ASSERT_TRUE(start_with_saved_fighter(s, "slinger", "Slinger", SLINGER, [] { arm_saved_slinger(); }));
 
     walker w(s);
     ASSERT_TRUE(w.enter("slinger", "Slinger", SLINGER)) << s.log();

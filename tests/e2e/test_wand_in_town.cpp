@@ -4,7 +4,7 @@
 // wand at it. The client reads the pain message, the health bar and the
 // charges left, as a player would.
 #include "e2e/fight_town.h"
-#include "e2e/saved_character.h"
+#include "e2e/saved_fighter.h"
 #include "e2e/town_walker.h"
 
 #include "object/object.h"
@@ -82,17 +82,7 @@ bool slime_hurt_after(const std::string &s, size_t from)
 TEST(WandInTown, SavedCharacterAimsAMagicMissileAtTheSlime)
 {
     game_server_process s;
-    // Many hit points: the slime lives through every missile.
-    ASSERT_TRUE(fight_town::write_fight_town(s.dir.file("lib"), 1, "60d10", " | NEVER_MOVE"));
-    s.copy_library = false;
-    ASSERT_TRUE(s.start()) << s.log();
-    {
-        walker w(s);
-        ASSERT_TRUE(w.enter("wielder", "Wielder", WIELDER)) << s.log();
-        w.c.close_socket();
-        ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + WIELDER + "(")) << s.log();
-    }
-    ASSERT_TRUE(change_saved_character(s, WIELDER, [] { give_saved_wand(); }));
+    ASSERT_TRUE(start_with_saved_fighter(s, "wielder", "Wielder", WIELDER, [] { give_saved_wand(); }));
 
     walker w(s);
     ASSERT_TRUE(w.enter("wielder", "Wielder", WIELDER)) << s.log();
