@@ -97,6 +97,8 @@ static void sanity_blast(int Ind, int m_idx)
     if (saved())
         return;
 
+    // What follows may change the player's hit points or equipment.
+    level_player_copy_stale(&p->wpos);
     char name[80];
     describe_monster(Ind, name, m_idx, 0);
     if (p->image) {
