@@ -188,7 +188,13 @@ bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int 
     *witness = -1;
     if (!cave)
         return false;
-    return los_walk<true>(cave, y1, x1, y2, x2, witness);
+    // A clear line is walked once; only a blocked one is walked again for
+    // the stopping grid nearest its far end.
+    int first_stop;
+    if (los_walk<false>(cave, y1, x1, y2, x2, &first_stop))
+        return true;
+    los_walk<true>(cave, y1, x1, y2, x2, witness);
+    return false;
 }
 
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
