@@ -142,11 +142,10 @@ bool misses_unseen_player(const monster_turn &t)
 bool aggravator_near(const monster_turn &t)
 {
     int n;
-    const int16_t *on_level = players_on_level(&t.wpos, &n);
+    const level_player_copy *on_level = level_player_copies(&t.wpos, &n);
     for (int k = 0; k < n; k++) {
-        const player_type *q = player_at_index(on_level[k]);
-        if (q && q->conn != -1 && q->aggravate && q->wpos == t.wpos &&
-            approx_distance(q->py, q->px, t.m->my, t.m->mx) <= 49)
+        const level_player_copy *q = &on_level[k];
+        if (q->connected && q->aggravate && approx_distance(q->py, q->px, t.m->my, t.m->mx) <= 49)
             return true;
     }
     return false;

@@ -476,8 +476,12 @@ void run_monster_turns()
         bolt_anim_round = 0;
     }
 
-    // Players have acted since the last pass.
-    level_player_copies_stale();
+    // The copies are taken anew (players have acted since the last pass) and
+    // held through the pass.
+    struct copies_hold {
+        copies_hold() { hold_level_player_copies(true); }
+        ~copies_hold() { hold_level_player_copies(false); }
+    } hold;
     if (live_monster_count > MAX_M_IDX)
         live_monster_count = MAX_M_IDX;
     for (int k = live_monster_count - 1; k >= 0; k--) {

@@ -176,13 +176,17 @@ void refresh_monster_visibility(int m_idx, bool full)
     int fy = m->my, fx = m->mx;
     bool on_grid = fy < MAX_HGT && fx < MAX_WID;
 
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at_index(i);
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+        player_type *p = Players_real[i];
         if (!p || p->conn == -1)
             continue;
         if (!(p->wpos == m->wpos)) {
-            p->mon_vis[m_idx] = 0;
-            p->mon_los[m_idx] = 0;
+            // Marks left from a stay on the monster's level go; unmarked
+            // players' lines are not written.
+            if (p->mon_vis[m_idx])
+                p->mon_vis[m_idx] = 0;
+            if (p->mon_los[m_idx])
+                p->mon_los[m_idx] = 0;
             continue;
         }
         if (!cave || !on_grid)

@@ -62,6 +62,7 @@ level_players_slot level_slots[LEVEL_SLOTS];
 int16_t level_player_indices[MAX_PLAYERS];
 level_player_copy level_copies[MAX_PLAYERS];   // in the order of the indices
 uint64_t copy_serial = 1;
+bool copies_held;
 uint64_t copies_taken;
 // Per player index: where the last copy found it, and the placement clock
 // when that changed.
@@ -160,9 +161,15 @@ const int16_t *players_on_level(const worldpos *wpos, int *count)
     return &level_player_indices[level_slots[s].start];
 }
 
-void level_player_copies_stale()
+void hold_level_player_copies(bool hold)
 {
+    copies_held = hold;
     ++copy_serial;
+}
+
+bool level_player_copies_held()
+{
+    return copies_held;
 }
 
 void level_player_copy_stale(const worldpos *wpos)
@@ -188,7 +195,7 @@ const level_player_copy *level_player_copies(const worldpos *wpos, int *count, u
         return level_copies;
     level_players_slot &slot = level_slots[find_level_slot(level_key(wpos))];
     level_player_copy *copies = &level_copies[slot.start];
-    if (slot.copied_for == copy_serial && slot.copied_at == *wpos) {
+    if (copies_held && slot.copied_for == copy_serial && slot.copied_at == *wpos) {
         if (taken)
             *taken = slot.taken;
         return copies;

@@ -46,16 +46,17 @@ struct level_player_copy {
     // change (see level_player_placement_clock).
     uint64_t placed;
 };
-// The copy of the players on the level; taken on first use after
-// level_player_copies_stale() or level_player_copy_stale() for the level,
-// and after the lists are built again. It is exact only while every change
-// to a copied field is announced by one of those two calls: the monster
-// pass announces all at its start and one level after each turn that may
-// have changed its players (a blow, a spell, a trap, a swap, a pet's turn).
-// *taken, when asked for, tells this copy from every other one taken (0 for
-// an empty level).
+// The copy of the players on the level. Outside a hold it is taken anew on
+// every call, so it is always exact. While held (the monster pass holds the
+// copies) a copy is kept until level_player_copy_stale() for its level or
+// the lists are built again, and stays exact only while every change to a
+// copied field is announced so: the monster pass announces a level after
+// each turn that may have changed its players (a blow, a spell, a trap, a
+// swap, a pet's turn). *taken, when asked for, tells this copy from every
+// other one taken (0 for an empty level).
 const level_player_copy *level_player_copies(const worldpos *wpos, int *count, uint64_t *taken = nullptr);
-void level_player_copies_stale();
+void hold_level_player_copies(bool hold);
+bool level_player_copies_held();
 void level_player_copy_stale(const worldpos *wpos);
 // Moves on whenever a copy finds a player index at another grid or level
 // than the copy before: a copy's `placed` no later than a reading of the
