@@ -162,111 +162,134 @@ static bool disturbs(const monster_type *m, const monster_race_type *r, uint8_t 
     return !m->own_race && r->d_char != 't' && disturb_flag;
 }
 
-void refresh_monster_visibility(int m_idx, bool full)
+// One monster on a level in memory, as the players there see it.
+struct seen_monster {
+    int m_idx;
+    monster_type *m;
+    monster_race_type *r;
+    level_cave cave;
+};
+
+// Player i's marks of the monster, which stands on his level; full measures
+// the distance between them again.
+static void refresh_one_mark(int i, player_type *p, const seen_monster &s, bool full)
 {
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
-        return;
+    int m_idx = s.m_idx;
+    monster_type *m = s.m;
+    monster_race_type *r = s.r;
+    level_cave cave = s.cave;
+    int fy = m->my, fx = m->mx;
+    if (full) {
+        int d = approx_distance(p->py, p->px, fy, fx);
+        m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+    }
+    int d = m->target_distance;
+
+    bool seen = false, direct = false;
+    uint32_t learnt = 0;
+    if (in_panel(p, fy, fx)) {
+        if ((p->cave_flag[fy][fx] & GRID_IN_VIEW) && !p->blind) {
+            if ((r->flags9 & RF9_HAS_LITE) && !m->sleep && !(r->flags2 & RF2_INVISIBLE))
+                direct = true;
+            if (d <= p->see_infra) {
+                if (r->flags2 & RF2_COLD_BLOOD)
+                    learnt |= RF2_COLD_BLOOD;
+                else
+                    direct = true;
+            }
+            if (cave[fy][fx].info & (CELL_LIT | CELL_GLOW)) {
+                if (!(r->flags2 & RF2_INVISIBLE)) {
+                    direct = true;
+                } else {
+                    learnt |= RF2_INVISIBLE;
+                    if (p->see_inv)
+                        direct = true;
+                }
+            }
+        }
+        bool match = esp_reveals_race(p->telepathy, r);
+        if (match && (p->mode & MODE_HARD) && d > HARD_ESP_RANGE)
+            match = false;
+        if (!match && p->prace == RACE_DRIDER && p->lev > DRIDER_SENSE_LEVEL && d <= p->lev / 3 + 5)
+            match = true;
+        if (match) {
+            if (r->flags2 & RF2_EMPTY_MIND) {
+                learnt |= RF2_EMPTY_MIND;
+            } else if (r->flags2 & RF2_WEIRD_MIND) {
+                learnt |= RF2_WEIRD_MIND;
+                if (rand_int(100) < 10)
+                    seen = true;
+            } else {
+                seen = true;
+                learnt |= r->flags2 & (RF2_SMART | RF2_STUPID);
+            }
+        }
+    }
+    if (direct)
+        seen = true;
+
+    if (p->admin_dm || seen) {
+        if (!p->mon_vis[m_idx]) {
+            p->mon_vis[m_idx] = 1;
+            redraw_grid(i, fy, fx);
+            if (p->health_who == m_idx)
+                p->redraw |= PR_HEALTH;
+            if (r->seen_count < INT16_MAX)
+                r->seen_count++;
+            if (disturbs(m, r, p->disturb_move))
+                interrupt_player(i, true, false);
+        }
+        r->known_flags2 |= learnt;
+        if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
+            shimmer_seen = 1;
+    } else if (p->mon_vis[m_idx]) {
+        p->mon_vis[m_idx] = 0;
+        redraw_grid(i, fy, fx);
+        if (p->health_who == m_idx)
+            p->redraw |= PR_HEALTH;
+        if (disturbs(m, r, p->disturb_move))
+            interrupt_player(i, true, false);
+    }
+
+    if (direct && !p->mon_los[m_idx]) {
+        p->mon_los[m_idx] = 1;
+        if (disturbs(m, r, p->disturb_near))
+            interrupt_player(i, true, false);
+        if (r->flags2 & RF2_ELDRITCH_HORROR)
+            sanity_blast(i, m_idx);
+    } else if (!direct && p->mon_los[m_idx]) {
+        p->mon_los[m_idx] = 0;
+        if (disturbs(m, r, p->disturb_near))
+            interrupt_player(i, true, false);
+    }
+}
+
+// The monster as its level's players see it; false when it is not in use or
+// not on a grid of a level in memory.
+static bool monster_to_refresh(int m_idx, seen_monster *s)
+{
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx)
-        return;
-    monster_race_type *r = monster_race_of(m);
-    level_cave cave = find_level_cave(&m->wpos);
-    int fy = m->my, fx = m->mx;
-    bool on_grid = fy < MAX_HGT && fx < MAX_WID;
+        return false;
+    *s = {m_idx, m, monster_race_of(m), find_level_cave(&m->wpos)};
+    return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
+}
 
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    seen_monster s;
+    bool on_grid = monster_to_refresh(m_idx, &s);
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
         if (!p || p->conn == -1)
             continue;
-        if (!(p->wpos == m->wpos)) {
+        if (!(p->wpos == s.m->wpos)) {
             p->mon_vis[m_idx] = 0;
             p->mon_los[m_idx] = 0;
-            continue;
-        }
-        if (!cave || !on_grid)
-            continue;
-        if (full) {
-            int d = approx_distance(p->py, p->px, fy, fx);
-            m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
-        }
-        int d = m->target_distance;
-
-        bool seen = false, direct = false;
-        uint32_t learnt = 0;
-        if (in_panel(p, fy, fx)) {
-            if ((p->cave_flag[fy][fx] & GRID_IN_VIEW) && !p->blind) {
-                if ((r->flags9 & RF9_HAS_LITE) && !m->sleep && !(r->flags2 & RF2_INVISIBLE))
-                    direct = true;
-                if (d <= p->see_infra) {
-                    if (r->flags2 & RF2_COLD_BLOOD)
-                        learnt |= RF2_COLD_BLOOD;
-                    else
-                        direct = true;
-                }
-                if (cave[fy][fx].info & (CELL_LIT | CELL_GLOW)) {
-                    if (!(r->flags2 & RF2_INVISIBLE)) {
-                        direct = true;
-                    } else {
-                        learnt |= RF2_INVISIBLE;
-                        if (p->see_inv)
-                            direct = true;
-                    }
-                }
-            }
-            bool match = esp_reveals_race(p->telepathy, r);
-            if (match && (p->mode & MODE_HARD) && d > HARD_ESP_RANGE)
-                match = false;
-            if (!match && p->prace == RACE_DRIDER && p->lev > DRIDER_SENSE_LEVEL && d <= p->lev / 3 + 5)
-                match = true;
-            if (match) {
-                if (r->flags2 & RF2_EMPTY_MIND) {
-                    learnt |= RF2_EMPTY_MIND;
-                } else if (r->flags2 & RF2_WEIRD_MIND) {
-                    learnt |= RF2_WEIRD_MIND;
-                    if (rand_int(100) < 10)
-                        seen = true;
-                } else {
-                    seen = true;
-                    learnt |= r->flags2 & (RF2_SMART | RF2_STUPID);
-                }
-            }
-        }
-        if (direct)
-            seen = true;
-
-        if (p->admin_dm || seen) {
-            if (!p->mon_vis[m_idx]) {
-                p->mon_vis[m_idx] = 1;
-                redraw_grid(i, fy, fx);
-                if (p->health_who == m_idx)
-                    p->redraw |= PR_HEALTH;
-                if (r->seen_count < INT16_MAX)
-                    r->seen_count++;
-                if (disturbs(m, r, p->disturb_move))
-                    interrupt_player(i, true, false);
-            }
-            r->known_flags2 |= learnt;
-            if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
-                shimmer_seen = 1;
-        } else if (p->mon_vis[m_idx]) {
-            p->mon_vis[m_idx] = 0;
-            redraw_grid(i, fy, fx);
-            if (p->health_who == m_idx)
-                p->redraw |= PR_HEALTH;
-            if (disturbs(m, r, p->disturb_move))
-                interrupt_player(i, true, false);
-        }
-
-        if (direct && !p->mon_los[m_idx]) {
-            p->mon_los[m_idx] = 1;
-            if (disturbs(m, r, p->disturb_near))
-                interrupt_player(i, true, false);
-            if (r->flags2 & RF2_ELDRITCH_HORROR)
-                sanity_blast(i, m_idx);
-        } else if (!direct && p->mon_los[m_idx]) {
-            p->mon_los[m_idx] = 0;
-            if (disturbs(m, r, p->disturb_near))
-                interrupt_player(i, true, false);
+        } else if (on_grid) {
+            refresh_one_mark(i, p, s, full);
         }
     }
 }
@@ -277,6 +300,33 @@ void refresh_all_monster_visibility(int full)
     for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
         if (monster_list[i].r_idx)
             refresh_monster_visibility(i, full != 0);
+}
+
+void refresh_level_monster_visibility(int Ind, int full)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    int n;
+    const int16_t *on_level = players_on_level(&p->wpos, &n);
+    for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++) {
+        if (!monster_list[m_idx].r_idx)
+            continue;
+        if (!(monster_list[m_idx].wpos == p->wpos)) {
+            p->mon_vis[m_idx] = 0;
+            p->mon_los[m_idx] = 0;
+            continue;
+        }
+        seen_monster s;
+        if (!monster_to_refresh(m_idx, &s))
+            continue;
+        for (int k = 0; k < n; k++) {
+            int i = on_level[k];
+            player_type *q = player_at_index(i);
+            if (q && q->conn != -1 && q->wpos == p->wpos)
+                refresh_one_mark(i, q, s, full != 0);
+        }
+    }
 }
 
 // The outer garment that keeps its invisible wearer hidden even from eyes
