@@ -20,13 +20,15 @@
 //
 // --levels L takes the walk into the dungeon: the library copy lets the
 // start town's cellars reach depth L, and once the bots are in, the server
-// side recalls bot k to depth 1 + k % L as a character of level 45, then
-// fills every level with level monsters, awake, to M / L (160 a level by
-// default) and tops them up every second while the bots kill them. The bots
-// walk as before, so a step into a monster is a blow. A bot killed by a
-// monster is brought back before the tick that would end him (full hit
-// points, death undone); one that dies in his own turn (a trap) goes the
-// game's way and is counted. Every loop here is bounded in count and time.
+// side recalls bot k to depth 1 + (k - 1) % L as a character of level 45,
+// then adds level monsters, awake, each to the level that holds fewest,
+// until the levels hold M in all (160 a level by default), and tops them up
+// every second while the bots kill them. The bots walk as before, so a step
+// into a monster is a blow. A bot killed by a monster is brought back before
+// the tick that would end him (full hit points, death undone), and one below
+// half his hit points is healed; a death in his own turn (poison, a trap)
+// goes the game's way and is counted from the log. Every loop here is
+// bounded in count and time.
 #include "support/game_server_process.h"
 #include "support/proto_client.h"
 
@@ -92,9 +94,9 @@ int result_fd = -1;
 int save_every_s = 0;
 
 // The dungeon mode: levels 1 to dungeon_levels of the start town's cellars,
-// monsters_per_level on each.
+// monsters_wanted on them in all.
 int dungeon_levels = 0;
-int monsters_per_level = 0;
+int monsters_wanted = 0;
 bool fill_pending = false;       // fill once every bot has arrived
 long revived = 0;                // bots brought back in the window
 long topped_up = 0;              // monsters added in the window
@@ -136,39 +138,62 @@ std::vector<int> monsters_by_level()
     return n;
 }
 
-// Brings every level that is in memory up to its share of monsters, awake;
-// returns how many came. A level whose free floor runs out keeps fewer.
+long dungeon_monsters()
+{
+    long sum = 0;
+    for (int n : monsters_by_level())
+        sum += n;
+    return sum;
+}
+
+// Adds level monsters, awake, each to the level that holds the fewest,
+// until the levels hold monsters_wanted in all; returns how many came. A
+// level's own making gives it an uneven number (a pit or a nest holds
+// hundreds), so the spawns even it out. Bounded by the spawns tried; a level
+// where spawns keep failing (no free floor) is left as it is.
 long fill_levels()
 {
-    std::vector<int> n = monsters_by_level();
-    long added = 0;
-    for (int d = 1; d <= dungeon_levels; d++) {
-        worldpos at = cellar_level(d);
-        if (!find_level_cave(&at))
-            continue;
-        // A group may bring several; twice the shortfall in tries is plenty.
-        int want = monsters_per_level - n[d - 1];
-        // A group comes on the one level, so the count's rise is this level's.
-        for (int tries = 0; want > 0 && tries < 2 * want + 8; tries++) {
-            int before = live_monster_count;
-            if (spawn_monster_far(&at, 0, false)) {
-                added += live_monster_count - before;
-                want -= live_monster_count - before;
-            }
+    std::vector<int> n = monsters_by_level(), failed(dungeon_levels, 0);
+    long total = 0, added = 0;
+    for (int c : n)
+        total += c;
+    for (long tries = 4L * std::max<long>(monsters_wanted - total, 0) + 64;
+         total < monsters_wanted && tries > 0; tries--) {
+        int fewest = -1;
+        for (int d = 1; d <= dungeon_levels; d++) {
+            worldpos at = cellar_level(d);
+            if (failed[d - 1] < 16 && find_level_cave(&at) && (fewest < 0 || n[d - 1] < n[fewest - 1]))
+                fewest = d;
         }
+        if (fewest < 0)
+            break;
+        // A group comes on the one level, so the count's rise is this level's.
+        worldpos at = cellar_level(fewest);
+        int before = live_monster_count;
+        if (!spawn_monster_far(&at, 0, false)) {
+            failed[fewest - 1]++;
+            continue;
+        }
+        n[fewest - 1] += live_monster_count - before;
+        total += live_monster_count - before;
+        added += live_monster_count - before;
     }
     return added;
 }
 
-// Sends every bot to his level as a character of level 45.
+// The bots' character level in the dungeon.
+constexpr int BOT_LEVEL = 45;
+
+// Sends every bot to his level as a character of level BOT_LEVEL.
 void send_bots_down()
 {
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = Players_real[i];
         if (!p)
             continue;
-        int64_t need = (int64_t)player_exp[45 - 2] * (p->expfact > 0 ? p->expfact : 100) / 100;
-        p->exp = p->max_exp = (int32_t)std::min<int64_t>(need, NON_WINNER_EXP_CAP - 1);
+        // A new account's character stops at level 25 until it is validated.
+        p->inval = 0;
+        p->exp = p->max_exp = player_exp[BOT_LEVEL - 2];
         adjust_player_level(i);
         p->recall_pos = cellar_level(bot_depth(i));
         p->new_level_method = ARRIVE_RANDOM;
@@ -178,19 +203,21 @@ void send_bots_down()
 }
 
 // The driver's own work before a tick: the bots killed by monsters are
-// brought back before the tick's deaths are dealt with, the levels are
+// brought back before the tick's deaths are dealt with, and a bot below half
+// his hit points is healed (so that poison or a wound in his own turn, which
+// the driver cannot undo, rarely finds him weak); the levels are
 // filled once the bots are in, and topped up every second.
 void dungeon_upkeep()
 {
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = Players_real[i];
-        if (!p || !p->death)
+        if (!p || (!p->death && p->chp >= p->mhp / 2))
             continue;
+        if (p->death && measuring)
+            revived++;
         p->death = 0;
         p->chp = p->mhp;
         p->redraw |= PR_HP;
-        if (measuring)
-            revived++;
     }
     if (fill_pending) {
         for (int i = 1; i <= NumPlayers; i++)
@@ -199,7 +226,7 @@ void dungeon_upkeep()
         fill_pending = false;
         fill_levels();
         char line[64];
-        std::snprintf(line, sizeof line, "F %d\n", (int)live_monster_count);
+        std::snprintf(line, sizeof line, "F %ld\n", dungeon_monsters());
         if (write(result_fd, line, std::strlen(line)) != (ssize_t)std::strlen(line))
             _exit(3);
         return;
@@ -276,7 +303,7 @@ void control_input(int fd, int32_t)
     }
     if (n == 1 && c == 'S') {
         revived = topped_up = 0;
-        monsters_at_start = live_monster_count;
+        monsters_at_start = dungeon_levels > 0 ? dungeon_monsters() : 0;
         ticks_to_top_up = 0;
         ticks.clear();
         ticks.reserve(1 << 17);
@@ -327,10 +354,14 @@ void control_input(int fd, int32_t)
             elsewhere += dungeon_levels > 0 && !(p->wpos == cellar_level(bot_depth(i)));
         }
         int awake = 0;
-        for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
-            awake += monster_list[i].r_idx && !monster_list[i].sleep;
-        std::snprintf(line, sizeof line, "%ld %d %d %ld %ld %d %d\n", monsters_at_start,
-                      (int)live_monster_count, awake, topped_up, revived, ghosts, elsewhere);
+        for (int i = 1; i < m_max && i < MAX_M_IDX; i++) {
+            const monster_type *m = &monster_list[i];
+            awake += m->r_idx && !m->sleep && m->wpos.wz < 0 && m->wpos.wx == cfg.town_x &&
+                     m->wpos.wy == cfg.town_y && -m->wpos.wz <= dungeon_levels;
+        }
+        std::snprintf(line, sizeof line, "%ld %ld %d %ld %ld %d %d\n", monsters_at_start,
+                      dungeon_levels > 0 ? dungeon_monsters() : 0, awake, topped_up, revived,
+                      ghosts, elsewhere);
         out += line;
         if (write(result_fd, out.data(), out.size()) != (ssize_t)out.size())
             _exit(3);
@@ -511,6 +542,8 @@ bool write_deep_library(const std::string &lib, const std::string &dest, int lev
 struct dungeon_result {
     long monsters_filled = 0, at_start = 0, at_end = 0, awake = 0, topped_up = 0, revived = 0;
     int ghosts = 0, elsewhere = 0;
+    int deaths = 0;                        // not undone: in the bot's own turn
+    std::vector<std::string> death_lines;  // the first few, from the log
 };
 
 run_result run_once(const std::string &lib, int clients, int seconds, int levels,
@@ -635,6 +668,23 @@ run_result run_once(const std::string &lib, int clients, int seconds, int levels
     if (std::sscanf(at, "%ld %ld %ld %ld %ld %d %d", &dr->at_start, &dr->at_end, &dr->awake,
                     &dr->topped_up, &dr->revived, &dr->ghosts, &dr->elsewhere) != 7)
         return fail("the server's dungeon figures are unreadable");
+    // The deaths the driver did not undo (in a bot's own turn) are in the log.
+    if (levels > 0) {
+        std::string log = server.log();
+        for (size_t at_line = 0; at_line < log.size();) {
+            size_t end = log.find('\n', at_line);
+            if (end == std::string::npos)
+                end = log.size();
+            std::string line = log.substr(at_line, end - at_line);
+            if (line.find(" was killed") != std::string::npos ||
+                line.find(" was destroyed") != std::string::npos) {
+                if (dr->deaths < 5)
+                    dr->death_lines.push_back(line);
+                dr->deaths++;
+            }
+            at_line = end + 1;
+        }
+    }
     uint64_t total = 0;
     for (bot_type &b : bots)
         total += b.bytes;
@@ -708,7 +758,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (dungeon_levels)
-        monsters_per_level = monsters >= 0 ? monsters / dungeon_levels : 160;
+        monsters_wanted = monsters >= 0 ? monsters : 160 * dungeon_levels;
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::pair<int, run_result>> runs;
@@ -745,9 +795,15 @@ int main(int argc, char **argv)
             std::printf("%7d %7d %9ld %9ld %9ld %9ld %9ld %9ld %9d\n", n, dungeon_levels,
                         d.monsters_filled, d.at_start, d.at_end, d.awake, d.topped_up,
                         d.revived, d.ghosts);
-        for (const auto &[n, d] : dungeons)
+        for (const auto &[n, d] : dungeons) {
             if (d.elsewhere)
                 std::printf("        %d of %d bots ended off their own level\n", d.elsewhere, n);
+            if (d.deaths)
+                std::printf("        %d deaths in the bots' own turns, as the game dealt them:\n",
+                            d.deaths);
+            for (const std::string &l : d.death_lines)
+                std::printf("          %s\n", l.c_str());
+        }
     }
     // The phases: mean, p99 and maximum of each, and its mean in the slowest
     // hundredth of the ticks (those at or above the tick's p99).

@@ -337,15 +337,70 @@ static bool wears_unseeing_cloak(const player_type *p)
     return o->tval == TV_CLOAK && o->sval == SV_CLOAK_UNSEEING;
 }
 
+// Player q_idx's marks of player Ind, who stands on his level (cave).
+static void refresh_one_player_mark(int Ind, player_type *p, level_cave cave, int q_idx,
+                                    player_type *q)
+{
+    int py = p->py, px = p->px;
+    bool on_grid = py >= 0 && py < MAX_HGT && px >= 0 && px < MAX_WID;
+    int d = approx_distance(py, px, q->py, q->px);
+    bool same_party = p->party && q->party == p->party;
+    bool seen = false, direct = false;
+    if (cave && on_grid && in_panel(q, py, px)) {
+        if (!q->blind) {
+            bool lit = (cave[py][px].info & (CELL_LIT | CELL_GLOW)) != 0;
+            if (same_party)
+                direct = true;
+            else if ((q->cave_flag[py][px] & GRID_IN_VIEW) &&
+                     (q->see_infra >= d || (lit && (!p->ghost || q->see_inv))))
+                direct = true;
+        }
+        bool esp = (q->telepathy & ESP_ALL) ||
+                   (q->prace == RACE_DRIDER && q->lev > DRIDER_SENSE_LEVEL && d <= q->lev / 2 + 5);
+        if (esp && (!(q->mode & MODE_HARD) || d < HARD_ESP_RANGE))
+            seen = true;
+        if (direct)
+            seen = true;
+        if ((!q->see_inv || wears_unseeing_cloak(p)) && p->invis && !same_party) {
+            bool glimpsed = p->lev <= q->lev && 1 + rand_int(q->lev) <= p->lev / 2;
+            if (!glimpsed)
+                seen = direct = false;
+        }
+        if (p->admin_dm)
+            seen = direct = false;
+    }
+
+    // Asked only when a mark changes: most passes change nothing.
+    auto hostile_moves = [&] { return q->disturb_move && is_hostile_to(q_idx, Ind); };
+    auto hostile_near = [&] { return q->disturb_near && is_hostile_to(q_idx, Ind); };
+    if (q->admin_dm || seen) {
+        if (!q->play_vis[Ind]) {
+            q->play_vis[Ind] = 1;
+            if (on_grid)
+                redraw_grid(q_idx, py, px);
+            if (hostile_moves())
+                interrupt_player(q_idx, true, false);
+        }
+    } else if (q->play_vis[Ind]) {
+        q->play_vis[Ind] = 0;
+        if (on_grid)
+            redraw_grid(q_idx, py, px);
+        if (hostile_moves())
+            interrupt_player(q_idx, true, false);
+    }
+    if (direct != (q->play_los[Ind] != 0)) {
+        q->play_los[Ind] = direct ? 1 : 0;
+        if (hostile_near())
+            interrupt_player(q_idx, true, false);
+    }
+}
+
 void refresh_player_visibility(int Ind)
 {
     player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
-    int py = p->py, px = p->px;
-    bool on_grid = py >= 0 && py < MAX_HGT && px >= 0 && px < MAX_WID;
-
     for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (q_idx == Ind || !q || q->conn == -1)
@@ -357,56 +412,7 @@ void refresh_player_visibility(int Ind)
             q->play_los[Ind] = 0;
             continue;
         }
-        int d = approx_distance(py, px, q->py, q->px);
-        bool same_party = p->party && q->party == p->party;
-        bool seen = false, direct = false;
-        if (cave && on_grid && in_panel(q, py, px)) {
-            if (!q->blind) {
-                bool lit = (cave[py][px].info & (CELL_LIT | CELL_GLOW)) != 0;
-                if (same_party)
-                    direct = true;
-                else if ((q->cave_flag[py][px] & GRID_IN_VIEW) &&
-                         (q->see_infra >= d || (lit && (!p->ghost || q->see_inv))))
-                    direct = true;
-            }
-            bool esp = (q->telepathy & ESP_ALL) ||
-                       (q->prace == RACE_DRIDER && q->lev > DRIDER_SENSE_LEVEL && d <= q->lev / 2 + 5);
-            if (esp && (!(q->mode & MODE_HARD) || d < HARD_ESP_RANGE))
-                seen = true;
-            if (direct)
-                seen = true;
-            if ((!q->see_inv || wears_unseeing_cloak(p)) && p->invis && !same_party) {
-                bool glimpsed = p->lev <= q->lev && 1 + rand_int(q->lev) <= p->lev / 2;
-                if (!glimpsed)
-                    seen = direct = false;
-            }
-            if (p->admin_dm)
-                seen = direct = false;
-        }
-
-        // Asked only when a mark changes: most passes change nothing.
-        auto hostile_moves = [&] { return q->disturb_move && is_hostile_to(q_idx, Ind); };
-        auto hostile_near = [&] { return q->disturb_near && is_hostile_to(q_idx, Ind); };
-        if (q->admin_dm || seen) {
-            if (!q->play_vis[Ind]) {
-                q->play_vis[Ind] = 1;
-                if (on_grid)
-                    redraw_grid(q_idx, py, px);
-                if (hostile_moves())
-                    interrupt_player(q_idx, true, false);
-            }
-        } else if (q->play_vis[Ind]) {
-            q->play_vis[Ind] = 0;
-            if (on_grid)
-                redraw_grid(q_idx, py, px);
-            if (hostile_moves())
-                interrupt_player(q_idx, true, false);
-        }
-        if (direct != (q->play_los[Ind] != 0)) {
-            q->play_los[Ind] = direct ? 1 : 0;
-            if (hostile_near())
-                interrupt_player(q_idx, true, false);
-        }
+        refresh_one_player_mark(Ind, p, cave, q_idx, q);
     }
 }
 
@@ -425,11 +431,49 @@ void refresh_requested_player_visibility()
     refresh_all_player_visibility();
 }
 
+// Who stood in each player slot at the last pass, and where.
+static int32_t pass_id[MAX_PLAYERS];
+static worldpos pass_wpos[MAX_PLAYERS];
+
+// Drops every mark between player Ind and the players not on his level.
+static void drop_marks_elsewhere(int Ind, player_type *p)
+{
+    for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
+        player_type *q = player_at_index(q_idx);
+        if (q_idx == Ind || !q || q->wpos == p->wpos)
+            continue;
+        q->play_vis[Ind] = q->play_los[Ind] = 0;
+        p->play_vis[q_idx] = p->play_los[q_idx] = 0;
+    }
+}
+
+// A pass over every pair of players would visit 40,000 pairs at 200 players,
+// nearly all of them on different levels, where the marks stay cleared once
+// they are: those are dropped when one of the two has changed level (or his
+// slot has another player) since the last pass, and otherwise only the pairs
+// on one level are visited.
 void refresh_all_player_visibility()
 {
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+        player_type *p = player_at_index(i);
+        if (!p || (p->id == pass_id[i] && p->wpos == pass_wpos[i]))
+            continue;
+        drop_marks_elsewhere(i, p);
+        pass_id[i] = p->id;
+        pass_wpos[i] = p->wpos;
+    }
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
-        if (p && p->conn != -1)
-            refresh_player_visibility(i);
+        if (!p || p->conn == -1)
+            continue;
+        level_cave cave = find_level_cave(&p->wpos);
+        int n;
+        const int16_t *on_level = players_on_level(&p->wpos, &n);
+        for (int k = 0; k < n; k++) {
+            int q_idx = on_level[k];
+            player_type *q = player_at_index(q_idx);
+            if (q_idx != i && q && q->conn != -1 && q->wpos == p->wpos)
+                refresh_one_player_mark(i, p, cave, q_idx, q);
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "object/tval.h"
 #include "player/bonuses.h"
 #include "player/id_table.h"
+#include "world/level_util.h"
 #include "world/view.h"
 
 namespace {
@@ -241,6 +242,32 @@ TEST_F(Visibility, AMoveRefreshesTheMoversLevelOnly)
     refresh_level_monster_visibility(3, 1);
     EXPECT_EQ(below->mon_vis[there], 1);
     EXPECT_EQ(below->mon_vis[here], 0);
+}
+
+// Players on one level see each other; once one of them has gone to another
+// level their marks of each other are dropped at the next pass.
+TEST_F(Visibility, PlayersOnOtherLevelsLoseTheirMarks)
+{
+    worldpos w = floor_at(5), v = floor_at(6);
+    player_type *a = viewer(w, 30, 30);
+    player_type *b = viewer(w, 30, 33);
+    player_type *c = viewer(v, 30, 30);
+    in_view_and_lit(this, a, w, 30, 33);
+    in_view_and_lit(this, b, w, 30, 30);
+    refresh_all_player_visibility();
+    EXPECT_EQ(a->play_vis[2], 1);
+    EXPECT_EQ(b->play_vis[1], 1);
+    EXPECT_EQ(c->play_vis[1], 0);
+
+    b->wpos = v;
+    level_players_changed();
+    in_view_and_lit(this, c, v, 30, 33);
+    refresh_all_player_visibility();
+    EXPECT_EQ(a->play_vis[2], 0);
+    EXPECT_EQ(a->play_los[2], 0);
+    EXPECT_EQ(b->play_vis[1], 0);
+    EXPECT_EQ(b->play_los[1], 0);
+    EXPECT_EQ(c->play_vis[2], 1);
 }
 
 TEST_F(Visibility, DungeonMastersSeeAllAndAreSeenByNone)
