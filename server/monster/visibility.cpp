@@ -2,6 +2,7 @@
 
 #include "core/message.h"
 #include "core/rand.h"
+#include "core/tick.h"
 #include "magic/effects.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
@@ -18,7 +19,10 @@
 #include "world/level_util.h"
 #include "world/view.h"
 
+#include <cstring>
 #include <initializer_list>
+#include <unordered_map>
+#include <vector>
 
 // The telepathy bits and the race flags each one reveals.
 struct esp_reveal_type {
@@ -302,23 +306,66 @@ void refresh_all_monster_visibility(int full)
             refresh_monster_visibility(i, full != 0);
 }
 
+namespace {
+
+// The monsters in use, grouped by level: made at most once a turn, and again
+// when a monster was made or the list compacted since. A monster that
+// changed level during the turn is under its old level until then; the level
+// is checked at each use.
+struct level_monster_lists {
+    int32_t turn = -1, m_max = -1, live = -1;
+    std::unordered_map<uint64_t, std::vector<int16_t>> by_level;
+};
+level_monster_lists level_monsters;
+
+uint64_t monster_level_key(const worldpos &w)
+{
+    return ((uint64_t)(uint16_t)w.wz << 32) | ((uint64_t)(uint16_t)w.wy << 16) | (uint16_t)w.wx;
+}
+
+const std::vector<int16_t> &monsters_on_level(const worldpos &w)
+{
+    level_monster_lists &l = level_monsters;
+    if (l.turn != turn || l.m_max != m_max || l.live != live_monster_count) {
+        for (auto &entry : l.by_level)
+            entry.second.clear();
+        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++)
+            if (monster_list[m_idx].r_idx)
+                l.by_level[monster_level_key(monster_list[m_idx].wpos)].push_back((int16_t)m_idx);
+        l.turn = turn;
+        l.m_max = m_max;
+        l.live = live_monster_count;
+    }
+    return l.by_level[monster_level_key(w)];
+}
+
+// Who stood in each player slot when his monster marks were last refreshed,
+// and where.
+int32_t marks_id[MAX_PLAYERS];
+worldpos marks_wpos[MAX_PLAYERS];
+
+} // namespace
+
 void refresh_level_monster_visibility(int Ind, int full)
 {
     player_type *p = player_at_index(Ind);
     if (!p)
         return;
+    // His marks of monsters elsewhere are cleared once, when he has changed
+    // level (or his slot has another player) since his last refresh: marks
+    // are set only for monsters on his level, and a monster that leaves it
+    // or is made anew has its marks dropped for the players it left.
+    if (Ind < MAX_PLAYERS && (marks_id[Ind] != p->id || !(marks_wpos[Ind] == p->wpos))) {
+        std::memset(p->mon_vis, 0, sizeof p->mon_vis);
+        std::memset(p->mon_los, 0, sizeof p->mon_los);
+        marks_id[Ind] = p->id;
+        marks_wpos[Ind] = p->wpos;
+    }
     int n;
     const int16_t *on_level = players_on_level(&p->wpos, &n);
-    for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++) {
-        if (!monster_list[m_idx].r_idx)
-            continue;
-        if (!(monster_list[m_idx].wpos == p->wpos)) {
-            p->mon_vis[m_idx] = 0;
-            p->mon_los[m_idx] = 0;
-            continue;
-        }
+    for (int16_t m_idx : monsters_on_level(p->wpos)) {
         seen_monster s;
-        if (!monster_to_refresh(m_idx, &s))
+        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == p->wpos))
             continue;
         for (int k = 0; k < n; k++) {
             int i = on_level[k];

@@ -217,31 +217,35 @@ TEST_F(Visibility, SightTelepathyAndThePanel)
 }
 
 // A player's move shows the monsters of his level anew to everyone there (his
-// light may show them to the others) and drops his marks of monsters on a
-// level he left; the players and monsters of other levels are not visited.
+// light may show them to the others); once he has changed level his marks
+// of the monsters he left are dropped. The players and monsters of other
+// levels are not visited.
 TEST_F(Visibility, AMoveRefreshesTheMoversLevelOnly)
 {
     worldpos w = floor_at(5), v = floor_at(6);
     race(1, "orc");
-    player_type *mover = viewer(w, 30, 30);
+    player_type *mover = viewer(v, 30, 30);
     player_type *near = viewer(w, 30, 40);
-    player_type *below = viewer(v, 30, 30);
+    player_type *below = viewer(v, 30, 40);
     int here = place(1, w, 30, 35), there = place(1, v, 30, 35);
+    in_view_and_lit(this, mover, v, 30, 35);
     in_view_and_lit(this, near, w, 30, 35);
     in_view_and_lit(this, below, v, 30, 35);
-    mover->mon_vis[there] = mover->mon_los[there] = 1;
+    refresh_level_monster_visibility(1, 1);
+    EXPECT_EQ(mover->mon_vis[there], 1);
+    EXPECT_EQ(below->mon_vis[there], 1);
+    EXPECT_EQ(near->mon_vis[here], 0);
 
+    mover->wpos = w;
+    level_players_changed();
+    below->cave_flag[30][35] = 0;    // would hide it from him, were he visited
     refresh_level_monster_visibility(1, 1);
     EXPECT_EQ(near->mon_vis[here], 1);
     EXPECT_EQ(near->mon_los[here], 1);
-    EXPECT_EQ(mover->mon_vis[here], 0);    // his grid of it is not in his view
+    EXPECT_EQ(mover->mon_vis[here], 1);    // the grid in his view is lit there too
     EXPECT_EQ(mover->mon_vis[there], 0);
     EXPECT_EQ(mover->mon_los[there], 0);
-    EXPECT_EQ(below->mon_vis[there], 0);
-
-    refresh_level_monster_visibility(3, 1);
     EXPECT_EQ(below->mon_vis[there], 1);
-    EXPECT_EQ(below->mon_vis[here], 0);
 }
 
 // Players on one level see each other; once one of them has gone to another
