@@ -704,6 +704,14 @@ int main(int argc, char **argv)
     int monsters = -1;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
+        // The next argument as a number in [lo, hi]; false, with why, when not.
+        auto number = [&](int *out, int lo, int hi, const char *range) {
+            *out = std::atoi(argv[++i]);
+            if (*out >= lo && *out <= hi)
+                return true;
+            std::fprintf(stderr, "%s\n", range);
+            return false;
+        };
         if (a == "--clients" && i + 1 < argc) {
             counts.clear();
             std::string list = argv[++i];
@@ -720,31 +728,19 @@ int main(int argc, char **argv)
                 pos = comma + 1;
             }
         } else if (a == "--seconds" && i + 1 < argc) {
-            seconds = std::atoi(argv[++i]);
-            if (seconds < 1 || seconds > 3600) {
-                std::fprintf(stderr, "the walk lasts 1 to 3600 seconds\n");
+            if (!number(&seconds, 1, 3600, "the walk lasts 1 to 3600 seconds"))
                 return 2;
-            }
         } else if (a == "--save-every" && i + 1 < argc) {
-            save_every_s = std::atoi(argv[++i]);
-            if (save_every_s < 1 || save_every_s > 3600) {
-                std::fprintf(stderr, "the timed save runs every 1 to 3600 seconds\n");
+            if (!number(&save_every_s, 1, 3600, "the timed save runs every 1 to 3600 seconds"))
                 return 2;
-            }
         } else if (a == "--lib" && i + 1 < argc) {
             lib = argv[++i];
         } else if (a == "--levels" && i + 1 < argc) {
-            dungeon_levels = std::atoi(argv[++i]);
-            if (dungeon_levels < 1 || dungeon_levels > 127) {
-                std::fprintf(stderr, "the bots play on 1 to 127 levels\n");
+            if (!number(&dungeon_levels, 1, 127, "the bots play on 1 to 127 levels"))
                 return 2;
-            }
         } else if (a == "--monsters" && i + 1 < argc) {
-            monsters = std::atoi(argv[++i]);
-            if (monsters < 0 || monsters > 24000) {
-                std::fprintf(stderr, "the levels hold 0 to 24000 monsters in all\n");
+            if (!number(&monsters, 0, 24000, "the levels hold 0 to 24000 monsters in all"))
                 return 2;
-            }
         } else {
             std::fprintf(stderr,
                          "usage: %s [--clients 1,50,200] [--seconds 60] [--save-every S] "

@@ -189,6 +189,17 @@ void in_view_and_lit(NamesTest *t, player_type *p, const worldpos &w, int y, int
     t->grid(w, y, x).info |= CELL_LIT;
 }
 
+// Players 1 and 2 three grids apart on w, each in the other's lit view, after
+// a pass over the players' views of each other.
+void two_in_sight(NamesTest *t, const worldpos &w, player_type **a, player_type **b)
+{
+    *a = t->viewer(w, 30, 30);
+    *b = t->viewer(w, 30, 33);
+    in_view_and_lit(t, *a, w, 30, 33);
+    in_view_and_lit(t, *b, w, 30, 30);
+    refresh_all_player_visibility();
+}
+
 TEST_F(Visibility, SightTelepathyAndThePanel)
 {
     worldpos w = floor_at(5);
@@ -253,11 +264,9 @@ TEST_F(Visibility, AMoveRefreshesTheMoversLevelOnly)
 TEST_F(Visibility, PlayersOnOtherLevelsLoseTheirMarks)
 {
     worldpos w = floor_at(5), v = floor_at(6);
-    player_type *a = viewer(w, 30, 30);
-    player_type *b = viewer(w, 30, 33);
+    player_type *a, *b;
+    two_in_sight(this, w, &a, &b);
     player_type *c = viewer(v, 30, 30);
-    in_view_and_lit(this, a, w, 30, 33);
-    in_view_and_lit(this, b, w, 30, 30);
     refresh_all_player_visibility();
     EXPECT_EQ(a->play_vis[2], 1);
     EXPECT_EQ(b->play_vis[1], 1);
@@ -312,11 +321,8 @@ TEST_F(Visibility, HorrorBlastsOnlyWhenItComesIntoSight)
 TEST_F(Visibility, InvisiblePlayersAndTheCloak)
 {
     worldpos w = floor_at(5);
-    player_type *a = viewer(w, 30, 30);
-    player_type *b = viewer(w, 30, 33);
-    in_view_and_lit(this, a, w, 30, 33);
-    in_view_and_lit(this, b, w, 30, 30);
-    refresh_all_player_visibility();
+    player_type *a, *b;
+    two_in_sight(this, w, &a, &b);
     EXPECT_EQ(a->play_vis[2], 1);
     EXPECT_EQ(a->play_los[2], 1);
     // b goes invisible at a level above a's: never glimpsed.
