@@ -359,11 +359,26 @@ static void prefetch_record(int m_idx)
     __builtin_prefetch(m + sizeof(monster_type) - 1);
 }
 
-static void prefetch_surroundings(int m_idx)
+// How many players the lists gave for a monster's level, while their stamp
+// holds.
+struct players_seen {
+    int m_idx = 0;
+    worldpos wpos = {};
+    int count = 0;
+    uint64_t stamp = 0;
+};
+
+static void prefetch_surroundings(int m_idx, players_seen *seen)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX)
         return;
     const monster_type *m = &monster_list[m_idx];
+    // A monster alone on its level reads no more than its record.
+    int n;
+    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    *seen = {m_idx, m->wpos, n, level_lists_stamp()};
+    if (!n)
+        return;
     level_cave cave = find_level_cave(&m->wpos);
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
@@ -371,8 +386,6 @@ static void prefetch_surroundings(int m_idx)
         __builtin_prefetch(&cave[y][m->mx - 1]);
         __builtin_prefetch(&cave[y][m->mx + 1]);
     }
-    int n;
-    const int16_t *on_level = players_on_level(&m->wpos, &n);
     prefetch_player_sight(on_level, n, m->my, m->mx);
     if (n >= MEMO_CROWD && !sight_memos.empty())
         __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
@@ -392,7 +405,7 @@ static void prefetch_neighbours(const monster_type *m)
 }
 
 // One monster's share of a pass; false when the pass must stop.
-static bool run_one_monster(int m_idx)
+static bool run_one_monster(int m_idx, const players_seen &seen)
 {
     monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);
@@ -409,6 +422,12 @@ static bool run_one_monster(int m_idx)
     // Surplus energy is lost: a monster never stores more than one action.
     m->energy = (int16_t)cost;
 
+    // Nobody on the level to choose.
+    int on_level = seen.count;
+    if (seen.m_idx != m_idx || !(seen.wpos == m->wpos) || !seen.stamp || seen.stamp != level_lists_stamp())
+        players_on_level(&m->wpos, &on_level);
+    if (!on_level)
+        return true;
     prefetch_neighbours(m);
     if (before_target_choice)
         before_target_choice(m_idx);
@@ -484,6 +503,7 @@ void run_monster_turns()
     } hold;
     if (live_monster_count > MAX_M_IDX)
         live_monster_count = MAX_M_IDX;
+    players_seen next;
     for (int k = live_monster_count - 1; k >= 0; k--) {
         int m_idx = live_monster_list[k];
         if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
@@ -493,9 +513,10 @@ void run_monster_turns()
         }
         if (k > 1)
             prefetch_record(live_monster_list[k - 2]);
+        players_seen seen = next;
         if (k > 0)
-            prefetch_surroundings(live_monster_list[k - 1]);
-        if (!run_one_monster(m_idx))
+            prefetch_surroundings(live_monster_list[k - 1], &next);
+        if (!run_one_monster(m_idx, seen))
             return;
     }
 
