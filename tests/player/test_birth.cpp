@@ -2,6 +2,7 @@
 
 #include "core/rand.h"
 #include "monster/monster_race.h"
+#include "object/object_kind.h"
 #include "player/account.h"
 #include "player/birth.h"
 #include "player/pending.h"
@@ -376,6 +377,35 @@ TEST_F(PlayerWorld, PlacementMendsImpossiblePositions)
     std::string log = read_file(dir.file("quorvex.log"));
     EXPECT_NE(log.find("Ultra-hack executed for Wanderer. wx 64 wy 3 wz 0"), std::string::npos);
     EXPECT_NE(log.find("Ultra-hack #2 executed for Wanderer. wx 32 wy 32 wz 4"), std::string::npos);
+}
+
+// Entering the world, a character knows every defined kind that has no
+// flavour; flavoured kinds and undefined rows stay unknown.
+TEST_F(PlayerWorld, PlacementKnowsTheKindsWithoutAFlavour)
+{
+    std::vector<object_kind_type> kinds(5);
+    kinds[1].name_offset = 1;                                   // plain
+    kinds[2].name_offset = 2, kinds[2].flavoured = 1;           // a flavoured potion
+    kinds[4].name_offset = 3;                                   // plain, after a gap
+    object_kind_type *saved_kinds = k_info;
+    uint16_t saved_max = max_k_idx;
+    k_info = kinds.data();
+    max_k_idx = 5;
+    player_type *p = alloc_player_record();
+    Players_real[1] = p;
+    std::strcpy(p->name, "Knower");
+    p->id = 11;
+    p->wpos = town;
+    p->py = 10;
+    p->px = 10;
+    place_player_in_world(1, false);
+    k_info = saved_kinds;
+    max_k_idx = saved_max;
+    EXPECT_EQ(p->obj_aware[1], 1);
+    EXPECT_EQ(p->obj_aware[2], 0);
+    EXPECT_EQ(p->obj_aware[3], 0);
+    EXPECT_EQ(p->obj_aware[4], 1);
+    EXPECT_EQ(p->obj_aware[0], 0);
 }
 
 TEST_F(PlayerWorld, FreshServerStateStartsTheCounters)
