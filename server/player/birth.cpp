@@ -541,6 +541,9 @@ void give_starting_kit(int Ind)
     carry_kit_object(Ind, 8, 50, 0, 0, false, 0, 0);
 }
 
+// The pack slots the administrators' kit leaves free.
+static constexpr int ADMIN_KIT_FREE_SLOTS = 4;
+
 // The administrators' books, made as at level 1 where they stand.
 static void admin_book_magic(int Ind, object_type *o_ptr)
 {
@@ -560,8 +563,10 @@ void grant_admin_kit(int Ind)
     if (!p_ptr || !(p_ptr->admin_wiz || p_ptr->admin_dm))
         return;
     std::memset(p_ptr->wild_map, 0xFF, sizeof p_ptr->wild_map);
-    // One of every spell book, as many as the pack takes; the lamp's place
-    // is kept, so that a long list of books never leaves it out.
+    // One of every spell book while the pack keeps room for the lamp and
+    // ADMIN_KIT_FREE_SLOTS more: there are more book kinds than the pack
+    // holds, and a full pack would refuse what the game hands over later
+    // (a guild's key, a bought item).
     object_type lamp;
     bool has_lamp = make_kit_object(Ind, TV_LITE, SV_LITE_EVERBURNING, 1, 0, false, 100, 0,
                                     admin_light_magic, 1, &lamp);
@@ -570,8 +575,8 @@ void grant_admin_kit(int Ind)
         object_type book;
         if (!make_kit_object(Ind, TV_BOOK, sval, 1, 0, false, 100, 0, admin_book_magic, 1, &book))
             continue;
-        bool lamp_room = !has_lamp || p_ptr->inven_cnt < INVEN_PACK - 1;
-        if (!lamp_room || !can_carry_object(Ind, &book)) {
+        int kept = ADMIN_KIT_FREE_SLOTS + (has_lamp ? 1 : 0);
+        if (p_ptr->inven_cnt >= INVEN_PACK - kept || !can_carry_object(Ind, &book)) {
             left_out++;
             continue;
         }

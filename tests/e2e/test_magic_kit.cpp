@@ -72,8 +72,9 @@ std::map<char, std::pair<int, int>> pack_kinds(const std::string &s)
     return kinds;
 }
 
-// There are more book kinds than the pack holds: the lamp keeps its place
-// and the books fill the rest of the pack.
+// There are more book kinds than the pack holds: the lamp keeps its place,
+// the books fill the pack but for four slots, for what the game hands over
+// later.
 TEST(MagicKit, AnAdministratorCarriesSpellBooksAndTheEverburningLamp)
 {
     game_server_process s;
@@ -82,18 +83,26 @@ TEST(MagicKit, AnAdministratorCarriesSpellBooksAndTheEverburningLamp)
     proto_client c;
     uint8_t choice = 0xEE;
     ASSERT_TRUE(enter_game_as(c, s.game_port, "keeper", "Keeper", "Warden", &choice)) << s.log();
+    ASSERT_TRUE(s.wait_for_log("objects of the administrators' kit do not fit into the pack of Warden"))
+        << s.log();
+    // The lamp is carried last, the pack list comes whole after the entry.
     std::string shown;
-    auto full = [](const std::string &all) { return pack_kinds(all).size() >= (size_t)INVEN_PACK; };
-    ASSERT_TRUE(read_until(c, &shown, full, 15000)) << pack_listing(pack_of(shown)) << s.log();
+    auto lamp_shown = [](const std::string &all) {
+        for (const auto &[label, kind] : pack_kinds(all))
+            if (kind == std::pair<int, int>(TV_LITE, SV_LITE_EVERBURNING))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(read_until(c, &shown, lamp_shown, 15000)) << pack_listing(pack_of(shown)) << s.log();
+    read_until(c, &shown, [](const std::string &) { return false; }, 500);
     int books = 0, lamps = 0;
     for (const auto &[label, kind] : pack_kinds(shown)) {
         books += kind.first == TV_BOOK;
         lamps += kind == std::pair<int, int>(TV_LITE, SV_LITE_EVERBURNING);
     }
     EXPECT_EQ(lamps, 1) << pack_listing(pack_of(shown));
-    EXPECT_GE(books, INVEN_PACK - 3) << pack_listing(pack_of(shown));
-    EXPECT_TRUE(s.wait_for_log("objects of the administrators' kit do not fit into the pack of Warden"))
-        << s.log();
+    EXPECT_EQ(pack_kinds(shown).size(), (size_t)INVEN_PACK - 4) << pack_listing(pack_of(shown));
+    EXPECT_GE(books, INVEN_PACK - 6) << pack_listing(pack_of(shown));
 }
 
 } // namespace
