@@ -1,7 +1,6 @@
 #include "player/birth.h"
 
 #include "core/memory.h"
-#include "core/calendar.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/rand.h"
@@ -591,12 +590,6 @@ void grant_admin_kit(int Ind)
 
 static constexpr int MAX_PLACEMENT_TRIES = 3000;
 
-static bool is_daytime()
-{
-    int32_t hour = game_time_part(960, turn);
-    return hour >= 6 && hour <= 17;
-}
-
 // A position that names no level of the world is replaced by the surface
 // centre, with a log line.
 static void fix_player_position(player_type *p_ptr)
@@ -620,7 +613,7 @@ static void fix_player_position(player_type *p_ptr)
 
 static void remember_town_grids(player_type *p_ptr, level_cave cave)
 {
-    bool day = is_daytime();
+    bool day = surface_daytime();
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
             const grid_cell_type &c = cave[y][x];
