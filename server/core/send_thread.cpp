@@ -36,6 +36,8 @@ struct send_state {
     std::vector<int32_t> queue;     // slots with waiting bytes, in order
     bool stop = false;
     bool idle = true;
+    bool batching = false;          // the tick's flush: one wake at its end
+    bool woken_in_batch = false;
     std::thread *thread = nullptr;
 };
 
@@ -104,7 +106,16 @@ int32_t slot_send(void *context, int32_t sock, const uint8_t *bytes, int32_t cou
     send_slot *s = (send_slot *)context;
     if (halted.load())
         return socket_send(sock, bytes, count);
-    std::lock_guard<std::mutex> hold(state->lock);
+    // The game loop never waits for the thread: when the lock stays taken
+    // (the thread was stopped by the scheduler while holding it) the bytes
+    // stay in the write buffer for the next flush, as with a full socket.
+    std::unique_lock<std::mutex> hold(state->lock, std::try_to_lock);
+    for (int tries = 0; !hold.owns_lock() && tries < 200; tries++)
+        hold.try_lock();
+    if (!hold.owns_lock()) {
+        errno = EAGAIN;
+        return -1;
+    }
     if (s->error) {
         errno = s->error;
         return -1;
@@ -125,7 +136,9 @@ int32_t slot_send(void *context, int32_t sock, const uint8_t *bytes, int32_t cou
     if (!s->queued) {
         s->queued = true;
         state->queue.push_back((int32_t)(s - state->slots.data()));
-        if (state->idle)
+        if (state->batching)
+            state->woken_in_batch = true;
+        else if (state->idle)
             state->ready.notify_one();
     }
     return (int32_t)take;
@@ -195,6 +208,29 @@ void settle_send_slot(int32_t ind, sockbuf_type *write_buf)
     }
     if (fd >= 0 && !rest.empty())
         (void)send_once(fd, rest.data(), rest.size());
+}
+
+void begin_send_batch()
+{
+    if (!state || halted.load())
+        return;
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->batching = true;
+    state->woken_in_batch = false;
+}
+
+void end_send_batch()
+{
+    if (!state || halted.load())
+        return;
+    bool wake;
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->batching = false;
+        wake = state->woken_in_batch;
+    }
+    if (wake)
+        state->ready.notify_one();
 }
 
 void drain_send_thread()

@@ -27,6 +27,10 @@ void attach_send_slot(int32_t ind, sockbuf_type *write_buf);
 // buffer: waits for a send of its slot in progress, gives what the slot still
 // holds one send of its own (not waiting for room) and detaches the buffer.
 void settle_send_slot(int32_t ind, sockbuf_type *write_buf);
+// The tick's flush of every client: the thread is woken once, at the end,
+// rather than for each client.
+void begin_send_batch();
+void end_send_batch();
 // Waits until every slot's bytes have had their send (bounded: 2 s).
 void drain_send_thread();
 // The fatal-signal path: nothing after this waits for the thread or its lock.

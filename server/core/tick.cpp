@@ -403,16 +403,20 @@ static void redraw_due_player_grids()
     if (!count)
         return;
     for (int v = 1; v <= NumPlayers; v++) {
+        // The next viewer's marks of the grids due are on the way while this
+        // one's are drawn.
+        if (v < NumPlayers && Players_real[v + 1]) {
+            const player_type *next = Players_real[v + 1];
+            prefetch_grid_view(next, -1, -1);
+            for (int k = 0; k < count; k++) {
+                const player_type *p = Players_real[due[k]];
+                if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID)
+                    __builtin_prefetch(&next->cave_flag[p->py][p->px]);
+            }
+        }
         player_type *viewer = Players_real[v];
         if (!viewer)
             continue;
-        // The viewer's marks of the grids due are fetched all at once rather
-        // than one miss after another.
-        for (int k = 0; k < count; k++) {
-            const player_type *p = Players_real[due[k]];
-            if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID)
-                __builtin_prefetch(&viewer->cave_flag[p->py][p->px]);
-        }
         for (int k = 0; k < count; k++) {
             const player_type *p = Players_real[due[k]];
             if (viewer->wpos == p->wpos)

@@ -432,14 +432,17 @@ void refresh_all_player_visibility()
             seen[count++] = seen_player(i, p);
     }
     for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
+        // The next viewer's marks of the grids the others stand on are on
+        // the way while this one's pass runs.
+        if (const player_type *next = player_at_index(q_idx + 1)) {
+            prefetch_grid_view(next, -1, -1);
+            for (int k = 0; k < count; k++)
+                if (seen[k].on_grid)
+                    __builtin_prefetch(&next->cave_flag[seen[k].py][seen[k].px]);
+        }
         player_type *q = player_at_index(q_idx);
         if (!q || q->conn == -1)
             continue;
-        // The viewer's marks of the grids the others stand on are fetched
-        // all at once rather than one miss after another.
-        for (int k = 0; k < count; k++)
-            if (seen[k].on_grid)
-                __builtin_prefetch(&q->cave_flag[seen[k].py][seen[k].px]);
         for (int k = 0; k < count; k++)
             if (seen[k].Ind != q_idx)
                 refresh_pair(seen[k], q_idx, q);
