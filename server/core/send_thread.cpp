@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,10 @@ void send_loop()
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // Woken, the thread must not push the game loop off its processor: a
+    // batch thread never preempts at its wake-up, it waits for its turn.
+    struct sched_param none = {};
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
     std::string sending;
     std::vector<int32_t> batch;
     std::unique_lock<std::mutex> hold(state->lock);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -141,6 +142,9 @@ void writer_loop()
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // Its wake-ups (a write done) never push the game loop off its processor.
+    struct sched_param none = {};
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
     std::unique_lock<std::mutex> hold(queue_sync->lock);
     for (;;) {
         queue_sync->ready.wait(hold, [] { return writer_stop || !waiting.empty(); });

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 
@@ -555,6 +556,8 @@ void stamp_loop(stamp_writer_type *w)
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    struct sched_param none = {};
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
     std::unique_lock<std::mutex> hold(w->lock);
     for (;;) {
         w->wake.wait(hold, [w] { return w->waiting; });
