@@ -35,6 +35,7 @@ struct send_state {
     std::condition_variable done;   // a send finished
     std::vector<send_slot> slots;
     std::vector<int32_t> queue;     // slots with waiting bytes, in order
+    std::vector<int32_t> stalled;   // slots whose socket took not all: tried each tick
     bool stop = false;
     bool idle = true;
     bool batching = false;          // the tick's flush: one wake at its end
@@ -43,6 +44,7 @@ struct send_state {
 };
 
 send_state *state = nullptr;
+send_state *parent_state = nullptr;   // a forked child's: the parent's thread, not ours
 std::atomic<bool> halted{false};
 
 // One send of the bytes, an interrupted one tried again a bounded number of
@@ -94,10 +96,13 @@ void send_loop()
                 s.error = err ? err : EIO;
                 s.waiting.clear();
             } else {
-                // What the socket did not take goes first at the next flush.
+                // What the socket did not take goes first at the next try:
+                // the next flush, or the next tick's.
                 size_t taken = n > 0 ? (size_t)n : 0;
-                if (taken < sending.size())
+                if (taken < sending.size()) {
                     s.waiting.insert(0, sending, taken, std::string::npos);
+                    state->stalled.push_back(ind);
+                }
             }
             sending.clear();
             state->done.notify_all();
@@ -109,17 +114,23 @@ void send_loop()
 int32_t slot_send(void *context, int32_t sock, const uint8_t *bytes, int32_t count)
 {
     send_slot *s = (send_slot *)context;
-    if (halted.load())
+    // A slot of a parent process (this one was forked) is not this thread's.
+    if (!state || halted.load() || s < state->slots.data() ||
+        s >= state->slots.data() + state->slots.size())
         return socket_send(sock, bytes, count);
-    // The game loop never waits for the thread: when the lock stays taken
+    // The tick's flush never waits for the thread: when the lock stays taken
     // (the thread was stopped by the scheduler while holding it) the bytes
-    // stay in the write buffer for the next flush, as with a full socket.
+    // stay in the write buffer for the next tick, as with a full socket.
+    // Other flushes (a reply to input, a login step) wait for it.
     std::unique_lock<std::mutex> hold(state->lock, std::try_to_lock);
     for (int tries = 0; !hold.owns_lock() && tries < 200; tries++)
         hold.try_lock();
     if (!hold.owns_lock()) {
-        errno = EAGAIN;
-        return -1;
+        if (state->batching) {
+            errno = EAGAIN;
+            return -1;
+        }
+        hold.lock();
     }
     if (s->error) {
         errno = s->error;
@@ -149,9 +160,16 @@ int32_t slot_send(void *context, int32_t sock, const uint8_t *bytes, int32_t cou
     return (int32_t)take;
 }
 
+// A forked child has no send thread: it sends directly.
+void forget_state_in_child()
+{
+    parent_state = state;
+    state = nullptr;
+}
+
 void stop_at_exit()
 {
-    if (!state || halted.load())
+    if (!state || halted.load() || !state->thread)
         return;
     drain_send_thread();
     {
@@ -160,6 +178,8 @@ void stop_at_exit()
     }
     state->ready.notify_all();
     state->thread->join();
+    delete state->thread;
+    state->thread = nullptr;
 }
 
 }  // namespace
@@ -175,7 +195,12 @@ void start_send_thread()
         s.io.context = &s;
     }
     state->thread = new std::thread(send_loop);
-    std::atexit(stop_at_exit);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(stop_at_exit);
+        pthread_atfork(nullptr, nullptr, forget_state_in_child);
+    }
 }
 
 void attach_send_slot(int32_t ind, sockbuf_type *write_buf)
@@ -233,6 +258,15 @@ void end_send_batch()
         std::lock_guard<std::mutex> hold(state->lock);
         state->batching = false;
         wake = state->woken_in_batch;
+        for (int32_t ind : state->stalled) {
+            send_slot &s = state->slots[(size_t)ind];
+            if (s.queued || s.fd < 0 || s.waiting.empty())
+                continue;
+            s.queued = true;
+            state->queue.push_back(ind);
+            wake = true;
+        }
+        state->stalled.clear();
     }
     if (wake)
         state->ready.notify_one();

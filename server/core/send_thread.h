@@ -28,7 +28,8 @@ void attach_send_slot(int32_t ind, sockbuf_type *write_buf);
 // holds one send of its own (not waiting for room) and detaches the buffer.
 void settle_send_slot(int32_t ind, sockbuf_type *write_buf);
 // The tick's flush of every client: the thread is woken once, at the end,
-// rather than for each client.
+// rather than for each client; the end also tries again what a socket could
+// not take before.
 void begin_send_batch();
 void end_send_batch();
 // Waits until every slot's bytes have had their send (bounded: 2 s).
