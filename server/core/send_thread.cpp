@@ -1,17 +1,16 @@
 #include "core/send_thread.h"
 
 #include "core/connection.h"
+#include "core/sched.h"
 #include "core/sock.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <pthread.h>
-#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,13 +59,7 @@ int32_t send_once(int32_t fd, const char *bytes, size_t count)
 
 void send_loop()
 {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    // Woken, the thread must not push the game loop off its processor: a
-    // batch thread never preempts at its wake-up, it waits for its turn.
-    struct sched_param none = {};
-    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    become_background_thread();
     std::string sending;
     std::vector<int32_t> batch;
     std::unique_lock<std::mutex> hold(state->lock);

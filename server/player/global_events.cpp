@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "core/player_turn.h"
 #include "core/rand.h"
+#include "core/sched.h"
 #include "core/sockbuf.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -30,12 +31,10 @@
 #include "world/worldpos.h"
 
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
-#include <sched.h>
 #include <string>
 #include <thread>
 
@@ -553,11 +552,7 @@ stamp_writer_type *parent_stamp_writer = nullptr;   // a forked child's: not its
 
 void stamp_loop(stamp_writer_type *w)
 {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    struct sched_param none = {};
-    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    become_background_thread();
     std::unique_lock<std::mutex> hold(w->lock);
     for (;;) {
         w->wake.wait(hold, [w] { return w->waiting; });
