@@ -2,6 +2,7 @@
 
 #include "core/message.h"
 #include "core/rand.h"
+#include "core/tick.h"
 #include "magic/effects.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
@@ -18,7 +19,10 @@
 #include "world/level_util.h"
 #include "world/view.h"
 
+#include <cstring>
 #include <initializer_list>
+#include <unordered_map>
+#include <vector>
 
 // The telepathy bits and the race flags each one reveals.
 struct esp_reveal_type {
@@ -162,111 +166,134 @@ static bool disturbs(const monster_type *m, const monster_race_type *r, uint8_t 
     return !m->own_race && r->d_char != 't' && disturb_flag;
 }
 
-void refresh_monster_visibility(int m_idx, bool full)
+// One monster on a level in memory, as the players there see it.
+struct seen_monster {
+    int m_idx;
+    monster_type *m;
+    monster_race_type *r;
+    level_cave cave;
+};
+
+// Player i's marks of the monster, which stands on his level; full measures
+// the distance between them again.
+static void refresh_one_mark(int i, player_type *p, const seen_monster &s, bool full)
 {
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
-        return;
+    int m_idx = s.m_idx;
+    monster_type *m = s.m;
+    monster_race_type *r = s.r;
+    level_cave cave = s.cave;
+    int fy = m->my, fx = m->mx;
+    if (full) {
+        int d = approx_distance(p->py, p->px, fy, fx);
+        m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+    }
+    int d = m->target_distance;
+
+    bool seen = false, direct = false;
+    uint32_t learnt = 0;
+    if (in_panel(p, fy, fx)) {
+        if ((p->cave_flag[fy][fx] & GRID_IN_VIEW) && !p->blind) {
+            if ((r->flags9 & RF9_HAS_LITE) && !m->sleep && !(r->flags2 & RF2_INVISIBLE))
+                direct = true;
+            if (d <= p->see_infra) {
+                if (r->flags2 & RF2_COLD_BLOOD)
+                    learnt |= RF2_COLD_BLOOD;
+                else
+                    direct = true;
+            }
+            if (cave[fy][fx].info & (CELL_LIT | CELL_GLOW)) {
+                if (!(r->flags2 & RF2_INVISIBLE)) {
+                    direct = true;
+                } else {
+                    learnt |= RF2_INVISIBLE;
+                    if (p->see_inv)
+                        direct = true;
+                }
+            }
+        }
+        bool match = esp_reveals_race(p->telepathy, r);
+        if (match && (p->mode & MODE_HARD) && d > HARD_ESP_RANGE)
+            match = false;
+        if (!match && p->prace == RACE_DRIDER && p->lev > DRIDER_SENSE_LEVEL && d <= p->lev / 3 + 5)
+            match = true;
+        if (match) {
+            if (r->flags2 & RF2_EMPTY_MIND) {
+                learnt |= RF2_EMPTY_MIND;
+            } else if (r->flags2 & RF2_WEIRD_MIND) {
+                learnt |= RF2_WEIRD_MIND;
+                if (rand_int(100) < 10)
+                    seen = true;
+            } else {
+                seen = true;
+                learnt |= r->flags2 & (RF2_SMART | RF2_STUPID);
+            }
+        }
+    }
+    if (direct)
+        seen = true;
+
+    if (p->admin_dm || seen) {
+        if (!p->mon_vis[m_idx]) {
+            p->mon_vis[m_idx] = 1;
+            redraw_grid(i, fy, fx);
+            if (p->health_who == m_idx)
+                p->redraw |= PR_HEALTH;
+            if (r->seen_count < INT16_MAX)
+                r->seen_count++;
+            if (disturbs(m, r, p->disturb_move))
+                interrupt_player(i, true, false);
+        }
+        r->known_flags2 |= learnt;
+        if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
+            shimmer_seen = 1;
+    } else if (p->mon_vis[m_idx]) {
+        p->mon_vis[m_idx] = 0;
+        redraw_grid(i, fy, fx);
+        if (p->health_who == m_idx)
+            p->redraw |= PR_HEALTH;
+        if (disturbs(m, r, p->disturb_move))
+            interrupt_player(i, true, false);
+    }
+
+    if (direct && !p->mon_los[m_idx]) {
+        p->mon_los[m_idx] = 1;
+        if (disturbs(m, r, p->disturb_near))
+            interrupt_player(i, true, false);
+        if (r->flags2 & RF2_ELDRITCH_HORROR)
+            sanity_blast(i, m_idx);
+    } else if (!direct && p->mon_los[m_idx]) {
+        p->mon_los[m_idx] = 0;
+        if (disturbs(m, r, p->disturb_near))
+            interrupt_player(i, true, false);
+    }
+}
+
+// The monster as its level's players see it; false when it is not in use or
+// not on a grid of a level in memory.
+static bool monster_to_refresh(int m_idx, seen_monster *s)
+{
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx)
-        return;
-    monster_race_type *r = monster_race_of(m);
-    level_cave cave = find_level_cave(&m->wpos);
-    int fy = m->my, fx = m->mx;
-    bool on_grid = fy < MAX_HGT && fx < MAX_WID;
+        return false;
+    *s = {m_idx, m, monster_race_of(m), find_level_cave(&m->wpos)};
+    return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
+}
 
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    seen_monster s;
+    bool on_grid = monster_to_refresh(m_idx, &s);
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
         if (!p || p->conn == -1)
             continue;
-        if (!(p->wpos == m->wpos)) {
+        if (!(p->wpos == s.m->wpos)) {
             p->mon_vis[m_idx] = 0;
             p->mon_los[m_idx] = 0;
-            continue;
-        }
-        if (!cave || !on_grid)
-            continue;
-        if (full) {
-            int d = approx_distance(p->py, p->px, fy, fx);
-            m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
-        }
-        int d = m->target_distance;
-
-        bool seen = false, direct = false;
-        uint32_t learnt = 0;
-        if (in_panel(p, fy, fx)) {
-            if ((p->cave_flag[fy][fx] & GRID_IN_VIEW) && !p->blind) {
-                if ((r->flags9 & RF9_HAS_LITE) && !m->sleep && !(r->flags2 & RF2_INVISIBLE))
-                    direct = true;
-                if (d <= p->see_infra) {
-                    if (r->flags2 & RF2_COLD_BLOOD)
-                        learnt |= RF2_COLD_BLOOD;
-                    else
-                        direct = true;
-                }
-                if (cave[fy][fx].info & (CELL_LIT | CELL_GLOW)) {
-                    if (!(r->flags2 & RF2_INVISIBLE)) {
-                        direct = true;
-                    } else {
-                        learnt |= RF2_INVISIBLE;
-                        if (p->see_inv)
-                            direct = true;
-                    }
-                }
-            }
-            bool match = esp_reveals_race(p->telepathy, r);
-            if (match && (p->mode & MODE_HARD) && d > HARD_ESP_RANGE)
-                match = false;
-            if (!match && p->prace == RACE_DRIDER && p->lev > DRIDER_SENSE_LEVEL && d <= p->lev / 3 + 5)
-                match = true;
-            if (match) {
-                if (r->flags2 & RF2_EMPTY_MIND) {
-                    learnt |= RF2_EMPTY_MIND;
-                } else if (r->flags2 & RF2_WEIRD_MIND) {
-                    learnt |= RF2_WEIRD_MIND;
-                    if (rand_int(100) < 10)
-                        seen = true;
-                } else {
-                    seen = true;
-                    learnt |= r->flags2 & (RF2_SMART | RF2_STUPID);
-                }
-            }
-        }
-        if (direct)
-            seen = true;
-
-        if (p->admin_dm || seen) {
-            if (!p->mon_vis[m_idx]) {
-                p->mon_vis[m_idx] = 1;
-                redraw_grid(i, fy, fx);
-                if (p->health_who == m_idx)
-                    p->redraw |= PR_HEALTH;
-                if (r->seen_count < INT16_MAX)
-                    r->seen_count++;
-                if (disturbs(m, r, p->disturb_move))
-                    interrupt_player(i, true, false);
-            }
-            r->known_flags2 |= learnt;
-            if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
-                shimmer_seen = 1;
-        } else if (p->mon_vis[m_idx]) {
-            p->mon_vis[m_idx] = 0;
-            redraw_grid(i, fy, fx);
-            if (p->health_who == m_idx)
-                p->redraw |= PR_HEALTH;
-            if (disturbs(m, r, p->disturb_move))
-                interrupt_player(i, true, false);
-        }
-
-        if (direct && !p->mon_los[m_idx]) {
-            p->mon_los[m_idx] = 1;
-            if (disturbs(m, r, p->disturb_near))
-                interrupt_player(i, true, false);
-            if (r->flags2 & RF2_ELDRITCH_HORROR)
-                sanity_blast(i, m_idx);
-        } else if (!direct && p->mon_los[m_idx]) {
-            p->mon_los[m_idx] = 0;
-            if (disturbs(m, r, p->disturb_near))
-                interrupt_player(i, true, false);
+        } else if (on_grid) {
+            refresh_one_mark(i, p, s, full);
         }
     }
 }
@@ -277,6 +304,76 @@ void refresh_all_monster_visibility(int full)
     for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
         if (monster_list[i].r_idx)
             refresh_monster_visibility(i, full != 0);
+}
+
+namespace {
+
+// The monsters in use, grouped by level: made at most once a turn, and again
+// when a monster was made or the list compacted since. A monster that
+// changed level during the turn is under its old level until then; the level
+// is checked at each use.
+struct level_monster_lists {
+    int32_t turn = -1, m_max = -1, live = -1;
+    std::unordered_map<uint64_t, std::vector<int16_t>> by_level;
+};
+level_monster_lists level_monsters;
+
+uint64_t monster_level_key(const worldpos &w)
+{
+    return ((uint64_t)(uint16_t)w.wz << 32) | ((uint64_t)(uint16_t)w.wy << 16) | (uint16_t)w.wx;
+}
+
+const std::vector<int16_t> &monsters_on_level(const worldpos &w)
+{
+    level_monster_lists &l = level_monsters;
+    if (l.turn != turn || l.m_max != m_max || l.live != live_monster_count) {
+        for (auto &entry : l.by_level)
+            entry.second.clear();
+        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++)
+            if (monster_list[m_idx].r_idx)
+                l.by_level[monster_level_key(monster_list[m_idx].wpos)].push_back((int16_t)m_idx);
+        l.turn = turn;
+        l.m_max = m_max;
+        l.live = live_monster_count;
+    }
+    return l.by_level[monster_level_key(w)];
+}
+
+// Who stood in each player slot when his monster marks were last refreshed,
+// and where.
+int32_t marks_id[MAX_PLAYERS];
+worldpos marks_wpos[MAX_PLAYERS];
+
+} // namespace
+
+void refresh_level_monster_visibility(int Ind, int full)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    // His marks of monsters elsewhere are cleared once, when he has changed
+    // level (or his slot has another player) since his last refresh: marks
+    // are set only for monsters on his level, and a monster that leaves it
+    // or is made anew has its marks dropped for the players it left.
+    if (Ind < MAX_PLAYERS && (marks_id[Ind] != p->id || !(marks_wpos[Ind] == p->wpos))) {
+        std::memset(p->mon_vis, 0, sizeof p->mon_vis);
+        std::memset(p->mon_los, 0, sizeof p->mon_los);
+        marks_id[Ind] = p->id;
+        marks_wpos[Ind] = p->wpos;
+    }
+    int n;
+    const int16_t *on_level = players_on_level(&p->wpos, &n);
+    for (int16_t m_idx : monsters_on_level(p->wpos)) {
+        seen_monster s;
+        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == p->wpos))
+            continue;
+        for (int k = 0; k < n; k++) {
+            int i = on_level[k];
+            player_type *q = player_at_index(i);
+            if (q && q->conn != -1 && q->wpos == p->wpos)
+                refresh_one_mark(i, q, s, full != 0);
+        }
+    }
 }
 
 // The outer garment that keeps its invisible wearer hidden even from eyes
@@ -418,33 +515,65 @@ void refresh_requested_player_visibility()
     refresh_all_player_visibility();
 }
 
+// Who stood in each player slot at the last pass, and where.
+static int32_t pass_id[MAX_PLAYERS];
+static worldpos pass_wpos[MAX_PLAYERS];
+
+// Drops every mark between player Ind and the players not on his level.
+static void drop_marks_elsewhere(int Ind, player_type *p)
+{
+    for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
+        player_type *q = player_at_index(q_idx);
+        if (q_idx == Ind || !q || q->wpos == p->wpos)
+            continue;
+        q->play_vis[Ind] = q->play_los[Ind] = 0;
+        p->play_vis[q_idx] = p->play_los[q_idx] = 0;
+    }
+}
+
+// A pass over every pair of players would visit 40,000 pairs at 200 players,
+// nearly all of them on different levels, where the marks stay cleared once
+// they are: those are dropped when one of the two has changed level (or his
+// slot has another player) since the last pass, and otherwise only the pairs
+// on one level are visited. Viewer by viewer: each viewer's record is read
+// once and stays in the cache for his pass over the others on his level (the
+// other way round, every pair reads a different large record); each viewer
+// still hears of the others in the order of their indices.
 void refresh_all_player_visibility()
 {
-    // Viewer by viewer: each viewer's record is read once and stays in the
-    // cache for his pass over the others (the other way round, every pair
-    // reads a different large record). Each viewer still hears of the others
-    // in the order of their indices.
-    static seen_player_type seen[MAX_PLAYERS];
-    int count = 0;
-    for (int i = 1; i <= NumPlayers && count < MAX_PLAYERS; i++) {
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
         player_type *p = player_at_index(i);
-        if (p && p->conn != -1)
-            seen[count++] = seen_player(i, p);
+        if (!p || (p->id == pass_id[i] && p->wpos == pass_wpos[i]))
+            continue;
+        drop_marks_elsewhere(i, p);
+        pass_id[i] = p->id;
+        pass_wpos[i] = p->wpos;
     }
-    for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
-        // The next viewer's marks of the grids the others stand on are on
-        // the way while this one's pass runs.
-        if (const player_type *next = player_at_index(q_idx + 1)) {
-            prefetch_grid_view(next, -1, -1);
-            for (int k = 0; k < count; k++)
-                if (seen[k].on_grid)
-                    __builtin_prefetch(&next->cave_flag[seen[k].py][seen[k].px]);
-        }
+    static seen_player_type seen[MAX_PLAYERS];
+    static bool is_seen[MAX_PLAYERS];
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+        player_type *p = player_at_index(i);
+        is_seen[i] = p && p->conn != -1;
+        if (is_seen[i])
+            seen[i] = seen_player(i, p);
+    }
+    for (int q_idx = 1; q_idx <= NumPlayers && q_idx < MAX_PLAYERS; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (!q || q->conn == -1)
             continue;
-        for (int k = 0; k < count; k++)
-            if (seen[k].Ind != q_idx)
-                refresh_pair(seen[k], q_idx, q);
+        int n;
+        const int16_t *on_level = players_on_level(&q->wpos, &n);
+        // The viewer's marks of the grids the others stand on are fetched
+        // all at once rather than one miss after another.
+        for (int k = 0; k < n; k++) {
+            const seen_player_type &s = seen[on_level[k]];
+            if (is_seen[on_level[k]] && s.on_grid)
+                __builtin_prefetch(&q->cave_flag[s.py][s.px]);
+        }
+        for (int k = 0; k < n; k++) {
+            int i = on_level[k];
+            if (i != q_idx && i < MAX_PLAYERS && is_seen[i] && seen[i].wpos == q->wpos)
+                refresh_pair(seen[i], q_idx, q);
+        }
     }
 }
