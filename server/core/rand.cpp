@@ -94,6 +94,36 @@ int16_t rand_normal(int16_t mean, int32_t deviation)
     return (int16_t)(mean + offset);
 }
 
+// The sums of the digits of every number below sides^digits (at most 4,096)
+// for a few die sizes: one look-up adds several dice of a shared draw.
+struct digit_sum_table {
+    int32_t sides = 0;
+    uint32_t span = 0;
+    int digits = 0;
+    uint8_t sum[4096];
+};
+
+static const digit_sum_table *digit_sums(int32_t sides)
+{
+    static digit_sum_table tables[4];
+    static int next_table;
+    for (const digit_sum_table &t : tables)
+        if (t.sides == sides)
+            return &t;
+    digit_sum_table *t = &tables[next_table];
+    next_table = (next_table + 1) % 4;
+    t->sides = sides;
+    t->span = 1;
+    t->digits = 0;
+    while (t->span * (uint32_t)sides <= 4096) {
+        t->span *= (uint32_t)sides;
+        t->digits++;
+    }
+    for (uint32_t v = 0; v < t->span; v++)
+        t->sum[v] = (uint8_t)(v % (uint32_t)sides + (v >= (uint32_t)sides ? t->sum[v / (uint32_t)sides] : 0));
+    return t;
+}
+
 int32_t damroll(int32_t num, int32_t sides)
 {
     if (sides <= 1)
@@ -116,6 +146,16 @@ int32_t damroll(int32_t num, int32_t sides)
                 outcomes *= (uint32_t)sides;
         }
         uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
+        if (dice >= 4 && sides <= 64) {
+            // Small dice by the table, as many at a look-up as it holds.
+            const digit_sum_table *t = digit_sums(sides);
+            for (int k = 0; k < dice; k += t->digits) {
+                sum += t->sum[v % t->span];
+                v /= t->span;
+            }
+            sum += dice;
+            continue;
+        }
         for (int k = 0; k < dice; k++) {
             sum += (int32_t)(v % (uint32_t)sides) + 1;
             v /= (uint32_t)sides;
