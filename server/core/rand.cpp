@@ -94,28 +94,24 @@ int16_t rand_normal(int16_t mean, int32_t deviation)
     return (int16_t)(mean + offset);
 }
 
-// The sums of the digits of every number below sides^digits (at most 4,096)
-// for a few die sizes: one look-up adds several dice of a shared draw.
+// The sums of the digits of every number below sides^digits (at most 1,024)
+// for each die of 2 to 64 sides, made when first needed: one look-up adds
+// several dice of a shared draw.
+constexpr int DIGIT_SUM_SIDES = 64;
 struct digit_sum_table {
-    int32_t sides = 0;
-    uint32_t span = 0;
-    int digits = 0;
-    uint8_t sum[4096];
+    uint32_t span;
+    int digits;
+    uint8_t sum[1024];
 };
 
 static const digit_sum_table *digit_sums(int32_t sides)
 {
-    static digit_sum_table tables[4];
-    static int next_table;
-    for (const digit_sum_table &t : tables)
-        if (t.sides == sides)
-            return &t;
-    digit_sum_table *t = &tables[next_table];
-    next_table = (next_table + 1) % 4;
-    t->sides = sides;
+    static digit_sum_table tables[DIGIT_SUM_SIDES + 1];
+    digit_sum_table *t = &tables[sides];
+    if (t->digits)
+        return t;
     t->span = 1;
-    t->digits = 0;
-    while (t->span * (uint32_t)sides <= 4096) {
+    while (t->span * (uint32_t)sides <= 1024) {
         t->span *= (uint32_t)sides;
         t->digits++;
     }
@@ -146,7 +142,7 @@ int32_t damroll(int32_t num, int32_t sides)
                 outcomes *= (uint32_t)sides;
         }
         uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
-        if (dice >= 4 && sides <= 64) {
+        if (dice >= 4 && sides <= DIGIT_SUM_SIDES) {
             // Small dice by the table, as many at a look-up as it holds.
             const digit_sum_table *t = digit_sums(sides);
             for (int k = 0; k < dice; k += t->digits) {
