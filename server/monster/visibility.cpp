@@ -279,33 +279,6 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
     return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
 }
 
-void refresh_monster_visibility(int m_idx, bool full)
-{
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
-        return;
-    seen_monster s;
-    bool on_grid = monster_to_refresh(m_idx, &s);
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at_index(i);
-        if (!p || p->conn == -1)
-            continue;
-        if (!(p->wpos == s.m->wpos)) {
-            p->mon_vis[m_idx] = 0;
-            p->mon_los[m_idx] = 0;
-        } else if (on_grid) {
-            refresh_one_mark(i, p, s, full);
-        }
-    }
-}
-
-void refresh_all_monster_visibility(int full)
-{
-    shimmer_seen = 0;
-    for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
-        if (monster_list[i].r_idx)
-            refresh_monster_visibility(i, full != 0);
-}
-
 namespace {
 
 // The monsters in use, grouped by level: made at most once a turn, and again
@@ -339,12 +312,55 @@ const std::vector<int16_t> &monsters_on_level(const worldpos &w)
     return l.by_level[monster_level_key(w)];
 }
 
+// The level each monster slot was on at its last refresh, as its key plus
+// one (0: never refreshed).
+uint64_t refreshed_on[MAX_M_IDX];
+
 // Who stood in each player slot when his monster marks were last refreshed,
 // and where.
 int32_t marks_id[MAX_PLAYERS];
 worldpos marks_wpos[MAX_PLAYERS];
 
 } // namespace
+
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    seen_monster s;
+    bool on_grid = monster_to_refresh(m_idx, &s);
+    // The players elsewhere lose their marks of the slot when the monster is
+    // new to its level (made, or come from another); while it stays there,
+    // only the players on its level are visited.
+    uint64_t key = monster_level_key(s.m->wpos) + 1;
+    if (refreshed_on[m_idx] != key) {
+        refreshed_on[m_idx] = key;
+        for (int i = 1; i <= NumPlayers; i++) {
+            player_type *p = player_at_index(i);
+            if (p && p->conn != -1 && !(p->wpos == s.m->wpos))
+                p->mon_vis[m_idx] = p->mon_los[m_idx] = 0;
+        }
+    }
+    if (!on_grid)
+        return;
+    int n;
+    const int16_t *on_level = players_on_level(&s.m->wpos, &n);
+    for (int k = 0; k < n; k++) {
+        int i = on_level[k];
+        player_type *p = player_at_index(i);
+        if (p && p->conn != -1 && p->wpos == s.m->wpos)
+            refresh_one_mark(i, p, s, full);
+    }
+}
+
+void refresh_all_monster_visibility(int full)
+{
+    shimmer_seen = 0;
+    for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
+        if (monster_list[i].r_idx)
+            refresh_monster_visibility(i, full != 0);
+}
+
 
 void refresh_level_monster_visibility(int Ind, int full)
 {
