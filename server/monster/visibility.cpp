@@ -2,7 +2,6 @@
 
 #include "core/message.h"
 #include "core/rand.h"
-#include "core/tick.h"
 #include "magic/effects.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
@@ -281,12 +280,13 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
 
 namespace {
 
-// The monsters in use, grouped by level: made at most once a turn, and again
-// when a monster was made or the list compacted since. A monster that
-// changed level during the turn is under its old level until then; the level
-// is checked at each use.
+// The monsters in use, grouped by level: made again when a slot was taken or
+// the list compacted since (the live count or m_max moved), or a monster
+// came to a level (its refresh marks the lists stale). A monster that died
+// stays listed until then; each use checks the slot and the level.
 struct level_monster_lists {
-    int32_t turn = -1, m_max = -1, live = -1;
+    int32_t m_max = -1, live = -1;
+    bool stale = true;
     std::unordered_map<uint64_t, std::vector<int16_t>> by_level;
 };
 level_monster_lists level_monsters;
@@ -299,13 +299,13 @@ uint64_t monster_level_key(const worldpos &w)
 const std::vector<int16_t> &monsters_on_level(const worldpos &w)
 {
     level_monster_lists &l = level_monsters;
-    if (l.turn != turn || l.m_max != m_max || l.live != live_monster_count) {
+    if (l.stale || l.m_max != m_max || l.live != live_monster_count) {
         for (auto &entry : l.by_level)
             entry.second.clear();
         for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++)
             if (monster_list[m_idx].r_idx)
                 l.by_level[monster_level_key(monster_list[m_idx].wpos)].push_back((int16_t)m_idx);
-        l.turn = turn;
+        l.stale = false;
         l.m_max = m_max;
         l.live = live_monster_count;
     }
@@ -335,6 +335,7 @@ void refresh_monster_visibility(int m_idx, bool full)
     uint64_t key = monster_level_key(s.m->wpos) + 1;
     if (refreshed_on[m_idx] != key) {
         refreshed_on[m_idx] = key;
+        level_monsters.stale = true;
         for (int i = 1; i <= NumPlayers; i++) {
             player_type *p = player_at_index(i);
             if (p && p->conn != -1 && !(p->wpos == s.m->wpos))
