@@ -280,14 +280,16 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
 
 namespace {
 
-// The monsters in use, grouped by level: made again when a slot was taken or
-// the list compacted since (the live count or m_max moved), or a monster
-// came to a level (its refresh marks the lists stale). A monster that died
-// stays listed until then; each use checks the slot and the level.
+// The monsters in use, grouped by level: made again when the list was
+// compacted (m_max moved), or when a monster's refresh finds its slot not
+// listed under its level (a monster made, or come from another level: every
+// new monster is refreshed). A slot whose monster died stays listed until
+// then; each use checks the slot and the level.
 struct level_monster_lists {
-    int32_t m_max = -1, live = -1;
+    int32_t m_max = -1;
     bool stale = true;
     std::unordered_map<uint64_t, std::vector<int16_t>> by_level;
+    uint64_t listed_under[MAX_M_IDX];   // each slot's level key plus one, 0: not listed
 };
 level_monster_lists level_monsters;
 
@@ -299,15 +301,21 @@ uint64_t monster_level_key(const worldpos &w)
 const std::vector<int16_t> &monsters_on_level(const worldpos &w)
 {
     level_monster_lists &l = level_monsters;
-    if (l.stale || l.m_max != m_max || l.live != live_monster_count) {
-        for (auto &entry : l.by_level)
+    if (l.stale || l.m_max != m_max) {
+        for (auto &entry : l.by_level) {
+            for (int16_t m_idx : entry.second)
+                l.listed_under[m_idx] = 0;
             entry.second.clear();
-        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++)
-            if (monster_list[m_idx].r_idx)
-                l.by_level[monster_level_key(monster_list[m_idx].wpos)].push_back((int16_t)m_idx);
+        }
+        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++) {
+            if (!monster_list[m_idx].r_idx)
+                continue;
+            uint64_t key = monster_level_key(monster_list[m_idx].wpos);
+            l.by_level[key].push_back((int16_t)m_idx);
+            l.listed_under[m_idx] = key + 1;
+        }
         l.stale = false;
         l.m_max = m_max;
-        l.live = live_monster_count;
     }
     return l.by_level[monster_level_key(w)];
 }
@@ -333,9 +341,10 @@ void refresh_monster_visibility(int m_idx, bool full)
     // new to its level (made, or come from another); while it stays there,
     // only the players on its level are visited.
     uint64_t key = monster_level_key(s.m->wpos) + 1;
+    if (level_monsters.listed_under[m_idx] != key)
+        level_monsters.stale = true;
     if (refreshed_on[m_idx] != key) {
         refreshed_on[m_idx] = key;
-        level_monsters.stale = true;
         for (int i = 1; i <= NumPlayers; i++) {
             player_type *p = player_at_index(i);
             if (p && p->conn != -1 && !(p->wpos == s.m->wpos))
