@@ -100,6 +100,8 @@ static void sanity_blast(int Ind, int m_idx)
     if (saved())
         return;
 
+    // What follows may change the player's hit points or equipment.
+    level_player_copy_stale(&p->wpos);
     char name[80];
     describe_monster(Ind, name, m_idx, 0);
     if (p->image) {
@@ -345,10 +347,15 @@ void refresh_monster_visibility(int m_idx, bool full)
         level_monsters.stale = true;
     if (refreshed_on[m_idx] != key) {
         refreshed_on[m_idx] = key;
-        for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at_index(i);
-            if (p && p->conn != -1 && !(p->wpos == s.m->wpos))
-                p->mon_vis[m_idx] = p->mon_los[m_idx] = 0;
+        for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+            player_type *p = Players_real[i];
+            if (!p || p->conn == -1 || p->wpos == s.m->wpos)
+                continue;
+            // Unmarked players' lines are not written.
+            if (p->mon_vis[m_idx])
+                p->mon_vis[m_idx] = 0;
+            if (p->mon_los[m_idx])
+                p->mon_los[m_idx] = 0;
         }
     }
     if (!on_grid)
@@ -370,7 +377,6 @@ void refresh_all_monster_visibility(int full)
         if (monster_list[i].r_idx)
             refresh_monster_visibility(i, full != 0);
 }
-
 
 void refresh_level_monster_visibility(int Ind, int full)
 {
