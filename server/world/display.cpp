@@ -599,6 +599,19 @@ bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
     return true;
 }
 
+void prefetch_grid_view(const player_type *p, int y, int x)
+{
+    if (!p)
+        return;
+    __builtin_prefetch(&p->wpos);
+    __builtin_prefetch(&p->panel_row_min);
+    if (in_cave(y, x))
+        __builtin_prefetch(&p->cave_flag[y][x]);
+}
+
+// How many players ahead a pass over the players asks for their records.
+constexpr int PREFETCH_AHEAD = 4;
+
 void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 {
     // In the monster pass, where every level change is announced, the
@@ -614,6 +627,8 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         return;
     }
     for (int i = 1; i <= NumPlayers; i++) {
+        if (i + PREFETCH_AHEAD <= NumPlayers)
+            prefetch_grid_view(player_at(i + PREFETCH_AHEAD), y, x);
         player_type *p = player_at(i);
         if (p && p->wpos == *wpos)
             redraw_grid(i, y, x);
