@@ -201,6 +201,19 @@ bool after_strike(flight_type &f)
     return shooter(f) != nullptr;
 }
 
+// Whether the flight ends with the body it struck: always for a thrown
+// object; a fired one goes on only through the landing effects, when the
+// shooter lives, under a sharp brand (never a boomerang).
+bool stops_after_hit(flight_type &f)
+{
+    if (!f.firing)
+        return true;
+    if (!after_strike(f))
+        return true;
+    player_type *p = shooter(f);
+    return !(p && sharp_brand(p) && !f.boomerang);
+}
+
 // A monster's fright after a hit it lived through.
 void report_fright(int Ind, int m_idx, const char *desc)
 {
@@ -298,12 +311,7 @@ bool strike_player(flight_type &f, int q)
             set_confused(q, o->confused + p->lev);
     }
     take_hit(q, (int)dam, p->name, f.Ind);
-    if (!f.firing)
-        return true;
-    if (!after_strike(f))
-        return true;
-    p = shooter(f);
-    return !(p && sharp_brand(p) && !f.boomerang);
+    return stops_after_hit(f);
 }
 
 // The missile meets a monster. True when the flight stops.
@@ -388,12 +396,7 @@ bool strike_monster(flight_type &f, int m_idx)
         if (fear)
             report_fright(f.Ind, m_idx, desc);
     }
-    if (!f.firing)
-        return true;
-    if (!after_strike(f))
-        return true;
-    p = shooter(f);
-    return !(p && sharp_brand(p) && !f.boomerang);
+    return stops_after_hit(f);
 }
 
 // Flies the missile from (f.y, f.x) along the line to (f.ty, f.tx). The flush
