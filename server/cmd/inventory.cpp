@@ -671,17 +671,9 @@ void cmd_destroy(int Ind, int item, int amount)
         release_artifact(o->name1);
     if (o->tval == TV_WAND)
         split_wand_charges(o, amount);
-    if (item >= 0) {
-        change_inventory_count(Ind, item, -amount);
-        report_inventory_item(Ind, item);
-        remove_empty_inventory_item(Ind, item);
-        if (item >= INVEN_WIELD)
-            gear_changed(p);
-    } else {
-        change_floor_count(-item, -amount);
-        report_floor_item(Ind, -item);
-        remove_empty_floor_item(-item);
-    }
+    take_from_item(Ind, item, amount);
+    if (item >= INVEN_WIELD)
+        gear_changed(p);
 }
 
 void cmd_observe(int Ind, int item)

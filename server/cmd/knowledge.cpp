@@ -207,15 +207,9 @@ static void write_artifacts(int Ind, player_type *p, FILE *f)
         if (!listed[i])
             continue;
         any = true;
-        char name[OBJECT_NAME_LEN] = "Unknown Artifact";
-        int k = find_kind_index(a_info[i].tval, a_info[i].sval);
-        if (k > 0) {
-            object_type sample;
-            prepare_object(&sample, k);
-            sample.name1 = (uint8_t)i;
-            describe_object_known(Ind, name, &sample, 0, 0);
+        char name[OBJECT_NAME_LEN];
+        if (describe_artifact_known(Ind, name, i))
             drop_name_tail(name);
-        }
         if (admin)
             std::fprintf(f, "(%3d) (%3d)", i, a_info[i].existing);
         std::fprintf(f, "     The %s%s\n", name, admin && !a_info[i].known ? " (unknown)" : "");

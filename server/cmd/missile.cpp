@@ -544,14 +544,7 @@ void throw_object(int Ind, int dir, int item, bool from_anywhere)
     f.obj.number = 1;
     if (src->tval == TV_WAND)
         f.obj.pval = (int16_t)split_wand_charges(src, 1);
-    if (item >= 0) {
-        change_inventory_count(Ind, item, -1);
-        report_inventory_item(Ind, item);
-        remove_empty_inventory_item(Ind, item);
-    } else {
-        change_floor_count(-item, -1);
-        remove_empty_floor_item(-item);
-    }
+    take_from_item(Ind, item, 1);
     describe_object(Ind, f.name, &f.obj, 0, 3);
 
     int str = std::clamp<int>(p->stat_ind[A_STR], 0, STAT_TABLE_SIZE - 1);
