@@ -4,6 +4,7 @@
 #include "core/intern.h"
 #include "core/log.h"
 #include "data/info_terrain.h"
+#include "magic/school.h"
 #include "monster/monster_race.h"
 #include "object/artifact.h"
 #include "object/ego.h"
@@ -175,7 +176,13 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
 
     switch (o->tval) {
     case 1: case 2: case 3: case 5: case 7: case 11: case 12: case 14: case 39: case 51: case 52:
-    case 77: case 127: case 111:
+    case 77: case 127:
+        break;
+    case TV_BOOK:
+        // A folio of one spell is named for the school spell it holds.
+        if (o->sval == SV_BOOK_ONE_SPELL && spells && o->pval >= 0 && o->pval < max_spells &&
+            spells[o->pval].name)
+            insert = spells[o->pval].name;
         break;
     case 6: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24:
