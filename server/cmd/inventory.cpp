@@ -50,8 +50,6 @@ constexpr int32_t MISDEED_LIMIT = 65535;
 // How long a thief must wait before trying again.
 constexpr int STEAL_PAUSE = 10;
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 void gear_changed(player_type *p)
 {
     p->update |= UPDATE_GEAR;

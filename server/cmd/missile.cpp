@@ -75,8 +75,6 @@ bool is_ammo(const object_type *o)
     return o->tval == TV_SHOT || o->tval == TV_ARROW || o->tval == TV_BOLT;
 }
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 bool is_game_ball(const object_type *o) { return o->tval == TV_CURIOSITY && o->sval == SV_BALL; }
 
 // Magic ammunition is never used up: glowing missiles unless cursed (an

@@ -36,8 +36,6 @@
 
 namespace {
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 // One action on the player's level.
 int one_turn(const player_type *p) { return level_action_cost(&p->wpos); }
 

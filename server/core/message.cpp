@@ -150,9 +150,8 @@ void msg_admin(const char *fmt, ...)
     va_start(ap, fmt);
     format_args(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    msg_print_players(
-        buf, [](int, const player_type *p, const void *) { return p->admin_wiz || p->admin_dm; },
-        nullptr);
+    msg_print_players(buf, [](int, const player_type *p, const void *) { return is_admin(p); },
+                      nullptr);
 }
 
 // A grid on a level, and whether one player (by id) is not told of it. The

@@ -25,11 +25,6 @@ guild_record_type guild_table[MAX_GUILDS];
 
 constexpr int BROADCAST_SIZE = 1024;
 
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 static bool is_guild(int guild)
 {
     return guild > 0 && guild < MAX_GUILDS;

@@ -233,6 +233,11 @@ player_type *player_at_index(int Ind)
     return Players_real[Ind];
 }
 
+bool is_admin(const player_type *p)
+{
+    return p && (p->admin_wiz || p->admin_dm);
+}
+
 player_type *alloc_player_record()
 {
     // Most of the record is the marks of monsters and objects by list

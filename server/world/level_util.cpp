@@ -30,11 +30,6 @@ static player_type *player_at(int Ind)
     return Players_real[Ind];
 }
 
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 static void queue_pages(player_type *p, int count)
 {
     int v = p->paging + count;

@@ -351,6 +351,20 @@ static void build_overlapping_room(const worldpos *wpos, int by, int bx)
     draw_two_rects(wpos, a, b, lit);
 }
 
+// Inner walls in the eight grids around the centre, and one of the four
+// beside it chosen at random (in *y, *x) for the way in.
+static void wall_ring_around(const worldpos *wpos, int yc, int xc, int *y, int *x)
+{
+    for (int ry = yc - 1; ry <= yc + 1; ry++)
+        for (int rx = xc - 1; rx <= xc + 1; rx++)
+            if (ry != yc || rx != xc)
+                room_wall(wpos, ry, rx, inner_wall_feature);
+    static const int dy[4] = {-1, 1, 0, 0}, dx[4] = {0, 0, -1, 1};
+    int d = rand_int(4);
+    *y = yc + dy[d];
+    *x = xc + dx[d];
+}
+
 static void build_cross_room(const worldpos *wpos, int by, int bx, int Ind)
 {
     bool lit = ordinary_room_lit();
@@ -369,13 +383,9 @@ static void build_cross_room(const worldpos *wpos, int by, int bx, int Ind)
                 room_wall(wpos, y, x, in);
         break;
     case 2: {
-        for (int y = yc - 1; y <= yc + 1; y++)
-            for (int x = xc - 1; x <= xc + 1; x++)
-                if (y != yc || x != xc)
-                    room_wall(wpos, y, x, in);
-        static const int dy[4] = {-1, 1, 0, 0}, dx[4] = {0, 0, -1, 1};
-        int d = rand_int(4);
-        room_secret_door(wpos, yc + dy[d], xc + dx[d]);
+        int dy, dx;
+        wall_ring_around(wpos, yc, xc, &dy, &dx);
+        room_secret_door(wpos, dy, dx);
         place_room_object(wpos, yc, xc, Ind);
         place_guard_monsters(wpos, yc, xc, rand_int(2) + 3);
         if (rand_int(100) < 50)
@@ -450,13 +460,8 @@ static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
         break;
     case 1: {
         place_inner_room_door(wpos, yc, xc);
-        for (int y = yc - 1; y <= yc + 1; y++)
-            for (int x = xc - 1; x <= xc + 1; x++)
-                if (y != yc || x != xc)
-                    room_wall(wpos, y, x, in);
-        static const int dy[4] = {-1, 1, 0, 0}, dx[4] = {0, 0, -1, 1};
-        int d = rand_int(4);
-        int ly = yc + dy[d], lx = xc + dx[d];
+        int ly, lx;
+        wall_ring_around(wpos, yc, xc, &ly, &lx);
         room_wall(wpos, ly, lx, 33 + rand_int(7));
         apply_trap_chance(wpos, ly, lx);
         place_guard_monsters(wpos, yc, xc, rand_int(3) + 3);
