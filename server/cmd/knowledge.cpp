@@ -330,7 +330,7 @@ void player_list_line(FILE *f, const player_type *q, bool admin_titles)
 // Whether a dungeon master stays off the lists shown to this asker.
 static bool hidden_master(const player_type *q, const player_type *asker)
 {
-    return q->admin_dm && cfg.secret_dungeon_master && !is_admin(asker);
+    return is_hidden_dm(q) && !is_admin(asker);
 }
 
 static bool same_party(const player_type *a, const player_type *b)
@@ -401,7 +401,7 @@ static void write_equipment(int Ind, player_type *p, FILE *f)
     bool admin = is_admin(p);
     for (int n = 1; n <= NumPlayers; n++) {
         const player_type *q = player_at_index(n);
-        if (!q || n == Ind || (q->admin_dm && !p->admin_dm && cfg.secret_dungeon_master))
+        if (!q || n == Ind || (is_hidden_dm(q) && !p->admin_dm))
             continue;
         char colour = same_party(p, q)          ? 'B'
                       : is_hostile_to(Ind, n) ? 'r'
