@@ -16,6 +16,7 @@
 #include "player/account.h"
 #include "support/game_server_process.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -258,12 +259,28 @@ struct walker {
 
     bool depth(depth_info *d) const { return last_depth(seen, d); }
 
+    // As read_for, with a keep-alive every second as a waiting client sends
+    // (a silent client is dropped after a while).
+    bool read_waiting(const std::function<bool()> &done, int timeout_ms)
+    {
+        for (int waited = 0; waited < timeout_ms; waited += 1000) {
+            if (read_for(done, std::min(1000, timeout_ms - waited)))
+                return true;
+            packet_builder k;
+            k.u8(PKT_KEEPALIVE);
+            if (!c.send(k.bytes))
+                return false;
+        }
+        return done();
+    }
+
     // Enters the game as a new character; true once a depth packet and the
     // map with him on it have come.
-    bool enter(const std::string &user, const std::string &nick, const std::string &name)
+    bool enter(const std::string &user, const std::string &nick, const std::string &name,
+               int pclass = 0)
     {
         uint8_t choice = 0;
-        if (!enter_game_as(c, server.game_port, user, nick, name, &choice))
+        if (!enter_game_as(c, server.game_port, user, nick, name, &choice, pclass))
             return false;
         return read_for(
             [&] {
@@ -434,10 +451,11 @@ inline bool make_master_account(game_server_process &s, const char *name, const 
 // Enters as a new character. He is the only one on his first map, so the
 // colour of that '@' marks him from then on (another character is drawn in
 // his class's colour).
-inline bool enter_as(walker &w, const std::string &user, const std::string &nick, const std::string &name)
+inline bool enter_as(walker &w, const std::string &user, const std::string &nick,
+                     const std::string &name, int pclass = 0)
 {
     int y, x;
-    if (!w.enter(user, nick, name) || !w.m.player(&y, &x))
+    if (!w.enter(user, nick, name, pclass) || !w.m.player(&y, &x))
         return false;
     w.m.own_attr = w.m.a[y][x];
     return true;
