@@ -72,6 +72,14 @@ inline bool read_until(proto_client &c, std::string *all,
     return ok;
 }
 
+// The party packet: 63, the command (16 bits: 1 found, 2 add, ...), a name.
+inline std::string party_command(int op, const std::string &name)
+{
+    packet_builder b;
+    b.u8(PKT_PARTY).u16(op).text(name);
+    return b.bytes;
+}
+
 // A chat line as the client sends it.
 inline std::string chat_packet(const std::string &line)
 {
@@ -85,12 +93,25 @@ inline std::string chat_packet(const std::string &line)
 struct typist {
     proto_client c;
     std::string seen;
+    // Everything that has come, never cut (its packets for the status).
+    std::string all;
 
+    // Reads until done() holds or the time is up.
+    bool read(const std::function<bool()> &done, int timeout_ms = 15000)
+    {
+        size_t old = seen.size();
+        return read_until(
+            c, &seen,
+            [&](const std::string &s) {
+                all.append(s, old, std::string::npos);
+                old = s.size();
+                return done();
+            },
+            timeout_ms);
+    }
     bool shows(const std::string &text, int timeout_ms = 15000)
     {
-        bool ok = read_until(
-            c, &seen, [&](const std::string &s) { return s.find(text) != std::string::npos; },
-            timeout_ms);
+        bool ok = read([&] { return seen.find(text) != std::string::npos; }, timeout_ms);
         if (ok)
             seen.erase(0, seen.find(text) + text.size());
         return ok;
@@ -98,6 +119,17 @@ struct typist {
     bool says(const std::string &line, const std::string &answer)
     {
         return c.send(chat_packet(line)) && shows(answer);
+    }
+    // Whether text came before the marker, which must come; both are then
+    // taken off the front.
+    bool had_before(const std::string &text, const std::string &marker)
+    {
+        if (!read([&] { return seen.find(marker) != std::string::npos; }))
+            return true;
+        size_t at = seen.find(marker);
+        bool had = seen.substr(0, at).find(text) != std::string::npos;
+        seen.erase(0, at + marker.size());
+        return had;
     }
 };
 
@@ -341,4 +373,20 @@ inline bool take_until_closed_waiting(proto_client &c, std::string *all, int tim
     }
     c.timeout_ms = saved;
     return closed;
+}
+
+// Wields (or lights) the first pack entry whose name holds part: true once
+// the server tells what is now worn (told, as "You are wielding").
+inline bool wield_from_pack(proto_client &c, std::string *seen, const std::string &part,
+                            const std::string &told)
+{
+    for (const pack_entry &e : pack_of(*seen)) {
+        if (e.name.find(part) == std::string::npos)
+            continue;
+        size_t mark = seen->size();
+        return c.send(item_command(PKT_WIELD, e.label - 'a')) &&
+               read_until(c, seen, [&](const std::string &t) { return t.find(told, mark) != std::string::npos; },
+                          5000);
+    }
+    return false;
 }

@@ -43,18 +43,10 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
     walker w(s);
     ASSERT_TRUE(enter_as(w, "delver", "Delver", "Delver", CLASS_WARRIOR)) << s.log();
     // His kit is in the pack: he wields the sword and lights the torch.
-    for (const auto &[part, told] : {std::pair{"Longsword", "You are wielding"},
-                                     std::pair{"Torch", "Your light source is"}}) {
-        SCOPED_TRACE(part);
-        std::vector<pack_entry> pack = pack_of(w.seen);
-        auto it = std::find_if(pack.begin(), pack.end(),
-                               [&](const pack_entry &e) { return e.name.find(part) != std::string::npos; });
-        ASSERT_NE(it, pack.end()) << pack_listing(pack);
-        size_t mark = w.seen.size();
-        ASSERT_TRUE(w.c.send(item_command(PKT_WIELD, it->label - 'a')));
-        ASSERT_TRUE(w.read_for([&] { return w.seen.find(told, mark) != std::string::npos; }, 5000))
-            << message_listing(w.seen.substr(mark));
-    }
+    ASSERT_TRUE(wield_from_pack(w.c, &w.seen, "Longsword", "You are wielding"))
+        << pack_listing(pack_of(w.seen)) << message_listing(w.seen);
+    ASSERT_TRUE(wield_from_pack(w.c, &w.seen, "Torch", "Your light source is"))
+        << pack_listing(pack_of(w.seen)) << message_listing(w.seen);
     ASSERT_TRUE(go_down(w, road_dungeon::cellar_town_rows())) << w.screen() << s.log();
     // Alone on the floor, he is any '@': his colour may change as he is hurt.
     w.m.own_attr = -1;
