@@ -96,9 +96,31 @@ int16_t rand_normal(int16_t mean, int32_t deviation)
 
 int32_t damroll(int32_t num, int32_t sides)
 {
+    if (sides <= 1)
+        return num > 0 ? num : 0;
+    // As many dice as one draw can serve share it: a draw of sides^k
+    // outcomes is k independent dice, its digits in base sides.
+    int per_draw = 1;
+    uint32_t span = (uint32_t)sides;
+    while (per_draw < num && (uint64_t)span * (uint32_t)sides <= 268435456u) {
+        span *= (uint32_t)sides;
+        per_draw++;
+    }
     int32_t sum = 0;
-    for (int32_t i = 0; i < num; i++)
-        sum += rand_int(sides) + 1;
+    for (int32_t left = num; left > 0; left -= per_draw) {
+        int dice = left < per_draw ? (int)left : per_draw;
+        uint32_t outcomes = span;
+        if (dice < per_draw) {
+            outcomes = 1;
+            for (int k = 0; k < dice; k++)
+                outcomes *= (uint32_t)sides;
+        }
+        uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
+        for (int k = 0; k < dice; k++) {
+            sum += (int32_t)(v % (uint32_t)sides) + 1;
+            v /= (uint32_t)sides;
+        }
+    }
     return sum;
 }
 

@@ -24,6 +24,7 @@
 #include "script/script_host.h"
 #include "world/level_util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -237,6 +238,163 @@ int pick_alloc_entry(const monster_alloc_type *table, int n, int32_t total)
     return i;
 }
 
+void build_alloc_chance_tree(alloc_chance_tree *tree, const monster_alloc_type *table, int count,
+                             bool filtered)
+{
+    tree->entry.clear();
+    tree->level.clear();
+    tree->chance.clear();
+    int16_t highest = INT16_MIN;
+    int next_level = 0;
+    for (int i = 0; i < count; i++) {
+        const monster_alloc_type *e = &table[i];
+        // The slots before the first entry above a level are those of the
+        // entries before it, whatever the order of the later ones.
+        if (e->level > highest)
+            highest = e->level;
+        for (; next_level < ALLOC_LEVELS && next_level < highest; next_level++)
+            tree->below[next_level] = (int32_t)tree->entry.size();
+        uint8_t c = filtered ? e->filtered_chance : e->base_chance;
+        if (!c)
+            continue;
+        tree->entry.push_back((int16_t)i);
+        tree->level.push_back(e->level);
+        tree->chance.push_back(c);
+    }
+    tree->size = (int)tree->entry.size();
+    for (; next_level < ALLOC_LEVELS; next_level++)
+        tree->below[next_level] = tree->size;
+    // Each node holds the chances of the slots it covers: its own and those
+    // of the nodes below it.
+    tree->sum.assign((size_t)tree->size + 1, 0);
+    for (int s = 1; s <= tree->size; s++) {
+        tree->sum[(size_t)s] += tree->chance[(size_t)s - 1];
+        int up = s + (s & -s);
+        if (up <= tree->size)
+            tree->sum[(size_t)up] += tree->sum[(size_t)s];
+    }
+    tree->stamp.assign((size_t)tree->size, 0);
+    tree->passed.assign((size_t)tree->size, 0);
+    tree->taken_out.clear();
+    tree->round = 0;
+    begin_alloc_round(tree);
+}
+
+static void add_to_slot(alloc_chance_tree *tree, int slot, int32_t amount)
+{
+    for (int s = slot + 1; s <= tree->size; s += s & -s)
+        tree->sum[(size_t)s] += amount;
+}
+
+// The chances of the first n slots still in the draws.
+static int32_t chance_before(const alloc_chance_tree *tree, int n)
+{
+    int32_t total = 0;
+    for (int s = n; s > 0; s -= s & -s)
+        total += tree->sum[(size_t)s];
+    return total;
+}
+
+// The slot in whose share of the running sum v lies (v below the sum of all).
+static int slot_at(const alloc_chance_tree *tree, int32_t v)
+{
+    int at = 0;
+    int step = 1;
+    while (step * 2 <= tree->size)
+        step *= 2;
+    for (; step; step /= 2)
+        if (at + step <= tree->size && tree->sum[(size_t)(at + step)] <= v) {
+            at += step;
+            v -= tree->sum[(size_t)at];
+        }
+    return at;
+}
+
+void begin_alloc_round(alloc_chance_tree *tree)
+{
+    for (int32_t s : tree->taken_out)
+        add_to_slot(tree, s, tree->chance[(size_t)s]);
+    tree->taken_out.clear();
+    if (++tree->round == 0) {
+        std::fill(tree->stamp.begin(), tree->stamp.end(), 0);
+        tree->round = 1;
+    }
+}
+
+// One weighted draw over slots lo..hi-1 among those still in the draws whose
+// verdict passes: a drawn slot without a verdict of this round gets one, and
+// one that fails leaves the draws and the draw is made again. Drawing anew
+// among the rest is exactly drawing among the passed ones, as each entry's
+// verdict is its own; every failure takes a slot out, so the slots bound the
+// draws. -1 when none passes.
+static int draw_tested_slot(alloc_chance_tree *tree, monster_alloc_type *table, int lo, int hi,
+                            alloc_entry_test test, void *context)
+{
+    int32_t base = chance_before(tree, lo);
+    for (int draws = 0; draws <= hi - lo; draws++) {
+        int32_t total = chance_before(tree, hi) - base;
+        if (total <= 0)
+            return -1;
+        int s = slot_at(tree, base + rand_int(total));
+        if (tree->stamp[(size_t)s] == tree->round && tree->passed[(size_t)s])
+            return s;
+        tree->stamp[(size_t)s] = tree->round;
+        bool ok = test(&table[tree->entry[(size_t)s]], context);
+        tree->passed[(size_t)s] = ok;
+        if (ok)
+            return s;
+        add_to_slot(tree, s, -(int32_t)tree->chance[(size_t)s]);
+        tree->taken_out.push_back(s);
+    }
+    server_log("draw_tested_slot: no verdict after %d draws\n", hi - lo + 1);
+    return -1;
+}
+
+int pick_alloc_entry_tested(alloc_chance_tree *tree, monster_alloc_type *table, int level,
+                            bool skip_level_zero, alloc_entry_test test, void *context)
+{
+    int hi;
+    if (level >= ALLOC_LEVELS) {
+        hi = tree->size;
+    } else if (level >= 0) {
+        hi = tree->below[level];
+    } else {
+        // Below level 0 only an entry of a negative level counts: the slots
+        // before the first entry above the level.
+        hi = 0;
+        for (int i = 0; hi < tree->size; hi++) {
+            for (; i <= tree->entry[(size_t)hi] && table[i].level <= level; i++)
+                ;
+            if (i <= tree->entry[(size_t)hi])
+                break;
+        }
+    }
+    int lo = skip_level_zero ? std::min(tree->below[0], hi) : 0;
+    int i = draw_tested_slot(tree, table, lo, hi, test, context);
+    if (i < 0)
+        return -1;
+    int p = rand_int(100);
+    if (p < 60) {
+        int j = draw_tested_slot(tree, table, lo, hi, test, context);
+        if (j >= 0 && tree->level[(size_t)j] >= tree->level[(size_t)i])
+            i = j;
+    }
+    if (p < 10) {
+        int k = draw_tested_slot(tree, table, lo, hi, test, context);
+        if (k >= 0 && tree->level[(size_t)k] >= tree->level[(size_t)i])
+            i = k;
+    }
+    return tree->entry[(size_t)i];
+}
+
+uint32_t alloc_table_builds;
+static const monster_alloc_type *built_object_table, *built_monster_table;
+
+bool alloc_table_as_built(const monster_alloc_type *table)
+{
+    return table && (table == built_object_table || table == built_monster_table);
+}
+
 int init_alloc_tables()
 {
     alloc_builder objects;
@@ -267,6 +425,9 @@ int init_alloc_tables()
     for (int r = 1; r < GHOST_RACE; r++)
         if (r_info[r].rarity && r_info[r].level >= 0 && r_info[r].level < ALLOC_LEVELS)
             monsters.place(monster_alloc_table, r, r_info[r].level, r_info[r].rarity);
+    alloc_table_builds++;
+    built_object_table = object_alloc_table;
+    built_monster_table = monster_alloc_table;
     return 0;
 }
 

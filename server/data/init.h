@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Loads everything; returns only when all of it is there. Any failure stops
 // the server with its message.
@@ -45,6 +46,52 @@ constexpr int ALLOC_LEVELS = 256;
 // to total, above 0): one draw, with 60 % a second and with 10 % a third, the
 // deepest kept (the later on a tie).
 int pick_alloc_entry(const monster_alloc_type *table, int n, int32_t total);
+
+// The entries of a table whose chance is above 0, in the table's order, with
+// their chances in a tree of partial sums: a weighted draw, or taking an
+// entry out of the draws and putting it back, costs a few steps instead of a
+// walk of the table. A round is one set of verdicts: each entry is put
+// through the round's test at most once, when a draw first reaches it, and
+// one that fails stays out of the draws until the next round.
+struct alloc_chance_tree {
+    int size = 0;
+    std::vector<int16_t> entry;     // the table index of each slot
+    std::vector<int16_t> level;     // its level
+    std::vector<uint8_t> chance;    // its chance
+    std::vector<int32_t> sum;       // the partial sums, from 1
+    // The slots before the first table entry above each level.
+    int32_t below[ALLOC_LEVELS] = {};
+    uint32_t round = 0;
+    std::vector<uint32_t> stamp;    // the round of each slot's verdict
+    std::vector<uint8_t> passed;    // that verdict
+    std::vector<int32_t> taken_out; // slots out of the draws this round
+};
+
+// Remakes the tree from the first count entries of the table by their base
+// chances (filtered false) or their filtered chances; starts a round.
+void build_alloc_chance_tree(alloc_chance_tree *tree, const monster_alloc_type *table, int count,
+                             bool filtered);
+// Starts a round: every entry is back in the draws, no verdict holds.
+void begin_alloc_round(alloc_chance_tree *tree);
+
+// An entry's verdict in a round; true lets its chance count.
+typedef bool (*alloc_entry_test)(monster_alloc_type *entry, void *context);
+
+// pick_alloc_entry's draws over the entries at or below the level (the first
+// n entries, n up to the first entry above it), skipping those at level 0
+// and below when skip_level_zero holds, where an entry's chance counts only
+// when the test passes it; the test is asked at most once per entry and
+// round, when a draw reaches the entry. The odds are those of putting every
+// entry through the test first and drawing among those it passed. The table
+// index, or -1 when no entry may be drawn.
+int pick_alloc_entry_tested(alloc_chance_tree *tree, monster_alloc_type *table, int level,
+                            bool skip_level_zero, alloc_entry_test test, void *context);
+
+// The allocation tables' builds so far: a copy made of a table stays right
+// while the count and alloc_table_as_built hold.
+extern uint32_t alloc_table_builds;
+// Whether the table is one that the last init_alloc_tables made.
+bool alloc_table_as_built(const monster_alloc_type *table);
 
 // Sorted by level, within a level by index.
 extern monster_alloc_type *object_alloc_table;

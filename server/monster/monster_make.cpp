@@ -461,22 +461,28 @@ bool monster_level_up(int m_idx)
         if (m->exp < step * next * next)
             break;
         m->level = (int16_t)(L + 1);
-        if (rand_int(100) < 90) {
+        // One draw of 4,000 outcomes holds the level's four chances, each as
+        // likely as its own roll and independent of the others: a digit for
+        // the hit points (9 in 10), one for the armour (3 in 10), one for the
+        // blows' growth (8 in 10), and a quarter each for 1 or 2 more speed
+        // (none half the time).
+        int roll = rand_int(4000);
+        if (roll % 10 < 9) {
             int64_t gain = (int64_t)r->hdice * r->hside / 20;
             m->hp = (int32_t)clamp64((int64_t)m->hp + gain, INT32_MIN, INT32_MAX);
             m->max_hp = (int32_t)clamp64((int64_t)m->max_hp + gain, INT32_MIN, INT32_MAX);
         }
-        if (rand_int(100) < 50) {
+        if (roll / 1000 >= 2) {
             // Held at 255, as creation holds it.
-            int j = 1 + rand_int(2);
+            int j = roll / 1000 - 1;
             m->speed = (uint8_t)clamp64(m->speed + j, 0, BYTE_MAX);
             m->base_speed = (uint8_t)clamp64(m->base_speed + j, 0, BYTE_MAX);
         }
-        if (rand_int(100) < 30) {
+        if (roll / 10 % 10 < 3) {
             int gain = r->ac / 15 ? r->ac / 15 : 1;
             m->ac = (int16_t)clamp64((int64_t)m->ac + gain, INT16_MIN, INT16_MAX);
         }
-        if (rand_int(100) < 80)
+        if (roll / 100 % 10 < 8)
             counted++;
     }
     grow_blows(m, r, counted);

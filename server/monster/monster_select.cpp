@@ -30,6 +30,11 @@ static const monster_alloc_type *filtered_table;
 static int filtered_count;
 static race_accept_hook filtered_main, filtered_terrain;
 
+// The filtered chances in a tree for the draws, remade at the first draw
+// after a filter pass (or after the table changed without one).
+static alloc_chance_tree race_tree;
+static bool race_tree_stale = true;
+
 static void filter_if_changed()
 {
     if (filtered_table == monster_alloc_table && filtered_count == monster_alloc_count &&
@@ -59,6 +64,7 @@ void filter_monster_table()
     filtered_count = monster_alloc_count;
     filtered_main = race_hook;
     filtered_terrain = terrain_race_hook;
+    race_tree_stale = true;
     if (!monster_alloc_table)
         return;
     for (int i = 0; i < monster_alloc_count; i++) {
@@ -210,6 +216,51 @@ static bool rule_accepts(const prepared_rule_type *rule, const monster_race_type
     return ok;
 }
 
+// What a draw's verdict on an entry needs: the level, and the kind's rules,
+// each made ready when an entry first asks for it.
+struct race_draw_type {
+    int level;
+    const dungeon_kind_type *kind;
+    int fixed_rule;
+    bool rule_ready[DUNGEON_RULES + 1];
+    prepared_rule_type rules[DUNGEON_RULES + 1];
+};
+
+static const prepared_rule_type *ready_rule(race_draw_type *d, int rule_idx)
+{
+    int k = rule_idx < DUNGEON_RULES ? rule_idx : DUNGEON_RULES;
+    if (!d->rule_ready[k]) {
+        prepare_rule(k < DUNGEON_RULES ? &d->kind->rules[k] : nullptr, &d->rules[k]);
+        d->rule_ready[k] = true;
+    }
+    return &d->rules[k];
+}
+
+// Whether the race of a drawn entry may come: its depth flags, one roll
+// against the monster-set shares and, with a kind, one roll of the kind's
+// rule table (spared when every roll names the same rule).
+static bool race_passes_draw(monster_alloc_type *e, void *context)
+{
+    race_draw_type *d = (race_draw_type *)context;
+    const monster_race_type *r = race_at(e->index);
+    if (!r)
+        return false;
+    if (d->level > 0 && e->level <= 0)
+        return false;
+    if ((r->flags1 & RF1_FORCE_DEPTH) && r->level > d->level)
+        return false;
+    if ((r->flags9 & RF9_ONLY_DEPTH) && r->level != d->level)
+        return false;
+    if (!shares_admit_drawn(r))
+        return false;
+    if (d->kind) {
+        int rule_idx = d->fixed_rule >= 0 ? d->fixed_rule : d->kind->rule_table[rand_int(100)];
+        if (!rule_accepts(ready_rule(d, rule_idx), r))
+            return false;
+    }
+    return true;
+}
+
 int pick_monster_race(int level, int dungeon_kind)
 {
     if (!monster_alloc_table || monster_alloc_count <= 0 || !r_info)
@@ -221,60 +272,42 @@ int pick_monster_race(int level, int dungeon_kind)
             level += level / 4 + rand_int(level / 4) + 11;
     }
 
-    // A kind's rule is rolled for each entry; when every roll names the same
-    // rule the roll decides nothing and is spared, and a rule that accepts
-    // everything is not asked at all.
-    const dungeon_kind_type *kind = nullptr;
-    prepared_rule_type rules[DUNGEON_RULES + 1];
-    int fixed_rule = -1;
+    // A kind's rule is rolled for each entry a draw reaches; when every roll
+    // names the same rule the roll decides nothing and is spared, and a rule
+    // that accepts everything is not asked at all.
+    race_draw_type d;
+    d.level = level;
+    d.kind = nullptr;
+    d.fixed_rule = -1;
+    std::memset(d.rule_ready, 0, sizeof d.rule_ready);
     if (dungeon_kind > 0 && d_info && dungeon_kind < max_d_idx) {
-        kind = &d_info[dungeon_kind];
-        for (int k = 0; k < DUNGEON_RULES; k++)
-            prepare_rule(&kind->rules[k], &rules[k]);
-        prepare_rule(nullptr, &rules[DUNGEON_RULES]);
-        fixed_rule = kind->rule_table[0];
+        d.kind = &d_info[dungeon_kind];
+        d.fixed_rule = d.kind->rule_table[0];
         for (int k = 1; k < 100; k++)
-            if (kind->rule_table[k] != kind->rule_table[0])
-                fixed_rule = -1;
-        if (fixed_rule >= DUNGEON_RULES)
-            fixed_rule = DUNGEON_RULES;
-        if (fixed_rule >= 0 && rules[fixed_rule].valid && rules[fixed_rule].mode == 0)
-            kind = nullptr;
-    }
-
-    int32_t total = 0;
-    int n = 0;
-    for (; n < monster_alloc_count; n++) {
-        monster_alloc_type *e = &monster_alloc_table[n];
-        if (e->level > level)
-            break;
-        e->working_chance = 0;
-        const monster_race_type *r = race_at(e->index);
-        // An entry the filters took out adds nothing whatever the rules say;
-        // its rolls are spared.
-        if (!r || !e->filtered_chance)
-            continue;
-        if (level > 0 && e->level <= 0)
-            continue;
-        if ((r->flags1 & RF1_FORCE_DEPTH) && r->level > level)
-            continue;
-        if ((r->flags9 & RF9_ONLY_DEPTH) && r->level != level)
-            continue;
-        if (!shares_admit_drawn(r))
-            continue;
-        if (kind) {
-            int rule_idx = fixed_rule >= 0 ? fixed_rule : kind->rule_table[rand_int(100)];
-            if (!rule_accepts(&rules[rule_idx < DUNGEON_RULES ? rule_idx : DUNGEON_RULES], r))
-                continue;
+            if (d.kind->rule_table[k] != d.kind->rule_table[0])
+                d.fixed_rule = -1;
+        if (d.fixed_rule >= DUNGEON_RULES)
+            d.fixed_rule = DUNGEON_RULES;
+        if (d.fixed_rule >= 0) {
+            const prepared_rule_type *rule = ready_rule(&d, d.fixed_rule);
+            if (rule->valid && rule->mode == 0)
+                d.kind = nullptr;
         }
-        e->working_chance = e->filtered_chance;
-        total += e->working_chance;
     }
-    if (total <= 0)
-        return 0;
 
-    int i = pick_alloc_entry(monster_alloc_table, n, total);
-    return monster_alloc_table[i].index;
+    // Only the entries a draw reaches are rolled for, each once per pick:
+    // the odds are those of rolling for every entry first.
+    if (race_tree_stale || filtered_table != monster_alloc_table ||
+        filtered_count != monster_alloc_count) {
+        build_alloc_chance_tree(&race_tree, monster_alloc_table, monster_alloc_count, true);
+        race_tree_stale = filtered_table != monster_alloc_table ||
+                          filtered_count != monster_alloc_count;
+    } else {
+        begin_alloc_round(&race_tree);
+    }
+    int i = pick_alloc_entry_tested(&race_tree, monster_alloc_table, level, level > 0,
+                                    race_passes_draw, &d);
+    return i < 0 ? 0 : monster_alloc_table[i].index;
 }
 
 bool race_can_enter_feature(int feat, const monster_race_type *r)

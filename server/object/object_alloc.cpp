@@ -5,9 +5,6 @@
 #include "object/object_kind.h"
 #include "object/tval.h"
 
-#include <algorithm>
-#include <vector>
-
 object_kind_hook_type object_kind_hook;
 uint8_t item_theme[4];
 bool opening_chest;
@@ -20,12 +17,16 @@ static const object_kind_type *kind_of(int k_idx)
 }
 
 // A preparation made by prepare_object_allocation_on_demand: the hook it was
-// made for, and the entries already put through it (their stamp equals the
-// preparation's number).
+// made for, and the base chances in a tree whose round holds the verdicts of
+// the entries already put through the hook. The tree of the table the server
+// built is kept from one preparation to the next; another table's is made
+// anew.
 static bool on_demand_pending;
 static object_kind_hook_type on_demand_hook;
-static uint32_t on_demand_preparation;
-static std::vector<uint32_t> on_demand_stamp;
+static alloc_chance_tree kind_tree;
+static const monster_alloc_type *kind_tree_table;
+static int kind_tree_count;
+static uint32_t kind_tree_builds;
 
 void prepare_object_allocation()
 {
@@ -42,25 +43,27 @@ void prepare_object_allocation_on_demand()
         prepare_object_allocation();
         return;
     }
-    if (++on_demand_preparation == 0) {
-        std::fill(on_demand_stamp.begin(), on_demand_stamp.end(), 0);
-        on_demand_preparation = 1;
+    if (kind_tree_table == object_alloc_table && kind_tree_count == object_alloc_count &&
+        kind_tree_builds == alloc_table_builds && alloc_table_as_built(object_alloc_table)) {
+        begin_alloc_round(&kind_tree);
+    } else {
+        build_alloc_chance_tree(&kind_tree, object_alloc_table, object_alloc_count, false);
+        kind_tree_table = object_alloc_table;
+        kind_tree_count = object_alloc_count;
+        kind_tree_builds = alloc_table_builds;
     }
-    if ((int)on_demand_stamp.size() < object_alloc_count)
-        on_demand_stamp.resize((size_t)object_alloc_count, 0);
     on_demand_pending = true;
     on_demand_hook = object_kind_hook;
 }
 
-// The entry's filtered chance, put through the hook on its first visit since
-// an on-demand preparation.
-static void settle_entry(int i)
+// The verdict of the on-demand preparation's hook on an entry a draw reached,
+// kept as its filtered chance too; a chest while one is being opened is out.
+static bool kind_passes_draw(monster_alloc_type *e, void *)
 {
-    if (!on_demand_pending || object_kind_hook != on_demand_hook || on_demand_stamp[(size_t)i] == on_demand_preparation)
-        return;
-    on_demand_stamp[(size_t)i] = on_demand_preparation;
-    monster_alloc_type *e = &object_alloc_table[i];
-    e->filtered_chance = object_kind_hook(e->index) ? e->base_chance : 0;
+    bool ok = object_kind_hook(e->index);
+    e->filtered_chance = ok ? e->base_chance : 0;
+    const object_kind_type *k = kind_of(e->index);
+    return ok && !(opening_chest && k && k->tval == TV_CHEST);
 }
 
 int16_t pick_object_kind(int level)
@@ -70,13 +73,19 @@ int16_t pick_object_kind(int level)
     if (level > 0 && rand_int(20) == 0)
         level = 1 + (level * 128) / (1 + rand_int(128));
 
+    if (on_demand_pending && object_kind_hook == on_demand_hook &&
+        kind_tree_table == object_alloc_table && kind_tree_count == object_alloc_count) {
+        int i = pick_alloc_entry_tested(&kind_tree, object_alloc_table, level, false,
+                                        kind_passes_draw, nullptr);
+        return i < 0 ? 0 : object_alloc_table[i].index;
+    }
+
     int32_t total = 0;
     int n = 0;
     for (; n < object_alloc_count; n++) {
         monster_alloc_type *e = &object_alloc_table[n];
         if (e->level > level)
             break;
-        settle_entry(n);
         e->working_chance = e->filtered_chance;
         const object_kind_type *k = kind_of(e->index);
         if (opening_chest && k && k->tval == TV_CHEST)

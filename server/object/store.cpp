@@ -787,11 +787,14 @@ void enter_store(int Ind, int store)
         return;
     const grid_cell_type *c = &cave[p->py][p->px];
     const grid_special_type *s = find_grid_special(c, SPECIAL_STORE);
-    if (c->feature != FEAT_STORE_ENTRANCE || !s || s->data.value != store || store < 0 ||
-        store == STORE_HOME) {
+    if (c->feature != FEAT_STORE_ENTRANCE || !s || s->data.value != store || store < 0) {
         msg_print(Ind, "You see no store here.");
         return;
     }
+    // The home's entrance opens nothing: a home is a stock house, entered by
+    // its own door.
+    if (store == STORE_HOME)
+        return;
     // Resolved as get_player_store will resolve it once he is inside.
     int32_t was = p->store_num;
     p->store_num = store;

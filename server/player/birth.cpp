@@ -897,7 +897,10 @@ static bool create_character(int Ind, player_type *p_ptr, const char *account_na
 
     int32_t lives = cfg.lifes + 1;
     p_ptr->lives = (uint8_t)(lives < 0 ? 0 : lives > 255 ? 255 : lives);
-    recompute_mana(Ind);
+    // The new character is not counted among the players yet, so his mana is
+    // worked out on his record: he starts with all of it, and the first pass
+    // of his derived state carries it over to his stats' value in full.
+    recompute_mana_of(Ind, p_ptr);
     p_ptr->csp = p_ptr->msp;
     server_log("Logged in with character %s.\n", p_ptr->name);
     return true;

@@ -251,11 +251,9 @@ static int64_t base_mana(player_type *p)
     return mana;
 }
 
-int32_t maximum_mana(int Ind)
+// The maximum mana of p, the record in slot Ind.
+static int32_t maximum_mana_of(int Ind, player_type *p)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p)
-        return 0;
     int partner = check_mind_link(Ind, p);
     int64_t mana = base_mana(p);
     if (partner)
@@ -263,6 +261,12 @@ int32_t maximum_mana(int Ind)
     if (class_without_mana(p->pclass) || mana < 0)
         return 0;
     return (int32_t)(mana > 32767 ? 32767 : mana);
+}
+
+int32_t maximum_mana(int Ind)
+{
+    player_type *p = player_at_index(Ind);
+    return p ? maximum_mana_of(Ind, p) : 0;
 }
 
 static void tell_flag(int Ind, int8_t now, uint8_t *old, bool speak, const char *on,
@@ -275,12 +279,11 @@ static void tell_flag(int Ind, int8_t now, uint8_t *old, bool speak, const char 
     *old = (uint8_t)now;
 }
 
-void recompute_mana(int Ind)
+void recompute_mana_of(int Ind, player_type *p)
 {
-    player_type *p = player_at_index(Ind);
     if (!p)
         return;
-    int msp = maximum_mana(Ind);
+    int msp = maximum_mana_of(Ind, p);
     if (msp != p->msp) {
         if (msp == 0) {
             p->csp = 0;
@@ -304,4 +307,9 @@ void recompute_mana(int Ind)
     tell_flag(Ind, p->awkward_armor, &p->old_awkward_armor, !class_without_mana(p->pclass),
               "\xffoThe weight of your armour strains your spellcasting.",
               "\xffgYou feel able to cast more freely.");
+}
+
+void recompute_mana(int Ind)
+{
+    recompute_mana_of(Ind, player_at_index(Ind));
 }

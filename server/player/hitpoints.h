@@ -16,6 +16,9 @@ void recompute_hit_points(int Ind);
 // Recomputes msp; csp follows. May set PR_MANA and PW_PLAYER and tell the
 // player about gloves and armour.
 void recompute_mana(int Ind);
+// The same for p, the record in slot Ind, also while that character is being
+// created and not yet counted among the players in play.
+void recompute_mana_of(int Ind, player_type *p);
 
 // The maximum hit points before the current value is carried over.
 int32_t maximum_hit_points(player_type *p);

@@ -342,13 +342,19 @@ static void mark_main_area(level_cave cave, uint8_t *area)
     std::memset(area, 0, MAX_HGT * MAX_WID);
     int h = gen_scratch->height, w = gen_scratch->width;
     int best = 0, best_size = 0, next = 0;
+    // Each feature is looked up once, not at every grid and neighbour.
+    bool passable[256], floor_feature[256];
+    for (int f = 0; f < 256; f++) {
+        passable[f] = passable_feature(f);
+        floor_feature[f] = gen_feat_is(f, FF_FLOOR);
+    }
     // A floor whose only open ground lies in vaults (a small floor that one
     // vault fills) still needs its stairs and arrival spot: the largest area
     // counting vault floor then serves.
     int best_any = 0, best_any_size = 0;
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
-            if (comp[y * MAX_WID + x] || !passable_feature(cave[y][x].feature))
+            if (comp[y * MAX_WID + x] || !passable[cave[y][x].feature])
                 continue;
             next++;
             int head = 0, tail = 0, size = 0, any = 0;
@@ -359,7 +365,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
                 int gy = g / MAX_WID, gx = g % MAX_WID;
                 // Only floor outside rivers and vaults can take a staircase
                 // or the arrival spot.
-                bool floor = gen_feat_is(cave[gy][gx].feature, FF_FLOOR);
+                bool floor = floor_feature[cave[gy][gx].feature];
                 size += floor && !(cave[gy][gx].info & CELL_VAULT);
                 any += floor;
                 for (int dy = -1; dy <= 1; dy++)
@@ -368,7 +374,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
                         if (ny < 1 || nx < 1 || ny > h - 2 || nx > w - 2)
                             continue;
                         int n = ny * MAX_WID + nx;
-                        if (comp[n] || !passable_feature(cave[ny][nx].feature))
+                        if (comp[n] || !passable[cave[ny][nx].feature])
                             continue;
                         comp[n] = (uint16_t)next;
                         queue[tail++] = n;
@@ -400,6 +406,11 @@ static bool arrival_grid_ok(level_cave cave, int y, int x)
     return gen_grid_in_main_area(y, x);
 }
 
+// Set when the floor just built has no grid that can take the arrival spot:
+// its open ground is all taken (a small floor whose one vault is full of
+// monsters), so it has no staircase either and the attempt is made again.
+static bool floor_lacks_arrival = false;
+
 static void choose_arrival_spot(const worldpos *wpos, level_cave cave)
 {
     int h = gen_scratch->height, w = gen_scratch->width;
@@ -419,8 +430,7 @@ static void choose_arrival_spot(const worldpos *wpos, level_cave cave)
                 set_level_arrive_x(wpos, (uint8_t)x);
                 return;
             }
-    server_log("Level (%d,%d,%d) has no arrival spot; arrivals are scattered.\n", wpos->wx,
-               wpos->wy, wpos->wz);
+    floor_lacks_arrival = true;
 }
 
 static bool quarter_chance() { return rand_int(20) + 1 > 15; }
@@ -748,6 +758,7 @@ void generate_cave(const worldpos *wpos, int Ind)
         ~kind_filter_guard() { generation_kind_filter = 0; }
     } filter;
     for (int attempt = 1;; attempt++) {
+        floor_lacks_arrival = false;
         level_cave cave = find_level_cave(wpos);
         if (cave)
             clear_level_grids(cave);
@@ -769,6 +780,16 @@ void generate_cave(const worldpos *wpos, int Ind)
         }
 
         const char *why = nullptr;
+        if (floor_lacks_arrival) {
+            floor_lacks_arrival = false;
+            if (attempt >= GEN_MAX_ATTEMPTS) {
+                server_log("Level (%d,%d,%d) has no arrival spot after %d attempts; arrivals "
+                           "are scattered.\n",
+                           wpos->wx, wpos->wy, wpos->wz, attempt);
+            } else {
+                why = "no arrival spot";
+            }
+        }
         if (o_max > LIST_FULL)
             why = "too many objects";
         if (m_max > LIST_FULL)

@@ -3,11 +3,16 @@
 // the game code asks for by number must be there.  A broken data file stops
 // the server at start-up, so these faults are caught here instead.
 #include "support/fixtures.h"
+#include "world/cave.h"
+#include "world/feature.h"
+#include "world/town_level.h"
+#include "world/towns.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <dirent.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -649,6 +654,108 @@ TEST(Content, MapTemplates)
             for (int s : entrances)
                 EXPECT_TRUE(st.records.count(s)) << "entrance to missing store " << s;
         }
+    }
+}
+
+// A town template as the town builder lays it: the legend (fields after
+// "F:"), the map rows and the arrival spot of its P line (-1 without one).
+struct town_map {
+    std::map<char, std::vector<std::string>> legend;
+    std::vector<std::string> rows;
+    int arrive_y = -1, arrive_x = -1;
+};
+
+town_map read_town_map(const std::string &file)
+{
+    town_map t;
+    for (const std::string &l : lines_of(lib("game/" + file))) {
+        if (l.size() < 2 || l[1] != ':')
+            continue;
+        if (l[0] == 'F') {
+            auto f = split(l.substr(2), ':');
+            if (f.size() >= 2 && !f[0].empty())
+                t.legend[f[0][0]] = f;
+        } else if (l[0] == 'D') {
+            t.rows.push_back(l.substr(2));
+        } else if (l[0] == 'P') {
+            auto f = split(l.substr(2), ':');
+            if (f.size() == 2) {
+                t.arrive_y = std::atoi(f[0].c_str());
+                t.arrive_x = std::atoi(f[1].c_str());
+            }
+        }
+    }
+    return t;
+}
+
+// A new character walks from the arrival spot of every template town to
+// each store entrance and staircase on his own feet: no climbing, no swimming, no trees,
+// no lava, doors opened as he goes; he never walks through a store. The
+// ground that blank grids leave counts only where both of the town kind's
+// ground features are walkable, so the way never hangs on a random draw.
+TEST(Content, EveryTownStoreAndStaircaseIsReachableFromTheArrivalSpot)
+{
+    auto feats = features();
+    auto walkable = [&](int feat) {
+        if (feat == FEAT_TREE || feat == FEAT_BRAMBLE || feat == FEAT_DEEP_WATER ||
+            feat == FEAT_SHAL_LAVA || feat == FEAT_DEEP_LAVA || !feats.records.count(feat))
+            return false;
+        const record &r = feats.records[feat];
+        return !has_flag(r, "NO_WALK") || has_flag(r, "DOOR");
+    };
+    constexpr int HGT = MAX_HGT, WID = MAX_WID;
+    for (int kind = 1; kind < TOWN_KINDS; kind++) {
+        const std::string file = town_template_name(kind);
+        SCOPED_TRACE(file);
+        town_map t = read_town_map(file);
+        const town_kind_type &k = town_kind_table[kind];
+        const int ground = walkable(k.feat1) && walkable(k.feat2) ? FEAT_GRASS : FEAT_TREE;
+        // Border, ring and ground first, then the template over them.
+        std::vector<std::vector<int>> grid(HGT, std::vector<int>(WID, ground));
+        for (int y = 0; y < HGT; y++)
+            for (int x = 0; x < WID; x++)
+                if (y == 0 || x == 0 || y == HGT - 1 || x == WID - 1)
+                    grid[y][x] = FEAT_BORDER;
+                else if (y == 1 || x == 1 || y == HGT - 2 || x == WID - 2)
+                    grid[y][x] = FEAT_GRASS;
+        for (int y = 0; y < (int)t.rows.size() && y < HGT - 1; y++)
+            for (int x = 0; x < (int)t.rows[y].size() && x < WID - 1; x++)
+                if (y > 0 && x > 0 && t.rows[y][x] != ' ' && t.legend.count(t.rows[y][x]))
+                    grid[y][x] = std::atoi(t.legend[t.rows[y][x]][1].c_str());
+        ASSERT_TRUE(t.arrive_y > 0 && t.arrive_y < HGT - 1 && t.arrive_x > 0 && t.arrive_x < WID - 1)
+            << "no arrival spot on the level";
+        ASSERT_TRUE(walkable(grid[t.arrive_y][t.arrive_x]) &&
+                    grid[t.arrive_y][t.arrive_x] != FEAT_STORE_ENTRANCE)
+            << "the arrival spot is feature " << grid[t.arrive_y][t.arrive_x];
+
+        std::vector<std::vector<bool>> reached(HGT, std::vector<bool>(WID, false));
+        std::deque<std::pair<int, int>> todo{{t.arrive_y, t.arrive_x}};
+        reached[t.arrive_y][t.arrive_x] = true;
+        while (!todo.empty()) {
+            auto [y, x] = todo.front();
+            todo.pop_front();
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) {
+                    int ny = y + dy, nx = x + dx;
+                    if (ny < 0 || nx < 0 || ny >= HGT || nx >= WID || reached[ny][nx] ||
+                        !walkable(grid[ny][nx]))
+                        continue;
+                    reached[ny][nx] = true;
+                    if (grid[ny][nx] != FEAT_STORE_ENTRANCE)
+                        todo.push_back({ny, nx});
+                }
+        }
+        int entrances = 0;
+        for (int y = 0; y < HGT; y++)
+            for (int x = 0; x < WID; x++) {
+                int f = grid[y][x];
+                if (f != FEAT_STORE_ENTRANCE && f != FEAT_UP_STAIR && f != FEAT_DOWN_STAIR)
+                    continue;
+                entrances += f == FEAT_STORE_ENTRANCE;
+                EXPECT_TRUE(reached[y][x]) << "feature " << f << " at (" << y << ", " << x
+                                           << ") cannot be reached";
+            }
+        EXPECT_GE(entrances, 7);
     }
 }
 

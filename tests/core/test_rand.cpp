@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 struct rand_state_saver {
@@ -72,6 +75,43 @@ TEST(Rand, DegenerateRangesTakeNoStep)
     EXPECT_EQ(Rand_value, 99u);
     EXPECT_EQ(maxroll(3, 0), 0);
     EXPECT_EQ(maxroll(4, 6), 24);
+}
+
+// Dice that share a draw come with the odds of a draw each: every sum as
+// often as the number of ways the dice make it (seeded).
+TEST(Rand, DiceSharingADrawKeepTheOddsOfADrawEach)
+{
+    rand_state_saver keep;
+    Rand_quick = 1;
+    Rand_value = 2026;
+    struct dice_case {
+        int num, sides;
+    } cases[] = {{3, 6}, {7, 2}, {2, 100}, {5, 3}};
+    constexpr int ROLLS = 30000;
+    for (const dice_case &c : cases) {
+        // The ways to make each sum, die by die.
+        std::vector<double> ways(1, 1.0);
+        for (int d = 0; d < c.num; d++) {
+            std::vector<double> next(ways.size() + (size_t)c.sides, 0.0);
+            for (size_t s = 0; s < ways.size(); s++)
+                for (int f = 1; f <= c.sides; f++)
+                    next[s + (size_t)f] += ways[s];
+            ways = next;
+        }
+        double all = std::pow((double)c.sides, c.num);
+        std::vector<int> seen(ways.size(), 0);
+        for (int n = 0; n < ROLLS; n++) {
+            int32_t sum = damroll(c.num, c.sides);
+            ASSERT_GE(sum, c.num);
+            ASSERT_LE(sum, c.num * c.sides);
+            seen[(size_t)sum]++;
+        }
+        for (size_t s = 0; s < ways.size(); s++) {
+            double p = ways[s] / all, mean = ROLLS * p;
+            EXPECT_LE(std::abs(seen[s] - mean), 5 * std::sqrt(mean * (1 - p)) + 1)
+                << c.num << "d" << c.sides << " sum " << s;
+        }
+    }
 }
 
 TEST(Rand, HugeRangeDoesNotDivideByZero)

@@ -1,8 +1,10 @@
-// The shipped schools and spells through the real server: a new istar casts
-// the first spell of his kit's folio, and "/recall" finds the recall spell in
-// a book inscribed for it.
+// The shipped schools and spells through the real server: a new character
+// of every casting class enters with all his mana and casts the first spell
+// of his kit's book, and "/recall" finds the recall spell in a book inscribed
+// for it.
 #include "core/protocol.h"
 #include "e2e/road_client.h"
+#include "player/race_class.h"
 #include "support/game_server_process.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +58,11 @@ bool shows(proto_client &c, std::string *seen, const std::string &text, int time
 // The line the spell file writes once every school and spell has loaded.
 const char *const SPELLS_LOADED = "Schools of magic: 19 schools and 90 spells.";
 
-TEST(FirstSpells, EveryKitBookCastsItsFirstSpell)
+// Every class with spells enters the game with all his mana; each class
+// whose kit holds a book casts its first spell from it at once: the spell's
+// message, and a mana packet below what he had. The other casting classes
+// start with no book.
+TEST(FirstSpells, EveryCasterStartsWithFullManaAndCastsFromHisKitBook)
 {
     game_server_process s;
     ASSERT_TRUE(s.start()) << s.log();
@@ -64,14 +70,21 @@ TEST(FirstSpells, EveryKitBookCastsItsFirstSpell)
     struct first_spell {
         int pclass;
         const char *name;
-        int spell;
+        int spell;            // -1: no book in the kit
         const char *message;
     };
-    // A new character starts with the mana his class and stats give; the
-    // istar's is enough for his first dart at once.
     const first_spell cases[] = {
-        {2, "Wizzle", 0, "A dart of raw force leaps from your hand."},
+        {CLASS_ISTAR, "Wizzle", 0, "A dart of raw force leaps from your hand."},
+        {CLASS_PRIEST, "Hallow", 60, "A gentle warmth closes your wounds."},
+        {CLASS_RANGER, "Strider", 0, "A dart of raw force leaps from your hand."},
+        {CLASS_SHAMAN, "Spirit", 0, "A dart of raw force leaps from your hand."},
+        {CLASS_ADVENTURER, "Wander", -1, nullptr},
+        {CLASS_ROGUE, "Sneak", -1, nullptr},
+        {CLASS_PALADIN, "Oathy", -1, nullptr},
+        {CLASS_DRUID, "Oakley", -1, nullptr},
     };
+    // The spell stats at their best the point buy allows.
+    const int stats[6] = {10, 17, 16, 10, 10, 10};
     for (const first_spell &f : cases) {
         SCOPED_TRACE(f.name);
         proto_client c;
@@ -80,29 +93,39 @@ TEST(FirstSpells, EveryKitBookCastsItsFirstSpell)
         ASSERT_TRUE(c.connect_to(s.game_port) &&
                     c.open_account(std::string("acct") + f.name, f.name, "spell-pw") &&
                     c.send(login_packet(f.name)) && c.read_choice(&choice) &&
-                    c.send(play_packet(0, 0, f.pclass)) && c.take(3, &reply) && reply == PLAY_REPLY)
+                    c.send(play_packet(0, 0, f.pclass, stats)) && c.take(3, &reply) &&
+                    reply == PLAY_REPLY)
             << s.log();
         int slot = -1;
         read_until(c, &seen, [&](const std::string &all) {
             for (const pack_entry &e : pack_of(all))
                 if (e.name.find("Folio") != std::string::npos)
                     slot = e.label - 'a';
-            return slot >= 0 && last_mana(all) % 10000 > 0;
+            return (slot >= 0 || f.spell < 0) && last_mana(all) > 0;
         }, 15000);
-        ASSERT_GE(slot, 0) << pack_listing(pack_of(seen));
         int mana = last_mana(seen);
-        ASSERT_GT(mana % 10000, 0) << mana;
-        // A spell fails now and then; a few tries are enough.
-        bool cast = false;
+        ASSERT_GT(mana, 0) << "no mana packet";
+        EXPECT_GT(mana / 10000, 0);
+        EXPECT_EQ(mana % 10000, mana / 10000) << "not all his mana";
+        if (f.spell < 0) {
+            EXPECT_LT(slot, 0) << pack_listing(pack_of(seen));
+            continue;
+        }
+        ASSERT_GE(slot, 0) << pack_listing(pack_of(seen));
+        // A spell fails now and then, and a failure costs its mana too; he
+        // tries while his mana lasts.
+        bool cast = false, spent = false;
         std::string after;
-        for (int attempt = 0; attempt < 5 && !cast; attempt++) {
+        for (int attempt = 0; attempt < 10 && !cast && !spent; attempt++) {
             seen.clear();
             ASSERT_TRUE(c.send(cast_packet(slot, f.spell, 2)));
             read_until(c, &seen, [&](const std::string &all) {
                 return all.find(f.message) != std::string::npos ||
-                       all.find("failed to get the spell off") != std::string::npos;
+                       all.find("failed to get the spell off") != std::string::npos ||
+                       all.find("not have enough mana") != std::string::npos;
             }, 10000);
             cast = seen.find(f.message) != std::string::npos;
+            spent = seen.find("not have enough mana") != std::string::npos;
             after += seen;
         }
         ASSERT_TRUE(cast) << s.log();

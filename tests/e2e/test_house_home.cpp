@@ -1,80 +1,17 @@
-// A house used as a home through the real server. The shipped start town has
-// no dwelling, so the test lays one into the saved server state between two
-// runs, as a house built by hand would stand there: a 5 by 4 stock house on
-// open ground between the first two stores, its door in the middle of its
-// south wall. A buys it and drops an object inside; after a restart the
-// object is still there; B is turned away at the closed door and sees no
+// A house used as a home through the real server: the start town's home of
+// start_town_home.h. A buys it and drops an object inside; after a restart
+// the object is still there; B is turned away at the closed door and sees no
 // stock through the open one; A sells the house and its stock is gone.
-#include "e2e/town_walker.h"
+#include "e2e/start_town_home.h"
 #include "support/store_packets.h"
 
-#include "core/connection.h"
-#include "core/log.h"
 #include "core/protocol.h"
-#include "core/memory.h"
-#include "data/config.h"
-#include "data/init.h"
-#include "data/paths.h"
-#include "data/server_state.h"
-#include "object/house.h"
-#include "player/player.h"
-#include "world/towns.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
-
-// The house's rectangle in level grids, and its door.
-constexpr int HOUSE_Y = 15, HOUSE_X = 54, HOUSE_W = 5, HOUSE_H = 4;
-constexpr int DOOR_Y = HOUSE_Y + HOUSE_H - 1, DOOR_X = HOUSE_X + 2;
-
-// Run by the engine inside the stopped server's run directory: adds the
-// unowned stock house to the start town of the saved state. Exits 0 on
-// success.
-[[noreturn]] void lay_house()
-{
-    build_lib_paths_from_environment();
-    log_open_at("prepare.log");
-    read_config_at_startup(nullptr);
-    alloc_player_table();
-    init_game_data();
-    if (!load_server_state() || !town_list || !grow_house_table(1))
-        _exit(2);
-    house_type *h = &houses[num_houses];
-    std::memset(h, 0, sizeof *h);
-    h->owner_record = (house_owner_type *)mem_allocate_zeroed((int32_t)sizeof(house_owner_type));
-    h->owner_record->price = 100;
-    h->x = HOUSE_X;
-    h->y = HOUSE_Y;
-    h->coords.rect.width = HOUSE_W;
-    h->coords.rect.height = HOUSE_H;
-    h->dx = DOOR_X - HOUSE_X;
-    h->dy = DOOR_Y - HOUSE_Y;
-    h->flags = HF_RECT | HF_STOCK;
-    h->wpos = {town_list[0].x, town_list[0].y, 0};
-    h->stock_size = 10;
-    h->stock = (object_type *)mem_allocate_zeroed((int32_t)(sizeof(object_type) * 10));
-    num_houses++;
-    if (!save_server_state())
-        _exit(5);
-    _exit(0);
-}
-
-// Open ground around the house and from it to the road (the town's open
-// ground grows trees, which the walker does not plan over).
-bool write_house_town(const std::string &lib)
-{
-    return write_town_copy(lib, {}, [](int row, std::string &line) {
-        if (row < HOUSE_Y - 1 || row > HOUSE_Y + HOUSE_H + 3)
-            return;
-        for (int x = HOUSE_X - 1; x <= HOUSE_X + HOUSE_W; x++)
-            if ((int)line.size() > x + 2)
-                line[x + 2] = '.';
-    });
-}
 
 std::string packet(std::initializer_list<std::pair<int, int>> fields)
 {
@@ -138,12 +75,12 @@ bool step_outside(walker &w, visitor &v)
     for (int n = 0; n < 20; n++) {
         if (!w.locate())
             return false;
-        bool on_door = w.py == DOOR_Y && w.px == DOOR_X;
-        bool inside = w.py > HOUSE_Y && w.py < DOOR_Y && w.px > HOUSE_X &&
-                      w.px < HOUSE_X + HOUSE_W - 1;
+        bool on_door = w.py == HOME_DOOR_Y && w.px == HOME_DOOR_X;
+        bool inside = w.py > HOME_Y && w.py < HOME_DOOR_Y && w.px > HOME_X &&
+                      w.px < HOME_X + HOME_W - 1;
         if (!inside && !on_door)
             return true;
-        if (inside && (!w.walk_to(DOOR_Y - 1, DOOR_X, 10) || !v.step_in(2).header))
+        if (inside && (!w.walk_to(HOME_DOOR_Y - 1, HOME_DOOR_X, 10) || !v.step_in(2).header))
             return false;
         v.leave();
     }
@@ -176,17 +113,10 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
     game_server_process s;
     // New characters are level 1: no limit on the houses they may own.
     s.extra_config = "HOUSES_PER_PLAYER = 0\n";
-    s.copy_library = false;
-    ASSERT_TRUE(write_house_town(s.dir.file("lib")));
     ASSERT_TRUE(prepare_account(s.dir.path, "Owner", 0));
     ASSERT_TRUE(prepare_account(s.dir.path, "Other", 0));
-    ASSERT_TRUE(s.start()) << s.log();
-    EXPECT_EQ(s.console_command(16), 16);
-    ASSERT_NE(s.wait_exit(), -1) << s.log();
-    s.child_main = [] { lay_house(); };
-    ASSERT_TRUE(s.launch());
-    ASSERT_EQ(s.wait_exit(), 0) << read_file(s.dir.file("prepare.log"));
-    s.child_main = nullptr;
+    std::string why;
+    ASSERT_TRUE(prepare_start_town_home(s, &why)) << why;
 
     // A buys the house from the grid south of its door and drops his first
     // pack object inside.
@@ -196,7 +126,7 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
         walker a(s);
         ASSERT_TRUE(enter_as(a, "owner", "Owner", "Housekeeper")) << s.log();
         ASSERT_TRUE(a.locate()) << a.screen();
-        ASSERT_TRUE(a.walk_to(DOOR_Y + 1, DOOR_X, 200)) << a.screen();
+        ASSERT_TRUE(a.walk_to(HOME_DOOR_Y + 1, HOME_DOOR_X, 200)) << a.screen();
         visitor va{a};
         size_t asked = a.seen.size();
         ASSERT_TRUE(va.said(packet({{1, PKT_STORE_PURCHASE}, {2, 8}, {2, 0}}), "You buy the house for "))
@@ -221,30 +151,30 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
     visitor va{a}, vb{b};
     ASSERT_TRUE(enter_again(a, "owner", "Owner", "Housekeeper")) << a.screen() << s.log();
     ASSERT_TRUE(step_outside(a, va)) << a.screen();
-    ASSERT_TRUE(a.walk_to(DOOR_Y + 1, DOOR_X - 1, 200)) << a.screen();
+    ASSERT_TRUE(a.walk_to(HOME_DOOR_Y + 1, HOME_DOOR_X - 1, 200)) << a.screen();
     store_screen again = va.step_in(9);
     ASSERT_TRUE(again.header) << a.screen() << s.log();
     EXPECT_EQ(again.count, 1);
     EXPECT_EQ(again.items[0].name, stored);
     ASSERT_TRUE(va.leave()) << a.screen();
     ASSERT_TRUE(step_outside(a, va)) << a.screen();
-    ASSERT_TRUE(a.walk_to(DOOR_Y + 1, DOOR_X - 1, 50)) << a.screen();
+    ASSERT_TRUE(a.walk_to(HOME_DOOR_Y + 1, HOME_DOOR_X - 1, 50)) << a.screen();
 
     // B at the closed door: not let in.
     ASSERT_TRUE(enter_as(b, "other", "Other", "Passerby")) << s.log();
     ASSERT_TRUE(b.locate()) << b.screen();
-    ASSERT_TRUE(b.walk_to(DOOR_Y + 1, DOOR_X + 1, 200)) << b.screen();
+    ASSERT_TRUE(b.walk_to(HOME_DOOR_Y + 1, HOME_DOOR_X + 1, 200)) << b.screen();
     store_screen refused = vb.step_in(7, 1500);
     EXPECT_FALSE(refused.header);
     ASSERT_TRUE(b.locate());
-    EXPECT_EQ(b.py, DOOR_Y + 1);
+    EXPECT_EQ(b.py, HOME_DOOR_Y + 1);
 
     // A opens the door; B walks onto it and sees no stock.
     size_t opened = a.seen.size();
     ASSERT_TRUE(a.c.send(packet({{1, PKT_OPEN}, {1, 9}})));
     a.read_for([] { return false; }, 300);
     ASSERT_TRUE(a.locate());
-    EXPECT_EQ(a.m.c[DOOR_Y - a.prt_y][DOOR_X - a.prt_x], '\'')
+    EXPECT_EQ(a.m.c[HOME_DOOR_Y - a.prt_y][HOME_DOOR_X - a.prt_x], '\'')
         << a.screen() << a.py << "," << a.px << printable(a.seen.substr(opened)).substr(0, 400);
     // The open door lets a visitor through only as its owner allows; either
     // way no house screen reaches him.
@@ -252,7 +182,7 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
     EXPECT_FALSE(open.header);
     EXPECT_EQ(read_store(b.seen).count, -1);
     ASSERT_TRUE(b.locate());
-    if (b.py == DOOR_Y && b.px == DOOR_X) {
+    if (b.py == HOME_DOOR_Y && b.px == HOME_DOOR_X) {
         ASSERT_TRUE(b.step(3)) << b.screen();
     }
 

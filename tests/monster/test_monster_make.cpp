@@ -1,5 +1,7 @@
 #include "make_fixture.h"
 
+#include <cmath>
+
 #include "world/world_tables.h"
 
 #include <functional>
@@ -234,6 +236,48 @@ TEST_F(MonsterMake, LevelGainsHoldBytesAndGrowBlows)
         if (b.d_side)
             total += (b.d_dice + 1) * b.d_side / 2;
     EXPECT_LE(total, 700);
+}
+
+// Every level gained has its own chances, apart from one another: hit
+// points 9 in 10, armour 3 in 10, speed +1 or +2 a quarter each (seeded).
+TEST_F(MonsterMake, EachLevelGainedHasItsOwnChances)
+{
+    monster_race_type &r = dungeon_race(1, "kobold", 30);
+    r.hdice = 20;
+    r.hside = 1;   // one hit point a level
+    r.ac = 15;     // one armour point a level
+    worldpos deep = floor_at(30);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
+    monster_type &m = monster_list[1];
+    constexpr int GAINS = 20000;
+    int hp = 0, ac = 0, both = 0, speed[3] = {};
+    rand_quick_guard g(4242);
+    for (int n = 0; n < GAINS; n++) {
+        // Exactly enough experience for level 41.
+        m.level = 40;
+        m.exp = 369 * 41 * 41;
+        m.hp = m.max_hp = 100;
+        m.ac = 10;
+        m.speed = m.base_speed = 110;
+        m.blow[0] = {1, 1, 2, 2, 0, 0};
+        ASSERT_TRUE(monster_level_up(1));
+        ASSERT_EQ(m.level, 41);
+        ASSERT_LE(m.speed - 110, 2);
+        hp += m.hp - 100;
+        ac += m.ac - 10;
+        both += (m.hp - 100) * (m.ac - 10);
+        speed[m.speed - 110]++;
+    }
+    auto near = [](int count, double p) {
+        double mean = GAINS * p;
+        return std::abs(count - mean) <= 5 * std::sqrt(mean * (1 - p)) + 1;
+    };
+    EXPECT_TRUE(near(hp, 0.9)) << hp;
+    EXPECT_TRUE(near(ac, 0.3)) << ac;
+    EXPECT_TRUE(near(both, 0.27)) << both;
+    EXPECT_TRUE(near(speed[0], 0.5)) << speed[0];
+    EXPECT_TRUE(near(speed[1], 0.25)) << speed[1];
+    EXPECT_TRUE(near(speed[2], 0.25)) << speed[2];
 }
 
 TEST_F(MonsterMake, BreedersCopyThemselvesUntilTheCloneLimit)

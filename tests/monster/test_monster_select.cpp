@@ -1,6 +1,8 @@
 #include "make_fixture.h"
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,110 @@ TEST_F(MonsterSelect, DungeonRuleModes)
         kinds[1].rules[0].flags3 = RF3_ORC;
         EXPECT_EQ(draws(5, 1), c.drawn) << "mode " << c.mode;
     }
+    d_info = nullptr;
+    max_d_idx = 0;
+}
+
+// A draw rolls only for the races it reaches; over many seeded draws each
+// race comes as often as when every race is rolled for first and the draws
+// are made among those that passed (the odds below, worked out over every
+// set of passing races).
+TEST_F(MonsterSelect, DrawsHaveTheOddsOfRollingForEveryRace)
+{
+    struct race_case {
+        char symbol;
+        int level, rarity;
+        uint32_t set;      // flags8 monster set, 0 for none
+        bool orc;
+    } races[] = {
+        {'o', 2, 1, RF8_MYROSTGARD, true},
+        {'k', 4, 2, RF8_SARTHOSTGARD, false},
+        {'o', 4, 1, RF8_VESKHOLD, true},
+        {'p', 6, 1, RF8_MYROSTGARD, false},
+        {'k', 6, 3, 0, false},
+        {'j', 8, 1, RF8_JOKEOSTGARD, false},
+        {'T', 9, 4, 0, false},
+    };
+    constexpr int RACES = 7;
+    for (int i = 0; i < RACES; i++) {
+        monster_race_type &r = dungeon_race(i + 1, "race", races[i].level, races[i].symbol);
+        r.rarity = (uint8_t)races[i].rarity;
+        r.flags8 |= races[i].set;
+        if (races[i].orc)
+            r.flags3 |= RF3_ORC;
+    }
+    build_table();
+    cfg.sarth_monsters = 67;
+    cfg.vesk_monsters = 67;
+    cfg.myr_monsters = 33;
+    cfg.joke_monsters = 0;
+    // The kind's rule table: 40 % orcs only, 60 % anything.
+    std::vector<dungeon_kind_type> kinds(2);
+    kinds[1].rules[0].mode = 1;
+    kinds[1].rules[0].flags3 = RF3_ORC;
+    kinds[1].rules[1].mode = 0;
+    for (int k = 0; k < 100; k++)
+        kinds[1].rule_table[k] = k < 40 ? 0 : 1;
+    d_info = kinds.data();
+    max_d_idx = 2;
+
+    // Each race's chance to pass: its share, then the rule.
+    double pass[RACES], weight[RACES];
+    for (int i = 0; i < RACES; i++) {
+        int share = races[i].set == RF8_SARTHOSTGARD || races[i].set == RF8_VESKHOLD ? 67
+                    : races[i].set == RF8_MYROSTGARD                                 ? 33
+                    : races[i].set == RF8_JOKEOSTGARD                                ? 0
+                                                                                     : 100;
+        pass[i] = share / 100.0 * (races[i].orc ? 1.0 : 0.6);
+        weight[i] = 100 / races[i].rarity;
+    }
+    // Among the passed ones: one draw (40 %), the deeper of two (50 %) or of
+    // three (10 %), the later draw on a tie; nothing when none passed.
+    double expected[RACES + 1] = {};
+    for (int set = 0; set < (1 << RACES); set++) {
+        double p = 1, total = 0;
+        for (int i = 0; i < RACES; i++) {
+            bool in = set & (1 << i);
+            p *= in ? pass[i] : 1 - pass[i];
+            total += in ? weight[i] : 0;
+        }
+        if (!total) {
+            expected[0] += p;
+            continue;
+        }
+        for (int i = 0; i < RACES; i++) {
+            if (!(set & (1 << i)))
+                continue;
+            double at_most = 0, below = 0, at_level = 0;
+            for (int j = 0; j < RACES; j++) {
+                if (!(set & (1 << j)))
+                    continue;
+                at_most += races[j].level <= races[i].level ? weight[j] / total : 0;
+                below += races[j].level < races[i].level ? weight[j] / total : 0;
+                at_level += races[j].level == races[i].level ? weight[j] / total : 0;
+            }
+            double deepest = 0;
+            const double draws_odds[3] = {0.4, 0.5, 0.1};
+            for (int m = 1; m <= 3; m++)
+                deepest += draws_odds[m - 1] * (std::pow(at_most, m) - std::pow(below, m));
+            expected[i + 1] += p * deepest * (weight[i] / total) / at_level;
+        }
+    }
+
+    constexpr int PICKS = 40000;
+    std::vector<int> count(RACES + 1, 0);
+    {
+        rand_quick_guard g(2027);
+        for (int n = 0; n < PICKS; n++)
+            count[(size_t)pick_monster_race(10, 1)]++;
+    }
+    for (int i = 0; i <= RACES; i++) {
+        double mean = PICKS * expected[i];
+        double sigma = std::sqrt(mean * (1 - expected[i]) + 1.0);
+        EXPECT_LE(std::abs(count[(size_t)i] - mean), 5 * sigma) << "race " << i;
+    }
+    EXPECT_EQ(count[6], 0);   // the joke set's share is 0
+    EXPECT_GT(count[0], 0);   // at times none passes
     d_info = nullptr;
     max_d_idx = 0;
 }

@@ -52,7 +52,7 @@ TEST_F(StoreTradeTest, EntrancesWithoutAStoreLockedDoorsAndGreetings)
     };
     turn = 5000;
     const enter_case cases[] = {
-        {STORE_HOME, 0, 0, 0, "You see no store here.", false},
+        {STORE_HOME, 0, 0, 0, nullptr, false},
         {50, 0, 0, 0, "You see no store here.", false},
         {-1, 0, 0, 0, "You see no store here.", false},
         {0, 5000, 0, 0, "The doors are locked.", false},

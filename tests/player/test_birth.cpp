@@ -200,6 +200,33 @@ TEST_F(PlayerWorld, NewCharacterStartsAsTheTablesSay)
     EXPECT_EQ(p->wild_map[(32 + 64 * 32) / 8], 1u << ((32 + 64 * 32) % 8));
 }
 
+// Every class with spells starts with all his mana, also once his stats
+// have been worked out on entering play; warriors and archers have none.
+TEST_F(PlayerWorld, NewCasterStartsWithFullMana)
+{
+    const int classes[] = {CLASS_ADVENTURER, CLASS_ISTAR,  CLASS_PRIEST, CLASS_ROGUE,
+                           CLASS_MIMIC,      CLASS_PALADIN, CLASS_RANGER, CLASS_DRUID,
+                           CLASS_SHAMAN,     CLASS_RUNEMASTER, CLASS_WARRIOR, CLASS_ARCHER};
+    int Ind = 1;
+    for (int pclass : classes) {
+        SCOPED_TRACE(pclass);
+        int32_t stats[6] = {10, 17, 16, 10, 10, 10};
+        std::string name = "Caster" + std::to_string(Ind);
+        const char *why = nullptr;
+        ASSERT_TRUE(login_character(Ind, "acct", name.c_str(), 1, 0, pclass, 0, stats, &why)) << why;
+        player_type *p = Players_real[Ind];
+        bool casts = pclass != CLASS_WARRIOR && pclass != CLASS_ARCHER;
+        EXPECT_EQ(p->msp > 0, casts) << p->msp;
+        EXPECT_EQ(p->csp, p->msp);
+        NumPlayers = Ind;
+        process_player_updates(Ind);
+        EXPECT_NE(p->stat_ind[A_INT], 0) << "the stats were worked out";
+        EXPECT_EQ(p->msp > 0, casts) << p->msp;
+        EXPECT_EQ(p->csp, p->msp);
+        Ind++;
+    }
+}
+
 // Race gains in percent multiply the class's gain: a half-elven adventurer
 // gains 350 x 110% on the bow, a vampire none at all on hafted weapons.
 TEST_F(PlayerWorld, RaceGainsMultiplyTheClassGain)

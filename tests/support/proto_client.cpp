@@ -70,12 +70,12 @@ std::string login_packet(const std::string &name)
     return b.bytes;
 }
 
-std::string play_packet(int sex, int race, int pclass)
+std::string play_packet(int sex, int race, int pclass, const int *stats)
 {
     packet_builder b;
     b.u8(3).u16(sex).u16(race).u16(pclass);
     for (int i = 0; i < 6; i++)
-        b.u16(i);
+        b.u16(stats ? stats[i] : i);
     for (int i = 0; i < 96; i++)
         b.u8(0);
     // No visuals of its own: zeros leave the server's colours and symbols in

@@ -34,8 +34,9 @@ std::string contact_packet(const std::string &user, const std::string &nick,
 std::string verify_packet(const std::string &user, const std::string &nick,
                           const std::string &pass);
 std::string login_packet(const std::string &name);
-// The 5,233-byte play packet with neutral settings.
-std::string play_packet(int sex = 0, int race = 0, int pclass = 0);
+// The 5,233-byte play packet with neutral settings; stats, when given, are
+// the six values of the point buy (else 0 to 5, which the buy raises to 8).
+std::string play_packet(int sex = 0, int race = 0, int pclass = 0, const int *stats = nullptr);
 
 struct contact_reply_type {
     uint8_t request = 0;

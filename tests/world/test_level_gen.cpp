@@ -325,6 +325,32 @@ TEST_F(LevelGenTest, AFullObjectListThrowsTheAttemptAwayAndSaysSo)
     EXPECT_EQ(check_level(w, cave), "");
 }
 
+// A floor on which no grid can take the arrival spot (and so no staircase)
+// is built again; after the last attempt arrivals are scattered.
+TEST_F(LevelGenTest, AFloorWithoutAnArrivalSpotIsBuiltAgain)
+{
+    make_dungeon(9, 1, 1, 5);
+    worldpos w = {9, 1, -2};
+    // Nothing counts as floor: no attempt finds a spot.
+    for (int i = 0; i < WORLD_FEATURE_COUNT; i++) {
+        f_info[i].flags &= ~FF_FLOOR;
+        world_feature_flags[i] = f_info[i].flags;
+    }
+    level_cave cave = generate(w, 11);
+    ASSERT_NE(cave, nullptr);
+    EXPECT_EQ(generation_idle, 1);
+    std::string log = log_text();
+    size_t restarts = 0;
+    for (size_t at = 0; (at = log.find("Generation restarted (no arrival spot)", at)) !=
+                        std::string::npos;
+         at++)
+        restarts++;
+    EXPECT_EQ(restarts, (size_t)GEN_MAX_ATTEMPTS - 1);
+    EXPECT_NE(log.find("Level (9,1,-2) has no arrival spot after 50 attempts; arrivals are "
+                       "scattered.\n"),
+              std::string::npos);
+}
+
 // Every room kind forced on every try (0: the usual choice, with unusual
 // rooms on most tries), at every depth, on floors with the shipped races,
 // objects, traps and vault plans: the border stays permanent and the arrival
