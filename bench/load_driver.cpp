@@ -1,6 +1,7 @@
 // The load driver: a server with N walking bot clients on loopback, measured.
 //
 //   quorvex_load [--clients 1,50,200] [--seconds 60] [--save-every S] [--lib DIR]
+//                [--levels L [--monsters M]]
 //
 // For each client count a fresh server is made in a run directory of its own
 // (tests/support/game_server_process: a copy of the library tree, free loopback
@@ -15,24 +16,42 @@
 // second table splits the tick into its phases: the mean and p99 of each, and
 // its mean share in the slowest hundredth of the ticks. --save-every runs
 // the timed save (the world and every character) every S seconds inside the
-// window, as the slow clock does every 5,000 turns. Every loop here is
+// window, as the slow clock does every 5,000 turns.
+//
+// --levels L takes the walk into the dungeon: the library copy lets the
+// start town's cellars reach depth L, and once the bots are in, the server
+// side recalls bot k to depth 1 + (k - 1) % L as a character of level 45,
+// then adds level monsters, awake, each to the level that holds fewest,
+// until the levels hold M in all (160 a level by default), and tops them up
+// every second while the bots kill them. The bots walk as before, so a step
+// into a monster is a blow. A bot killed by a monster is brought back before
+// the tick that would end him (full hit points, death undone), and one below
+// half his hit points is healed; a death in his own turn (poison, a trap)
+// goes the game's way and is counted from the log. Every loop here is
 // bounded in count and time.
 #include "support/game_server_process.h"
 #include "support/proto_client.h"
 
 #include "core/connection.h"
 #include "core/log.h"
+#include "core/level_change.h"
 #include "core/maintenance.h"
 #include "core/memory.h"
 #include "core/sched.h"
 #include "core/sockbuf.h"
 #include "core/startup.h"
+#include "core/player_turn.h"
 #include "core/tick.h"
 #include "data/config.h"
 #include "data/init.h"
 #include "data/paths.h"
 #include "data/signals.h"
+#include "monster/monster.h"
+#include "monster/monster_place.h"
+#include "player/experience.h"
+#include "player/pending.h"
 #include "player/player.h"
+#include "world/worldpos.h"
 
 #include <algorithm>
 #include <array>
@@ -43,6 +62,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <random>
 #include <string>
@@ -73,6 +93,16 @@ int32_t handled_at_start = 0;
 int result_fd = -1;
 int save_every_s = 0;
 
+// The dungeon mode: levels 1 to dungeon_levels of the start town's cellars,
+// monsters_wanted on them in all.
+int dungeon_levels = 0;
+int monsters_wanted = 0;
+bool fill_pending = false;       // fill once every bot has arrived
+long revived = 0;                // bots brought back in the window
+long topped_up = 0;              // monsters added in the window
+long monsters_at_start = 0;
+int ticks_to_top_up = 0;
+
 double longest_gap_ms = 0;   // between the starts of two measured ticks
 steady::time_point tick_start, phase_start, next_save;
 tick_times current;
@@ -82,8 +112,135 @@ double ms_between(steady::time_point a, steady::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The depth of bot Ind (counted from 1) in the dungeon mode.
+int bot_depth(int Ind)
+{
+    return 1 + (Ind - 1) % dungeon_levels;
+}
+
+worldpos cellar_level(int depth)
+{
+    return {cfg.town_x, cfg.town_y, (int16_t)-depth};
+}
+
+// The live monsters on each dungeon level, [depth - 1].
+std::vector<int> monsters_by_level()
+{
+    std::vector<int> n(dungeon_levels, 0);
+    for (int i = 1; i < m_max && i < MAX_M_IDX; i++) {
+        const monster_type *m = &monster_list[i];
+        if (!m->r_idx || m->wpos.wx != cfg.town_x || m->wpos.wy != cfg.town_y)
+            continue;
+        int depth = -m->wpos.wz;
+        if (depth >= 1 && depth <= dungeon_levels)
+            n[depth - 1]++;
+    }
+    return n;
+}
+
+long dungeon_monsters()
+{
+    long sum = 0;
+    for (int n : monsters_by_level())
+        sum += n;
+    return sum;
+}
+
+// Adds level monsters, awake, each to the level that holds the fewest,
+// until the levels hold monsters_wanted in all; returns how many came. A
+// level's own making gives it an uneven number (a pit or a nest holds
+// hundreds), so the spawns even it out. Bounded by the spawns tried; a level
+// where spawns keep failing (no free floor) is left as it is.
+long fill_levels()
+{
+    std::vector<int> n = monsters_by_level(), failed(dungeon_levels, 0);
+    long total = 0, added = 0;
+    for (int c : n)
+        total += c;
+    for (long tries = 4L * std::max<long>(monsters_wanted - total, 0) + 64;
+         total < monsters_wanted && tries > 0; tries--) {
+        int fewest = -1;
+        for (int d = 1; d <= dungeon_levels; d++) {
+            worldpos at = cellar_level(d);
+            if (failed[d - 1] < 16 && find_level_cave(&at) && (fewest < 0 || n[d - 1] < n[fewest - 1]))
+                fewest = d;
+        }
+        if (fewest < 0)
+            break;
+        // A group comes on the one level, so the count's rise is this level's.
+        worldpos at = cellar_level(fewest);
+        int before = live_monster_count;
+        if (!spawn_monster_far(&at, 0, false)) {
+            failed[fewest - 1]++;
+            continue;
+        }
+        n[fewest - 1] += live_monster_count - before;
+        total += live_monster_count - before;
+        added += live_monster_count - before;
+    }
+    return added;
+}
+
+// The bots' character level in the dungeon.
+constexpr int BOT_LEVEL = 45;
+
+// Sends every bot to his level as a character of level BOT_LEVEL.
+void send_bots_down()
+{
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = Players_real[i];
+        if (!p)
+            continue;
+        // A new account's character stops at level 25 until it is validated.
+        p->inval = 0;
+        p->exp = p->max_exp = player_exp[BOT_LEVEL - 2];
+        adjust_player_level(i);
+        p->recall_pos = cellar_level(bot_depth(i));
+        p->new_level_method = ARRIVE_RANDOM;
+        recall_player(i, "");
+    }
+    fill_pending = true;
+}
+
+// The driver's own work before a tick: the bots killed by monsters are
+// brought back before the tick's deaths are dealt with, and a bot below half
+// his hit points is healed (so that poison or a wound in his own turn, which
+// the driver cannot undo, rarely finds him weak); the levels are
+// filled once the bots are in, and topped up every second.
+void dungeon_upkeep()
+{
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = Players_real[i];
+        if (!p || (!p->death && p->chp >= p->mhp / 2))
+            continue;
+        if (p->death && measuring)
+            revived++;
+        p->death = 0;
+        p->chp = p->mhp;
+        p->redraw |= PR_HP;
+    }
+    if (fill_pending) {
+        for (int i = 1; i <= NumPlayers; i++)
+            if (Players_real[i] && Players_real[i]->new_level_flag)
+                return;
+        fill_pending = false;
+        fill_levels();
+        char line[64];
+        std::snprintf(line, sizeof line, "F %ld\n", dungeon_monsters());
+        if (write(result_fd, line, std::strlen(line)) != (ssize_t)std::strlen(line))
+            _exit(3);
+        return;
+    }
+    if (measuring && --ticks_to_top_up <= 0) {
+        ticks_to_top_up = cfg.fps > 0 ? cfg.fps : 60;
+        topped_up += fill_levels();
+    }
+}
+
 void phase_reached(int phase)
 {
+    if (phase == TICK_BEGIN && dungeon_levels > 0)
+        dungeon_upkeep();
     auto now = steady::now();
     if (phase == TICK_BEGIN) {
         if (measuring && !ticks.empty())
@@ -133,13 +290,21 @@ double quantile(std::vector<float> v, double q)
     return v[(size_t)(q * (double)(v.size() - 1))];
 }
 
-// The parent's orders: 'S' starts the measurement, 'E' ends it, sends the
+// The parent's orders: 'D' sends the bots down (the fill's "F" line answers
+// once they are in), 'S' starts the measurement, 'E' ends it, sends the
 // figures and stops the server; the end of the pipe stops it too.
 void control_input(int fd, int32_t)
 {
     char c = 0;
     ssize_t n = read(fd, &c, 1);
+    if (n == 1 && c == 'D') {
+        send_bots_down();
+        return;
+    }
     if (n == 1 && c == 'S') {
+        revived = topped_up = 0;
+        monsters_at_start = dungeon_levels > 0 ? dungeon_monsters() : 0;
+        ticks_to_top_up = 0;
         ticks.clear();
         ticks.reserve(1 << 17);
         longest_gap_ms = 0;
@@ -178,6 +343,26 @@ void control_input(int fd, int32_t)
                           quantile(v, 1.0), slow ? slow_sum / (double)slow : 0.0);
             out += line;
         }
+        // The dungeon: monsters at the start and the end, those added, the
+        // bots brought back, and the ghosts and bots off their own level.
+        int ghosts = 0, elsewhere = 0;
+        for (int i = 1; i <= NumPlayers; i++) {
+            const player_type *p = Players_real[i];
+            if (!p)
+                continue;
+            ghosts += p->ghost != 0;
+            elsewhere += dungeon_levels > 0 && !(p->wpos == cellar_level(bot_depth(i)));
+        }
+        int awake = 0;
+        for (int i = 1; i < m_max && i < MAX_M_IDX; i++) {
+            const monster_type *m = &monster_list[i];
+            awake += m->r_idx && !m->sleep && m->wpos.wz < 0 && m->wpos.wx == cfg.town_x &&
+                     m->wpos.wy == cfg.town_y && -m->wpos.wz <= dungeon_levels;
+        }
+        std::snprintf(line, sizeof line, "%ld %ld %d %ld %ld %d %d\n", monsters_at_start,
+                      dungeon_levels > 0 ? dungeon_monsters() : 0, awake, topped_up, revived,
+                      ghosts, elsewhere);
+        out += line;
         if (write(result_fd, out.data(), out.size()) != (ssize_t)out.size())
             _exit(3);
     }
@@ -319,7 +504,50 @@ bool read_figures(int fd, std::string *text, int lines)
     return false;
 }
 
-run_result run_once(const std::string &lib, int clients, int seconds)
+// The dungeon kind under the start town, and its line of depths in the
+// library's dungeon file.
+constexpr const char *START_CELLARS = "N:30:";
+
+// Copies the library tree from lib to dest with the start town's cellars
+// reaching at least depth levels; false when the copy fails or the cellars'
+// line is not found.
+bool write_deep_library(const std::string &lib, const std::string &dest, int levels)
+{
+    std::string copy = "cp -r '" + lib + "' '" + dest + "'";
+    if (std::system(copy.c_str()) != 0)
+        return false;
+    std::string path = dest + "/game/d_info.txt";
+    std::vector<std::string> lines;
+    bool cellars = false, changed = false;
+    {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line); lines.push_back(line)) {
+            if (line.rfind("N:", 0) == 0)
+                cellars = line.rfind(START_CELLARS, 0) == 0;
+            int lo, hi;
+            char rest[128];
+            if (!cellars || std::sscanf(line.c_str(), "W:%d:%d:%127s", &lo, &hi, rest) != 3)
+                continue;
+            line = "W:" + std::to_string(lo) + ":" + std::to_string(std::max(hi, levels)) + ":" +
+                   rest;
+            changed = true;
+        }
+    }
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string &l : lines)
+        out << l << "\n";
+    return changed && out.good();
+}
+
+struct dungeon_result {
+    long monsters_filled = 0, at_start = 0, at_end = 0, awake = 0, topped_up = 0, revived = 0;
+    int ghosts = 0, elsewhere = 0;
+    int deaths = 0;                        // not undone: in the bot's own turn
+    std::vector<std::string> death_lines;  // the first few, from the log
+};
+
+run_result run_once(const std::string &lib, int clients, int seconds, int levels,
+                    dungeon_result *dr)
 {
     run_result r;
     int control[2], result[2];
@@ -329,6 +557,17 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     }
     game_server_process server;
     server.library_source = lib;
+    if (levels > 0) {
+        server.copy_library = false;
+        if (!write_deep_library(lib, server.dir.file("lib"), levels)) {
+            r.why = "the library copy with deeper cellars could not be made";
+            close(control[0]);
+            close(control[1]);
+            close(result[0]);
+            close(result[1]);
+            return r;
+        }
+    }
     server.child_main = [&] {
         close(control[1]);
         close(result[0]);
@@ -363,6 +602,32 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     }
     r.login_s = std::chrono::duration<double>(steady::now() - login_start).count();
 
+    if (levels > 0) {
+        // Down they go; the server answers once the levels are made and filled.
+        std::string filled;
+        if (write(control[1], "D", 1) != 1)
+            return fail("the server stopped");
+        for (auto until = steady::now() + std::chrono::seconds(120);
+             filled.find('\n') == std::string::npos && steady::now() < until;) {
+            char buf[64];
+            struct pollfd p = {result[0], POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                ssize_t n = read(result[0], buf, sizeof buf);
+                if (n <= 0)
+                    return fail("the server stopped while the bots went down");
+                filled.append(buf, (size_t)n);
+            }
+            service(bots, rng, false, &r.lost);
+        }
+        if (std::sscanf(filled.c_str(), "F %ld", &dr->monsters_filled) != 1)
+            return fail("the levels were not filled in two minutes");
+        // A few seconds for the new levels' output to reach the bots.
+        for (auto settle = steady::now() + std::chrono::seconds(3); steady::now() < settle;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            service(bots, rng, false, &r.lost);
+        }
+    }
+
     if (write(control[1], "S", 1) != 1)
         return fail("the server stopped");
     auto start = steady::now();
@@ -380,7 +645,7 @@ run_result run_once(const std::string &lib, int clients, int seconds)
     if (write(control[1], "E", 1) != 1)
         return fail("the server stopped before the end");
     std::string text;
-    if (!read_figures(result[0], &text, TICK_PHASES))
+    if (!read_figures(result[0], &text, TICK_PHASES + 1))
         return fail("the server sent no figures");
     close(control[1]);
     close(result[0]);
@@ -400,6 +665,26 @@ run_result run_once(const std::string &lib, int clients, int seconds)
         r.phase[i] = pr;
         at += used;
     }
+    if (std::sscanf(at, "%ld %ld %ld %ld %ld %d %d", &dr->at_start, &dr->at_end, &dr->awake,
+                    &dr->topped_up, &dr->revived, &dr->ghosts, &dr->elsewhere) != 7)
+        return fail("the server's dungeon figures are unreadable");
+    // The deaths the driver did not undo (in a bot's own turn) are in the log.
+    if (levels > 0) {
+        std::string log = server.log();
+        for (size_t at_line = 0; at_line < log.size();) {
+            size_t end = log.find('\n', at_line);
+            if (end == std::string::npos)
+                end = log.size();
+            std::string line = log.substr(at_line, end - at_line);
+            if (line.find(" was killed") != std::string::npos ||
+                line.find(" was destroyed") != std::string::npos) {
+                if (dr->deaths < 5)
+                    dr->death_lines.push_back(line);
+                dr->deaths++;
+            }
+            at_line = end + 1;
+        }
+    }
     uint64_t total = 0;
     for (bot_type &b : bots)
         total += b.bytes;
@@ -416,8 +701,17 @@ int main(int argc, char **argv)
     std::vector<int> counts = {1, 50, 200};
     int seconds = 60;
     std::string lib = QUORVEX_SOURCE_DIR "/lib";
+    int monsters = -1;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
+        // The next argument as a number in [lo, hi]; false, with why, when not.
+        auto number = [&](int *out, int lo, int hi, const char *range) {
+            *out = std::atoi(argv[++i]);
+            if (*out >= lo && *out <= hi)
+                return true;
+            std::fprintf(stderr, "%s\n", range);
+            return false;
+        };
         if (a == "--clients" && i + 1 < argc) {
             counts.clear();
             std::string list = argv[++i];
@@ -434,35 +728,43 @@ int main(int argc, char **argv)
                 pos = comma + 1;
             }
         } else if (a == "--seconds" && i + 1 < argc) {
-            seconds = std::atoi(argv[++i]);
-            if (seconds < 1 || seconds > 3600) {
-                std::fprintf(stderr, "the walk lasts 1 to 3600 seconds\n");
+            if (!number(&seconds, 1, 3600, "the walk lasts 1 to 3600 seconds"))
                 return 2;
-            }
         } else if (a == "--save-every" && i + 1 < argc) {
-            save_every_s = std::atoi(argv[++i]);
-            if (save_every_s < 1 || save_every_s > 3600) {
-                std::fprintf(stderr, "the timed save runs every 1 to 3600 seconds\n");
+            if (!number(&save_every_s, 1, 3600, "the timed save runs every 1 to 3600 seconds"))
                 return 2;
-            }
         } else if (a == "--lib" && i + 1 < argc) {
             lib = argv[++i];
+        } else if (a == "--levels" && i + 1 < argc) {
+            if (!number(&dungeon_levels, 1, 127, "the bots play on 1 to 127 levels"))
+                return 2;
+        } else if (a == "--monsters" && i + 1 < argc) {
+            if (!number(&monsters, 0, 24000, "the levels hold 0 to 24000 monsters in all"))
+                return 2;
         } else {
             std::fprintf(stderr,
                          "usage: %s [--clients 1,50,200] [--seconds 60] [--save-every S] "
-                         "[--lib DIR]\n",
+                         "[--lib DIR] [--levels L [--monsters M]]\n",
                          argv[0]);
             return 2;
         }
     }
+    if (monsters >= 0 && !dungeon_levels) {
+        std::fprintf(stderr, "--monsters needs --levels\n");
+        return 2;
+    }
+    if (dungeon_levels)
+        monsters_wanted = monsters >= 0 ? monsters : 160 * dungeon_levels;
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::pair<int, run_result>> runs;
+    std::vector<std::pair<int, dungeon_result>> dungeons;
     std::printf("%7s %7s %9s %9s %9s %9s %12s %9s %9s %14s\n", "clients", "ticks", "p50 ms", "p99 ms",
                 "max ms", "gap ms", "dropped/min", "RSS MiB", "peak MiB", "B/client/s");
     int failures = 0;
     for (int n : counts) {
-        run_result r = run_once(lib, n, seconds);
+        dungeon_result dr;
+        run_result r = run_once(lib, n, seconds, dungeon_levels, &dr);
         if (!r.ok) {
             std::printf("%7d  failed: %s\n", n, r.why.c_str());
             failures++;
@@ -476,6 +778,28 @@ int main(int argc, char **argv)
                         r.lost, n, r.players);
         std::fflush(stdout);
         runs.push_back({n, r});
+        dungeons.push_back({n, dr});
+    }
+    // The dungeon: the monsters when the window opened and closed (and how
+    // many of those were awake), the monsters added to make up for the
+    // kills, the bots brought back, and the bots that ended as ghosts or
+    // off their own level (trap doors).
+    if (dungeon_levels && !runs.empty()) {
+        std::printf("\n%7s %7s %9s %9s %9s %9s %9s %9s %9s\n", "clients", "levels", "filled",
+                    "at start", "at end", "awake", "added", "revived", "ghosts");
+        for (const auto &[n, d] : dungeons)
+            std::printf("%7d %7d %9ld %9ld %9ld %9ld %9ld %9ld %9d\n", n, dungeon_levels,
+                        d.monsters_filled, d.at_start, d.at_end, d.awake, d.topped_up,
+                        d.revived, d.ghosts);
+        for (const auto &[n, d] : dungeons) {
+            if (d.elsewhere)
+                std::printf("        %d of %d bots ended off their own level\n", d.elsewhere, n);
+            if (d.deaths)
+                std::printf("        %d deaths in the bots' own turns, as the game dealt them:\n",
+                            d.deaths);
+            for (const std::string &l : d.death_lines)
+                std::printf("          %s\n", l.c_str());
+        }
     }
     // The phases: mean, p99 and maximum of each, and its mean in the slowest
     // hundredth of the ticks (those at or above the tick's p99).

@@ -298,6 +298,8 @@ void player_list_line(FILE *f, const player_type *q, bool admin_titles)
         else if (!q->tim_pkill)
             mark(q->lev < 5 ? "Newbie" : "Killable");
     }
+    if (q->silent_mode)
+        mark("Silent");
     if (q->afk)
         mark("AFK");
     if (q->private_mode)

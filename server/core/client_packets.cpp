@@ -1082,7 +1082,7 @@ int8_t *client_option_field(player_type *p, int index)
     case 70: return &p->auto_target;
     case 71: return &p->option_spare5;
     case 72: return &p->panel_wide_margin;
-    case 77: return &p->option_spare6;
+    case 77: return &p->silent_mode;
     default: return nullptr;
     }
 }

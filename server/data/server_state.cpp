@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // What the sections hold at most.
 static constexpr uint16_t STATE_RACES = MAX_R_IDX;
@@ -493,36 +494,43 @@ static void write_save_floor(const worldpos *wpos)
         write_save_byte(floor->height);
         write_save_byte(floor->width);
     }
+    // One pass over the grids (a timed save writes every level in memory
+    // within one tick): the runs are written, and the grids with specials
+    // noted in the order their records follow.
+    static std::vector<uint16_t> with_specials;
+    with_specials.clear();
     for (int y = 0; y < MAX_HGT; y++) {
         int x = 0;
         while (x < MAX_WID) {
             const grid_cell_type &c = cave[y][x];
+            if (c.specials)
+                with_specials.push_back((uint16_t)(y * MAX_WID + x));
             int run = 1;
             while (x + run < MAX_WID && cave[y][x + run].feature == c.feature &&
-                   cave[y][x + run].info == c.info)
+                   cave[y][x + run].info == c.info) {
+                if (cave[y][x + run].specials)
+                    with_specials.push_back((uint16_t)(y * MAX_WID + x + run));
                 run++;
+            }
             write_save_byte((uint8_t)run);
             write_save_byte(c.feature);
             write_save_u16(c.info);
             x += run;
         }
     }
-    for (int y = 0; y < MAX_HGT; y++) {
-        for (int x = 0; x < MAX_WID; x++) {
-            // The reader adds each record at the head of the grid's list, so
-            // the list is written from its tail to keep its order.
-            const grid_special_type *list[255];
-            int n = 0;
-            for (const grid_special_type *r = cave[y][x].specials; r && n < 255; r = r->next)
-                list[n++] = r;
-            if (!n)
-                continue;
-            write_save_byte((uint8_t)x);
-            write_save_byte((uint8_t)y);
-            write_save_byte((uint8_t)n);
-            for (int i = n - 1; i >= 0; i--)
-                save_grid_special(list[i]);
-        }
+    for (uint16_t at : with_specials) {
+        int y = at / MAX_WID, x = at % MAX_WID;
+        // The reader adds each record at the head of the grid's list, so
+        // the list is written from its tail to keep its order.
+        const grid_special_type *list[255];
+        int n = 0;
+        for (const grid_special_type *r = cave[y][x].specials; r && n < 255; r = r->next)
+            list[n++] = r;
+        write_save_byte((uint8_t)x);
+        write_save_byte((uint8_t)y);
+        write_save_byte((uint8_t)n);
+        for (int i = n - 1; i >= 0; i--)
+            save_grid_special(list[i]);
     }
     write_save_byte(0xFF);
     write_save_byte(0xFF);

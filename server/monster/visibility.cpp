@@ -2,6 +2,7 @@
 
 #include "core/message.h"
 #include "core/rand.h"
+#include "core/tick.h"
 #include "magic/effects.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
@@ -18,7 +19,10 @@
 #include "world/level_util.h"
 #include "world/view.h"
 
+#include <cstring>
 #include <initializer_list>
+#include <unordered_map>
+#include <vector>
 
 // The telepathy bits and the race flags each one reveals.
 struct esp_reveal_type {
@@ -162,111 +166,134 @@ static bool disturbs(const monster_type *m, const monster_race_type *r, uint8_t 
     return !m->own_race && r->d_char != 't' && disturb_flag;
 }
 
-void refresh_monster_visibility(int m_idx, bool full)
+// One monster on a level in memory, as the players there see it.
+struct seen_monster {
+    int m_idx;
+    monster_type *m;
+    monster_race_type *r;
+    level_cave cave;
+};
+
+// Player i's marks of the monster, which stands on his level; full measures
+// the distance between them again.
+static void refresh_one_mark(int i, player_type *p, const seen_monster &s, bool full)
 {
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
-        return;
+    int m_idx = s.m_idx;
+    monster_type *m = s.m;
+    monster_race_type *r = s.r;
+    level_cave cave = s.cave;
+    int fy = m->my, fx = m->mx;
+    if (full) {
+        int d = approx_distance(p->py, p->px, fy, fx);
+        m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+    }
+    int d = m->target_distance;
+
+    bool seen = false, direct = false;
+    uint32_t learnt = 0;
+    if (in_panel(p, fy, fx)) {
+        if ((p->cave_flag[fy][fx] & GRID_IN_VIEW) && !p->blind) {
+            if ((r->flags9 & RF9_HAS_LITE) && !m->sleep && !(r->flags2 & RF2_INVISIBLE))
+                direct = true;
+            if (d <= p->see_infra) {
+                if (r->flags2 & RF2_COLD_BLOOD)
+                    learnt |= RF2_COLD_BLOOD;
+                else
+                    direct = true;
+            }
+            if (cave[fy][fx].info & (CELL_LIT | CELL_GLOW)) {
+                if (!(r->flags2 & RF2_INVISIBLE)) {
+                    direct = true;
+                } else {
+                    learnt |= RF2_INVISIBLE;
+                    if (p->see_inv)
+                        direct = true;
+                }
+            }
+        }
+        bool match = esp_reveals_race(p->telepathy, r);
+        if (match && (p->mode & MODE_HARD) && d > HARD_ESP_RANGE)
+            match = false;
+        if (!match && p->prace == RACE_DRIDER && p->lev > DRIDER_SENSE_LEVEL && d <= p->lev / 3 + 5)
+            match = true;
+        if (match) {
+            if (r->flags2 & RF2_EMPTY_MIND) {
+                learnt |= RF2_EMPTY_MIND;
+            } else if (r->flags2 & RF2_WEIRD_MIND) {
+                learnt |= RF2_WEIRD_MIND;
+                if (rand_int(100) < 10)
+                    seen = true;
+            } else {
+                seen = true;
+                learnt |= r->flags2 & (RF2_SMART | RF2_STUPID);
+            }
+        }
+    }
+    if (direct)
+        seen = true;
+
+    if (p->admin_dm || seen) {
+        if (!p->mon_vis[m_idx]) {
+            p->mon_vis[m_idx] = 1;
+            redraw_grid(i, fy, fx);
+            if (p->health_who == m_idx)
+                p->redraw |= PR_HEALTH;
+            if (r->seen_count < INT16_MAX)
+                r->seen_count++;
+            if (disturbs(m, r, p->disturb_move))
+                interrupt_player(i, true, false);
+        }
+        r->known_flags2 |= learnt;
+        if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
+            shimmer_seen = 1;
+    } else if (p->mon_vis[m_idx]) {
+        p->mon_vis[m_idx] = 0;
+        redraw_grid(i, fy, fx);
+        if (p->health_who == m_idx)
+            p->redraw |= PR_HEALTH;
+        if (disturbs(m, r, p->disturb_move))
+            interrupt_player(i, true, false);
+    }
+
+    if (direct && !p->mon_los[m_idx]) {
+        p->mon_los[m_idx] = 1;
+        if (disturbs(m, r, p->disturb_near))
+            interrupt_player(i, true, false);
+        if (r->flags2 & RF2_ELDRITCH_HORROR)
+            sanity_blast(i, m_idx);
+    } else if (!direct && p->mon_los[m_idx]) {
+        p->mon_los[m_idx] = 0;
+        if (disturbs(m, r, p->disturb_near))
+            interrupt_player(i, true, false);
+    }
+}
+
+// The monster as its level's players see it; false when it is not in use or
+// not on a grid of a level in memory.
+static bool monster_to_refresh(int m_idx, seen_monster *s)
+{
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx)
-        return;
-    monster_race_type *r = monster_race_of(m);
-    level_cave cave = find_level_cave(&m->wpos);
-    int fy = m->my, fx = m->mx;
-    bool on_grid = fy < MAX_HGT && fx < MAX_WID;
+        return false;
+    *s = {m_idx, m, monster_race_of(m), find_level_cave(&m->wpos)};
+    return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
+}
 
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    seen_monster s;
+    bool on_grid = monster_to_refresh(m_idx, &s);
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
         if (!p || p->conn == -1)
             continue;
-        if (!(p->wpos == m->wpos)) {
+        if (!(p->wpos == s.m->wpos)) {
             p->mon_vis[m_idx] = 0;
             p->mon_los[m_idx] = 0;
-            continue;
-        }
-        if (!cave || !on_grid)
-            continue;
-        if (full) {
-            int d = approx_distance(p->py, p->px, fy, fx);
-            m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
-        }
-        int d = m->target_distance;
-
-        bool seen = false, direct = false;
-        uint32_t learnt = 0;
-        if (in_panel(p, fy, fx)) {
-            if ((p->cave_flag[fy][fx] & GRID_IN_VIEW) && !p->blind) {
-                if ((r->flags9 & RF9_HAS_LITE) && !m->sleep && !(r->flags2 & RF2_INVISIBLE))
-                    direct = true;
-                if (d <= p->see_infra) {
-                    if (r->flags2 & RF2_COLD_BLOOD)
-                        learnt |= RF2_COLD_BLOOD;
-                    else
-                        direct = true;
-                }
-                if (cave[fy][fx].info & (CELL_LIT | CELL_GLOW)) {
-                    if (!(r->flags2 & RF2_INVISIBLE)) {
-                        direct = true;
-                    } else {
-                        learnt |= RF2_INVISIBLE;
-                        if (p->see_inv)
-                            direct = true;
-                    }
-                }
-            }
-            bool match = esp_reveals_race(p->telepathy, r);
-            if (match && (p->mode & MODE_HARD) && d > HARD_ESP_RANGE)
-                match = false;
-            if (!match && p->prace == RACE_DRIDER && p->lev > DRIDER_SENSE_LEVEL && d <= p->lev / 3 + 5)
-                match = true;
-            if (match) {
-                if (r->flags2 & RF2_EMPTY_MIND) {
-                    learnt |= RF2_EMPTY_MIND;
-                } else if (r->flags2 & RF2_WEIRD_MIND) {
-                    learnt |= RF2_WEIRD_MIND;
-                    if (rand_int(100) < 10)
-                        seen = true;
-                } else {
-                    seen = true;
-                    learnt |= r->flags2 & (RF2_SMART | RF2_STUPID);
-                }
-            }
-        }
-        if (direct)
-            seen = true;
-
-        if (p->admin_dm || seen) {
-            if (!p->mon_vis[m_idx]) {
-                p->mon_vis[m_idx] = 1;
-                redraw_grid(i, fy, fx);
-                if (p->health_who == m_idx)
-                    p->redraw |= PR_HEALTH;
-                if (r->seen_count < INT16_MAX)
-                    r->seen_count++;
-                if (disturbs(m, r, p->disturb_move))
-                    interrupt_player(i, true, false);
-            }
-            r->known_flags2 |= learnt;
-            if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
-                shimmer_seen = 1;
-        } else if (p->mon_vis[m_idx]) {
-            p->mon_vis[m_idx] = 0;
-            redraw_grid(i, fy, fx);
-            if (p->health_who == m_idx)
-                p->redraw |= PR_HEALTH;
-            if (disturbs(m, r, p->disturb_move))
-                interrupt_player(i, true, false);
-        }
-
-        if (direct && !p->mon_los[m_idx]) {
-            p->mon_los[m_idx] = 1;
-            if (disturbs(m, r, p->disturb_near))
-                interrupt_player(i, true, false);
-            if (r->flags2 & RF2_ELDRITCH_HORROR)
-                sanity_blast(i, m_idx);
-        } else if (!direct && p->mon_los[m_idx]) {
-            p->mon_los[m_idx] = 0;
-            if (disturbs(m, r, p->disturb_near))
-                interrupt_player(i, true, false);
+        } else if (on_grid) {
+            refresh_one_mark(i, p, s, full);
         }
     }
 }
@@ -279,6 +306,76 @@ void refresh_all_monster_visibility(int full)
             refresh_monster_visibility(i, full != 0);
 }
 
+namespace {
+
+// The monsters in use, grouped by level: made at most once a turn, and again
+// when a monster was made or the list compacted since. A monster that
+// changed level during the turn is under its old level until then; the level
+// is checked at each use.
+struct level_monster_lists {
+    int32_t turn = -1, m_max = -1, live = -1;
+    std::unordered_map<uint64_t, std::vector<int16_t>> by_level;
+};
+level_monster_lists level_monsters;
+
+uint64_t monster_level_key(const worldpos &w)
+{
+    return ((uint64_t)(uint16_t)w.wz << 32) | ((uint64_t)(uint16_t)w.wy << 16) | (uint16_t)w.wx;
+}
+
+const std::vector<int16_t> &monsters_on_level(const worldpos &w)
+{
+    level_monster_lists &l = level_monsters;
+    if (l.turn != turn || l.m_max != m_max || l.live != live_monster_count) {
+        for (auto &entry : l.by_level)
+            entry.second.clear();
+        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++)
+            if (monster_list[m_idx].r_idx)
+                l.by_level[monster_level_key(monster_list[m_idx].wpos)].push_back((int16_t)m_idx);
+        l.turn = turn;
+        l.m_max = m_max;
+        l.live = live_monster_count;
+    }
+    return l.by_level[monster_level_key(w)];
+}
+
+// Who stood in each player slot when his monster marks were last refreshed,
+// and where.
+int32_t marks_id[MAX_PLAYERS];
+worldpos marks_wpos[MAX_PLAYERS];
+
+} // namespace
+
+void refresh_level_monster_visibility(int Ind, int full)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p)
+        return;
+    // His marks of monsters elsewhere are cleared once, when he has changed
+    // level (or his slot has another player) since his last refresh: marks
+    // are set only for monsters on his level, and a monster that leaves it
+    // or is made anew has its marks dropped for the players it left.
+    if (Ind < MAX_PLAYERS && (marks_id[Ind] != p->id || !(marks_wpos[Ind] == p->wpos))) {
+        std::memset(p->mon_vis, 0, sizeof p->mon_vis);
+        std::memset(p->mon_los, 0, sizeof p->mon_los);
+        marks_id[Ind] = p->id;
+        marks_wpos[Ind] = p->wpos;
+    }
+    int n;
+    const int16_t *on_level = players_on_level(&p->wpos, &n);
+    for (int16_t m_idx : monsters_on_level(p->wpos)) {
+        seen_monster s;
+        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == p->wpos))
+            continue;
+        for (int k = 0; k < n; k++) {
+            int i = on_level[k];
+            player_type *q = player_at_index(i);
+            if (q && q->conn != -1 && q->wpos == p->wpos)
+                refresh_one_mark(i, q, s, full != 0);
+        }
+    }
+}
+
 // The outer garment that keeps its invisible wearer hidden even from eyes
 // that see the invisible.
 static bool wears_unseeing_cloak(const player_type *p)
@@ -287,15 +384,70 @@ static bool wears_unseeing_cloak(const player_type *p)
     return o->tval == TV_CLOAK && o->sval == SV_CLOAK_UNSEEING;
 }
 
+// Player q_idx's marks of player Ind, who stands on his level (cave).
+static void refresh_one_player_mark(int Ind, player_type *p, level_cave cave, int q_idx,
+                                    player_type *q)
+{
+    int py = p->py, px = p->px;
+    bool on_grid = py >= 0 && py < MAX_HGT && px >= 0 && px < MAX_WID;
+    int d = approx_distance(py, px, q->py, q->px);
+    bool same_party = p->party && q->party == p->party;
+    bool seen = false, direct = false;
+    if (cave && on_grid && in_panel(q, py, px)) {
+        if (!q->blind) {
+            bool lit = (cave[py][px].info & (CELL_LIT | CELL_GLOW)) != 0;
+            if (same_party)
+                direct = true;
+            else if ((q->cave_flag[py][px] & GRID_IN_VIEW) &&
+                     (q->see_infra >= d || (lit && (!p->ghost || q->see_inv))))
+                direct = true;
+        }
+        bool esp = (q->telepathy & ESP_ALL) ||
+                   (q->prace == RACE_DRIDER && q->lev > DRIDER_SENSE_LEVEL && d <= q->lev / 2 + 5);
+        if (esp && (!(q->mode & MODE_HARD) || d < HARD_ESP_RANGE))
+            seen = true;
+        if (direct)
+            seen = true;
+        if ((!q->see_inv || wears_unseeing_cloak(p)) && p->invis && !same_party) {
+            bool glimpsed = p->lev <= q->lev && 1 + rand_int(q->lev) <= p->lev / 2;
+            if (!glimpsed)
+                seen = direct = false;
+        }
+        if (p->admin_dm)
+            seen = direct = false;
+    }
+
+    // Asked only when a mark changes: most passes change nothing.
+    auto hostile_moves = [&] { return q->disturb_move && is_hostile_to(q_idx, Ind); };
+    auto hostile_near = [&] { return q->disturb_near && is_hostile_to(q_idx, Ind); };
+    if (q->admin_dm || seen) {
+        if (!q->play_vis[Ind]) {
+            q->play_vis[Ind] = 1;
+            if (on_grid)
+                redraw_grid(q_idx, py, px);
+            if (hostile_moves())
+                interrupt_player(q_idx, true, false);
+        }
+    } else if (q->play_vis[Ind]) {
+        q->play_vis[Ind] = 0;
+        if (on_grid)
+            redraw_grid(q_idx, py, px);
+        if (hostile_moves())
+            interrupt_player(q_idx, true, false);
+    }
+    if (direct != (q->play_los[Ind] != 0)) {
+        q->play_los[Ind] = direct ? 1 : 0;
+        if (hostile_near())
+            interrupt_player(q_idx, true, false);
+    }
+}
+
 void refresh_player_visibility(int Ind)
 {
     player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
-    int py = p->py, px = p->px;
-    bool on_grid = py >= 0 && py < MAX_HGT && px >= 0 && px < MAX_WID;
-
     for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (q_idx == Ind || !q || q->conn == -1)
@@ -307,56 +459,7 @@ void refresh_player_visibility(int Ind)
             q->play_los[Ind] = 0;
             continue;
         }
-        int d = approx_distance(py, px, q->py, q->px);
-        bool same_party = p->party && q->party == p->party;
-        bool seen = false, direct = false;
-        if (cave && on_grid && in_panel(q, py, px)) {
-            if (!q->blind) {
-                bool lit = (cave[py][px].info & (CELL_LIT | CELL_GLOW)) != 0;
-                if (same_party)
-                    direct = true;
-                else if ((q->cave_flag[py][px] & GRID_IN_VIEW) &&
-                         (q->see_infra >= d || (lit && (!p->ghost || q->see_inv))))
-                    direct = true;
-            }
-            bool esp = (q->telepathy & ESP_ALL) ||
-                       (q->prace == RACE_DRIDER && q->lev > DRIDER_SENSE_LEVEL && d <= q->lev / 2 + 5);
-            if (esp && (!(q->mode & MODE_HARD) || d < HARD_ESP_RANGE))
-                seen = true;
-            if (direct)
-                seen = true;
-            if ((!q->see_inv || wears_unseeing_cloak(p)) && p->invis && !same_party) {
-                bool glimpsed = p->lev <= q->lev && 1 + rand_int(q->lev) <= p->lev / 2;
-                if (!glimpsed)
-                    seen = direct = false;
-            }
-            if (p->admin_dm)
-                seen = direct = false;
-        }
-
-        // Asked only when a mark changes: most passes change nothing.
-        auto hostile_moves = [&] { return q->disturb_move && is_hostile_to(q_idx, Ind); };
-        auto hostile_near = [&] { return q->disturb_near && is_hostile_to(q_idx, Ind); };
-        if (q->admin_dm || seen) {
-            if (!q->play_vis[Ind]) {
-                q->play_vis[Ind] = 1;
-                if (on_grid)
-                    redraw_grid(q_idx, py, px);
-                if (hostile_moves())
-                    interrupt_player(q_idx, true, false);
-            }
-        } else if (q->play_vis[Ind]) {
-            q->play_vis[Ind] = 0;
-            if (on_grid)
-                redraw_grid(q_idx, py, px);
-            if (hostile_moves())
-                interrupt_player(q_idx, true, false);
-        }
-        if (direct != (q->play_los[Ind] != 0)) {
-            q->play_los[Ind] = direct ? 1 : 0;
-            if (hostile_near())
-                interrupt_player(q_idx, true, false);
-        }
+        refresh_one_player_mark(Ind, p, cave, q_idx, q);
     }
 }
 
@@ -375,11 +478,49 @@ void refresh_requested_player_visibility()
     refresh_all_player_visibility();
 }
 
+// Who stood in each player slot at the last pass, and where.
+static int32_t pass_id[MAX_PLAYERS];
+static worldpos pass_wpos[MAX_PLAYERS];
+
+// Drops every mark between player Ind and the players not on his level.
+static void drop_marks_elsewhere(int Ind, player_type *p)
+{
+    for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
+        player_type *q = player_at_index(q_idx);
+        if (q_idx == Ind || !q || q->wpos == p->wpos)
+            continue;
+        q->play_vis[Ind] = q->play_los[Ind] = 0;
+        p->play_vis[q_idx] = p->play_los[q_idx] = 0;
+    }
+}
+
+// A pass over every pair of players would visit 40,000 pairs at 200 players,
+// nearly all of them on different levels, where the marks stay cleared once
+// they are: those are dropped when one of the two has changed level (or his
+// slot has another player) since the last pass, and otherwise only the pairs
+// on one level are visited.
 void refresh_all_player_visibility()
 {
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+        player_type *p = player_at_index(i);
+        if (!p || (p->id == pass_id[i] && p->wpos == pass_wpos[i]))
+            continue;
+        drop_marks_elsewhere(i, p);
+        pass_id[i] = p->id;
+        pass_wpos[i] = p->wpos;
+    }
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
-        if (p && p->conn != -1)
-            refresh_player_visibility(i);
+        if (!p || p->conn == -1)
+            continue;
+        level_cave cave = find_level_cave(&p->wpos);
+        int n;
+        const int16_t *on_level = players_on_level(&p->wpos, &n);
+        for (int k = 0; k < n; k++) {
+            int q_idx = on_level[k];
+            player_type *q = player_at_index(q_idx);
+            if (q_idx != i && q && q->conn != -1 && q->wpos == p->wpos)
+                refresh_one_player_mark(i, p, cave, q_idx, q);
+        }
     }
 }

@@ -9,6 +9,11 @@
 void refresh_monster_visibility(int m_idx, bool full);
 // Every monster in use; full as above.
 void refresh_all_monster_visibility(int full);
+// What changes when player Ind moves or his sight or light changes: every
+// player's view of the monsters on Ind's level (his light shows them to the
+// others there too), and Ind's marks of monsters elsewhere dropped. The
+// monsters of other levels and the players there are not visited.
+void refresh_level_monster_visibility(int Ind, int full);
 // Updates every other player's view of the player.
 void refresh_player_visibility(int Ind);
 void refresh_all_player_visibility();

@@ -173,11 +173,11 @@ void process_player_updates(int Ind)
     take_bit(&p->update, PU_VIEW_HOOK);
     if (take_bit(&p->update, PU_REFRESH_ALL_MONSTERS)) {
         p->update &= ~PU_REFRESH_MONSTERS;
-        refresh_all_monster_visibility(1);
+        refresh_level_monster_visibility(Ind, 1);
         request_player_visibility_refresh();
     }
     if (take_bit(&p->update, PU_REFRESH_MONSTERS)) {
-        refresh_all_monster_visibility(0);
+        refresh_level_monster_visibility(Ind, 0);
         request_player_visibility_refresh();
     }
     if (take_bit(&p->update, PU_CLIENT_SCRIPT))

@@ -254,7 +254,10 @@ struct player_type {
         auto_inscribe, taciturn_messages, last_words;
     // local_chat (client option 67): he hears and is heard only on his level.
     int8_t local_chat, option_spare4, auto_target, option_spare5, panel_wide_margin,
-        option_spare6, option_spare7;
+        option_spare7;
+    // silent_mode (client option 77): his wish for silence, which the
+    // player list shows beside his name.
+    int8_t silent_mode;
     // A failed lock pick, bash, dig or disarm repeats by itself.
     int8_t auto_repeat;
 

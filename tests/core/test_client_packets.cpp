@@ -438,6 +438,19 @@ TEST_F(client_packets_test, options_cut_short_store_nothing)
     EXPECT_EQ(Players_real[1]->option_spare1, 1);
 }
 
+TEST_F(client_packets_test, option_seventy_seven_is_the_wish_for_silence)
+{
+    add_player(0, "Hero", 100);
+    for (int option : {76, 77, 78}) {
+        bytes b(97, 0);
+        b[0] = 116;
+        b[1 + option] = 1;
+        EXPECT_EQ(feed(0, b), 1);
+        EXPECT_EQ(Players_real[1]->silent_mode, option == 77 ? 1 : 0) << option;
+        EXPECT_EQ(Players_real[1]->always_pickup, 0) << option;
+    }
+}
+
 TEST_F(client_packets_test, a_mind_link_acts_for_the_partner_and_ends_when_he_has_gone)
 {
     add_player(0, "Seer", 100);

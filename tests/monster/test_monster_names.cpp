@@ -6,6 +6,7 @@
 #include "object/tval.h"
 #include "player/bonuses.h"
 #include "player/id_table.h"
+#include "world/level_util.h"
 #include "world/view.h"
 
 namespace {
@@ -188,6 +189,17 @@ void in_view_and_lit(NamesTest *t, player_type *p, const worldpos &w, int y, int
     t->grid(w, y, x).info |= CELL_LIT;
 }
 
+// Players 1 and 2 three grids apart on w, each in the other's lit view, after
+// a pass over the players' views of each other.
+void two_in_sight(NamesTest *t, const worldpos &w, player_type **a, player_type **b)
+{
+    *a = t->viewer(w, 30, 30);
+    *b = t->viewer(w, 30, 33);
+    in_view_and_lit(t, *a, w, 30, 33);
+    in_view_and_lit(t, *b, w, 30, 30);
+    refresh_all_player_visibility();
+}
+
 TEST_F(Visibility, SightTelepathyAndThePanel)
 {
     worldpos w = floor_at(5);
@@ -213,6 +225,62 @@ TEST_F(Visibility, SightTelepathyAndThePanel)
     refresh_all_monster_visibility(1);
     EXPECT_EQ(p->mon_vis[near], 0);
     EXPECT_EQ(p->mon_vis[far], 0);
+}
+
+// A player's move shows the monsters of his level anew to everyone there (his
+// light may show them to the others); once he has changed level his marks
+// of the monsters he left are dropped. The players and monsters of other
+// levels are not visited.
+TEST_F(Visibility, AMoveRefreshesTheMoversLevelOnly)
+{
+    worldpos w = floor_at(5), v = floor_at(6);
+    race(1, "orc");
+    player_type *mover = viewer(v, 30, 30);
+    player_type *near = viewer(w, 30, 40);
+    player_type *below = viewer(v, 30, 40);
+    int here = place(1, w, 30, 35), there = place(1, v, 30, 35);
+    in_view_and_lit(this, mover, v, 30, 35);
+    in_view_and_lit(this, near, w, 30, 35);
+    in_view_and_lit(this, below, v, 30, 35);
+    refresh_level_monster_visibility(1, 1);
+    EXPECT_EQ(mover->mon_vis[there], 1);
+    EXPECT_EQ(below->mon_vis[there], 1);
+    EXPECT_EQ(near->mon_vis[here], 0);
+
+    mover->wpos = w;
+    level_players_changed();
+    below->cave_flag[30][35] = 0;    // would hide it from him, were he visited
+    refresh_level_monster_visibility(1, 1);
+    EXPECT_EQ(near->mon_vis[here], 1);
+    EXPECT_EQ(near->mon_los[here], 1);
+    EXPECT_EQ(mover->mon_vis[here], 1);    // the grid in his view is lit there too
+    EXPECT_EQ(mover->mon_vis[there], 0);
+    EXPECT_EQ(mover->mon_los[there], 0);
+    EXPECT_EQ(below->mon_vis[there], 1);
+}
+
+// Players on one level see each other; once one of them has gone to another
+// level their marks of each other are dropped at the next pass.
+TEST_F(Visibility, PlayersOnOtherLevelsLoseTheirMarks)
+{
+    worldpos w = floor_at(5), v = floor_at(6);
+    player_type *a, *b;
+    two_in_sight(this, w, &a, &b);
+    player_type *c = viewer(v, 30, 30);
+    refresh_all_player_visibility();
+    EXPECT_EQ(a->play_vis[2], 1);
+    EXPECT_EQ(b->play_vis[1], 1);
+    EXPECT_EQ(c->play_vis[1], 0);
+
+    b->wpos = v;
+    level_players_changed();
+    in_view_and_lit(this, c, v, 30, 33);
+    refresh_all_player_visibility();
+    EXPECT_EQ(a->play_vis[2], 0);
+    EXPECT_EQ(a->play_los[2], 0);
+    EXPECT_EQ(b->play_vis[1], 0);
+    EXPECT_EQ(b->play_los[1], 0);
+    EXPECT_EQ(c->play_vis[2], 1);
 }
 
 TEST_F(Visibility, DungeonMastersSeeAllAndAreSeenByNone)
@@ -253,11 +321,8 @@ TEST_F(Visibility, HorrorBlastsOnlyWhenItComesIntoSight)
 TEST_F(Visibility, InvisiblePlayersAndTheCloak)
 {
     worldpos w = floor_at(5);
-    player_type *a = viewer(w, 30, 30);
-    player_type *b = viewer(w, 30, 33);
-    in_view_and_lit(this, a, w, 30, 33);
-    in_view_and_lit(this, b, w, 30, 30);
-    refresh_all_player_visibility();
+    player_type *a, *b;
+    two_in_sight(this, w, &a, &b);
     EXPECT_EQ(a->play_vis[2], 1);
     EXPECT_EQ(a->play_los[2], 1);
     // b goes invisible at a level above a's: never glimpsed.

@@ -196,6 +196,50 @@ TEST_F(Knowledge, ThePlayerListHidesHostsAndTheSecretMaster)
     EXPECT_EQ(temp_files(), 0);
 }
 
+// The marks beside a name share one bracket, in a fixed order: the
+// player-killing mark first, then silence, away and privacy.
+TEST_F(Knowledge, ThePlayerListMarksSilenceAwayAndPrivacyInOneBracket)
+{
+    struct mark_case {
+        int8_t pk_rules;
+        uint16_t pkill;
+        int8_t silent, afk, hidden;
+        const char *marks;  // what stands between the title and the tag
+    } cases[] = {
+        {0, 0, 0, 0, 0, ""},
+        {0, 0, 1, 0, 0, "   (Silent)"},
+        {0, 0, 1, 1, 0, "   (Silent, AFK)"},
+        {0, 0, 0, 1, 1, "   (AFK, Private mode)"},
+        {0, 0, 1, 1, 1, "   (Silent, AFK, Private mode)"},
+        {1, PKILL_WISH, 1, 0, 0, "   (PK, Silent)"},
+        {1, 0, 0, 0, 1, "   (SAFE, Private mode)"},
+    };
+    player_type *ann = add_character("Ann");
+    for (const mark_case &c : cases) {
+        cfg.use_pk_rules = c.pk_rules;
+        ann->pkill = c.pkill;
+        ann->silent_mode = c.silent;
+        ann->afk = c.afk;
+        ann->private_mode = c.hidden;
+        char *text = nullptr;
+        size_t size = 0;
+        FILE *f = open_memstream(&text, &size);
+        ASSERT_NE(f, nullptr);
+        player_list_line(f, ann, false);
+        std::fclose(f);
+        std::string line(text, size);
+        std::free(text);
+        // The tag of the class colour follows the marks at once.
+        size_t tag = line.find("\xff", 2);
+        ASSERT_NE(tag, std::string::npos) << line;
+        std::string head = line.substr(0, tag);
+        size_t n = std::strlen(c.marks);
+        ASSERT_GE(head.size(), n) << line;
+        EXPECT_EQ(head.substr(head.size() - n), c.marks) << line;
+        EXPECT_EQ(head.find('(') == std::string::npos, n == 0) << line;
+    }
+}
+
 TEST_F(Knowledge, ArtifactsCarriedUnidentifiedStayHidden)
 {
     artifact_type *saved_a = a_info;
