@@ -12,6 +12,7 @@
 #include "player/bonuses.h"
 #include "player/player.h"
 #include "world/cave.h"
+#include "world/level_util.h"
 #include "world/view.h"
 #include "world/world_tables.h"
 
@@ -100,6 +101,9 @@ struct monster_world {
             Players_real[++NumPlayers] = p;
             c[p->py][p->px].occupant = (int16_t)-NumPlayers;
         }
+        // The players were put in place by hand: the per-level lists of an
+        // earlier world, with as many players, must not be kept.
+        level_players_changed();
     }
 
     ~monster_world()
@@ -108,6 +112,7 @@ struct monster_world {
             std::free(p);
         }
         NumPlayers = 0;
+        level_players_changed();
         reset_monster_list();
         for (int l = 0; l < levels; l++) {
             worldpos w = bench_level_pos(l);

@@ -142,11 +142,10 @@ bool misses_unseen_player(const monster_turn &t)
 bool aggravator_near(const monster_turn &t)
 {
     int n;
-    const int16_t *on_level = players_on_level(&t.wpos, &n);
+    const level_player_copy *on_level = level_player_copies(&t.wpos, &n);
     for (int k = 0; k < n; k++) {
-        const player_type *q = player_at_index(on_level[k]);
-        if (q && q->conn != -1 && q->aggravate && q->wpos == t.wpos &&
-            approx_distance(q->py, q->px, t.m->my, t.m->mx) <= 49)
+        const level_player_copy *q = &on_level[k];
+        if (q->connected && q->aggravate && approx_distance(q->py, q->px, t.m->my, t.m->mx) <= 49)
             return true;
     }
     return false;
@@ -476,6 +475,7 @@ void step_onto(monster_turn &t, int y, int x)
         if (player_type *q = player_at_index(-other)) {
             q->py = (int16_t)oy;
             q->px = (int16_t)ox;
+            level_player_copy_stale(&t.wpos);
             q->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT;
             refresh_player_visibility(-other);
             char mname[MONSTER_DESC_SIZE];
@@ -548,7 +548,11 @@ step_result try_direction(monster_turn &t, int d)
             swap = true;
             t.used2 |= RF2_MOVE_BODY;
         } else {
+            // Without blows the attack changes nothing of the player.
+            bool strikes = m->blow[0].method != 0 && !(r->flags1 & RF1_NEVER_BLOW);
             monster_melee_player(-g->occupant, t.m_idx);
+            if (strikes)
+                level_player_copy_stale(&t.wpos);
             t.did_something = true;
             t.spend();
             return step_result::ends;
@@ -573,6 +577,7 @@ step_result try_direction(monster_turn &t, int d)
         monster_type *o = &monster_list[o_idx];
         if (o->pet) {
             monster_melee_monster(o_idx, t.m_idx);
+            level_player_copy_stale(&t.wpos);   // the pet's owner may feel it
             t.did_something = true;
             t.spend();
             return step_result::ends;
@@ -602,8 +607,12 @@ step_result try_direction(monster_turn &t, int d)
     t.did_something = true;
     handle_object(t, y, x);
 
-    if (g->feature == FEAT_MONSTER_TRAP && monster_hits_trap(t.m_idx))
-        return step_result::ends;   // the trap took the turn; nothing is spent
+    if (g->feature == FEAT_MONSTER_TRAP) {
+        bool took_turn = monster_hits_trap(t.m_idx);
+        level_player_copy_stale(&t.wpos);   // its blast may reach players
+        if (took_turn)
+            return step_result::ends;   // the trap took the turn; nothing is spent
+    }
     t.spend();
     return step_result::ends;
 }
@@ -669,6 +678,7 @@ void monster_take_turn(int Ind, int m_idx)
         m->terrain_alarm |= ALARM_FEATURE;
 
     if (!t.unseen && monster_cast_spell(Ind, m_idx)) {
+        level_player_copy_stale(&t.wpos);
         t.spend();
         return;
     }

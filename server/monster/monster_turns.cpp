@@ -11,13 +11,16 @@
 #include "world/display.h"
 #include "world/level_util.h"
 #include "world/los.h"
+#include "world/world_tables.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 uint32_t target_noise;
 int16_t bolt_anim_round;
 uint8_t shimmer_seen;
+void (*before_target_choice)(int m_idx);
 
 // Monsters on the start town's surface grid never raise their encounter
 // level.
@@ -52,99 +55,340 @@ static player_type *player_at(int Ind)
     return Players_real[Ind];
 }
 
-static void raise_henc(monster_type *m, const player_type *p)
+static void raise_henc(monster_type *m, int max_lev)
 {
-    if (p->max_lev > m->henc)
-        m->henc = p->max_lev;
+    if (max_lev > m->henc)
+        m->henc = (int16_t)max_lev;
 }
 
-static bool owned_by(const monster_type *m, const player_type *p)
-{
-    return m->owner != 0 && m->owner == p->id;
-}
-
-static bool wears_hiding_amulet(const player_type *p)
-{
-    const object_type *o = &p->inventory[INVEN_NECK];
-    return o->tval == TV_AMULET && o->sval == SV_AMULET_HERMIT;
-}
-
-// One player the monster may choose, with its place in the order of choice:
-// nearer first, then fewer hit points, then the later index.
-struct target_candidate {
-    uint64_t order;
-    int16_t Ind;
-    int16_t distance;
-};
-
+// A player's place in the order of choice: nearer first, then fewer hit
+// points, then the later index.
 static uint64_t choice_order(int d, int chp, int Ind)
 {
     return ((uint64_t)(uint32_t)d << 27) | ((uint64_t)(uint32_t)(chp + 32768) << 11) |
            (uint64_t)(uint32_t)(2047 - Ind);
 }
 
-// A player in view beats any out of view; among equals the nearer wins, then
-// the weaker, then the later index. Only the players on the monster's level
-// are visited, and sight lines are traced in the order of choice until one
-// is clear: the first player in view in that order wins, and when none is,
-// the first of the order.
+namespace {
+
+// What is known of the sight lines to one grid of a level: the players (by
+// index below MEMO_PLAYERS) whose line was blocked, each by one of the
+// witness grids, the stopping grid of its line nearest this grid. Such a
+// line stays blocked while its witness still stops sight and the player
+// stands where he stood (the copy's `placed` is no later than `made`), so
+// it needs no lookup. The memos of a crowded level's grids are kept in one
+// table where each grid of a level has its own entry; grids of other
+// levels may take it over.
+constexpr int MEMO_PLAYERS = 128;
+constexpr int MEMO_WITNESSES = 40;
+constexpr int MEMO_TABLE = 16384;      // a power of two above MAX_HGT * MAX_WID
+// Levels with fewer candidates are served by the lookups alone.
+constexpr int MEMO_CROWD = 8;
+
+struct sight_memo {
+    worldpos wpos;
+    int16_t grid = -1;          // y * MAX_WID + x; -1 for none
+    uint8_t witness_count = 0;
+    uint64_t made = 0;          // the placement clock when last brought up to date
+    uint64_t blocked[MEMO_PLAYERS / 64] = {};
+    uint16_t witness[MEMO_WITNESSES] = {};
+
+    bool knows_blocked(const level_player_copy *p) const
+    {
+        return made && p->Ind < MEMO_PLAYERS && ((blocked[p->Ind >> 6] >> (p->Ind & 63)) & 1) &&
+               p->placed <= made;
+    }
+    bool witnesses_block(level_cave cave) const
+    {
+        for (int k = 0; k < witness_count; k++)
+            if (feature_lets_sight_pass(cave[witness[k] / MAX_WID][witness[k] % MAX_WID].feature))
+                return false;
+        return true;
+    }
+    // Whether a blocked line with this witness can be remembered.
+    bool take_witness(int w)
+    {
+        for (int k = 0; k < witness_count; k++)
+            if (witness[k] == w)
+                return true;
+        if (witness_count == MEMO_WITNESSES)
+            return false;
+        witness[witness_count++] = (uint16_t)w;
+        return true;
+    }
+    void clear()
+    {
+        witness_count = 0;
+        made = 0;
+        std::fill(blocked, blocked + MEMO_PLAYERS / 64, 0);
+    }
+};
+
+std::vector<sight_memo> sight_memos;
+
+int memo_slot(const worldpos *wpos, int grid)
+{
+    uint32_t level = (uint32_t)(uint16_t)wpos->wx * 131u + (uint32_t)(uint16_t)wpos->wy * 8191u +
+                     (uint32_t)(uint16_t)wpos->wz * 524287u;
+    return (int)((grid + level * 2654435761u) & (MEMO_TABLE - 1));
+}
+
+// The memo of the grid, up to date with the level's features: a witness that
+// no longer stops sight, or a grid of another level, starts it again.
+sight_memo *memo_of_grid(const worldpos *wpos, level_cave cave, int y, int x)
+{
+    if (sight_memos.empty())
+        sight_memos.resize(MEMO_TABLE);
+    int grid = y * MAX_WID + x;
+    sight_memo &memo = sight_memos[memo_slot(wpos, grid)];
+    if (memo.grid != grid || !(memo.wpos == *wpos)) {
+        memo.wpos = *wpos;
+        memo.grid = (int16_t)grid;
+        memo.clear();
+    } else if (!memo.witnesses_block(cave)) {
+        memo.clear();
+    }
+    return &memo;
+}
+
+} // namespace
+
+// The level's players as a monster without an owner sees them, in columns
+// for the choice's inner loop: an order of choice without its distance
+// (NOT_HUNTED for players it never chooses), the max_lev its vision counts
+// (0 for none), and the hunted players' indices as a mask with their
+// entries.
+constexpr uint64_t NOT_HUNTED = UINT64_MAX;
+constexpr int MASK_WORDS = MEMO_PLAYERS / 64;
+
+struct hunt_columns {
+    uint64_t taken = 0;
+    bool surface = false;
+    int16_t py[MAX_PLAYERS], px[MAX_PLAYERS];
+    uint64_t order_low[MAX_PLAYERS];
+    int16_t seen_level[MAX_PLAYERS];
+    uint64_t hunted[MASK_WORDS];
+    bool all_masked;          // every hunted player's index is in the mask
+    uint64_t last_placed;     // the latest `placed` among the hunted
+    int16_t entry_of[MEMO_PLAYERS];
+};
+
+static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, int n, uint64_t taken, bool surface)
+{
+    static hunt_columns h;
+    if (taken && h.taken == taken && h.surface == surface)
+        return h;
+    h.taken = taken;
+    h.surface = surface;
+    std::fill(h.hunted, h.hunted + MASK_WORDS, 0);
+    h.all_masked = true;
+    h.last_placed = 0;
+    for (int k = 0; k < n; k++) {
+        const level_player_copy *p = &on_level[k];
+        h.py[k] = p->py;
+        h.px[k] = p->px;
+        bool counted = p->connected && !(surface && p->in_store) && !p->admin_dm;
+        bool hidden = p->tval_neck == TV_AMULET && p->sval_neck == SV_AMULET_HERMIT;
+        h.seen_level[k] = counted && p->max_lev > 0 ? p->max_lev : 0;
+        h.order_low[k] = counted && !hidden ? choice_order(0, p->chp, p->Ind) : NOT_HUNTED;
+        if (h.order_low[k] == NOT_HUNTED)
+            continue;
+        h.last_placed = std::max(h.last_placed, p->placed);
+        if (p->Ind < 0 || p->Ind >= MEMO_PLAYERS) {
+            h.all_masked = false;
+            continue;
+        }
+        h.hunted[p->Ind >> 6] |= 1ull << (p->Ind & 63);
+        h.entry_of[p->Ind] = (int16_t)k;
+    }
+    return h;
+}
+
+static bool in_mask(const uint64_t *mask, int Ind)
+{
+    return Ind >= 0 && Ind < MEMO_PLAYERS && ((mask[Ind >> 6] >> (Ind & 63)) & 1);
+}
+
+// Players in view beat any out of view; among equals the order of choice
+// decides. Only the players on the monster's level are visited, through the
+// level's copy of their fields, and sight lines are looked at in the order
+// of choice until one is clear: the first player in view in that order
+// wins, and when none is, the first of the order. On a crowded level each
+// grid keeps a memo of the lines to it found blocked (see sight_memo): only
+// the lines of players who moved since, or that it could not vouch for,
+// are looked at again.
 static int choose_monster_target(monster_type *m, const monster_race_type *r, int *distance, bool *in_view)
 {
-    static target_candidate candidates[MAX_PLAYERS];
-    int count = 0;
+    static uint64_t orders[MAX_PLAYERS];
     int n;
-    const int16_t *on_level = players_on_level(&m->wpos, &n);
-    bool raise = cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos);
-    for (int k = 0; k < n; k++) {
-        int i = on_level[k];
-        player_type *p = player_at(i);
-        if (!p || p->conn == -1 || !(p->wpos == m->wpos))
-            continue;
-        if (p->wpos.wz == 0 && p->store_num != -1)
-            continue;
-        if (p->admin_dm && !owned_by(m, p))
-            continue;
-        int d = approx_distance(p->py, p->px, m->my, m->mx);
-        if (raise && d <= r->vision)
-            raise_henc(m, p);
-        if (wears_hiding_amulet(p) && !owned_by(m, p))
-            continue;
-        candidates[count++] = {choice_order(d, p->chp, i), (int16_t)i, (int16_t)d};
+    uint64_t taken;
+    const level_player_copy *on_level = level_player_copies(&m->wpos, &n, &taken);
+    bool surface = m->wpos.wz == 0;
+    int32_t owner_id = m->owner;
+    int vision = r->vision;
+    int seen_level = 0;   // the highest max_lev within the monster's vision
+    int first = -1;       // the first of the order
+    int hunted = 0;
+    uint64_t least = NOT_HUNTED;
+    const hunt_columns *h = nullptr;
+    if (!owner_id) {
+        // No owner to make exceptions for: the level's columns serve every
+        // monster of the level until the copy is taken again.
+        h = &hunt_columns_of(on_level, n, taken, surface);
+        int my = m->my, mx = m->mx;
+        for (int k = 0; k < n; k++) {
+            int dy = std::abs(h->py[k] - my), dx = std::abs(h->px[k] - mx);
+            int d = dy > dx ? dy + (dx >> 1) : dx + (dy >> 1);
+            int lev = d <= vision ? h->seen_level[k] : 0;
+            seen_level = lev > seen_level ? lev : seen_level;
+            uint64_t order = h->order_low[k] | (uint64_t)(uint32_t)d << 27;
+            orders[k] = order;
+            if (order < least) {
+                least = order;
+                first = k;
+            }
+        }
+    } else {
+        for (int k = 0; k < n; k++) {
+            const level_player_copy *p = &on_level[k];
+            orders[k] = NOT_HUNTED;
+            if (!p->connected || (surface && p->in_store))
+                continue;
+            bool owner = owner_id == p->id;
+            if (p->admin_dm && !owner)
+                continue;
+            int d = approx_distance(p->py, p->px, m->my, m->mx);
+            if (d <= vision && p->max_lev > seen_level)
+                seen_level = p->max_lev;
+            if (p->tval_neck == TV_AMULET && p->sval_neck == SV_AMULET_HERMIT && !owner)
+                continue;
+            orders[k] = choice_order(d, p->chp, p->Ind);
+            hunted++;
+            if (orders[k] < least) {
+                least = orders[k];
+                first = k;
+            }
+        }
     }
+    if (cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos) && seen_level > m->henc)
+        m->henc = (int16_t)seen_level;
     *distance = 9999;
     *in_view = false;
-    if (!count)
+    if (first < 0)
         return 0;
+    if (h)
+        hunted = n;   // enough to tell a crowd
 
-    int first = 0;
-    for (int k = 1; k < count; k++)
-        if (candidates[k].order < candidates[first].order)
-            first = k;
-    const target_candidate *best = &candidates[first];
-    *distance = best->distance;
+    // The lines the memo vouches for, and those found blocked now that it
+    // can remember.
     level_cave cave = find_level_cave(&m->wpos);
-    const player_type *bp = Players_real[best->Ind];
-    if (player_line_of_sight(best->Ind, cave, bp->py, bp->px, m->my, m->mx)) {
-        *in_view = true;
-        return best->Ind;
+    sight_memo *memo = nullptr;
+    if (cave && hunted >= MEMO_CROWD && m->my < MAX_HGT && m->mx < MAX_WID)
+        memo = memo_of_grid(&m->wpos, cave, m->my, m->mx);
+    uint64_t known[MASK_WORDS] = {}, found[MASK_WORDS] = {};
+    if (memo && memo->made) {
+        if (h && h->last_placed <= memo->made) {
+            for (int w = 0; w < MASK_WORDS; w++)
+                known[w] = memo->blocked[w] & h->hunted[w];
+        } else {
+            for (int k = 0; k < n; k++)
+                if (orders[k] != NOT_HUNTED && memo->knows_blocked(&on_level[k]))
+                    known[on_level[k].Ind >> 6] |= 1ull << (on_level[k].Ind & 63);
+        }
     }
-    // The first of the order is out of view: a player in view wins, so the
-    // others are traced, each only while it would beat the best one in view
-    // found so far.
-    const target_candidate *seen = nullptr;
-    for (int k = 0; k < count; k++) {
-        const target_candidate *c = &candidates[k];
-        if (k == first || (seen && c->order > seen->order))
-            continue;
-        const player_type *p = Players_real[c->Ind];
-        if (player_line_of_sight(c->Ind, cave, p->py, p->px, m->my, m->mx))
-            seen = c;
+    auto in_sight = [&](int k) {
+        const level_player_copy *p = &on_level[k];
+        if (memo && p->Ind >= 0 && p->Ind < MEMO_PLAYERS && memo->witness_count < MEMO_WITNESSES) {
+            int w;
+            bool clear = line_of_sight_witness(cave, p->py, p->px, m->my, m->mx, &w);
+            if (!clear && w >= 0 && memo->take_witness(w))
+                found[p->Ind >> 6] |= 1ull << (p->Ind & 63);
+            return clear;
+        }
+        return player_line_of_sight(p->Ind, cave, p->py, p->px, m->my, m->mx);
+    };
+
+    // The first of the order in view wins outright; else a player in view
+    // wins, so the others not known to be blocked are looked at, each only
+    // while it would beat the best one in view found so far.
+    int seen = -1;
+    if (!in_mask(known, on_level[first].Ind) && in_sight(first)) {
+        seen = first;
+    } else if (h && h->all_masked) {
+        for (int w = 0; w < MASK_WORDS; w++)
+            for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {
+                int k = h->entry_of[w * 64 + __builtin_ctzll(bits)];
+                if (k == first || (seen >= 0 && orders[k] > orders[seen]))
+                    continue;
+                if (in_sight(k))
+                    seen = k;
+            }
+    } else {
+        for (int k = 0; k < n; k++) {
+            if (orders[k] == NOT_HUNTED || k == first || (seen >= 0 && orders[k] > orders[seen]))
+                continue;
+            if (!in_mask(known, on_level[k].Ind) && in_sight(k))
+                seen = k;
+        }
     }
-    if (!seen)
-        return best->Ind;
-    *distance = seen->distance;
+    if (memo) {
+        for (int w = 0; w < MASK_WORDS; w++)
+            memo->blocked[w] = known[w] | found[w];
+        memo->made = std::max<uint64_t>(level_player_placement_clock(), 1);
+    }
+    if (seen < 0) {
+        *distance = (int)(orders[first] >> 27);
+        return on_level[first].Ind;
+    }
+    *distance = (int)(orders[seen] >> 27);
     *in_view = true;
-    return seen->Ind;
+    return on_level[seen].Ind;
+}
+
+// A pass is bound by the memory it reads: what a monster's turn reads first
+// is asked for ahead, its own record two monsters ahead, then one monster
+// ahead the grids around it, its grid's memo and its level's remembered
+// sight lines, and as its turn begins the records of its neighbours, to
+// arrive while its target is chosen.
+static void prefetch_record(int m_idx)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
+        return;
+    const char *m = (const char *)&monster_list[m_idx];
+    __builtin_prefetch(m);
+    __builtin_prefetch(m + sizeof(monster_type) - 1);
+}
+
+static void prefetch_surroundings(int m_idx)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
+        return;
+    const monster_type *m = &monster_list[m_idx];
+    level_cave cave = find_level_cave(&m->wpos);
+    if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
+        return;
+    for (int y = m->my - 1; y <= m->my + 1; y++) {
+        __builtin_prefetch(&cave[y][m->mx - 1]);
+        __builtin_prefetch(&cave[y][m->mx + 1]);
+    }
+    int n;
+    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    prefetch_player_sight(on_level, n, m->my, m->mx);
+    if (n >= MEMO_CROWD && !sight_memos.empty())
+        __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
+}
+
+static void prefetch_neighbours(const monster_type *m)
+{
+    level_cave cave = find_level_cave(&m->wpos);
+    if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
+        return;
+    for (int y = m->my - 1; y <= m->my + 1; y++)
+        for (int x = m->mx - 1; x <= m->mx + 1; x++) {
+            int occ = cave[y][x].occupant;
+            if (occ > 0 && occ < MAX_M_IDX)
+                prefetch_record(occ);
+        }
 }
 
 // One monster's share of a pass; false when the pass must stop.
@@ -165,6 +409,9 @@ static bool run_one_monster(int m_idx)
     // Surplus energy is lost: a monster never stores more than one action.
     m->energy = (int16_t)cost;
 
+    prefetch_neighbours(m);
+    if (before_target_choice)
+        before_target_choice(m_idx);
     int d;
     bool los;
     int Ind = choose_monster_target(m, r, &d, &los);
@@ -184,7 +431,7 @@ static bool run_one_monster(int m_idx)
     }
 
     if (!m->sleep && !on_start_surface(&m->wpos))
-        raise_henc(m, p);
+        raise_henc(m, p->max_lev);
 
     if (!m->pet && !m->own_race) {
         if (p->taciturn_messages)
@@ -195,11 +442,14 @@ static bool run_one_monster(int m_idx)
         if (p && m->r_idx && std::abs(m->my - p->py) <= 1 && std::abs(m->mx - p->px) <= 1)
             m->last_adjacent_id = (int16_t)p->id;
         suppress_messages = 0;
-    } else if (m->pet) {
-        pet_take_turn(m_idx);
-        p = player_at(Ind);
     } else {
-        golem_take_turn(m_idx);
+        // A pet or golem may strike players: its level's copy is taken again.
+        worldpos wpos = m->wpos;
+        if (m->pet)
+            pet_take_turn(m_idx);
+        else
+            golem_take_turn(m_idx);
+        level_player_copy_stale(&wpos);
         p = player_at(Ind);
     }
 
@@ -226,6 +476,12 @@ void run_monster_turns()
         bolt_anim_round = 0;
     }
 
+    // The copies are taken anew (players have acted since the last pass) and
+    // held through the pass.
+    struct copies_hold {
+        copies_hold() { hold_level_player_copies(true); }
+        ~copies_hold() { hold_level_player_copies(false); }
+    } hold;
     if (live_monster_count > MAX_M_IDX)
         live_monster_count = MAX_M_IDX;
     for (int k = live_monster_count - 1; k >= 0; k--) {
@@ -235,6 +491,10 @@ void run_monster_turns()
             live_monster_count--;
             continue;
         }
+        if (k > 1)
+            prefetch_record(live_monster_list[k - 2]);
+        if (k > 0)
+            prefetch_surroundings(live_monster_list[k - 1]);
         if (!run_one_monster(m_idx))
             return;
     }

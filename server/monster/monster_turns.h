@@ -19,6 +19,9 @@ extern uint8_t shimmer_seen;
 
 // Called by the game tick when turn % 6 == 0.
 void run_monster_turns();
+// When set, called in a pass just before each monster chooses its target:
+// tests compare the choice with the level as it is at that moment.
+extern void (*before_target_choice)(int m_idx);
 // Called right after it; a fixed point to hang per-pass work on.
 void monster_tick_hook();
 

@@ -140,13 +140,14 @@ bool try_intercept_monster(int m_idx, int chance, const char *verb)
         return false;
     const monster_race_type *r = monster_race_of(m);
     int n;
-    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    const level_player_copy *on_level = level_player_copies(&m->wpos, &n);
     for (int k = 0; k < n; k++) {
-        int i = on_level[k];
-        player_type *p = player_at_index(i);
-        if (!p || p->conn == -1 || !(p->wpos == m->wpos))
+        const level_player_copy *c = &on_level[k];
+        if (!c->connected || approx_distance(c->py, c->px, m->my, m->mx) >= 2)
             continue;
-        if (approx_distance(p->py, p->px, m->my, m->mx) >= 2 || !p->mon_vis[m_idx])
+        int i = c->Ind;
+        player_type *p = player_at_index(i);
+        if (!p || !p->mon_vis[m_idx])
             continue;
         if (p->confused || p->stun || p->afraid || p->paralyzed)
             continue;

@@ -101,6 +101,8 @@ static void sanity_blast(int Ind, int m_idx)
     if (saved())
         return;
 
+    // What follows may change the player's hit points or equipment.
+    level_player_copy_stale(&p->wpos);
     char name[80];
     describe_monster(Ind, name, m_idx, 0);
     if (p->image) {
@@ -285,13 +287,17 @@ void refresh_monster_visibility(int m_idx, bool full)
         return;
     seen_monster s;
     bool on_grid = monster_to_refresh(m_idx, &s);
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at_index(i);
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+        player_type *p = Players_real[i];
         if (!p || p->conn == -1)
             continue;
         if (!(p->wpos == s.m->wpos)) {
-            p->mon_vis[m_idx] = 0;
-            p->mon_los[m_idx] = 0;
+            // Marks left from a stay on the monster's level go; unmarked
+            // players' lines are not written.
+            if (p->mon_vis[m_idx])
+                p->mon_vis[m_idx] = 0;
+            if (p->mon_los[m_idx])
+                p->mon_los[m_idx] = 0;
         } else if (on_grid) {
             refresh_one_mark(i, p, s, full);
         }

@@ -13,6 +13,7 @@
 #include "world/cave.h"
 #include "world/feature.h"
 #include "world/grid_special.h"
+#include "world/level_util.h"
 #include "world/view.h"
 #include "world/wilderness.h"
 #include "world/world_tables.h"
@@ -600,6 +601,18 @@ bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
 
 void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 {
+    // In the monster pass, where every level change is announced, the
+    // level's own list serves.
+    if (level_player_copies_held()) {
+        int n;
+        const int16_t *on_level = players_on_level(wpos, &n);
+        for (int k = 0; k < n; k++) {
+            player_type *p = player_at(on_level[k]);
+            if (p && p->wpos == *wpos)
+                redraw_grid(on_level[k], y, x);
+        }
+        return;
+    }
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at(i);
         if (p && p->wpos == *wpos)

@@ -51,12 +51,28 @@ struct level_players_slot {
     int32_t key;        // the packed level; LEVEL_KEY_NONE when free
     int16_t start;
     int16_t count;
+    uint64_t copied_for;   // copy_serial when the copy was taken, 0 for none
+    uint64_t taken;        // copies_taken when it was taken
+    worldpos copied_at;    // the level the copy was taken for
 };
 
 constexpr int32_t LEVEL_KEY_NONE = INT32_MIN;
 
 level_players_slot level_slots[LEVEL_SLOTS];
 int16_t level_player_indices[MAX_PLAYERS];
+level_player_copy level_copies[MAX_PLAYERS];   // in the order of the indices
+uint64_t copy_serial = 1;
+bool copies_held;
+uint64_t copies_taken;
+// Per player index: where the last copy found it, and the placement clock
+// when that changed.
+struct player_origin {
+    worldpos wpos;
+    int16_t py, px;
+};
+player_origin origin_of[MAX_PLAYERS];
+uint64_t placed_at[MAX_PLAYERS];
+uint64_t placement_clock;
 int16_t used_slots[MAX_PLAYERS];
 int used_slot_count;
 bool lists_stale = true;
@@ -101,7 +117,7 @@ void build_level_lists()
         if (s < 0)
             continue;
         if (level_slots[s].key == LEVEL_KEY_NONE) {
-            level_slots[s] = {key, 0, 0};
+            level_slots[s] = {key, 0, 0, 0, 0, p->wpos};
             used_slots[used_slot_count++] = (int16_t)s;
         }
         level_slots[s].count++;
@@ -143,6 +159,76 @@ const int16_t *players_on_level(const worldpos *wpos, int *count)
     }
     *count = level_slots[s].count;
     return &level_player_indices[level_slots[s].start];
+}
+
+void hold_level_player_copies(bool hold)
+{
+    copies_held = hold;
+    ++copy_serial;
+}
+
+bool level_player_copies_held()
+{
+    return copies_held;
+}
+
+void level_player_copy_stale(const worldpos *wpos)
+{
+    if (lists_stale)
+        return;
+    int s = find_level_slot(level_key(wpos));
+    if (s >= 0)
+        level_slots[s].copied_for = 0;
+}
+
+uint64_t level_player_placement_clock()
+{
+    return placement_clock;
+}
+
+const level_player_copy *level_player_copies(const worldpos *wpos, int *count, uint64_t *taken)
+{
+    const int16_t *on_level = players_on_level(wpos, count);
+    if (taken)
+        *taken = 0;
+    if (!*count)
+        return level_copies;
+    level_players_slot &slot = level_slots[find_level_slot(level_key(wpos))];
+    level_player_copy *copies = &level_copies[slot.start];
+    if (copies_held && slot.copied_for == copy_serial && slot.copied_at == *wpos) {
+        if (taken)
+            *taken = slot.taken;
+        return copies;
+    }
+    for (int k = 0; k < *count; k++) {
+        const player_type *p = Players_real[on_level[k]];
+        level_player_copy &c = copies[k];
+        c.Ind = on_level[k];
+        c.py = p->py;
+        c.px = p->px;
+        c.chp = p->chp;
+        c.max_lev = p->max_lev;
+        c.tval_neck = p->inventory[INVEN_NECK].tval;
+        c.sval_neck = p->inventory[INVEN_NECK].sval;
+        c.id = p->id;
+        // A player whose level only shares the packed key counts as gone.
+        c.connected = p->conn != -1 && p->wpos == *wpos;
+        c.in_store = p->store_num != -1;
+        c.admin_dm = p->admin_dm != 0;
+        c.aggravate = p->aggravate != 0;
+        player_origin &o = origin_of[c.Ind];
+        if (!(o.wpos == p->wpos) || o.py != p->py || o.px != p->px) {
+            o = {p->wpos, p->py, p->px};
+            placed_at[c.Ind] = ++placement_clock;
+        }
+        c.placed = placed_at[c.Ind];
+    }
+    slot.copied_for = copy_serial;
+    slot.copied_at = *wpos;
+    slot.taken = ++copies_taken;
+    if (taken)
+        *taken = slot.taken;
+    return copies;
 }
 
 int level_player_count(const worldpos *wpos)

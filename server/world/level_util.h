@@ -26,6 +26,42 @@ const int16_t *players_on_level(const worldpos *wpos, int *count);
 // A player's position was changed outside adjust_level_players: the lists
 // are built again on their next use.
 void level_players_changed();
+
+// The fields of a level's players that the monsters' turns read most, in
+// one small array per level: a monster among a hundred players reads a few
+// cache lines instead of a hundred records. In the order of
+// players_on_level.
+struct level_player_copy {
+    int16_t Ind;
+    int16_t py, px;
+    int16_t chp;
+    int16_t max_lev;
+    uint8_t tval_neck, sval_neck;   // the amulet worn
+    int32_t id;
+    bool connected;                 // conn != -1
+    bool in_store;                  // store_num != -1
+    bool admin_dm;
+    bool aggravate;
+    // The placement clock when the player's grid or level was last seen to
+    // change (see level_player_placement_clock).
+    uint64_t placed;
+};
+// The copy of the players on the level. Outside a hold it is taken anew on
+// every call, so it is always exact. While held (the monster pass holds the
+// copies) a copy is kept until level_player_copy_stale() for its level or
+// the lists are built again, and stays exact only while every change to a
+// copied field is announced so: the monster pass announces a level after
+// each turn that may have changed its players (a blow, a spell, a trap, a
+// swap, a pet's turn). *taken, when asked for, tells this copy from every
+// other one taken (0 for an empty level).
+const level_player_copy *level_player_copies(const worldpos *wpos, int *count, uint64_t *taken = nullptr);
+void hold_level_player_copies(bool hold);
+bool level_player_copies_held();
+void level_player_copy_stale(const worldpos *wpos);
+// Moves on whenever a copy finds a player index at another grid or level
+// than the copy before: a copy's `placed` no later than a reading of the
+// clock says that index has stood there ever since.
+uint64_t level_player_placement_clock();
 inline int approx_distance(int y1, int x1, int y2, int x2)
 {
     int dy = y1 > y2 ? y1 - y2 : y2 - y1;

@@ -19,19 +19,62 @@ static inline bool sight_passes(level_cave cave, int y, int x)
     return feature_lets_sight_pass(cave[y][x].feature);
 }
 
-static inline bool blocked_at(int y, int x, int *stop)
-{
-    if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
-        *stop = y * MAX_WID + x;
-    return false;
-}
+// The walk of a sight line: which grids it examines, in order, is fixed by
+// its two ends. A walk that stops at the first grid that stops sight gives
+// that grid; a walk of the whole line (WHOLE) gives the last one, the
+// stopping grid nearest the far end. Either grid alone decides: while it
+// still stops sight the line stays blocked.
+template <bool WHOLE> struct sight_walk;
 
-// *stop receives the grid (y * MAX_WID + x) that stopped a blocked line
-// when that grid alone decides it: every grid examined lies on a walk fixed
-// by the two ends, so while the stopping grid still stops sight the line
-// stays blocked. A knight's move may also see past the shared grid, so it
-// reports no stopping grid (-1).
-static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
+template <> struct sight_walk<false> {
+    level_cave cave;
+    int *stop;
+
+    // False when the walk ends here.
+    bool passes(int y, int x)
+    {
+        if (sight_passes(cave, y, x))
+            return true;
+        if (stop && y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
+            *stop = y * MAX_WID + x;
+        return false;
+    }
+    bool clear() const { return true; }
+};
+
+// The whole line's grids are noted first and read from the far end back,
+// so only the grids up to the last stopping one are read.
+template <> struct sight_walk<true> {
+    level_cave cave;
+    int *stop;
+    int16_t ys[2 * (MAX_HGT + MAX_WID)], xs[2 * (MAX_HGT + MAX_WID)];
+    int n = 0;
+
+    bool passes(int y, int x)
+    {
+        if (n < 2 * (MAX_HGT + MAX_WID)) {
+            ys[n] = (int16_t)y;
+            xs[n] = (int16_t)x;
+            n++;
+        }
+        return true;
+    }
+    bool clear()
+    {
+        for (int k = n - 1; k >= 0; k--)
+            if (!sight_passes(cave, ys[k], xs[k])) {
+                if (stop && ys[k] >= 0 && ys[k] < MAX_HGT && xs[k] >= 0 && xs[k] < MAX_WID)
+                    *stop = ys[k] * MAX_WID + xs[k];
+                return false;
+            }
+        return true;
+    }
+};
+
+// *stop receives the grid (y * MAX_WID + x) that decides a blocked line
+// (see sight_walk). A knight's move may also see past the shared grid, so
+// it reports no stopping grid (-1).
+template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 {
     *stop = -1;
     int dy = y2 - y1, dx = x2 - x1;
@@ -40,19 +83,22 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *st
     if (ax < 2 && ay < 2)
         return true;
 
+    sight_walk<WHOLE> walk;
+    walk.cave = cave;
+    walk.stop = stop;
     if (dx == 0) {
         int sy = dy > 0 ? 1 : -1;
         for (int ty = y1 + sy; ty != y2; ty += sy)
-            if (!sight_passes(cave, ty, x1))
-                return blocked_at(ty, x1, stop);
-        return true;
+            if (!walk.passes(ty, x1))
+                return false;
+        return walk.clear();
     }
     if (dy == 0) {
         int sx = dx > 0 ? 1 : -1;
         for (int tx = x1 + sx; tx != x2; tx += sx)
-            if (!sight_passes(cave, y1, tx))
-                return blocked_at(y1, tx, stop);
-        return true;
+            if (!walk.passes(y1, tx))
+                return false;
+        return walk.clear();
     }
 
     int sx = dx < 0 ? -1 : 1;
@@ -60,8 +106,9 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *st
 
     // A knight's move sees past the one grid it shares with the straight step;
     // when that grid is blocked the general walk below decides.
-    int ignored;
-    int *record = (ax == 1 && ay == 2) || (ay == 1 && ax == 2) ? &ignored : stop;
+    bool knight = (ax == 1 && ay == 2) || (ay == 1 && ax == 2);
+    if (knight)
+        walk.stop = nullptr;
     if (ax == 1 && ay == 2 && sight_passes(cave, y1 + sy, x1))
         return true;
     if (ay == 1 && ax == 2 && sight_passes(cave, y1, x1 + sx))
@@ -81,15 +128,15 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *st
             ty = y1;
         }
         while (tx != x2) {
-            if (!sight_passes(cave, ty, tx))
-                return blocked_at(ty, tx, record);
+            if (!walk.passes(ty, tx))
+                return false;
             qy += m;
             if (qy < f2) {
                 tx += sx;
             } else if (qy > f2) {
                 ty += sy;
-                if (!sight_passes(cave, ty, tx))
-                    return blocked_at(ty, tx, record);
+                if (!walk.passes(ty, tx))
+                    return false;
                 qy -= f1;
                 tx += sx;
             } else {
@@ -110,15 +157,15 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *st
             tx = x1;
         }
         while (ty != y2) {
-            if (!sight_passes(cave, ty, tx))
-                return blocked_at(ty, tx, record);
+            if (!walk.passes(ty, tx))
+                return false;
             qx += m;
             if (qx < f2) {
                 ty += sy;
             } else if (qx > f2) {
                 tx += sx;
-                if (!sight_passes(cave, ty, tx))
-                    return blocked_at(ty, tx, record);
+                if (!walk.passes(ty, tx))
+                    return false;
                 qx -= f1;
                 ty += sy;
             } else {
@@ -128,7 +175,26 @@ static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *st
             }
         }
     }
-    return true;
+    return walk.clear();
+}
+
+static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
+{
+    return los_walk<false>(cave, y1, x1, y2, x2, stop);
+}
+
+bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int *witness)
+{
+    *witness = -1;
+    if (!cave)
+        return false;
+    // A clear line is walked once; only a blocked one is walked again for
+    // the stopping grid nearest its far end.
+    int first_stop;
+    if (los_walk<false>(cave, y1, x1, y2, x2, &first_stop))
+        return true;
+    los_walk<true>(cave, y1, x1, y2, x2, witness);
+    return false;
 }
 
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
@@ -185,6 +251,22 @@ bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int 
     bool seen = los_in_cave(cave, y1, x1, y2, x2, &stop);
     entry = !seen && stop >= 0 ? SIGHT_ENTRY | origin << 15 | grid_key(stop / MAX_WID, stop % MAX_WID) : 0;
     return seen;
+}
+
+void prefetch_player_sight(const int16_t *inds, int n, int y2, int x2)
+{
+    if (y2 < 0 || y2 >= MAX_HGT || x2 < 0 || x2 >= MAX_WID || sight_memory.empty())
+        return;
+    const uint32_t *row = &sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots];
+    uintptr_t last = 0;
+    for (int k = 0; k < n; k++) {
+        if (inds[k] < 0 || inds[k] >= sight_slots)
+            continue;
+        uintptr_t line = (uintptr_t)&row[inds[k]] / 64;
+        if (line != last)
+            __builtin_prefetch(&row[inds[k]]);
+        last = line;
+    }
 }
 
 void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2)

@@ -9,9 +9,16 @@
 #include "world/level_util.h"
 #include "world/los.h"
 
+#include <functional>
+#include <map>
+
 namespace {
 
 using MonsterTurns = MonsterTest;
+
+// What the target choice's observer runs (a plain function pointer cannot
+// hold a test's captures).
+std::function<void(int)> observed_choice;
 
 TEST_F(MonsterTurns, EnergyBySpeedAndTheCapAtTheActionCost)
 {
@@ -279,35 +286,39 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
         monsters.push_back(i);
     }
     auto owned_by = [](const monster_type &m, const player_type *p) { return m.owner && m.owner == p->id; };
+    // The plain rule: the chosen player and the distance to him.
+    auto plain_rule = [&](const monster_type &m) {
+        int best = 0, bd = 9999, bhp = 9999;
+        bool blos = false;
+        for (int k = 1; k <= NumPlayers; k++) {
+            const player_type *p = Players_real[k];
+            if (p->conn == -1 || !(p->wpos == m.wpos) || (p->store_num != -1 && p->wpos.wz == 0))
+                continue;
+            if (p->admin_dm && !owned_by(m, p))
+                continue;
+            int d = approx_distance(p->py, p->px, m.my, m.mx);
+            bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+            const object_type &neck = p->inventory[INVEN_NECK];
+            if (neck.tval == TV_AMULET && neck.sval == SV_AMULET_HERMIT && !owned_by(m, p))
+                continue;
+            if ((los && !blos) || (los == blos && (d < bd || (d == bd && p->chp <= bhp)))) {
+                best = k;
+                blos = los;
+                bd = d;
+                bhp = p->chp;
+            }
+        }
+        return std::make_pair(best, bd > 255 ? 255 : bd);
+    };
     // One pass checked against the plain rule; the number of monsters whose
     // target is in view.
     auto pass_follows_the_plain_rule = [&]() {
         std::vector<int> expected_player, expected_distance;
         for (int i : monsters) {
             monster_list[i].energy = 375;
-            const monster_type &m = monster_list[i];
-            int best = 0, bd = 9999, bhp = 9999;
-            bool blos = false;
-            for (int k = 1; k <= NumPlayers; k++) {
-                const player_type *p = Players_real[k];
-                if (p->conn == -1 || !(p->wpos == m.wpos) || (p->store_num != -1 && p->wpos.wz == 0))
-                    continue;
-                if (p->admin_dm && !owned_by(m, p))
-                    continue;
-                int d = approx_distance(p->py, p->px, m.my, m.mx);
-                bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
-                const object_type &neck = p->inventory[INVEN_NECK];
-                if (neck.tval == TV_AMULET && neck.sval == SV_AMULET_HERMIT && !owned_by(m, p))
-                    continue;
-                if ((los && !blos) || (los == blos && (d < bd || (d == bd && p->chp <= bhp)))) {
-                    best = k;
-                    blos = los;
-                    bd = d;
-                    bhp = p->chp;
-                }
-            }
+            auto [best, bd] = plain_rule(monster_list[i]);
             expected_player.push_back(best);
-            expected_distance.push_back(bd > 255 ? 255 : bd);
+            expected_distance.push_back(bd);
         }
         run_monster_turns();
         int in_view = 0;
@@ -334,12 +345,79 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
         for (int x = 1; x < MAX_WID - 1; x++)
             if (!grid(here, y, x).occupant && rand_int(3) == 0)
                 grid(here, y, x).feature = grid(here, y, x).feature == WALL ? FLOOR_FEATURE : WALL;
+    // A move within the level is not announced: each pass takes its copy
+    // of the players anew.
     for (player_type *p : players)
         if (p->wpos == here && rand_int(2) == 0)
             p->py++;
-    level_players_changed();
     in_view = pass_follows_the_plain_rule();
     EXPECT_GT(in_view, 30);
+
+    // During a pass the players change under the monsters' feet: blows take
+    // hit points, monsters push past players and dig through walls, and
+    // another player steps in. Each choice follows the level as it is at
+    // that moment, checked just before it is made.
+    monster_race_type &digger = race(2, "troll", 5, 110, 40);
+    digger.flags2 = RF2_KILL_WALL | RF2_MOVE_BODY;
+    for (size_t k = 0; k < players.size(); k++) {
+        player_type *p = players[k];
+        p->chp = p->mhp = (int16_t)(5000 + 10 * rand_int(3));
+        if (p->wpos == here && !grid(here, p->py, p->px).occupant)
+            grid(here, p->py, p->px).occupant = (int16_t)-(k + 1);
+    }
+    for (int i : monsters)
+        if (rand_int(2)) {
+            monster_list[i].r_idx = 2;
+            if (rand_int(3) == 0)
+                monster_list[i].blow[0] = {RBM_HIT, RBE_HURT, 1, 20, 1, 20};
+        }
+    level_players_changed();
+    std::map<int, int> expected;
+    int steps = 0;
+    before_target_choice = [](int m_idx) { observed_choice(m_idx); };
+    observed_choice = [&](int m_idx) {
+        expected[m_idx] = plain_rule(monster_list[m_idx]).first;
+        // Now and then a player walks a step between two monsters' turns,
+        // as only the copy's owner announces.
+        if (++steps % 37 == 0) {
+            player_type *p = players[(size_t)rand_int((int)players.size())];
+            if (p->wpos == here && p->py < MAX_HGT - 2 && !grid(here, p->py + 1, p->px).occupant &&
+                grid(here, p->py + 1, p->px).feature == FLOOR_FEATURE) {
+                if (grid(here, p->py, p->px).occupant < 0)
+                    std::swap(grid(here, p->py, p->px).occupant, grid(here, p->py + 1, p->px).occupant);
+                p->py++;
+                level_player_copy_stale(&here);
+            }
+        }
+    };
+    int hurt = 0, swapped = 0;
+    for (int pass = 0; pass < 12; pass++) {
+        expected.clear();
+        std::vector<int16_t> chp_before, py_before;
+        for (player_type *p : players) {
+            chp_before.push_back(p->chp);
+            py_before.push_back(p->py);
+        }
+        for (int i : monsters) {
+            monster_list[i].energy = 375;
+            monster_list[i].target_player = 0;
+        }
+        // Between passes players heal or are hurt unannounced.
+        for (int k = 0; k < 10; k++)
+            players[(size_t)rand_int((int)players.size())]->chp += (int16_t)(rand_int(21) - 10);
+        run_monster_turns();
+        for (const auto &[m_idx, who] : expected)
+            EXPECT_EQ(monster_list[m_idx].target_player, who) << "pass " << pass << ", monster " << m_idx;
+        for (size_t k = 0; k < players.size(); k++) {
+            hurt += players[k]->chp != chp_before[k];
+            swapped += players[k]->py != py_before[k];
+        }
+    }
+    before_target_choice = nullptr;
+    observed_choice = nullptr;
+    // The passes did change the players.
+    EXPECT_GT(hurt, 10);
+    EXPECT_GT(swapped, 3);
 }
 
 } // namespace
