@@ -36,14 +36,13 @@ inline std::vector<std::string> cellar_town_rows()
     return rows;
 }
 
-// Copies the shipped library into lib and changes the copy. blow is a blow
-// line's text ("HIT:HURT:1d2"); empty: the hunter never strikes.
-inline bool write_hunter_cellars(const std::string &lib, const std::string &blow,
-                                 const std::string &hit_dice)
+// Rewrites the race file of the library tree at lib in place: the slime
+// alone of the town's races, harmless, and, with a hunter, the hunter alone
+// of the dungeon's (without one the floors below hold no monster). blow is
+// a blow line's text ("HIT:HURT:1d2"); empty: the hunter never strikes.
+inline bool rewrite_races(const std::string &lib, bool with_hunter, const std::string &blow = "",
+                          const std::string &hit_dice = "1d1")
 {
-    if (!write_test_town(lib, {}, {{STAIR_Y, STAIR_X, '>'}}))
-        return false;
-
     std::vector<std::string> races = fight_town::read_lines(lib + "/game/r_info.txt");
     std::vector<std::string> out;
     int current = -1;
@@ -61,7 +60,7 @@ inline bool write_hunter_cellars(const std::string &lib, const std::string &blow
             out.push_back(line);
             continue;
         }
-        if (current != HUNTER_RACE) {
+        if (current != HUNTER_RACE || !with_hunter) {
             // Rarity 0 keeps every other race out of the draws.
             if (line.rfind("W:", 0) == 0) {
                 size_t a = line.find(':', 2), b = a == std::string::npos ? a : line.find(':', a + 1);
@@ -85,23 +84,37 @@ inline bool write_hunter_cellars(const std::string &lib, const std::string &blow
             out.push_back(line);
         }
     }
-    if (!hunter || !fight_town::write_lines(lib + "/game/r_info.txt", out))
-        return false;
+    return hunter == with_hunter && fight_town::write_lines(lib + "/game/r_info.txt", out);
+}
 
-    // The start town's cellars: floors of a single panel.
+// Rewrites the start town's cellars (dungeon kind 30) in the library tree at
+// lib in place: its depth line becomes w_line when that is not empty, and
+// the flag line flags is added when that is not empty.
+inline bool rewrite_cellars(const std::string &lib, const std::string &w_line,
+                            const std::string &flags)
+{
     std::vector<std::string> kinds = fight_town::read_lines(lib + "/game/d_info.txt");
-    out.clear();
-    bool cellars = false, small = false;
+    std::vector<std::string> out;
+    bool cellars = false, changed = false;
     for (const std::string &line : kinds) {
         if (line.rfind("N:", 0) == 0)
             cellars = line.rfind("N:30:", 0) == 0;
-        out.push_back(line);
-        if (cellars && line.rfind("W:", 0) == 0) {
-            out.push_back("F:SMALLEST | EMPTY");
-            small = true;
-        }
+        bool depth = cellars && line.rfind("W:", 0) == 0;
+        out.push_back(depth && !w_line.empty() ? w_line : line);
+        if (depth && !flags.empty())
+            out.push_back(flags);
+        changed |= depth;
     }
-    return small && fight_town::write_lines(lib + "/game/d_info.txt", out);
+    return changed && fight_town::write_lines(lib + "/game/d_info.txt", out);
+}
+
+// Copies the shipped library into lib with the staircase, the hunter and
+// floors of a single panel, lit and open.
+inline bool write_hunter_cellars(const std::string &lib, const std::string &blow,
+                                 const std::string &hit_dice)
+{
+    return write_test_town(lib, {}, {{STAIR_Y, STAIR_X, '>'}}) &&
+           rewrite_races(lib, true, blow, hit_dice) && rewrite_cellars(lib, "", "F:SMALLEST | EMPTY");
 }
 
 // The direction from the player's grid to an adjacent grid showing the

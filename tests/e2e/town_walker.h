@@ -380,6 +380,7 @@ struct walker {
     // shown grid nearest to it.
     bool walk_to(int ty, int tx, int max_steps)
     {
+        int stuck = 0;
         for (int n = 0; n < max_steps; n++) {
             if (py == ty && px == tx)
                 return true;
@@ -421,7 +422,12 @@ struct walker {
             }
             if (best_y == sy && best_x == sx)
                 return false;
-            step(first[best_y][best_x]);
+            // A step that does not move him (something unseen in the way)
+            // is planned again; a few in a row end the walk.
+            if (step(first[best_y][best_x]))
+                stuck = 0;
+            else if (++stuck >= 5)
+                return false;
         }
         return py == ty && px == tx;
     }
