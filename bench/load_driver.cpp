@@ -484,6 +484,7 @@ struct run_result {
     double login_s = 0;
     double gap = 0;
     phase_result phase[TICK_PHASES];
+    std::string farewells;
 };
 
 // Reads one line of figures from fd, waiting at most until the deadline.
@@ -690,6 +691,16 @@ run_result run_once(const std::string &lib, int clients, int seconds, int levels
         total += b.bytes;
     r.bytes_per_client_s = (double)total / clients / elapsed;
     r.dropped = (long)((double)r.dropped * 60.0 / elapsed + 0.5);
+    // Why bots lost their connection: the server's farewell lines.
+    if (r.lost) {
+        std::string log = server.log();
+        int shown = 0;
+        for (size_t at = log.find("Goodbye"); at != std::string::npos && shown < 5;
+             at = log.find("Goodbye", at + 1), shown++) {
+            size_t end = log.find('\n', at);
+            r.farewells += "        " + log.substr(at, end == std::string::npos ? end : end - at) + "\n";
+        }
+    }
     r.ok = true;
     return r;
 }
@@ -774,8 +785,8 @@ int main(int argc, char **argv)
                     r.p50, r.p99, r.max, r.gap, r.dropped, r.rss_kb / 1024.0, r.hwm_kb / 1024.0,
                     r.bytes_per_client_s);
         if (r.lost || r.players != n)
-            std::printf("        %d of %d bots lost their connection; %d players at the end\n",
-                        r.lost, n, r.players);
+            std::printf("        %d of %d bots lost their connection; %d players at the end\n%s",
+                        r.lost, n, r.players, r.farewells.c_str());
         std::fflush(stdout);
         runs.push_back({n, r});
         dungeons.push_back({n, dr});

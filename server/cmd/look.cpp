@@ -141,7 +141,7 @@ std::string describe_grid(int Ind, player_type *p, int y, int x)
                           r_name + r_info[q->body_monster].name);
         else
             std::snprintf(buf, sizeof buf, "%s the %s %s", q->name, title ? title : "",
-                          q->prace >= 0 && q->prace <= MAX_RACE && race_table[q->prace].title
+                          q->prace <= MAX_RACE && race_table[q->prace].title
                               ? race_table[q->prace].title : "");
         return buf;
     }

@@ -45,8 +45,6 @@ namespace {
 // The last pack slot that identification by an inscribed item visits.
 constexpr int PACK_LAST_SLOT = 22;
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 bool on_level(const player_type *p)
 {
     return find_level_cave(&p->wpos) && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 &&
@@ -95,7 +93,9 @@ void tell_what_lies_here(int Ind, const player_type *p, const object_type *o, co
         msg_print_formatted(Ind, "You see %s%s.", name, pile);
 }
 
-void identify_fully(int Ind, object_type *o)
+// The kind becomes aware and the object known: auto_id, and the device or
+// scroll a new object is identified with at the pick-up.
+void recognise_object(int Ind, object_type *o)
 {
     mark_kind_aware(Ind, o);
     mark_object_known(o);
@@ -106,7 +106,7 @@ object_type *look_at(int Ind, const player_type *p, int o_idx, char *name)
 {
     object_type *o = &o_list[o_idx];
     if (p->auto_id)
-        identify_fully(Ind, o);
+        recognise_object(Ind, o);
     name_with_article(Ind, name, o);
     return o;
 }
@@ -309,7 +309,7 @@ bool identify_with_device(int Ind, player_type *p, int slot, object_type *target
                            : "You failed to use the staff properly.");
         return true;
     }
-    identify_fully(Ind, target);
+    recognise_object(Ind, target);
     p->notice |= PN_COMBINE_PACK | PN_REORDER_PACK;
     bool was_aware = object_aware_to(Ind, dev);
     mark_kind_tried(Ind, dev);
@@ -340,7 +340,7 @@ bool identify_with_scroll(int Ind, player_type *p, int slot, object_type *target
 {
     if (cannot_see(Ind, p) || p->confused)
         return true;
-    identify_fully(Ind, target);
+    recognise_object(Ind, target);
     change_inventory_count(Ind, slot, -1);
     report_inventory_item(Ind, slot);
     remove_empty_inventory_item(Ind, slot);

@@ -2441,6 +2441,219 @@ enum class artifact_row {
     done,       // the activation is over
 };
 
+// The fixed artifacts' activations that need no direction and always set
+// their recharge: what the player reads first (none for some), what it
+// does, and the recharge drawn after it, base + 0 .. spread - 1 turns.
+struct artifact_effect {
+    int name1;
+    const char *told;
+    void (*effect)(int Ind, player_type *p);
+    int base, spread;
+};
+
+const artifact_effect artifact_effects[] = {
+    {1, "The phial wells with clear light...",
+     [](int Ind, player_type *p) {
+         lite_area(Ind, damroll(2, 15 + scaled(p, 50)), 3);
+         if (p->sensible_lite) {
+             take_hit(Ind, damroll(50, 4), "the phial of galadriel", 0);
+             if (!p->resist_lite && !p->resist_blind)
+                 set_blind(Ind, p->blind + 6 + rand_int(10));
+         }
+     },
+     10, 10},
+    {2, "The star shines brightly...",
+     [](int Ind, player_type *) { map_area(Ind); }, 50, 50},
+    {3, "The stone glows a deep green...",
+     [](int Ind, player_type *) {
+         wiz_lite(Ind);
+         detect_sdoor(Ind, 36);
+         detect_trap(Ind, 36);
+     },
+     100, 100},
+    {5, "An aura of good floods the area...",
+     [](int Ind, player_type *p) { dispel_evil(Ind, 10 * p->lev + scaled(p, 500)); }, 300, 300},
+    {8, "You exterminate small life.",
+     [](int Ind, player_type *p) { dispel_monsters(Ind, 100 + scaled(p, 300)); }, 55, 55},
+    {9, "The ring glows brightly...",
+     [](int Ind, player_type *p) { haste(Ind, p, 76, 75, 15); }, 150, 150},
+    {16, "You are surrounded by lightning!",
+     [](int Ind, player_type *p) {
+         static const int dirs[8] = {2, 8, 6, 4, 3, 1, 9, 7};
+         for (int d : dirs)
+             fire_ball(Ind, GF_ELEC, d, 150 + scaled(p, 450), 3, " casts a lightning ball for");
+     },
+     1000, 0},
+    {17, "Your armour glows in many colours...",
+     [](int Ind, player_type *p) {
+         hp_player(Ind, 30);
+         set_afraid(Ind, 0);
+         p->res_fear_temp = 20;
+         set_shero(Ind, span(51, 50));
+         set_blessed(Ind, span(51, 50));
+         resist_elements(Ind, 51, 50);
+     },
+     400, 0},
+    {19, "Your armour glows a bright white...",
+     [](int Ind, player_type *) {
+         msg_print(Ind, "\xffGYou feel much better...");
+         hp_player(Ind, 1000);
+         set_cut(Ind, 0);
+     },
+     888, 0},
+    {22, nullptr,
+     [](int Ind, player_type *) { teleport_player(Ind, 10); }, 2, 0},
+    {23, nullptr,
+     [](int Ind, player_type *) { genocide(Ind); }, 500, 0},
+    {25, "Your armour glows bright red...",
+     [](int Ind, player_type *) { destroy_doors_touch(Ind, 1); }, 10, 0},
+    {33, nullptr,
+     [](int Ind, player_type *p) {
+         haste(Ind, p, 51, 50, 10);
+         hp_player(Ind, 30);
+         set_afraid(Ind, 0);
+         set_shero(Ind, span(51, 50));
+     },
+     100, 200},
+    {40, "An image forms in your mind...",
+     [](int Ind, player_type *) { detection(Ind, 36); }, 55, 55},
+    {42, "\xffGYou feel a warm tingling inside...",
+     [](int Ind, player_type *) {
+         hp_player(Ind, 500);
+         set_cut(Ind, 0);
+     },
+     500, 0},
+    {44, "Your cloak glows many colours...",
+     [](int Ind, player_type *) { resist_elements(Ind, 21, 20); }, 111, 0},
+    {45, "Your cloak glows deep blue...",
+     [](int Ind, player_type *) { sleep_monsters_touch(Ind); }, 55, 0},
+    {46, "You hear a low humming noise...",
+     [](int Ind, player_type *p) { ::recharge(Ind, 60 + scaled(p, 40)); }, 70, 0},
+    {48, nullptr,
+     [](int Ind, player_type *) { teleport_player(Ind, 100); }, 45, 0},
+    {49, nullptr,
+     [](int Ind, player_type *) { restore_level(Ind); }, 450, 0},
+    {60, nullptr,
+     [](int Ind, player_type *p) { haste(Ind, p, 21, 20, 15); }, 200, 0},
+    {61, "\xffGYou feel energy flow through your feet...",
+     [](int Ind, player_type *p) {
+         set_afraid(Ind, 0);
+         p->res_fear_temp = 5;
+         set_poisoned(Ind, 0);
+     },
+     5, 0},
+    {84, nullptr,
+     [](int Ind, player_type *) {
+         switch (randint(13)) {
+         case 1: case 2: case 3: case 4: case 5: teleport_player(Ind, 10); break;
+         case 6: case 7: case 8: case 9: case 10: teleport_player(Ind, 222); break;
+         default: stair_creation(Ind); break;
+         }
+     },
+     35, 0},
+    {102, "Your axe lets out a long, shrill note...",
+     [](int Ind, player_type *) { mass_genocide(Ind); }, 1000, 0},
+    {104, "Your battle axe radiates deep purple...",
+     [](int Ind, player_type *p) {
+         hp_player(Ind, damroll(4, 8 + scaled(p, 20)));
+         set_cut(Ind, std::max(0, p->cut / 2 - 50));
+     },
+     3, 3},
+    {116, nullptr,
+     [](int Ind, player_type *p) { haste(Ind, p, 21, 20, 15); }, 100, 100},
+    {119, nullptr,
+     [](int Ind, player_type *) { ident_spell(Ind); }, 10, 0},
+    {120, nullptr,
+     [](int Ind, player_type *) { probing(Ind); }, 20, 0},
+    {ART_KINDLER, nullptr,
+     [](int Ind, player_type *p) { kindle_bolts(Ind, p); }, 999, 0},
+    {127, "Your mage staff glows deep blue...",
+     [](int Ind, player_type *p) {
+         if (p->csp < p->msp) {
+             p->csp = p->msp;
+             p->csp_frac = 0;
+             msg_print(Ind, "You feel your head clearing.");
+             p->redraw |= PR_MANA;
+         }
+     },
+     666, 0},
+    {147, "Your sword glows an intense white...",
+     [](int Ind, player_type *) {
+         hp_player(Ind, 7000);
+         heal_insanity(Ind, 50);
+         set_blind(Ind, 0);
+         set_poisoned(Ind, 0);
+         set_confused(Ind, 0);
+         set_stun(Ind, 0);
+         set_cut(Ind, 0);
+         set_image(Ind, 0);
+     },
+     500, 0},
+    {156, "Your weapon glows brightly...",
+     [](int Ind, player_type *) { detect_monsters_xxx(Ind, RF3_ORC); }, 10, 0},
+    {160, nullptr,
+     [](int Ind, player_type *) {
+         identify_fully(Ind);
+         take_hit(Ind, damroll(10, 7), "the sounds of deads", 0);
+     },
+     100, 200},
+    {169, nullptr,
+     [](int Ind, player_type *p) {
+         for (int d = 1; d <= 9; d++)
+             if (d != 5)
+                 fire_beam(Ind, GF_LITE, d, 75 + scaled(p, 150), " emits a beam of light for");
+     },
+     75, 75},
+    {170, nullptr,
+     [](int Ind, player_type *p) { set_tim_esp(Ind, p->tim_esp + span(21, 20)); }, 20, 50},
+    {175, nullptr,
+     [](int Ind, player_type *p) { dispel_evil(Ind, 8 * p->lev + scaled(p, 400)); }, 100, 100},
+    {176, nullptr,
+     [](int Ind, player_type *) {
+         set_afraid(Ind, 0);
+         set_shero(Ind, span(26, 25));
+         hp_player(Ind, 30);
+     },
+     50, 50},
+    {177, nullptr,
+     [](int, player_type *p) {
+         destroy_area(&p->wpos, p->py, p->px, 15, true, FEAT_FLOOR);
+     },
+     200, 200},
+    {200, "The phial wells with dark light...",
+     [](int Ind, player_type *p) {
+         unlite_area(Ind, damroll(2, 15 + scaled(p, 50)), 3);
+         take_hit(Ind, damroll(10, 10), "activating The Phial of Undeath", 0);
+         if (!p->sensible_life)
+             for (int stat : {A_DEX, A_WIS, A_CON, A_STR, A_CHR, A_INT})
+                 dec_stat(Ind, stat, 25, 3);
+     },
+     10, 10},
+    {ART_LAST_SHORE, "Your surroundings fade.. you are carried away through a tunnel of light!",
+     [](int, player_type *p) { p->auto_transport = AUTO_TRANSPORT_SHORES; }, 1000, 0},
+    {206, nullptr,
+     [](int Ind, player_type *p) {
+         if (p->black_breath)
+             msg_print(Ind, "The hold of the Black Breath on you is broken!");
+         p->black_breath = 0;
+         hp_player(Ind, 100);
+     },
+     200, 0},
+    {207, nullptr,
+     [](int Ind, player_type *) {
+         restore_level(Ind);
+         for (int stat = 0; stat < 6; stat++)
+             do_res_stat(Ind, stat);
+     },
+     150, 0},
+    {214, "Your picklock flashes...",
+     [](int Ind, player_type *) { destroy_doors_touch(Ind, 2); }, 31, 30},
+    {233, "The amulet sparkles in scintillating colours...",
+     [](int Ind, player_type *) { resist_elements(Ind, 41, 30); }, 251, 200},
+    {244, "Shimmers and flashes travel over the surface of the amulet...",
+     [](int Ind, player_type *) { set_tim_wraith(Ind, 150); }, 301, 100},
+};
+
 // The plain half of a fixed artifact's activation; the row sets its
 // recharge in the item's timeout.
 artifact_row activate_artifact(int Ind, player_type *p, object_type *o, int item)
@@ -2453,53 +2666,24 @@ artifact_row activate_artifact(int Ind, player_type *p, object_type *o, int item
             return artifact_row::done;
         }
 
-    auto s = [p](int n) { return scaled(p, n); };
+    for (const artifact_effect &a : artifact_effects)
+        if (a.name1 == o->name1) {
+            if (a.told)
+                msg_print(Ind, a.told);
+            a.effect(Ind, p);
+            o->timeout = span(a.base, a.spread);
+            return o->timeout ? artifact_row::done : artifact_row::none;
+        }
+
     int32_t &timeout = o->timeout;
     auto rest = [&timeout](int base, int spread) { timeout = span(base, spread); };
     switch (o->name1) {
-    case 1:
-        msg_print(Ind, "The phial wells with clear light...");
-        lite_area(Ind, damroll(2, 15 + s(50)), 3);
-        if (p->sensible_lite) {
-            take_hit(Ind, damroll(50, 4), "the phial of galadriel", 0);
-            if (!p->resist_lite && !p->resist_blind)
-                set_blind(Ind, p->blind + 6 + rand_int(10));
-        }
-        rest(10, 10);
-        break;
-    case 2:
-        msg_print(Ind, "The star shines brightly...");
-        map_area(Ind);
-        rest(50, 50);
-        break;
-    case 3:
-        msg_print(Ind, "The stone glows a deep green...");
-        wiz_lite(Ind);
-        detect_sdoor(Ind, 36);
-        detect_trap(Ind, 36);
-        rest(100, 100);
-        break;
     case 4:
     case 167:
         if (o->name1 == 4)
             msg_print(Ind, "The amulet lets out a shrill wail...");
         set_protevil(Ind, 1 + 3 * p->lev + rand_int(25));
         rest(225, 225);
-        break;
-    case 5:
-        msg_print(Ind, "An aura of good floods the area...");
-        dispel_evil(Ind, 10 * p->lev + s(500));
-        rest(300, 300);
-        break;
-    case 8:
-        msg_print(Ind, "You exterminate small life.");
-        dispel_monsters(Ind, 100 + s(300));
-        rest(55, 55);
-        break;
-    case 9:
-        msg_print(Ind, "The ring glows brightly...");
-        haste(Ind, p, 76, 75, 15);
-        rest(150, 150);
         break;
     case 15: {
         msg_print(Ind, "The stone reveals hidden mysteries...");
@@ -2525,167 +2709,12 @@ artifact_row activate_artifact(int Ind, player_type *p, object_type *o, int item
         rest(1, 0);
         break;
     }
-    case 16: {
-        msg_print(Ind, "You are surrounded by lightning!");
-        static const int dirs[8] = {2, 8, 6, 4, 3, 1, 9, 7};
-        for (int d : dirs)
-            fire_ball(Ind, GF_ELEC, d, 150 + s(450), 3, " casts a lightning ball for");
-        rest(1000, 0);
-        break;
-    }
-    case 17:
-        msg_print(Ind, "Your armour glows in many colours...");
-        hp_player(Ind, 30);
-        set_afraid(Ind, 0);
-        p->res_fear_temp = 20;
-        set_shero(Ind, span(51, 50));
-        set_blessed(Ind, span(51, 50));
-        resist_elements(Ind, 51, 50);
-        rest(400, 0);
-        break;
-    case 19:
-        msg_print(Ind, "Your armour glows a bright white...");
-        msg_print(Ind, "\xffGYou feel much better...");
-        hp_player(Ind, 1000);
-        set_cut(Ind, 0);
-        rest(888, 0);
-        break;
-    case 22: teleport_player(Ind, 10); rest(2, 0); break;
-    case 23: genocide(Ind); rest(500, 0); break;
-    case 25:
-        msg_print(Ind, "Your armour glows bright red...");
-        destroy_doors_touch(Ind, 1);
-        rest(10, 0);
-        break;
-    case 33:
-        haste(Ind, p, 51, 50, 10);
-        hp_player(Ind, 30);
-        set_afraid(Ind, 0);
-        set_shero(Ind, span(51, 50));
-        rest(100, 200);
-        break;
     case 39:
     case 41:
         turn_all_monsters(Ind, p->lev + 40);
         rest(30 + 3 * p->lev, 0);
         break;
-    case 40:
-        msg_print(Ind, "An image forms in your mind...");
-        detection(Ind, 36);
-        rest(55, 55);
-        break;
-    case 42:
-        msg_print(Ind, "\xffGYou feel a warm tingling inside...");
-        hp_player(Ind, 500);
-        set_cut(Ind, 0);
-        rest(500, 0);
-        break;
-    case 44:
-        msg_print(Ind, "Your cloak glows many colours...");
-        resist_elements(Ind, 21, 20);
-        rest(111, 0);
-        break;
-    case 45:
-        msg_print(Ind, "Your cloak glows deep blue...");
-        sleep_monsters_touch(Ind);
-        rest(55, 0);
-        break;
-    case 46:
-        msg_print(Ind, "You hear a low humming noise...");
-        ::recharge(Ind, 60 + s(40));
-        rest(70, 0);
-        break;
-    case 48: teleport_player(Ind, 100); rest(45, 0); break;
-    case 49: restore_level(Ind); rest(450, 0); break;
-    case 60: haste(Ind, p, 21, 20, 15); rest(200, 0); break;
-    case 61:
-        msg_print(Ind, "\xffGYou feel energy flow through your feet...");
-        set_afraid(Ind, 0);
-        p->res_fear_temp = 5;
-        set_poisoned(Ind, 0);
-        rest(5, 0);
-        break;
-    case 84:
-        switch (randint(13)) {
-        case 1: case 2: case 3: case 4: case 5: teleport_player(Ind, 10); break;
-        case 6: case 7: case 8: case 9: case 10: teleport_player(Ind, 222); break;
-        default: stair_creation(Ind); break;
-        }
-        rest(35, 0);
-        break;
-    case 102:
-        msg_print(Ind, "Your axe lets out a long, shrill note...");
-        mass_genocide(Ind);
-        rest(1000, 0);
-        break;
-    case 104:
-        msg_print(Ind, "Your battle axe radiates deep purple...");
-        hp_player(Ind, damroll(4, 8 + s(20)));
-        set_cut(Ind, std::max(0, p->cut / 2 - 50));
-        rest(3, 3);
-        break;
     case 109: set_recall(Ind, span(15, 20), o); rest(200, 0); break;
-    case 116: haste(Ind, p, 21, 20, 15); rest(100, 100); break;
-    case 119: ident_spell(Ind); rest(10, 0); break;
-    case 120: probing(Ind); rest(20, 0); break;
-    case ART_KINDLER: kindle_bolts(Ind, p); rest(999, 0); break;
-    case 127:
-        msg_print(Ind, "Your mage staff glows deep blue...");
-        if (p->csp < p->msp) {
-            p->csp = p->msp;
-            p->csp_frac = 0;
-            msg_print(Ind, "You feel your head clearing.");
-            p->redraw |= PR_MANA;
-        }
-        rest(666, 0);
-        break;
-    case 147:
-        msg_print(Ind, "Your sword glows an intense white...");
-        hp_player(Ind, 7000);
-        heal_insanity(Ind, 50);
-        set_blind(Ind, 0);
-        set_poisoned(Ind, 0);
-        set_confused(Ind, 0);
-        set_stun(Ind, 0);
-        set_cut(Ind, 0);
-        set_image(Ind, 0);
-        rest(500, 0);
-        break;
-    case 156:
-        msg_print(Ind, "Your weapon glows brightly...");
-        detect_monsters_xxx(Ind, RF3_ORC);
-        rest(10, 0);
-        break;
-    case 160:
-        identify_fully(Ind);
-        take_hit(Ind, damroll(10, 7), "the sounds of deads", 0);
-        rest(100, 200);
-        break;
-    case 169:
-        for (int d = 1; d <= 9; d++)
-            if (d != 5)
-                fire_beam(Ind, GF_LITE, d, 75 + s(150), " emits a beam of light for");
-        rest(75, 75);
-        break;
-    case 170: set_tim_esp(Ind, p->tim_esp + span(21, 20)); rest(20, 50); break;
-    case 175: dispel_evil(Ind, 8 * p->lev + s(400)); rest(100, 100); break;
-    case 176:
-        set_afraid(Ind, 0);
-        set_shero(Ind, span(26, 25));
-        hp_player(Ind, 30);
-        rest(50, 50);
-        break;
-    case 177: destroy_area(&p->wpos, p->py, p->px, 15, true, FEAT_FLOOR); rest(200, 200); break;
-    case 200: {
-        msg_print(Ind, "The phial wells with dark light...");
-        unlite_area(Ind, damroll(2, 15 + s(50)), 3);
-        take_hit(Ind, damroll(10, 10), "activating The Phial of Undeath", 0);
-        if (!p->sensible_life)
-            for (int stat : {A_DEX, A_WIS, A_CON, A_STR, A_CHR, A_INT})
-                dec_stat(Ind, stat, 25, 3);
-        rest(10, 10);
-        break;
-    }
     case 202:
     case 208:
         msg_print(Ind, "The stone glows a deep green...");
@@ -2693,29 +2722,6 @@ artifact_row activate_artifact(int Ind, player_type *p, object_type *o, int item
         detect_trap(Ind, 36);
         detect_sdoor(Ind, 36);
         rest(100, 100);
-        break;
-    case ART_LAST_SHORE:
-        msg_print(Ind, "Your surroundings fade.. you are carried away through a tunnel of light!");
-        p->auto_transport = AUTO_TRANSPORT_SHORES;
-        rest(1000, 0);
-        break;
-    case 206:
-        if (p->black_breath)
-            msg_print(Ind, "The hold of the Black Breath on you is broken!");
-        p->black_breath = 0;
-        hp_player(Ind, 100);
-        rest(200, 0);
-        break;
-    case 207:
-        restore_level(Ind);
-        for (int stat = 0; stat < 6; stat++)
-            do_res_stat(Ind, stat);
-        rest(150, 0);
-        break;
-    case 214:
-        msg_print(Ind, "Your picklock flashes...");
-        destroy_doors_touch(Ind, 2);
-        rest(31, 30);
         break;
     case ART_VIGIL:
         if (p->blessed_power) {
@@ -2726,16 +2732,6 @@ artifact_row activate_artifact(int Ind, player_type *p, object_type *o, int item
         p->blessed_power = 20;
         set_blessed(Ind, span(25, 48));
         rest(151, 200);
-        break;
-    case 233:
-        msg_print(Ind, "The amulet sparkles in scintillating colours...");
-        resist_elements(Ind, 41, 30);
-        rest(251, 200);
-        break;
-    case 244:
-        msg_print(Ind, "Shimmers and flashes travel over the surface of the amulet...");
-        set_tim_wraith(Ind, 150);
-        rest(301, 100);
         break;
     default: break;
     }

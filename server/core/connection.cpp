@@ -10,6 +10,7 @@
 #include "core/dispatch.h"
 #include "core/protocol.h"
 #include "core/sched.h"
+#include "core/send_thread.h"
 #include "core/sock.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -153,6 +154,7 @@ int32_t setup_connection(const char *real_name, const char *nick, const char *ad
         destroy_connection(ind, "no memory");
         return -1;
     }
+    attach_send_slot(ind, &c->write_buf);
 
     remove_input_handler(fd);
     forget_pending_contact(fd);
@@ -214,6 +216,7 @@ void connection_lost(int32_t ind)
 {
     connection_type *c = &connections[ind];
     int32_t fd = c->write_buf.sock;
+    settle_send_slot(ind, &c->write_buf);
     if (fd != -1) {
         remove_input_handler(fd);
         close_socket(fd);
@@ -288,7 +291,7 @@ static void character_leaves(connection_type *c)
         char text[160];
         format_to_buffer(text, sizeof text, "\xffU%s%s has left the game.", leave_title(p),
                          p->name);
-        bool secret = p->admin_dm && cfg.secret_dungeon_master;
+        bool secret = is_hidden_dm(p);
         for (int i = 1; i <= NumPlayers; i++) {
             if (i == pi || !Players_real[i])
                 continue;
@@ -318,6 +321,8 @@ int destroy_connection(int32_t ind, const char *reason)
     script_player_leaves(NumPlayers, c->conn_id, c->char_name ? c->char_name : "");
 
     int32_t fd = c->write_buf.sock;
+    // What the send thread holds goes out before the quit packet.
+    settle_send_slot(ind, &c->write_buf);
     if (fd != -1) {
         remove_input_handler(fd);
         // The quit packet goes straight to the socket, past the queues: the

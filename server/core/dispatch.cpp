@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/net_server.h"
+#include "core/send_thread.h"
 #include "core/tick.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -260,6 +261,7 @@ void flush_all_players()
 {
     if (!connections)
         return;
+    begin_send_batch();
     // A flush can destroy a connection and move the players: NumPlayers is
     // read again each time round.
     for (int i = 1; i <= NumPlayers; i++) {
@@ -267,12 +269,21 @@ void flush_all_players()
         if (!p || p->conn < 0 || p->conn >= max_connections)
             continue;
         connection_type *c = &connections[p->conn];
-        if (c->state != CS_PLAY || p->new_level_flag || c->reliable_queue.len == 0)
+        if (c->state != CS_PLAY || p->new_level_flag)
             continue;
+        if (c->reliable_queue.len == 0) {
+            // What the socket could not take at an earlier flush is tried
+            // again each tick, new output or not.
+            if (c->write_buf.len > 0 && c->write_buf.sock != -1 &&
+                sockbuf_flush(&c->write_buf) < 0)
+                destroy_connection(p->conn, "flush error");
+            continue;
+        }
         if (packet_encode(&c->reliable_queue, "%c", PKT_END) <= 0) {
             destroy_connection(p->conn, "write error");
             continue;
         }
         flush_reliable(p->conn);
     }
+    end_send_batch();
 }

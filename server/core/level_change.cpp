@@ -1,6 +1,5 @@
 #include "core/level_change.h"
 
-#include "core/calendar.h"
 #include "core/log.h"
 #include "core/message.h"
 #include "core/player_texts.h"
@@ -37,19 +36,11 @@ namespace {
 constexpr int PLACEMENT_TRIES = 5000;
 constexpr int PET_PLACEMENT_TRIES = 1500;
 
-bool daytime()
-{
-    int32_t hour = game_time_part(960, turn);
-    return hour >= 6 && hour <= 17;
-}
-
-bool admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 // Winners who may no longer carry true artifacts see them go at each change
 // of level; the few that are theirs to keep stay.
 void artifact_etiquette(int Ind, player_type *p)
 {
-    bool must_part = !admin(p) && ((cfg.fallenkings_etiquette && p->once_winner &&
+    bool must_part = !is_admin(p) && ((cfg.fallenkings_etiquette && p->once_winner &&
                                     !p->total_winner) ||
                                    (cfg.kings_etiquette && p->total_winner));
     for (int slot = 0; slot < INVEN_TOTAL; slot++) {
@@ -84,7 +75,7 @@ void set_level_memory(player_type *p, level_cave cave)
     std::memset(p->cave_flag, 0, sizeof p->cave_flag);
     const worldpos *w = &p->wpos;
     if (w->wz == 0) {
-        bool day = daytime();
+        bool day = surface_daytime();
         if (day)
             light_level(w);
         else

@@ -12,6 +12,7 @@
 #include "core/protocol.h"
 #include "core/runlevel.h"
 #include "core/sched.h"
+#include "core/send_thread.h"
 #include "core/sock.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -332,6 +333,7 @@ static bool read_login_input(connection_type *c, bool *nothing)
 
 static void close_client_socket(connection_type *c)
 {
+    settle_send_slot((int32_t)(c - connections), &c->write_buf);
     if (c->write_buf.sock != -1) {
         remove_input_handler(c->write_buf.sock);
         close_socket(c->write_buf.sock);

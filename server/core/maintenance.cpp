@@ -281,7 +281,7 @@ static void minute_jobs()
 // The characters whose timed save is still to be serialised, by id: a few
 // each tick, so that a full server does not spend one long tick on them all.
 static std::vector<int32_t> timed_save_due;
-static constexpr int TIMED_SAVES_PER_TICK = 10;
+static constexpr int TIMED_SAVES_PER_TICK = 2;
 
 void timed_save()
 {

@@ -12,6 +12,7 @@
 #include "core/metaserver.h"
 #include "core/protocol.h"
 #include "core/sched.h"
+#include "core/send_thread.h"
 #include "core/sock.h"
 #include "core/status_port.h"
 #include "core/world_link.h"
@@ -201,6 +202,7 @@ int setup_net_server()
 
     if (!alloc_connections())
         quit_program("Cannot allocate memory for connections");
+    start_send_thread();
 
     report_to_metaserver(REPORT_START);
     start_meta_client();

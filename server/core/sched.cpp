@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
+#include <sched.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/epoll.h>
@@ -286,4 +288,13 @@ void sched_reset()
     timer_callback = nullptr;
     polls_left = 3;
     poll_timeout = 0;
+}
+
+void become_background_thread()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    struct sched_param none = {};
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 }

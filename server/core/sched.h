@@ -30,6 +30,11 @@ void install_timer_tick(timer_callback_type callback, int32_t frequency);
 void start_interval_timer();
 void block_timer_signal();
 void unblock_timer_signal();
+// The first step of a helper thread (the save writer, the send thread, the
+// liveness stamp): every signal blocked, so the handlers of the game run in
+// the game loop's thread only, and the batch policy, so that the helper's
+// wake-ups never push the game loop off its processor.
+void become_background_thread();
 
 [[noreturn]] void sched();
 

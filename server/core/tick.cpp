@@ -388,6 +388,43 @@ static void regenerate_monsters()
     }
 }
 
+// Every tenth turn each player's grid is drawn again for all who see it; the
+// players take turns, a tenth of them each turn, so that no one turn draws
+// every grid for every viewer. Viewer by viewer, so that each viewer's record
+// is read once for all the grids due; each viewer gets them in the order of
+// the players' indices.
+static void redraw_due_player_grids()
+{
+    static int due[MAX_PLAYERS];
+    int count = 0;
+    for (int i = 1; i <= NumPlayers; i++)
+        if (player_in_play(i) && turn_is(10, i % 10))
+            due[count++] = i;
+    if (!count)
+        return;
+    for (int v = 1; v <= NumPlayers; v++) {
+        // The next viewer's marks of the grids due are on the way while this
+        // one's are drawn.
+        if (v < NumPlayers && Players_real[v + 1]) {
+            const player_type *next = Players_real[v + 1];
+            prefetch_grid_view(next, -1, -1);
+            for (int k = 0; k < count; k++) {
+                const player_type *p = Players_real[due[k]];
+                if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID)
+                    __builtin_prefetch(&next->cave_flag[p->py][p->px]);
+            }
+        }
+        player_type *viewer = Players_real[v];
+        if (!viewer)
+            continue;
+        for (int k = 0; k < count; k++) {
+            const player_type *p = Players_real[due[k]];
+            if (viewer->wpos == p->wpos)
+                redraw_grid(v, p->py, p->px);
+        }
+    }
+}
+
 void game_tick()
 {
     phase_reached(TICK_BEGIN);
@@ -418,15 +455,11 @@ void game_tick()
     // Wraps rather than overflowing after some fourteen months at 60 turns a second.
     turn = (int32_t)((uint32_t)turn + 1u);
 
+    redraw_due_player_grids();
     for (int i = 1; i <= NumPlayers; i++) {
         if (!player_in_play(i))
             continue;
         player_type *p = Players_real[i];
-        // Every tenth turn each player's grid is drawn again for all who see
-        // it; the players take turns, a tenth of them each turn, so that no
-        // one turn draws every grid for every viewer.
-        if (turn_is(10, i % 10))
-            redraw_grid_for_level(&p->wpos, p->py, p->px);
         if (p->paging && turn_is(15)) {
             send_beep(i);
             p->paging--;

@@ -1,6 +1,7 @@
 #include "data/save_queue.h"
 
 #include "core/log.h"
+#include "core/sched.h"
 
 #include <atomic>
 #include <cerrno>
@@ -138,9 +139,7 @@ void writer_loop()
 {
     // Signals are for the game loop's thread: the handlers of the game run
     // there, never in the middle of a write of this one.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    become_background_thread();
     std::unique_lock<std::mutex> hold(queue_sync->lock);
     for (;;) {
         queue_sync->ready.wait(hold, [] { return writer_stop || !waiting.empty(); });

@@ -5,6 +5,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/metaserver.h"
+#include "core/send_thread.h"
 #include "core/runlevel.h"
 #include "core/startup.h"
 #include "data/player_save.h"
@@ -226,6 +227,7 @@ void panic_save_and_abort()
     // The signal may have come while the game loop held the writer's queue:
     // nothing here waits for it; the files are written directly.
     halt_save_writer_for_signal();
+    halt_send_thread_for_signal();
     // A close moves the last player into the freed index, so the number in
     // play is read anew each round; the rounds are bounded all the same.
     int rounds = 0;

@@ -55,7 +55,14 @@ int get_random_line(const char *file_name, int section, char *out)
             break;
         }
     }
-    if (found_count && count > 0) {
+    // A section without its count line ends early: nothing was found.
+    if (!found_count) {
+        close_stream(f);
+        return -1;
+    }
+    // A count of none gives an empty line, never what out held before.
+    out[0] = '\0';
+    if (count > 0) {
         int r = rand_int(count);
         for (int i = 0; i <= r; i++) {
             if (read_text_line(f, buf, sizeof buf, false) != 0) {

@@ -6,8 +6,10 @@
 #include <cstddef>
 
 // A random line of the section (or of a "N:*" section) of a file in the text
-// directory into out (1024 bytes). 0, or -1 when the file cannot be opened,
-// has no such section or ends early.
+// directory into out (1024 bytes); a section whose count is 0 or less gives
+// an empty line. 0, or -1 when the file cannot be opened, has no such
+// section, or ends early (before the count line or the line drawn), and out
+// is then left as it was.
 int get_random_line(const char *file_name, int section, char *out);
 
 // Splits text in place at d1 or d2 into at most n fields; quotes and

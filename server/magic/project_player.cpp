@@ -484,6 +484,42 @@ void psi_part(player_hit &h, int d)
 
 // The damaging types: true when the type is one of them. h.dam is left at
 // the damage dealt.
+// Holiness hurts those who fear good twice as much, a good form a quarter.
+int holy_share(const player_hit &h, int d)
+{
+    if (h.p->sensible_good)
+        d *= 2;
+    if (h.form_has3(RF3_GOOD))
+        d /= 4;
+    return d;
+}
+
+// The fire of holy and hell fire: half for the immune; otherwise three
+// quarters for a resistance and again for a temporary one, and k thirds for
+// the fire-sensitive.
+int sacred_fire_share(const player_type *p, int d, int k)
+{
+    if (p->immune_fire)
+        return d / 2;
+    if (p->resist_fire)
+        d = (3 * d + 6) / 4;
+    if (p->oppose_fire)
+        d = (3 * d + 6) / 4;
+    if (p->sensible_fire)
+        d = (k * d + 2 * k) / 3;
+    return d;
+}
+
+// Holy damage spares the faithful: a priest wholly, a paladin by half.
+int faith_share(const player_type *p, int d)
+{
+    if (p->pclass == CLASS_PRIEST)
+        return 0;
+    if (p->pclass == CLASS_PALADIN)
+        return d / 2;
+    return d;
+}
+
 bool damaging_type(player_hit &h, int typ)
 {
     player_type *p = h.p;
@@ -559,14 +595,7 @@ bool damaging_type(player_hit &h, int typ)
             inven_damage(Ind, fire_destroys_object, d < 30 ? 1 : d < 60 ? 2 : 3);
         break;
     case GF_HOLY_ORB:
-        if (p->sensible_good)
-            d *= 2;
-        if (h.form_has3(RF3_GOOD))
-            d /= 4;
-        if (p->pclass == CLASS_PRIEST)
-            d = 0;
-        else if (p->pclass == CLASS_PALADIN)
-            d /= 2;
+        d = faith_share(p, holy_share(h, d));
         h.hit_message("something", d);
         h.take(d);
         break;
@@ -710,24 +739,7 @@ bool damaging_type(player_hit &h, int typ)
         psi_part(h, d);
         break;
     case GF_HOLY_FIRE:
-        if (p->sensible_good)
-            d *= 2;
-        if (h.form_has3(RF3_GOOD))
-            d /= 4;
-        if (p->immune_fire) {
-            d /= 2;
-        } else {
-            if (p->resist_fire)
-                d = (3 * d + 6) / 4;
-            if (p->oppose_fire)
-                d = (3 * d + 6) / 4;
-            if (p->sensible_fire)
-                d = (4 * d + 8) / 3;
-        }
-        if (p->pclass == CLASS_PRIEST)
-            d = 0;
-        else if (p->pclass == CLASS_PALADIN)
-            d /= 2;
+        d = faith_share(p, sacred_fire_share(p, holy_share(h, d), 4));
         h.hit_message("something", d);
         h.take(d);
         break;
@@ -742,16 +754,7 @@ bool damaging_type(player_hit &h, int typ)
             d *= 2;
         if (p->sensible_good)
             d = d * 3 / 4;
-        if (p->immune_fire) {
-            d /= 2;
-        } else {
-            if (p->resist_fire)
-                d = (3 * d + 6) / 4;
-            if (p->oppose_fire)
-                d = (3 * d + 6) / 4;
-            if (p->sensible_fire)
-                d = (5 * d + 10) / 3;
-        }
+        d = sacred_fire_share(p, d, 5);
         h.hit_message("something", d);
         h.take(d);
         break;

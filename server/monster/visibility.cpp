@@ -2,7 +2,6 @@
 
 #include "core/message.h"
 #include "core/rand.h"
-#include "core/tick.h"
 #include "magic/effects.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
@@ -281,46 +280,18 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
     return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
 }
 
-void refresh_monster_visibility(int m_idx, bool full)
-{
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
-        return;
-    seen_monster s;
-    bool on_grid = monster_to_refresh(m_idx, &s);
-    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
-        player_type *p = Players_real[i];
-        if (!p || p->conn == -1)
-            continue;
-        if (!(p->wpos == s.m->wpos)) {
-            // Marks left from a stay on the monster's level go; unmarked
-            // players' lines are not written.
-            if (p->mon_vis[m_idx])
-                p->mon_vis[m_idx] = 0;
-            if (p->mon_los[m_idx])
-                p->mon_los[m_idx] = 0;
-        } else if (on_grid) {
-            refresh_one_mark(i, p, s, full);
-        }
-    }
-}
-
-void refresh_all_monster_visibility(int full)
-{
-    shimmer_seen = 0;
-    for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
-        if (monster_list[i].r_idx)
-            refresh_monster_visibility(i, full != 0);
-}
-
 namespace {
 
-// The monsters in use, grouped by level: made at most once a turn, and again
-// when a monster was made or the list compacted since. A monster that
-// changed level during the turn is under its old level until then; the level
-// is checked at each use.
+// The monsters in use, grouped by level: made again when the list was
+// compacted (m_max moved), or when a monster's refresh finds its slot not
+// listed under its level (a monster made, or come from another level: every
+// new monster is refreshed). A slot whose monster died stays listed until
+// then; each use checks the slot and the level.
 struct level_monster_lists {
-    int32_t turn = -1, m_max = -1, live = -1;
+    int32_t m_max = -1;
+    bool stale = true;
     std::unordered_map<uint64_t, std::vector<int16_t>> by_level;
+    uint64_t listed_under[MAX_M_IDX];   // each slot's level key plus one, 0: not listed
 };
 level_monster_lists level_monsters;
 
@@ -332,18 +303,28 @@ uint64_t monster_level_key(const worldpos &w)
 const std::vector<int16_t> &monsters_on_level(const worldpos &w)
 {
     level_monster_lists &l = level_monsters;
-    if (l.turn != turn || l.m_max != m_max || l.live != live_monster_count) {
-        for (auto &entry : l.by_level)
+    if (l.stale || l.m_max != m_max) {
+        for (auto &entry : l.by_level) {
+            for (int16_t m_idx : entry.second)
+                l.listed_under[m_idx] = 0;
             entry.second.clear();
-        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++)
-            if (monster_list[m_idx].r_idx)
-                l.by_level[monster_level_key(monster_list[m_idx].wpos)].push_back((int16_t)m_idx);
-        l.turn = turn;
+        }
+        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++) {
+            if (!monster_list[m_idx].r_idx)
+                continue;
+            uint64_t key = monster_level_key(monster_list[m_idx].wpos);
+            l.by_level[key].push_back((int16_t)m_idx);
+            l.listed_under[m_idx] = key + 1;
+        }
+        l.stale = false;
         l.m_max = m_max;
-        l.live = live_monster_count;
     }
     return l.by_level[monster_level_key(w)];
 }
+
+// The level each monster slot was on at its last refresh, as its key plus
+// one (0: never refreshed).
+uint64_t refreshed_on[MAX_M_IDX];
 
 // Who stood in each player slot when his monster marks were last refreshed,
 // and where.
@@ -351,6 +332,51 @@ int32_t marks_id[MAX_PLAYERS];
 worldpos marks_wpos[MAX_PLAYERS];
 
 } // namespace
+
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    seen_monster s;
+    bool on_grid = monster_to_refresh(m_idx, &s);
+    // The players elsewhere lose their marks of the slot when the monster is
+    // new to its level (made, or come from another); while it stays there,
+    // only the players on its level are visited.
+    uint64_t key = monster_level_key(s.m->wpos) + 1;
+    if (level_monsters.listed_under[m_idx] != key)
+        level_monsters.stale = true;
+    if (refreshed_on[m_idx] != key) {
+        refreshed_on[m_idx] = key;
+        for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+            player_type *p = Players_real[i];
+            if (!p || p->conn == -1 || p->wpos == s.m->wpos)
+                continue;
+            // Unmarked players' lines are not written.
+            if (p->mon_vis[m_idx])
+                p->mon_vis[m_idx] = 0;
+            if (p->mon_los[m_idx])
+                p->mon_los[m_idx] = 0;
+        }
+    }
+    if (!on_grid)
+        return;
+    int n;
+    const int16_t *on_level = players_on_level(&s.m->wpos, &n);
+    for (int k = 0; k < n; k++) {
+        int i = on_level[k];
+        player_type *p = player_at_index(i);
+        if (p && p->conn != -1 && p->wpos == s.m->wpos)
+            refresh_one_mark(i, p, s, full);
+    }
+}
+
+void refresh_all_monster_visibility(int full)
+{
+    shimmer_seen = 0;
+    for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
+        if (monster_list[i].r_idx)
+            refresh_monster_visibility(i, full != 0);
+}
 
 void refresh_level_monster_visibility(int Ind, int full)
 {
@@ -390,22 +416,65 @@ static bool wears_unseeing_cloak(const player_type *p)
     return o->tval == TV_CLOAK && o->sval == SV_CLOAK_UNSEEING;
 }
 
-// Player q_idx's marks of player Ind, who stands on his level (cave).
-static void refresh_one_player_mark(int Ind, player_type *p, level_cave cave, int q_idx,
-                                    player_type *q)
+namespace {
+
+// What the pass needs of the player being seen, read once per pass.
+struct seen_player_type {
+    int Ind;
+    player_type *p;
+    level_cave cave;
+    worldpos wpos;
+    int py, px;
+    int32_t party;
+    int lev;
+    bool on_grid;
+    bool lit;             // his grid is lit
+    bool unseeing_cloak;
+    bool ghost, invis, admin_dm;
+};
+
+seen_player_type seen_player(int Ind, player_type *p)
 {
-    int py = p->py, px = p->px;
-    bool on_grid = py >= 0 && py < MAX_HGT && px >= 0 && px < MAX_WID;
+    seen_player_type s{};
+    s.Ind = Ind;
+    s.p = p;
+    s.cave = find_level_cave(&p->wpos);
+    s.wpos = p->wpos;
+    s.py = p->py;
+    s.px = p->px;
+    s.party = p->party;
+    s.lev = p->lev;
+    s.ghost = p->ghost;
+    s.invis = p->invis;
+    s.admin_dm = p->admin_dm;
+    s.on_grid = s.py >= 0 && s.py < MAX_HGT && s.px >= 0 && s.px < MAX_WID;
+    s.lit = s.cave && s.on_grid && (s.cave[s.py][s.px].info & (CELL_LIT | CELL_GLOW)) != 0;
+    s.unseeing_cloak = wears_unseeing_cloak(p);
+    return s;
+}
+
+// Whether q perceives the player s, and sees him directly: the marks, and
+// the redraws and interruptions of a change.
+void refresh_pair(const seen_player_type &s, int q_idx, player_type *q)
+{
+    const int Ind = s.Ind;
+    if (!(q->wpos == s.wpos)) {
+        // Marks for a player elsewhere would name whoever takes his grid
+        // next; they are dropped.
+        q->play_vis[Ind] = 0;
+        q->play_los[Ind] = 0;
+        return;
+    }
+    int py = s.py, px = s.px;
     int d = approx_distance(py, px, q->py, q->px);
-    bool same_party = p->party && q->party == p->party;
+    bool same_party = s.party && q->party == s.party;
     bool seen = false, direct = false;
-    if (cave && on_grid && in_panel(q, py, px)) {
+    if (s.cave && s.on_grid && in_panel(q, py, px)) {
         if (!q->blind) {
-            bool lit = (cave[py][px].info & (CELL_LIT | CELL_GLOW)) != 0;
             if (same_party)
                 direct = true;
             else if ((q->cave_flag[py][px] & GRID_IN_VIEW) &&
-                     (q->see_infra >= d || (lit && (!p->ghost || q->see_inv))))
+                     (q->see_infra >= d || (s.lit && (!s.ghost || q->see_inv))))
                 direct = true;
         }
         bool esp = (q->telepathy & ESP_ALL) ||
@@ -414,12 +483,12 @@ static void refresh_one_player_mark(int Ind, player_type *p, level_cave cave, in
             seen = true;
         if (direct)
             seen = true;
-        if ((!q->see_inv || wears_unseeing_cloak(p)) && p->invis && !same_party) {
-            bool glimpsed = p->lev <= q->lev && 1 + rand_int(q->lev) <= p->lev / 2;
+        if ((!q->see_inv || s.unseeing_cloak) && s.invis && !same_party) {
+            bool glimpsed = s.lev <= q->lev && 1 + rand_int(q->lev) <= s.lev / 2;
             if (!glimpsed)
                 seen = direct = false;
         }
-        if (p->admin_dm)
+        if (s.admin_dm)
             seen = direct = false;
     }
 
@@ -429,14 +498,14 @@ static void refresh_one_player_mark(int Ind, player_type *p, level_cave cave, in
     if (q->admin_dm || seen) {
         if (!q->play_vis[Ind]) {
             q->play_vis[Ind] = 1;
-            if (on_grid)
+            if (s.on_grid)
                 redraw_grid(q_idx, py, px);
             if (hostile_moves())
                 interrupt_player(q_idx, true, false);
         }
     } else if (q->play_vis[Ind]) {
         q->play_vis[Ind] = 0;
-        if (on_grid)
+        if (s.on_grid)
             redraw_grid(q_idx, py, px);
         if (hostile_moves())
             interrupt_player(q_idx, true, false);
@@ -448,24 +517,18 @@ static void refresh_one_player_mark(int Ind, player_type *p, level_cave cave, in
     }
 }
 
+}  // namespace
+
 void refresh_player_visibility(int Ind)
 {
     player_type *p = player_at_index(Ind);
     if (!p)
         return;
-    level_cave cave = find_level_cave(&p->wpos);
+    seen_player_type s = seen_player(Ind, p);
     for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
         player_type *q = player_at_index(q_idx);
-        if (q_idx == Ind || !q || q->conn == -1)
-            continue;
-        if (!(q->wpos == p->wpos)) {
-            // Marks for a player elsewhere would name whoever takes his
-            // grid next; they are dropped.
-            q->play_vis[Ind] = 0;
-            q->play_los[Ind] = 0;
-            continue;
-        }
-        refresh_one_player_mark(Ind, p, cave, q_idx, q);
+        if (q_idx != Ind && q && q->conn != -1)
+            refresh_pair(s, q_idx, q);
     }
 }
 
@@ -504,7 +567,10 @@ static void drop_marks_elsewhere(int Ind, player_type *p)
 // nearly all of them on different levels, where the marks stay cleared once
 // they are: those are dropped when one of the two has changed level (or his
 // slot has another player) since the last pass, and otherwise only the pairs
-// on one level are visited.
+// on one level are visited. Viewer by viewer: each viewer's record is read
+// once and stays in the cache for his pass over the others on his level (the
+// other way round, every pair reads a different large record); each viewer
+// still hears of the others in the order of their indices.
 void refresh_all_player_visibility()
 {
     for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
@@ -515,18 +581,31 @@ void refresh_all_player_visibility()
         pass_id[i] = p->id;
         pass_wpos[i] = p->wpos;
     }
-    for (int i = 1; i <= NumPlayers; i++) {
+    static seen_player_type seen[MAX_PLAYERS];
+    static bool is_seen[MAX_PLAYERS];
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
         player_type *p = player_at_index(i);
-        if (!p || p->conn == -1)
+        is_seen[i] = p && p->conn != -1;
+        if (is_seen[i])
+            seen[i] = seen_player(i, p);
+    }
+    for (int q_idx = 1; q_idx <= NumPlayers && q_idx < MAX_PLAYERS; q_idx++) {
+        player_type *q = player_at_index(q_idx);
+        if (!q || q->conn == -1)
             continue;
-        level_cave cave = find_level_cave(&p->wpos);
         int n;
-        const int16_t *on_level = players_on_level(&p->wpos, &n);
+        const int16_t *on_level = players_on_level(&q->wpos, &n);
+        // The viewer's marks of the grids the others stand on are fetched
+        // all at once rather than one miss after another.
         for (int k = 0; k < n; k++) {
-            int q_idx = on_level[k];
-            player_type *q = player_at_index(q_idx);
-            if (q_idx != i && q && q->conn != -1 && q->wpos == p->wpos)
-                refresh_one_player_mark(i, p, cave, q_idx, q);
+            const seen_player_type &s = seen[on_level[k]];
+            if (is_seen[on_level[k]] && s.on_grid)
+                __builtin_prefetch(&q->cave_flag[s.py][s.px]);
+        }
+        for (int k = 0; k < n; k++) {
+            int i = on_level[k];
+            if (i != q_idx && i < MAX_PLAYERS && is_seen[i] && seen[i].wpos == q->wpos)
+                refresh_pair(seen[i], q_idx, q);
         }
     }
 }

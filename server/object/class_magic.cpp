@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/rand.h"
+#include "magic/school.h"
 #include "monster/monster_race.h"
 #include "monster/monster_select.h"
 #include "object/object_magic.h"
@@ -14,6 +15,24 @@
 static int r(int n)
 {
     return rand_int(n);
+}
+
+// The spell of a one-spell book: a school spell drawn at random and taken
+// when a draw of three times its skill level comes out at most the level,
+// at most FOLIO_SPELL_TRIES times; the first spell when none is taken, or
+// when the scripts defined none.
+constexpr int FOLIO_SPELL_TRIES = 1000;
+
+static int32_t draw_folio_spell(int level)
+{
+    if (!spells || max_spells < 1)
+        return 0;
+    for (int tries = 0; tries < FOLIO_SPELL_TRIES; tries++) {
+        int i = r(max_spells);
+        if (r(3 * spells[i].skill_level) <= level)
+            return i;
+    }
+    return 0;
 }
 
 static int m(int n, int level)
@@ -344,10 +363,8 @@ void apply_misc_magic(object_type *o_ptr, int level, int power)
         o_ptr->pval = 0;
         break;
     case TV_BOOK:
-        // The school spells are not held by the engine: a one-spell book
-        // holds the first spell and makes no draw.
         if (o_ptr->sval == SV_BOOK_ONE_SPELL)
-            o_ptr->pval = 0;
+            o_ptr->pval = draw_folio_spell(level);
         break;
     case TV_STAFF:
         give_charges(o_ptr, staff_charges);

@@ -1,13 +1,16 @@
 #include "object/object_name.h"
 
+#include "core/calendar.h"
 #include "core/intern.h"
 #include "core/log.h"
 #include "data/info_terrain.h"
+#include "magic/school.h"
 #include "monster/monster_race.h"
 #include "object/artifact.h"
 #include "object/ego.h"
 #include "object/ego_powers.h"
 #include "object/flavour.h"
+#include "object/object.h"
 #include "object/object_flag_bits.h"
 #include "object/object_kind.h"
 #include "object/random_artifact.h"
@@ -97,17 +100,6 @@ void get_object_flags(const object_type *o_ptr, uint32_t *f1, uint32_t *f2, uint
     }
 }
 
-static bool is_vowel(char c)
-{
-    switch (c) {
-    case 'a': case 'e': case 'i': case 'o': case 'u':
-    case 'A': case 'E': case 'I': case 'O': case 'U':
-        return true;
-    default:
-        return false;
-    }
-}
-
 static std::string number(long v)
 {
     if (v > 99999)
@@ -184,7 +176,13 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
 
     switch (o->tval) {
     case 1: case 2: case 3: case 5: case 7: case 11: case 12: case 14: case 39: case 51: case 52:
-    case 77: case 127: case 111:
+    case 77: case 127:
+        break;
+    case TV_BOOK:
+        // A folio of one spell is named for the school spell it holds.
+        if (o->sval == SV_BOOK_ONE_SPELL && spells && o->pval >= 0 && o->pval < max_spells &&
+            spells[o->pval].name)
+            insert = spells[o->pval].name;
         break;
     case 6: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24:
@@ -537,6 +535,19 @@ void describe_object_known(int Ind, char *buf, object_type *o_ptr, int pref, int
         p->obj_aware[o_ptr->k_idx] = was_aware;
     if (Ind && !was_known)
         o_ptr->ident &= (uint8_t)~IDENT_KNOWN;
+}
+
+bool describe_artifact_known(int Ind, char *buf, int a_idx)
+{
+    std::snprintf(buf, OBJECT_NAME_LEN, "%s", "Unknown Artifact");
+    int k = find_kind_index(a_info[a_idx].tval, a_info[a_idx].sval);
+    if (k <= 0)
+        return false;
+    object_type sample;
+    prepare_object(&sample, k);
+    sample.name1 = (uint8_t)a_idx;
+    describe_object_known(Ind, buf, &sample, 0, 0);
+    return true;
 }
 
 char index_to_label(int slot)

@@ -153,6 +153,7 @@ constexpr uint8_t SV_SCROLL_RUMOUR = 51;       // a ghost can read it in the dar
 constexpr uint8_t SV_SCROLL_BLANK = 53;        // never used up
 constexpr uint8_t SV_LITE_TORCH = 0;
 constexpr uint8_t SV_LITE_LANTERN = 1;
+constexpr uint8_t SV_LITE_EVERBURNING = 4;    // the lamp of the administrators' kit
 constexpr uint8_t SV_BOOMERANG_IRON = 3;       // the metal boomerangs, 3 and 4, do not burn
 constexpr uint8_t SV_BOOMERANG_STEEL = 4;
 constexpr uint8_t SV_SWORD_SPELLBANE = 33;     // no element wears it down

@@ -1,7 +1,6 @@
 #include "player/birth.h"
 
 #include "core/memory.h"
-#include "core/calendar.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/rand.h"
@@ -382,36 +381,48 @@ int32_t roll_starting_gold(const player_type *p_ptr, const int16_t *adjusted)
 // known and carried.
 typedef void (*kit_magic_type)(int Ind, object_type *o_ptr);
 
-// One kit object of kind (tval, sval): made known, owned by the new
-// character and carried into the pack with the level requirement given.
-// False when the kind does not exist.
-static bool carry_kit_object(int Ind, int tval, int sval, int number, int32_t pval,
-                             bool set_pval, uint8_t discount, int32_t timeout,
-                             kit_magic_type magic = nullptr, int16_t level = 0)
+// One kit object of kind (tval, sval) into o: made known and owned by the
+// character, with the level requirement given. False when the kind does not
+// exist.
+static bool make_kit_object(int Ind, int tval, int sval, int number, int32_t pval, bool set_pval,
+                            uint8_t discount, int32_t timeout, kit_magic_type magic, int16_t level,
+                            object_type *o)
 {
     player_type *p_ptr = login_slot(Ind);
     int k_idx = find_kind_index(tval, sval);
     if (!p_ptr || k_idx <= 1)
         return false;
-    object_type o;
-    prepare_object(&o, k_idx);
+    prepare_object(o, k_idx);
     if (number > 0)
-        o.number = (uint8_t)number;
+        o->number = (uint8_t)number;
     if (set_pval)
-        o.pval = pval;
-    o.discount = discount;
+        o->pval = pval;
+    o->discount = discount;
     if (timeout)
-        o.timeout = timeout;
+        o->timeout = timeout;
     if (magic)
-        magic(Ind, &o);
-    mark_kind_aware(Ind, &o);
-    mark_object_known(&o);
-    o.ident |= 0x20;
-    o.owner = p_ptr->id;
-    o.owner_mode = p_ptr->mode;
-    o.level = level;
+        magic(Ind, o);
+    mark_kind_aware(Ind, o);
+    mark_object_known(o);
+    o->ident |= 0x20;
+    o->owner = p_ptr->id;
+    o->owner_mode = p_ptr->mode;
+    o->level = level;
+    return true;
+}
+
+// One kit object of kind (tval, sval), made as make_kit_object does and
+// carried into the pack. False when the kind does not exist.
+static bool carry_kit_object(int Ind, int tval, int sval, int number, int32_t pval,
+                             bool set_pval, uint8_t discount, int32_t timeout,
+                             kit_magic_type magic = nullptr, int16_t level = 0)
+{
+    object_type o;
+    if (!make_kit_object(Ind, tval, sval, number, pval, set_pval, discount, timeout, magic, level,
+                         &o))
+        return false;
     if (carry_into_pack(Ind, &o) < 0)
-        server_log("The starting kit of %s does not fit into the pack\n", p_ptr->name);
+        server_log("The starting kit of %s does not fit into the pack\n", login_slot(Ind)->name);
     return true;
 }
 
@@ -529,22 +540,55 @@ void give_starting_kit(int Ind)
     carry_kit_object(Ind, 8, 50, 0, 0, false, 0, 0);
 }
 
+// The pack slots the administrators' kit leaves free.
+static constexpr int ADMIN_KIT_FREE_SLOTS = 4;
+
+// The administrators' books, made as at level 1 where they stand.
+static void admin_book_magic(int Ind, object_type *o_ptr)
+{
+    apply_magic(&login_slot(Ind)->wpos, o_ptr, 1, true, false, false, false, false);
+}
+
+// The administrators' lamp, made as the start town's own.
+static void admin_light_magic(int Ind, object_type *o_ptr)
+{
+    (void)Ind;
+    apply_magic_at_depth(0, o_ptr, -1, true, true, true, false, false);
+}
+
 void grant_admin_kit(int Ind)
 {
     player_type *p_ptr = login_slot(Ind);
     if (!p_ptr || !(p_ptr->admin_wiz || p_ptr->admin_dm))
         return;
     std::memset(p_ptr->wild_map, 0xFF, sizeof p_ptr->wild_map);
-    // Placeholder: the books and the light of the administrator's kit are not built; none is given.
+    // One of every spell book while the pack keeps room for the lamp and
+    // ADMIN_KIT_FREE_SLOTS more: there are more book kinds than the pack
+    // holds, and a full pack would refuse what the game hands over later
+    // (a guild's key, a bought item).
+    object_type lamp;
+    bool has_lamp = make_kit_object(Ind, TV_LITE, SV_LITE_EVERBURNING, 1, 0, false, 100, 0,
+                                    admin_light_magic, 1, &lamp);
+    int left_out = 0;
+    for (int sval = 0; sval <= 254; sval++) {
+        object_type book;
+        if (!make_kit_object(Ind, TV_BOOK, sval, 1, 0, false, 100, 0, admin_book_magic, 1, &book))
+            continue;
+        int kept = ADMIN_KIT_FREE_SLOTS + (has_lamp ? 1 : 0);
+        if (p_ptr->inven_cnt >= INVEN_PACK - kept || !can_carry_object(Ind, &book)) {
+            left_out++;
+            continue;
+        }
+        carry_into_pack(Ind, &book);
+    }
+    if (has_lamp && carry_into_pack(Ind, &lamp) < 0)
+        left_out++;
+    if (left_out)
+        server_log("%d objects of the administrators' kit do not fit into the pack of %s\n",
+                   left_out, p_ptr->name);
 }
 
 static constexpr int MAX_PLACEMENT_TRIES = 3000;
-
-static bool is_daytime()
-{
-    int32_t hour = game_time_part(960, turn);
-    return hour >= 6 && hour <= 17;
-}
 
 // A position that names no level of the world is replaced by the surface
 // centre, with a log line.
@@ -569,7 +613,7 @@ static void fix_player_position(player_type *p_ptr)
 
 static void remember_town_grids(player_type *p_ptr, level_cave cave)
 {
-    bool day = is_daytime();
+    bool day = surface_daytime();
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
             const grid_cell_type &c = cave[y][x];
@@ -750,7 +794,11 @@ void place_player_in_world(int Ind, bool is_new)
                    p_ptr->name);
     }
 
-    // Placeholder: knowing every kind that has no flavour is not built; such kinds stay unknown.
+    // A kind without a flavour shows what it is at first sight.
+    if (k_info)
+        for (int k = 1; k < max_k_idx && k < MAX_K_IDX; k++)
+            if (k_info[k].name_offset && !k_info[k].flavoured)
+                p_ptr->obj_aware[k] = 1;
 
     // The id table is told of every change of party and guild, also while
     // the character is away (a disbanded party clears its absent members'

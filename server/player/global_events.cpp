@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "core/player_turn.h"
 #include "core/rand.h"
+#include "core/sched.h"
 #include "core/sockbuf.h"
 #include "core/tick.h"
 #include "data/config.h"
@@ -29,8 +30,13 @@
 #include "world/wilderness.h"
 #include "world/worldpos.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <string>
+#include <thread>
 
 global_event_slot_type global_event_table[MAX_GLOBAL_EVENTS];
 
@@ -527,14 +533,67 @@ void process_global_events()
     }
 }
 
+namespace {
+
+// The stamp is written by a thread of its own: opening and truncating a file
+// can wait for the disk for milliseconds, and the game loop must not. Each
+// second's call hands over the newest time; a write still busy when the next
+// comes takes that one next. The state is on the heap and never freed: the
+// thread may still wait while the program's static objects go at exit.
+struct stamp_writer_type {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::string path;
+    long long seconds = 0;
+    bool waiting = false;
+};
+stamp_writer_type *stamp_writer = nullptr;
+stamp_writer_type *parent_stamp_writer = nullptr;   // a forked child's: not its own
+
+void stamp_loop(stamp_writer_type *w)
+{
+    become_background_thread();
+    std::unique_lock<std::mutex> hold(w->lock);
+    for (;;) {
+        w->wake.wait(hold, [w] { return w->waiting; });
+        w->waiting = false;
+        std::string path = w->path;
+        long long seconds = w->seconds;
+        hold.unlock();
+        if (FILE *f = std::fopen(path.c_str(), "w")) {
+            std::fprintf(f, "%lld\n", seconds);
+            std::fclose(f);
+        }
+        hold.lock();
+    }
+}
+
+// A forked child has no stamp thread: it starts one of its own when needed.
+void forget_stamp_writer_in_child()
+{
+    parent_stamp_writer = stamp_writer;
+    stamp_writer = nullptr;
+}
+
+}  // namespace
+
 void write_liveness_stamp()
 {
     char path[1024];
     if (join_path(path, sizeof path, lib_dir_data ? lib_dir_data : "", "quorvex.check") < 0)
         return;
-    FILE *f = std::fopen(path, "w");
-    if (!f)
-        return;
-    std::fprintf(f, "%d\n", (int)std::time(nullptr));
-    std::fclose(f);
+    if (!stamp_writer) {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            pthread_atfork(nullptr, nullptr, forget_stamp_writer_in_child);
+        }
+        stamp_writer = new stamp_writer_type;
+        std::thread(stamp_loop, stamp_writer).detach();
+    }
+    std::lock_guard<std::mutex> hold(stamp_writer->lock);
+    stamp_writer->path = path;
+    stamp_writer->seconds = (long long)std::time(nullptr);
+    stamp_writer->waiting = true;
+    stamp_writer->wake.notify_one();
 }

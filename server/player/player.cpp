@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/connection.h"
 #include "core/memory.h"
+#include "data/config.h"
 #include "player/hostility.h"
 #include "world/display.h"
 #include "world/level_util.h"
@@ -83,14 +84,140 @@ const char *const race_adjectives[MAX_RACE] = {
     "Western", "High-Elven", "Yeek", "Goblin", "Ent", "Vodazevaziv", "Dark-Elven", "Vampire",
 };
 
-// Placeholder: the titles by level band are not built; a character is called by its class name.
+// The titles of each class by level band, a male and a female title for
+// each: levels 0-4, 5-9, ..., 45-49 and 50-59, then 60-69, 70-79, 80-89,
+// 90-98 and 99 up.
+constexpr int TITLE_BANDS = 16;
+
+static const char *const title_table[MAX_CLASS][TITLE_BANDS][2] = {
+    {   // Adventurer
+        {"Wanderer", "Wanderer"}, {"Trailfinder", "Trailfinder"}, {"Wayfarer", "Wayfarer"},
+        {"Rover", "Rover"}, {"Venturer", "Venturer"}, {"Seasoned Rover", "Seasoned Rover"},
+        {"Pathmaster", "Pathmistress"}, {"Far-Traveller", "Far-Traveller"},
+        {"Worldwalker", "Worldwalker"}, {"Road Legend", "Road Legend"},
+        {"Storied Hero", "Storied Heroine"}, {"Lord of Roads", "Lady of Roads"},
+        {"Realm-Strider", "Realm-Strider"}, {"Wonder of Ages", "Wonder of Ages"},
+        {"Myth of Marches", "Myth of Marches"}, {"The Everfound", "The Everfound"},
+    },
+    {   // Warrior
+        {"Recruit", "Recruit"}, {"Shieldbearer", "Shieldmaiden"}, {"Brawler", "Brawler"},
+        {"Swordsman", "Swordswoman"}, {"Veteran", "Veteran"}, {"Champion", "Championess"},
+        {"Warden", "Warden"}, {"Battlemaster", "Battlemistress"}, {"Warlord", "Warlady"},
+        {"Hero", "Heroine"}, {"Lord of Battle", "Lady of Battle"},
+        {"Iron Marshal", "Iron Marshal"}, {"Host-Breaker", "Host-Breaker"},
+        {"Bane of Legions", "Bane of Legions"}, {"Unbroken", "Unbroken"},
+        {"War Incarnate", "War Incarnate"},
+    },
+    {   // Istar
+        {"Novice", "Novice"}, {"Hedge-Seer", "Hedge-Seer"}, {"Spellwright", "Spellwright"},
+        {"Evoker", "Evoker"}, {"Conjurer", "Conjuress"}, {"Thaumaturge", "Thaumaturge"},
+        {"Sorcerer", "Sorceress"}, {"Magus", "Maga"}, {"Archmage", "Archmage"},
+        {"Grey Pilgrim", "Grey Pilgrim"}, {"Lore-Lord", "Lore-Lady"},
+        {"Star-Reader", "Star-Reader"}, {"Weaver of Worlds", "Weaver of Worlds"},
+        {"High Istar", "High Istar"}, {"Voice of Powers", "Voice of Powers"},
+        {"The Unbound", "The Unbound"},
+    },
+    {   // Priest
+        {"Acolyte", "Acolyte"}, {"Chanter", "Chanter"}, {"Devotee", "Devotee"},
+        {"Curate", "Curate"}, {"Deacon", "Deaconess"}, {"Vicar", "Vicar"},
+        {"Canon", "Canoness"}, {"High Priest", "High Priestess"}, {"Hierophant", "Hierophant"},
+        {"Patriarch", "Matriarch"}, {"Saint", "Saint"}, {"Light-Bringer", "Light-Bringer"},
+        {"Hallowed One", "Hallowed One"}, {"Voice of Heaven", "Voice of Heaven"},
+        {"Beloved of Gods", "Beloved of Gods"}, {"Living Shrine", "Living Shrine"},
+    },
+    {   // Rogue
+        {"Footpad", "Footpad"}, {"Pickpocket", "Pickpocket"}, {"Lurker", "Lurker"},
+        {"Burglar", "Burglar"}, {"Cutthroat", "Cutthroat"}, {"Robber", "Robber"},
+        {"Shadow", "Shadow"}, {"Nightblade", "Nightblade"}, {"Master Thief", "Mistress Thief"},
+        {"Guildmaster", "Guildmistress"}, {"Prince of Knaves", "Queen of Knaves"},
+        {"Whisper", "Whisper"}, {"Unseen Hand", "Unseen Hand"},
+        {"Lord of Locks", "Lady of Locks"}, {"Thief of Stars", "Thief of Stars"},
+        {"The Nameless", "The Nameless"},
+    },
+    {   // Mimic
+        {"Copycat", "Copycat"}, {"Masker", "Masker"}, {"Turncoat", "Turncoat"},
+        {"Changeling", "Changeling"}, {"Skin-Wearer", "Skin-Wearer"}, {"Guise-Taker", "Guise-Taker"},
+        {"Shapeshifter", "Shapeshifter"}, {"Many-Faced", "Many-Faced"},
+        {"Form-Master", "Form-Mistress"}, {"Thousand Skins", "Thousand Skins"},
+        {"Faceless Lord", "Faceless Lady"}, {"Living Mirror", "Living Mirror"},
+        {"Echo of Beasts", "Echo of Beasts"}, {"All-Shaper", "All-Shaper"},
+        {"Nobody and All", "Nobody and All"}, {"The Shifting", "The Shifting"},
+    },
+    {   // Archer
+        {"Fletchling", "Fletchling"}, {"Bowhand", "Bowhand"}, {"Marksman", "Markswoman"},
+        {"Bowman", "Bowwoman"}, {"Sharpshooter", "Sharpshooter"}, {"Longbow", "Longbow"},
+        {"Deadeye", "Deadeye"}, {"Master Archer", "Master Archer"}, {"Arrowstorm", "Arrowstorm"},
+        {"Bow-Lord", "Bow-Lady"}, {"Far-Slayer", "Far-Slayer"}, {"Hawk of War", "Hawk of War"},
+        {"Sky-Piercer", "Sky-Piercer"}, {"Unerring", "Unerring"},
+        {"Rain of Death", "Rain of Death"}, {"The Last Arrow", "The Last Arrow"},
+    },
+    {   // Paladin
+        {"Squire", "Squire"}, {"Gallant", "Gallant"}, {"Oathsworn", "Oathsworn"},
+        {"Defender", "Defender"}, {"Knight", "Dame"}, {"Crusader", "Crusader"},
+        {"Justiciar", "Justiciar"}, {"Knight-Errant", "Dame-Errant"},
+        {"Knight Templar", "Dame Templar"}, {"Holy Champion", "Holy Champion"},
+        {"Lord Protector", "Lady Protector"}, {"Shield of Faith", "Shield of Faith"},
+        {"Sword of Dawn", "Sword of Dawn"}, {"Hand of Justice", "Hand of Justice"},
+        {"Paragon", "Paragon"}, {"The Radiant", "The Radiant"},
+    },
+    {   // Ranger
+        {"Tracker", "Tracker"}, {"Scout", "Scout"}, {"Woodsman", "Woodswoman"},
+        {"Outrider", "Outrider"}, {"Pathfinder", "Pathfinder"}, {"Forester", "Forester"},
+        {"Guardian", "Guardian"}, {"Ranger Captain", "Ranger Captain"},
+        {"Wild Warden", "Wild Warden"}, {"Ranger Lord", "Ranger Lady"},
+        {"Watcher of Wilds", "Watcher of Wilds"}, {"Greenwalker", "Greenwalker"},
+        {"Keeper of Wood", "Keeper of Wood"}, {"Hunter Eternal", "Hunter Eternal"},
+        {"Wild's Own", "Wild's Own"}, {"The Untamed", "The Untamed"},
+    },
+    {   // Druid
+        {"Seedling", "Seedling"}, {"Wildling", "Wildling"}, {"Grove-Tender", "Grove-Tender"},
+        {"Ovate", "Ovate"}, {"Bard of Oaks", "Bard of Oaks"}, {"Greenseer", "Greenseer"},
+        {"Oak-Sage", "Oak-Sage"}, {"Archdruid", "Archdruid"}, {"Storm-Caller", "Storm-Caller"},
+        {"Grove Lord", "Grove Lady"}, {"Elder Druid", "Elder Druid"},
+        {"Root of Earth", "Root of Earth"}, {"Voice of Storms", "Voice of Storms"},
+        {"Heart of Seasons", "Heart of Seasons"}, {"World-Tree", "World-Tree"},
+        {"The Green One", "The Green One"},
+    },
+    {   // Shaman
+        {"Dreamer", "Dreamer"}, {"Bone-Caster", "Bone-Caster"}, {"Spirit-Talker", "Spirit-Talker"},
+        {"Drummer", "Drummer"}, {"Ghost-Seer", "Ghost-Seer"}, {"Totem-Bearer", "Totem-Bearer"},
+        {"Soulwalker", "Soulwalker"}, {"Witch Doctor", "Witch Doctor"},
+        {"Spirit Master", "Spirit Mistress"}, {"Elder Shaman", "Elder Shaman"},
+        {"Veil-Piercer", "Veil-Piercer"}, {"Ancestor-Voice", "Ancestor-Voice"},
+        {"Lord of Spirits", "Lady of Spirits"}, {"Dream-Lord", "Dream-Lady"},
+        {"Between Worlds", "Between Worlds"}, {"The Ancestral", "The Ancestral"},
+    },
+    {   // Runemaster
+        {"Scratcher", "Scratcher"}, {"Glyph-Reader", "Glyph-Reader"}, {"Inscriber", "Inscriber"},
+        {"Carver", "Carver"}, {"Rune-Etcher", "Rune-Etcher"}, {"Sigil-Smith", "Sigil-Smith"},
+        {"Rune-Binder", "Rune-Binder"}, {"Runesmith", "Runesmith"}, {"Rune-Lord", "Rune-Lady"},
+        {"Runemaster", "Runemistress"}, {"Word-Wielder", "Word-Wielder"},
+        {"Carver of Fate", "Carver of Fate"}, {"Script of Power", "Script of Power"},
+        {"First Letter", "First Letter"}, {"Living Rune", "Living Rune"},
+        {"The Inscribed", "The Inscribed"},
+    },
+};
+
+// The level band of a title: five levels a band below 50, then 50-59 as
+// one, then 60-69, 70-79, 80-89, 90-98 and 99 up.
+static int title_band(int lev)
+{
+    if (lev < 0)
+        return 0;
+    if (lev < 50)
+        return lev / 5;
+    if (lev < 60)
+        return 10;
+    if (lev < 99)
+        return 11 + (lev - 60) / 10;
+    return 15;
+}
+
 const char *player_title(int pclass, int lev, int male)
 {
-    (void)lev;
-    (void)male;
     if (pclass < 0 || pclass >= MAX_CLASS)
         return "";
-    return class_table[pclass].title;
+    return title_table[pclass][title_band(lev)][male ? 0 : 1];
 }
 
 uint8_t class_color(int pclass)
@@ -105,6 +232,16 @@ player_type *player_at_index(int Ind)
     if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
         return nullptr;
     return Players_real[Ind];
+}
+
+bool is_admin(const player_type *p)
+{
+    return p && (p->admin_wiz || p->admin_dm);
+}
+
+bool is_hidden_dm(const player_type *p)
+{
+    return p->admin_dm && cfg.secret_dungeon_master;
 }
 
 player_type *alloc_player_record()

@@ -332,16 +332,11 @@ uint8_t player_color(int Ind)
     return (uint8_t)k;
 }
 
-void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
+// The look of a grid of the player's level (in memory, the grid inside it):
+// map_info without the look-ups, for a caller that draws many grids.
+static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, uint8_t *ap,
+                      char *cp)
 {
-    *ap = 0;
-    *cp = ' ';
-    player_type *p = player_at(Ind);
-    if (!p || !in_cave(y, x))
-        return;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave)
-        return;
     grid_cell_type *c = &cave[y][x];
     int f = c->feature;
     uint8_t g = p->cave_flag[y][x];
@@ -502,6 +497,18 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
     *cp = ch;
 }
 
+void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
+{
+    *ap = 0;
+    *cp = ' ';
+    player_type *p = player_at(Ind);
+    if (!p || !in_cave(y, x))
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (cave)
+        grid_look(Ind, p, cave, y, x, ap, cp);
+}
+
 bool in_panel(const player_type *p, int y, int x)
 {
     return y >= p->panel_row_min && y <= p->panel_row_max && x >= p->panel_col_min &&
@@ -599,6 +606,19 @@ bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
     return true;
 }
 
+void prefetch_grid_view(const player_type *p, int y, int x)
+{
+    if (!p)
+        return;
+    __builtin_prefetch(&p->wpos);
+    __builtin_prefetch(&p->panel_row_min);
+    if (in_cave(y, x))
+        __builtin_prefetch(&p->cave_flag[y][x]);
+}
+
+// How many players ahead a pass over the players asks for their records.
+constexpr int PREFETCH_AHEAD = 4;
+
 void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 {
     // In the monster pass, where every level change is announced, the
@@ -614,6 +634,8 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         return;
     }
     for (int i = 1; i <= NumPlayers; i++) {
+        if (i + PREFETCH_AHEAD <= NumPlayers)
+            prefetch_grid_view(player_at(i + PREFETCH_AHEAD), y, x);
         player_type *p = player_at(i);
         if (p && p->wpos == *wpos)
             redraw_grid(i, y, x);
@@ -625,6 +647,7 @@ void send_full_map(int Ind)
     player_type *p = player_at(Ind);
     if (!p)
         return;
+    level_cave cave = find_level_cave(&p->wpos);
     for (int y = p->panel_row_min; y <= p->panel_row_max; y++) {
         int row = y - p->panel_row_prt;
         if (row < 0 || row >= SCREEN_CACHE_HGT)
@@ -635,7 +658,10 @@ void send_full_map(int Ind)
             int col = x - p->panel_col_prt;
             if (col < 0 || col >= SCREEN_ROW_CELLS)
                 continue;
-            map_info(Ind, y, x, &line[col].a, &line[col].c);
+            if (cave && in_cave(y, x))
+                grid_look(Ind, p, cave, y, x, &line[col].a, &line[col].c);
+            else
+                map_info(Ind, y, x, &line[col].a, &line[col].c);
         }
         send_line_info(Ind, row);
     }

@@ -24,6 +24,11 @@ uint8_t player_color(int Ind);
 bool in_panel(const player_type *p, int y, int x);
 void redraw_grid(int Ind, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
+// Asks the processor for what a redraw of the grid for the player reads
+// first (his level, his panel, and his mark of the grid when it lies on the
+// map), so that a pass over many players has these on the way while it works
+// on the ones before. No effect on anything but the cache.
+void prefetch_grid_view(const player_type *p, int y, int x);
 // Draws a passing glyph (a bolt, a blast) over the grid on the player's
 // screen; the next redraw of the grid puts its real contents back. False when
 // the grid is outside his panel.

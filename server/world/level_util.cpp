@@ -22,19 +22,6 @@
 #include <cstring>
 #include <ctime>
 
-
-static player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 static void queue_pages(player_type *p, int count)
 {
     int v = p->paging + count;
@@ -291,7 +278,7 @@ void adjust_level_players(const worldpos *wpos, int n, bool relative)
 
     if (depth == VALINOR_DEPTH) {
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (p && p->wpos == *wpos && !is_admin(p))
                 server_log("(%s) VALINOR: Player %s is here.\n", log_timestamp(), p->name);
         }
@@ -299,7 +286,7 @@ void adjust_level_players(const worldpos *wpos, int n, bool relative)
 
     if (n > 0 && depth > WATCHED_DEPTH && watch_nr) {
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (p && p->conn != -1 && p->admin_dm && !p->afk)
                 queue_pages(p, 2);
         }
@@ -340,7 +327,7 @@ void adjust_level_players(const worldpos *wpos, int n, bool relative)
         !(wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)) {
         int highest = 0;
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (p && p->wpos == *wpos && !is_admin(p) && p->max_lev > highest)
                 highest = p->max_lev;
         }
@@ -392,7 +379,7 @@ static int count_ordinary_players(const worldpos *wpos)
 {
     int n = 0;
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (p && p->wpos == *wpos && !is_admin(p))
             n++;
     }
@@ -421,7 +408,7 @@ void enforce_final_boss_rule()
 
         if (watch_morgoth) {
             for (int i = 1; i <= NumPlayers; i++) {
-                player_type *p = player_at(i);
+                player_type *p = player_at_index(i);
                 if (!p || p->conn == -1 || !p->admin_dm)
                     continue;
                 if (!p->afk || std::strcmp(p->afk_msg, "watch") == 0)
@@ -430,7 +417,7 @@ void enforce_final_boss_rule()
         }
 
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (!p || !(p->wpos == wpos) || is_admin(p))
                 continue;
             if (!p->total_winner && p->r_killed[R_IDX_SAURON])
@@ -452,7 +439,7 @@ void enforce_final_boss_rule()
                 return;
             }
             for (int j = 1; j <= NumPlayers; j++) {
-                player_type *q = player_at(j);
+                player_type *q = player_at_index(j);
                 if (q && q->wpos == wpos)
                     msg_print(j, "\xffsMorgoth, Lord of Darkness teleports to a different dungeon floor!");
             }
@@ -460,7 +447,7 @@ void enforce_final_boss_rule()
             int y = m->my, x = m->mx;
             erase_monster(m_idx, 1);
             for (int j = 1; j <= NumPlayers; j++) {
-                player_type *q = player_at(j);
+                player_type *q = player_at_index(j);
                 if (q && q->wpos == wpos)
                     remember_grid(j, y, x);
             }
@@ -484,7 +471,7 @@ void enforce_final_boss_rule()
 
 void track_monster_health(int Ind, int who)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     p->health_who = (int16_t)who;
@@ -494,7 +481,7 @@ void track_monster_health(int Ind, int who)
 void refresh_monster_health(int who)
 {
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (p && p->health_who == who)
             p->redraw |= PR_HEALTH;
     }
@@ -503,7 +490,7 @@ void refresh_monster_health(int who)
 void interrupt_player(int Ind, bool also_searching, bool unused)
 {
     (void)unused;
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     p->corner_turn = 0;

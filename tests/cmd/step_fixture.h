@@ -29,8 +29,10 @@ protected:
         ViewTest::SetUp();
         // The display draws the player and the monster from the race table.
         static monster_race_type races[4];
-        if (!r_info)
+        if (!r_info) {
             r_info = races;
+            own_races = true;
+        }
         for (int i = 0; i < 4; i++) {
             r_info[i] = monster_race_type();
             r_info[i].d_attr = 1;
@@ -44,6 +46,15 @@ protected:
         world_feature_flags[FEAT_STORE] = FF_FLOOR;
         world_feature_flags[FEAT_DOWN] = FF_FLOOR;
         world_feature_flags[FEAT_WATER_DEEP] = NO_WALK;
+    }
+
+    // The four-row table goes with the test: a later test of the same
+    // program reads r_info as the whole race table.
+    void TearDown() override
+    {
+        if (own_races)
+            r_info = nullptr;
+        ViewTest::TearDown();
     }
 
     // A corridor with something to walk into east of the player at (5, 5).
@@ -60,6 +71,9 @@ protected:
     }
 
     int occupant(int y, int x) { return cave[y][x].occupant; }
+
+private:
+    bool own_races = false;
 };
 
 } // namespace

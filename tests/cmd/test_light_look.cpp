@@ -51,8 +51,9 @@ TEST_F(LightLook, RefillSumsAndLimits)
         std::string said = told(1);
         EXPECT_EQ(p->inventory[INVEN_LITE].timeout, r.after) << r.have << "+" << r.adds;
         EXPECT_NE(said.find(r.said), std::string::npos) << said;
-        if (r.also)
+        if (r.also) {
             EXPECT_NE(said.find(r.also), std::string::npos) << said;
+        }
         EXPECT_FALSE(p->inventory[0].k_idx);
     }
 

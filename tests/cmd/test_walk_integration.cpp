@@ -5,6 +5,10 @@
 // its screen model are in e2e/town_walker.h.
 #include "e2e/town_walker.h"
 
+#include "data/info_terrain.h"
+#include "support/game_data_file.h"
+#include "world/feature.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -393,15 +397,40 @@ bool is_creature(char ch)
     return ch == '@' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
+// The multi-hued features of the shipped feature file (molten lava on a
+// mountain sector, for one): each drawing of such a grid takes one of its
+// seven colours at random, so two views of one place differ there.
+struct shimmer_set {
+    std::set<std::pair<char, uint8_t>> pairs;
+
+    shimmer_set()
+    {
+        if (!load_game_file(alloc_f_info, parse_f_info, "f_info.txt"))
+            return;
+        for (int f = 0; f < MAX_F_IDX; f++)
+            if (f_info[f].flags & FF_ATTR_MULTI)
+                for (uint8_t a : f_info[f].shimmer_colors)
+                    pairs.insert({(char)f_info[f].default_symbol, a});
+    }
+
+    bool shimmers(char ch, uint8_t a) const { return pairs.count({ch, a}) != 0; }
+};
+
 }  // namespace
 
 // The wilderness beyond the start town: the sector north of it is laid out
 // by its terrain, not as uniform grass, and after a restart it shows the
-// same features again, rebuilt from the world's seed (the level itself is
-// never stored).
+// same features again. A level that a character left by leaving the game
+// stays his until the level scan every ten seconds lets it go; whether the
+// shutdown came before that scan would decide whether the level is stored
+// with the world, and with it his map memory of it. Here levels are held for
+// good, so the level is stored and comes back as he left it.
 TEST(WalkIntegration, TheSectorBeyondTheTownShowsItsTerrainAndTheSameAfterARestart)
 {
+    const shimmer_set shimmer;
+    ASSERT_FALSE(shimmer.pairs.empty()) << "the feature file could not be read";
     game_server_process s;
+    s.extra_config = "LEVEL_UNSTATIC_CHANCE = 0\n";
     ASSERT_TRUE(s.start()) << s.log();
     depth_info town, wild;
     panel_view before, after;
@@ -468,7 +497,9 @@ TEST(WalkIntegration, TheSectorBeyondTheTownShowsItsTerrainAndTheSameAfterAResta
             if (b == ' ' || a == ' ' || !b || !a || is_creature(b) || is_creature(a))
                 continue;
             EXPECT_EQ(a, b) << "screen " << y << "," << x;
-            EXPECT_EQ(after.a[y][x], before.a[y][x]) << "screen " << y << "," << x;
+            if (!(shimmer.shimmers(a, after.a[y][x]) && shimmer.shimmers(b, before.a[y][x]))) {
+                EXPECT_EQ(after.a[y][x], before.a[y][x]) << "screen " << y << "," << x;
+            }
             compared++;
         }
     }

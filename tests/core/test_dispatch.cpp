@@ -192,4 +192,17 @@ TEST_F(dispatch, FlushingEndsEachBatchWithTheEndOfFrame)
     EXPECT_EQ(flush_player_packets(2), 0);
 }
 
+TEST_F(dispatch, WhatTheSocketCouldNotTakeGoesOutAtTheNextTickWithoutNewOutput)
+{
+    add_player(0);
+    attach_socket(0);
+    stream.send_room = 1;
+    packet_encode(&conns[0].reliable_queue, "%c%c", 50, 51);
+    flush_all_players();
+    EXPECT_EQ(stream.output, bytes({50}));
+    stream.send_room = -1;
+    flush_all_players();   // the queue is empty; the rest still waits
+    EXPECT_EQ(stream.output, bytes({50, 51, 11}));
+}
+
 }  // namespace

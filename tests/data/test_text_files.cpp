@@ -51,6 +51,8 @@ TEST(TextFiles, RandomLines)
     write_file(std::string(lib_dir_text) + "/rumors.txt",
                "# comment\nN:1\n2\nfirst of one\nsecond of one\nN:*\n1\nanything\n");
     write_file(std::string(lib_dir_text) + "/short.txt", "N:3\n5\nonly one\n");
+    write_file(std::string(lib_dir_text) + "/uncounted.txt", "N:1\nno count line\n");
+    write_file(std::string(lib_dir_text) + "/empty.txt", "N:1\n0\n");
     rand_quick_guard g(12);
     std::set<std::string> seen;
     char out[1024];
@@ -65,6 +67,12 @@ TEST(TextFiles, RandomLines)
     EXPECT_EQ(get_random_line("missing.txt", 1, out), -1);
     EXPECT_EQ(get_random_line("short.txt", 9, out), -1);
     EXPECT_STREQ(out, "unchanged");
+    // A section without its count line has nothing to give; one that counts
+    // no lines gives an empty one, never the old contents of out.
+    EXPECT_EQ(get_random_line("uncounted.txt", 1, out), -1);
+    EXPECT_STREQ(out, "unchanged");
+    EXPECT_EQ(get_random_line("empty.txt", 1, out), 0);
+    EXPECT_STREQ(out, "");
 }
 
 } // namespace

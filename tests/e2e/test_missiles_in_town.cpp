@@ -129,10 +129,13 @@ TEST(MissilesInTown, KitWeaponTorchesAndLookThroughTheServer)
         5000);
     // One throw in twenty misses whatever the armour (the sure miss): the
     // weapon then lies by the slime without a word, and there is no health
-    // bar to see. The throw itself shows in the pack below.
-    if (hit)
+    // bar to see. The throw itself shows in the pack below, whose line may
+    // come after the message and the health bar.
+    if (hit) {
         EXPECT_TRUE(w.read_for([&] { return health_bar_after(w.seen, mark); }, 3000));
-    EXPECT_FALSE(last_slot_of_tval(w.seen, PACK, TV_SWORD_KIND).label) << "the weapon stayed in the pack";
+    }
+    EXPECT_TRUE(w.read_for([&] { return !last_slot_of_tval(w.seen, PACK, TV_SWORD_KIND).label; }, 5000))
+        << "the weapon stayed in the pack";
 
     // Wield a torch and refill it from another.
     slot_info torch = last_slot_of_tval(w.seen, PACK, TV_LIGHT_KIND);

@@ -100,12 +100,16 @@ TEST(MonsterApproach, APocketedMonsterOpensItsDoor)
     ASSERT_TRUE(w.read_for([&] { return door_at(w, 0) == '+' && door_at(w, 1) == '+'; }, 5000))
         << "the pocket doors are not shown\n" << w.screen() << s.log();
 
-    // Town folk open doors; shut in by walls, they come out that way.
+    // Town folk open doors; shut in by walls, they come out that way. The
+    // one who opened it may already stand in the doorway when the map is
+    // read: a monster on the door's grid shows that it is open too.
     bool opened = w.read_for(
         [&] {
-            for (int k = 0; k < POCKETS; k++)
-                if (door_at(w, k) == '\'')
+            for (int k = 0; k < POCKETS; k++) {
+                char ch = door_at(w, k);
+                if (ch == '\'' || std::isalpha((unsigned char)ch))
                     return true;
+            }
             return false;
         },
         45000);

@@ -102,8 +102,16 @@ descent descend_and_watch(std::string *report)
               " monsters shown):\n" + player.screen();
     if (!differ)
         return descent::same;
-    // Each monster the player shows is on the master's map too.
-    if (!master.read_for([&] { return master_shows_all_the_player_sees(master, player); }, 3000)) {
+    // Each monster the player shows is on the master's map too. The two
+    // maps are read in turns until they agree: a monster that moved shows
+    // at its new grid on the map read last and at its old one on the other.
+    bool agree = false;
+    for (int round = 0; round < 30 && !agree; round++) {
+        player.read_for([] { return false; }, 100);
+        agree = master.read_for([&] { return master_shows_all_the_player_sees(master, player); },
+                                100);
+    }
+    if (!agree) {
         *report = "the player shows a monster the master does not\n" + *report;
         return descent::failed;
     }

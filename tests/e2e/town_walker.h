@@ -422,11 +422,13 @@ struct walker {
             }
             if (best_y == sy && best_x == sx)
                 return false;
-            // A step that does not move him (something unseen in the way)
-            // is planned again; a few in a row end the walk.
+            // A step that shows no move in time (a monster in the way, or a
+            // server slow under load whose move comes later) leaves the
+            // counted position in doubt: the overview fixes it again. A few
+            // in a row (something unseen in the way) end the walk.
             if (step(first[best_y][best_x]))
                 stuck = 0;
-            else if (++stuck >= 5)
+            else if (!locate() || ++stuck >= 5)
                 return false;
         }
         return py == ty && px == tx;

@@ -13,6 +13,7 @@
 #include "magic/project.h"
 #include "monster/monster_race.h"
 #include "object/artifact_abilities.h"
+#include "magic/school.h"
 #include "object/class_magic.h"
 #include "object/ego_powers.h"
 #include "object/object_magic.h"
@@ -551,6 +552,27 @@ TEST_F(ObjectMagicTest, DevicesLightsAndBooks)
     apply_misc_magic(&b, 30, 0);
     EXPECT_EQ(b.pval, 0);
     EXPECT_EQ(next_draws(), plain);
+
+    // With the scripts' spells the folio takes one it may hold at its level:
+    // spell 1 always passes at level 30 (a draw below 3), the others seldom
+    // (a draw below 600). A level below 0 passes none and keeps the first.
+    alloc_spells(3);
+    spells[0].skill_level = spells[2].skill_level = 200;
+    spells[1].skill_level = 1;
+    int ones = 0;
+    for (int seed = 0; seed < 40; seed++) {
+        object_type f = make(folio);
+        apply_misc_magic(&f, 30, 0);
+        EXPECT_GE(f.pval, 0);
+        EXPECT_LE(f.pval, 2);
+        ones += f.pval == 1;
+    }
+    EXPECT_GT(ones, 30);
+    object_type none = make(folio);
+    none.pval = 9;
+    apply_misc_magic(&none, -1, 0);
+    EXPECT_EQ(none.pval, 0);
+    alloc_spells(0);
 }
 
 // Races for the ring of mimicry: the plain body at 0 and a few others.

@@ -1,6 +1,9 @@
 #include "object/object_fixture.h"
 
+#include "core/memory.h"
+#include "magic/school.h"
 #include "object/object_name.h"
+#include "object/tval.h"
 
 static std::string name_of(int Ind, const object_type &o, int mode, int pref = 1)
 {
@@ -117,6 +120,31 @@ TEST_F(ObjectTest, OwnersInscriptionsAndNotes)
     d.ident = 0;
     d.discount = 25;
     EXPECT_EQ(name_of(0, d, 3), "a Dagger {0} (1d4) (+0,+0) {25% off}");
+}
+
+// A folio of one spell is named for the school spell its pval names; other
+// books by their kind. A pval that names no spell leaves the name's place
+// empty.
+TEST_F(ObjectTest, AFolioIsNamedForItsSpell)
+{
+    int folio = add_kind("& Folio~ of #", TV_BOOK, SV_BOOK_ONE_SPELL);
+    int primer = add_kind("& Primer~ of Still Waters", TV_BOOK, 2);
+    alloc_spells(2);
+    spells[1].name = string_duplicate("Frost Needle");
+    object_type f = make(folio);
+    f.pval = 1;
+    EXPECT_EQ(name_of(0, f, 0), "a Folio of Frost Needle {0}");
+    f.number = 2;
+    EXPECT_EQ(name_of(0, f, 0), "2 Folios of Frost Needle {0}");
+    object_type p = make(primer);
+    p.pval = 1;
+    EXPECT_EQ(name_of(0, p, 0), "a Primer of Still Waters {0}");
+    for (int32_t pval : {0, 2, -1}) {
+        f.pval = pval;
+        f.number = 1;
+        EXPECT_EQ(name_of(0, f, 0), "a Folio of  {0}") << pval;
+    }
+    alloc_spells(0);
 }
 
 TEST_F(ObjectTest, LongNamesComeBackShort)

@@ -37,6 +37,10 @@ protected:
         ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
         old_cwd = buf;
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        // A test before this one in the same process may have logged without
+        // a fixture, which opened a log of its own: this test's lines must go
+        // to its own directory.
+        log_close_all();
         log_open_at(dir.file("quorvex.log").c_str());
         save_dir = dir.file("save");
         ASSERT_EQ(mkdir(save_dir.c_str(), 0755), 0);

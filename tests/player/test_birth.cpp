@@ -2,6 +2,7 @@
 
 #include "core/rand.h"
 #include "monster/monster_race.h"
+#include "object/object_kind.h"
 #include "player/account.h"
 #include "player/birth.h"
 #include "player/pending.h"
@@ -355,19 +356,26 @@ TEST_F(PlayerWorld, PlacementScattersOffAnOccupiedGrid)
     EXPECT_TRUE(feature_has_flag(cave[p->py][p->px].feature, FF_FLOOR));
 }
 
+// A loaded character standing at (10, 10) of w enters the world as player 1.
+player_type *enter_loaded(const char *name, int32_t id, const worldpos &w)
+{
+    player_type *p = alloc_player_record();
+    Players_real[1] = p;
+    std::strcpy(p->name, name);
+    p->id = id;
+    p->wpos = w;
+    p->py = 10;
+    p->px = 10;
+    place_player_in_world(1, false);
+    return p;
+}
+
 // Loaded positions that name no level end on the surface at (32, 32).
 TEST_F(PlayerWorld, PlacementMendsImpossiblePositions)
 {
     const worldpos bad[] = {{64, 3, 0}, {-1, 0, 0}, {5, 5, 300}, {32, 32, 4}, {32, 32, -2}};
     for (const worldpos &w : bad) {
-        player_type *p = alloc_player_record();
-        Players_real[1] = p;
-        std::strcpy(p->name, "Wanderer");
-        p->id = 9;
-        p->wpos = w;
-        p->py = 10;
-        p->px = 10;
-        place_player_in_world(1, false);
+        player_type *p = enter_loaded("Wanderer", 9, w);
         EXPECT_TRUE(p->wpos == town) << w.wx << " " << w.wy << " " << w.wz;
         find_level_cave(&town)[p->py][p->px].occupant = 0;
         free_player_record(p);
@@ -376,6 +384,28 @@ TEST_F(PlayerWorld, PlacementMendsImpossiblePositions)
     std::string log = read_file(dir.file("quorvex.log"));
     EXPECT_NE(log.find("Ultra-hack executed for Wanderer. wx 64 wy 3 wz 0"), std::string::npos);
     EXPECT_NE(log.find("Ultra-hack #2 executed for Wanderer. wx 32 wy 32 wz 4"), std::string::npos);
+}
+
+// Entering the world, a character knows every defined kind that has no
+// flavour; flavoured kinds and undefined rows stay unknown.
+TEST_F(PlayerWorld, PlacementKnowsTheKindsWithoutAFlavour)
+{
+    std::vector<object_kind_type> kinds(5);
+    kinds[1].name_offset = 1;                                   // plain
+    kinds[2].name_offset = 2, kinds[2].flavoured = 1;           // a flavoured potion
+    kinds[4].name_offset = 3;                                   // plain, after a gap
+    object_kind_type *saved_kinds = k_info;
+    uint16_t saved_max = max_k_idx;
+    k_info = kinds.data();
+    max_k_idx = 5;
+    player_type *p = enter_loaded("Knower", 11, town);
+    k_info = saved_kinds;
+    max_k_idx = saved_max;
+    EXPECT_EQ(p->obj_aware[1], 1);
+    EXPECT_EQ(p->obj_aware[2], 0);
+    EXPECT_EQ(p->obj_aware[3], 0);
+    EXPECT_EQ(p->obj_aware[4], 1);
+    EXPECT_EQ(p->obj_aware[0], 0);
 }
 
 TEST_F(PlayerWorld, FreshServerStateStartsTheCounters)

@@ -415,7 +415,7 @@ TEST_F(Bonuses, FreshCharacterLoginSendsTheStatusPacketsInOrder)
     own = drawn;
     own_grid();
     packet_encode(&want, "%c%hd%hd%hd%hd", 26, 0, 1, 1, p->mode); // basic group
-    packet_encode(&want, "%c%s", 32, "Warrior");
+    packet_encode(&want, "%c%s", 32, "Recruit"); // a level 1 warrior
     exp();
     exp();
     for (int i = 0; i < 6; i++)

@@ -79,4 +79,33 @@ TEST(PlayerRecord, TablesAndSlots)
     EXPECT_STREQ(race_adjectives[8], "Western");
 }
 
+// Titles come by level band and sex: five levels a band below 50, 50-59 as
+// one band, then 60-69, 70-79, 80-89, 90-98 and 99 up.
+TEST(PlayerRecord, TitlesByLevelBandAndSex)
+{
+    struct title_case {
+        int pclass, lev, male;
+        const char *title;
+    } cases[] = {
+        {1, 0, 1, "Recruit"},        {1, 4, 1, "Recruit"},         {1, 5, 1, "Shieldbearer"},
+        {1, 5, 0, "Shieldmaiden"},   {1, 49, 1, "Hero"},           {1, 49, 0, "Heroine"},
+        {1, 50, 1, "Lord of Battle"}, {1, 59, 0, "Lady of Battle"}, {1, 60, 1, "Iron Marshal"},
+        {1, 69, 1, "Iron Marshal"},  {1, 70, 1, "Host-Breaker"},   {1, 89, 1, "Bane of Legions"},
+        {1, 90, 1, "Unbroken"},      {1, 98, 1, "Unbroken"},       {1, 99, 1, "War Incarnate"},
+        {1, 300, 0, "War Incarnate"}, {1, -3, 1, "Recruit"},       {2, 35, 0, "Maga"},
+        {11, 45, 0, "Runemistress"}, {0, 0, 1, "Wanderer"},        {-1, 10, 1, ""},
+        {MAX_CLASS, 10, 1, ""},
+    };
+    for (const title_case &c : cases)
+        EXPECT_STREQ(player_title(c.pclass, c.lev, c.male), c.title)
+            << "class " << c.pclass << " level " << c.lev << " male " << c.male;
+    // Every class has a title in every band, for both sexes.
+    for (int k = 0; k < MAX_CLASS; k++)
+        for (int lev : {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 99})
+            for (int male : {0, 1}) {
+                const char *t = player_title(k, lev, male);
+                EXPECT_TRUE(t && *t) << k << " " << lev << " " << male;
+            }
+}
+
 } // namespace

@@ -6,12 +6,15 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -49,10 +52,34 @@ bool port_is_free(int port)
     return ok;
 }
 
+// A claim on a port number among the test programs running side by side:
+// an abstract local socket named for the port. Two of them may otherwise
+// draw the same free port and start their servers on it, and the one that
+// loses the bind waits for it for an hour. The kernel drops the claim when
+// its socket is closed or its holder ends, so nothing is left behind.
+int claim_port(int port)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct sockaddr_un sa = {};
+    sa.sun_family = AF_UNIX;
+    std::string name = "quorvex-test-port-" + std::to_string(port);
+    // The leading NUL of sun_path puts the name in the abstract namespace.
+    std::memcpy(sa.sun_path + 1, name.data(), name.size());
+    socklen_t len = (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, (struct sockaddr *)&sa, len) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A free port below the outgoing range, so no client connection can take it
 // between this pick and the server's bind. Tests running side by side draw
-// from one wide band at random; each draw is checked, at most 2,000 of them.
-int free_loopback_port()
+// from one wide band at random; each draw is claimed, then checked, at most
+// 2,000 of them. The claim's socket goes into claims.
+int free_loopback_port(std::vector<int> *claims)
 {
     static std::mt19937 draw(std::random_device{}() ^ (unsigned)getpid());
     int high = ephemeral_port_floor() - 1;
@@ -68,10 +95,15 @@ int free_loopback_port()
         int port = pick(draw);
         if (std::find(std::begin(recent), std::end(recent), port) != std::end(recent))
             continue;
+        int claim = claim_port(port);
+        if (claim < 0)
+            continue;   // another test program holds it
         if (port_is_free(port)) {
             recent[next_recent++ % 64] = port;
+            claims->push_back(claim);
             return port;
         }
+        close(claim);
     }
     return 0;
 }
@@ -127,9 +159,10 @@ bool game_server_process::launch()
         copied = true;
     }
     // Fresh ports for every run: the old ones may linger after a kill.
-    game_port = free_loopback_port();
-    console_port = free_loopback_port();
-    gw_port = free_loopback_port();
+    release_port_claims();
+    game_port = free_loopback_port(&port_claims);
+    console_port = free_loopback_port(&port_claims);
+    gw_port = free_loopback_port(&port_claims);
     if (write_config)
         write_file(dir.file("quorvex.cfg"),
                    "GAME_PORT = " + std::to_string(game_port) +
@@ -237,7 +270,15 @@ int game_server_process::console_command(int command)
     return reply;
 }
 
+void game_server_process::release_port_claims()
+{
+    for (int fd : port_claims)
+        close(fd);
+    port_claims.clear();
+}
+
 game_server_process::~game_server_process()
 {
     kill_now();
+    release_port_claims();
 }

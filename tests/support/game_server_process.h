@@ -72,4 +72,7 @@ struct game_server_process {
   private:
     bool copied = false;
     size_t run_count = 0;
+    // The claims on this run's ports, held while the server may use them.
+    std::vector<int> port_claims;
+    void release_port_claims();
 };
