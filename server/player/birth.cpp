@@ -589,11 +589,12 @@ void grant_admin_kit(int Ind)
 }
 
 static constexpr int MAX_PLACEMENT_TRIES = 3000;
-// The farthest the scatter around an occupied arrival spot reaches. Beyond
-// it a spot walled in (where only grids that are no free floor lie in sight)
-// would cost each scatter up to (2d + 1)^2 draws, some 10^8 for a login in
-// all: the search of the whole level is cheaper.
-static constexpr int PLACEMENT_SCATTER_REACH = 30;
+// The farthest the scatter around an occupied arrival spot reaches (after
+// 100 tries). Beyond it a spot walled in (where only grids that are no free
+// floor lie in sight) would cost each scatter up to (2d + 1)^2 draws, each
+// with a line of sight, some 10^8 for a login in all: the search of the
+// whole level is cheaper.
+static constexpr int PLACEMENT_SCATTER_REACH = 10;
 
 // A position that names no level of the world is replaced by the surface
 // centre, with a log line.
