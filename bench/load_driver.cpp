@@ -384,6 +384,7 @@ void control_input(int fd, int32_t)
     build_version_strings();
     install_signal_handlers();
     read_config_at_startup(nullptr);
+    use_fresh_pages_for_large_blocks();
     alloc_player_table();
     init_game_data();
     install_input_handler(control_input, control, 0);
