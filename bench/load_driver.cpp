@@ -788,6 +788,14 @@ int main(int argc, char **argv)
         if (r.lost || r.players != n)
             std::printf("        %d of %d bots lost their connection; %d players at the end\n%s",
                         r.lost, n, r.players, r.farewells.c_str());
+        // The machine's load over the run: the figures of a shared machine
+        // carry the others' work.
+        if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+            char load[64] = "";
+            if (std::fgets(load, sizeof load, f))
+                std::printf("        load average at the end: %s", load);
+            std::fclose(f);
+        }
         std::fflush(stdout);
         runs.push_back({n, r});
         dungeons.push_back({n, dr});
