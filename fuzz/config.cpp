@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static std::string path;
     if (path.empty()) {
+        fuzz_quiet_log();
         path = fuzz_scratch_dir() + "/fuzz.cfg";
         set_config_file_path(path.c_str());
     }

@@ -60,6 +60,7 @@ int main(int argc, char **argv)
     int bad = 0, count = 0;
     for (int i = 1; i < argc; i++)
         bad |= replay_path(argv[i], &count);
-    std::printf("replayed %d inputs\n", count);
+    // Standard output belongs to the target (the fixture silences it).
+    std::fprintf(stderr, "replayed %d inputs\n", count);
     return bad;
 }

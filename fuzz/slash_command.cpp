@@ -2,9 +2,13 @@
 // level: the input's lines, each given its leading '/' when it lacks one, go
 // through the command parser one after another. The first byte's top bit
 // makes the character an administrator, so that the words past the gate are
-// reached too, except the script words: they run an administrator's code by
-// design, and an endless loop there is no finding. Every command must answer, refuse or carry out, never crash,
-// and leave the character and the connection table consistent.
+// reached too, except two: the script words run an administrator's code by
+// design, and an endless loop there is no finding; the store command
+// restocks every store of every town whatever its words (five towns of 66
+// stores here, some 40 ms an input in this build, where the rest of an input
+// takes well under one), and the store tests cover its turnover. Every
+// command must answer, refuse or carry out, never crash, and leave the
+// character and the connection table consistent.
 #include "cmd/slash.h"
 #include "core/connection.h"
 #include "core/net_server.h"
@@ -20,9 +24,9 @@ namespace {
 
 memory_stream_type stream;
 
-bool is_script_line(const std::string &line)
+bool is_left_out(const std::string &line)
 {
-    for (const char *word : {"/scr", "/ ", "//", "/lua"})
+    for (const char *word : {"/scr", "/ ", "//", "/lua", "/store"})
         if (line.rfind(word, 0) == 0)
             return true;
     return false;
@@ -56,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (line.empty() || line[0] != '/')
             line.insert(line.begin(), '/');
-        if (!admin || !is_script_line(line))
+        if (!admin || !is_left_out(line))
             run_slash_command(Ind, line.c_str());
         lines++;
         line.clear();

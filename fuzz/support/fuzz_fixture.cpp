@@ -54,9 +54,19 @@ void fuzz_check(bool ok)
 void fuzz_quiet_log()
 {
     static bool done = false;
-    if (!done)
-        log_open_at("/dev/null");
+    if (done)
+        return;
     done = true;
+    log_open_at("/dev/null");
+    // The server log is echoed to standard output: a bad input can log a
+    // line for every grid of a level, and writing those out would cost more
+    // than the rest of the input. libFuzzer reports on standard error.
+    std::fflush(stdout);
+    int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd >= 0) {
+        dup2(null_fd, STDOUT_FILENO);
+        close(null_fd);
+    }
 }
 
 static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
@@ -157,7 +167,8 @@ void fuzz_start_game()
 
     const std::string lib = std::string(QUORVEX_SOURCE_DIR) + "/lib";
     // Uploads of an administrator's client land in a library directory of
-    // the scratch one; the game's own data is read from the source tree.
+    // the scratch one; the game's own data and scripts are read from the
+    // source tree.
     lib_dir = dir_path(dir + "/lib/");
     lib_dir_game = dir_path(lib + "/game");
     lib_dir_scpt = dir_path(lib + "/scpt");
@@ -178,6 +189,11 @@ void fuzz_start_game()
     fuzz_check(prepare_world(true));
     setup_playing_handlers();
     build_setup_info();
+    // The scripts are loaded: from now on the script directory is the
+    // scratch one, so that an administrator's script upload (and what a
+    // script line reads from there) never touches the source tree.
+    string_release(lib_dir_scpt);
+    lib_dir_scpt = dir_path(dir + "/lib/scpt");
 }
 
 // A connection in play whose character was made and placed as a login does

@@ -13,7 +13,8 @@ struct memory_stream_type;
 // Aborts when ok is false: libFuzzer keeps the input as a finding.
 void fuzz_check(bool ok);
 
-// The server log goes to /dev/null.
+// The server log and standard output (where the log is echoed) go to
+// /dev/null.
 void fuzz_quiet_log();
 
 // A directory of this process under the working directory (the build tree,
@@ -42,7 +43,9 @@ void fuzz_close_client(int fd);
 // directories and the library directory that uploads go to (lib/ with scpt/,
 // text/ and game/, empty) in the scratch directory (the working directory becomes the
 // scratch directory), a fresh world with its town level, the player and
-// connection tables. Called once; later calls do nothing.
+// connection tables. Once the scripts are loaded the script directory is the
+// scratch lib/scpt/, where administrators' script uploads go. Called once;
+// later calls do nothing.
 void fuzz_start_game();
 
 // Connection slot 0 in play, reading from stream, with a new character

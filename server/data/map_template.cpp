@@ -32,6 +32,9 @@ struct template_load_type {
     int col_limit;
     bool rows_clipped_logged;
     int files_read;
+    // The characters without a legend entry already warned of: a map row
+    // full of one would otherwise put a log line for every cell.
+    bool undefined_logged[MAP_LEGEND_SIZE];
 };
 
 static void reset_legend()
@@ -176,8 +179,10 @@ static int draw_map_row(template_load_type *ld, const char *file, const char *te
             return 1;
         }
         const map_legend_entry *e = &map_legend[c];
-        if (!e->defined)
+        if (!e->defined && !ld->undefined_logged[c]) {
             server_log("Warning '%c' not defined but used.\n", c);
+            ld->undefined_logged[c] = true;
+        }
         if (c == ' ' && (ld->wpos->wz == 0 || !e->defined_by_line))
             continue;
         if (!row_drawn || x < 0 || x >= col_end)
@@ -299,6 +304,6 @@ int load_map_template(const char *name, const worldpos *wpos, int *row, int *col
         return -1;
     if (reset)
         reset_legend();
-    template_load_type ld = {wpos, row, col, row_limit, col_limit, false, 0};
+    template_load_type ld = {wpos, row, col, row_limit, col_limit, false, 0, {}};
     return load_template_file(&ld, name, 0);
 }

@@ -332,16 +332,11 @@ uint8_t player_color(int Ind)
     return (uint8_t)k;
 }
 
-void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
+// The look of a grid of the player's level (in memory, the grid inside it):
+// map_info without the look-ups, for a caller that draws many grids.
+static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, uint8_t *ap,
+                      char *cp)
 {
-    *ap = 0;
-    *cp = ' ';
-    player_type *p = player_at(Ind);
-    if (!p || !in_cave(y, x))
-        return;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave)
-        return;
     grid_cell_type *c = &cave[y][x];
     int f = c->feature;
     uint8_t g = p->cave_flag[y][x];
@@ -502,6 +497,18 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
     *cp = ch;
 }
 
+void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
+{
+    *ap = 0;
+    *cp = ' ';
+    player_type *p = player_at(Ind);
+    if (!p || !in_cave(y, x))
+        return;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (cave)
+        grid_look(Ind, p, cave, y, x, ap, cp);
+}
+
 bool in_panel(const player_type *p, int y, int x)
 {
     return y >= p->panel_row_min && y <= p->panel_row_max && x >= p->panel_col_min &&
@@ -640,6 +647,7 @@ void send_full_map(int Ind)
     player_type *p = player_at(Ind);
     if (!p)
         return;
+    level_cave cave = find_level_cave(&p->wpos);
     for (int y = p->panel_row_min; y <= p->panel_row_max; y++) {
         int row = y - p->panel_row_prt;
         if (row < 0 || row >= SCREEN_CACHE_HGT)
@@ -650,7 +658,10 @@ void send_full_map(int Ind)
             int col = x - p->panel_col_prt;
             if (col < 0 || col >= SCREEN_ROW_CELLS)
                 continue;
-            map_info(Ind, y, x, &line[col].a, &line[col].c);
+            if (cave && in_cave(y, x))
+                grid_look(Ind, p, cave, y, x, &line[col].a, &line[col].c);
+            else
+                map_info(Ind, y, x, &line[col].a, &line[col].c);
         }
         send_line_info(Ind, row);
     }

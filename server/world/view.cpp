@@ -566,19 +566,22 @@ void wiz_lite(int Ind)
     if (!cave || floor_has_flag(&p->wpos, LF_NO_MAGIC_MAP))
         return;
     bool perma = p->view_perma_grids && !p->view_torch_grids;
-    for (int y = 1; y < level_hgt(p) - 1; y++)
-        for (int x = 1; x < level_wid(p) - 1; x++) {
-            int o = cave[y][x].first_object;
-            if (o > 0 && o < MAX_O_IDX)
-                p->obj_vis[o] = 1;
-            for (int dy = -1; dy <= 1; dy++)
-                for (int dx = -1; dx <= 1; dx++) {
-                    grid_cell_type *c = &cave[y + dy][x + dx];
-                    c->info |= CELL_GLOW;
-                    if (!feature_lets_sight_pass(c->feature) ||
-                        feature_has_flag(c->feature, FF_REMEMBER) || perma)
-                        p->cave_flag[y + dy][x + dx] |= GRID_REMEMBERED;
-                }
+    // The objects of the inner grids are seen; the inner grids and every
+    // grid beside one (the whole level) are lit and remembered. Each grid is
+    // visited once.
+    int hgt = level_hgt(p), wid = level_wid(p);
+    for (int y = 0; hgt >= 3 && wid >= 3 && y < hgt; y++)
+        for (int x = 0; x < wid; x++) {
+            grid_cell_type *c = &cave[y][x];
+            if (y > 0 && y < hgt - 1 && x > 0 && x < wid - 1) {
+                int o = c->first_object;
+                if (o > 0 && o < MAX_O_IDX)
+                    p->obj_vis[o] = 1;
+            }
+            c->info |= CELL_GLOW;
+            if (!feature_lets_sight_pass(c->feature) || feature_has_flag(c->feature, FF_REMEMBER) ||
+                perma)
+                p->cave_flag[y][x] |= GRID_REMEMBERED;
         }
     p->update |= PU_REFRESH_MONSTERS;
     p->redraw |= PR_MAP;

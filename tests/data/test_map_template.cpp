@@ -154,6 +154,13 @@ TEST_F(MapTemplate, SleepArrivalAndUndefinedCharacters)
     EXPECT_EQ(template_monsters_asleep, 0);
     EXPECT_EQ(level_arrive_y(&surface), 0);
     EXPECT_NE(log_text().find("Warning 'z' not defined but used."), std::string::npos);
+    // Warned once a load for each character, not once for every cell.
+    ASSERT_EQ(load("many.txt", "D:yyyyyyyy\nD:yyyyyyyy\n"), 0);
+    std::string text = log_text();
+    const std::string warning = "Warning 'y' not defined but used.";
+    size_t first = text.find(warning);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find(warning, first + 1), std::string::npos);
     ASSERT_EQ(load("m.txt", "D:\n"), 0);
     EXPECT_EQ(template_monsters_asleep, 1);
     // A level that is not in memory: nothing is read.
