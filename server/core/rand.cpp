@@ -94,6 +94,32 @@ int16_t rand_normal(int16_t mean, int32_t deviation)
     return (int16_t)(mean + offset);
 }
 
+// The sums of the digits of every number below sides^digits (at most 1,024)
+// for each die of 2 to 64 sides, made when first needed: one look-up adds
+// several dice of a shared draw.
+constexpr int DIGIT_SUM_SIDES = 64;
+struct digit_sum_table {
+    uint32_t span;
+    int digits;
+    uint8_t sum[1024];
+};
+
+static const digit_sum_table *digit_sums(int32_t sides)
+{
+    static digit_sum_table tables[DIGIT_SUM_SIDES + 1];
+    digit_sum_table *t = &tables[sides];
+    if (t->digits)
+        return t;
+    t->span = 1;
+    while (t->span * (uint32_t)sides <= 1024) {
+        t->span *= (uint32_t)sides;
+        t->digits++;
+    }
+    for (uint32_t v = 0; v < t->span; v++)
+        t->sum[v] = (uint8_t)(v % (uint32_t)sides + (v >= (uint32_t)sides ? t->sum[v / (uint32_t)sides] : 0));
+    return t;
+}
+
 int32_t damroll(int32_t num, int32_t sides)
 {
     if (sides <= 1)
@@ -116,6 +142,16 @@ int32_t damroll(int32_t num, int32_t sides)
                 outcomes *= (uint32_t)sides;
         }
         uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
+        if (dice >= 4 && sides <= DIGIT_SUM_SIDES) {
+            // Small dice by the table, as many at a look-up as it holds.
+            const digit_sum_table *t = digit_sums(sides);
+            for (int k = 0; k < dice; k += t->digits) {
+                sum += t->sum[v % t->span];
+                v /= t->span;
+            }
+            sum += dice;
+            continue;
+        }
         for (int k = 0; k < dice; k++) {
             sum += (int32_t)(v % (uint32_t)sides) + 1;
             v /= (uint32_t)sides;

@@ -239,7 +239,7 @@ int pick_alloc_entry(const monster_alloc_type *table, int n, int32_t total)
 }
 
 void build_alloc_chance_tree(alloc_chance_tree *tree, const monster_alloc_type *table, int count,
-                             bool filtered)
+                             bool filtered, bool (*keep)(int index))
 {
     tree->entry.clear();
     tree->level.clear();
@@ -255,7 +255,7 @@ void build_alloc_chance_tree(alloc_chance_tree *tree, const monster_alloc_type *
         for (; next_level < ALLOC_LEVELS && next_level < highest; next_level++)
             tree->below[next_level] = (int32_t)tree->entry.size();
         uint8_t c = filtered ? e->filtered_chance : e->base_chance;
-        if (!c)
+        if (!c || (keep && !keep(e->index)))
             continue;
         tree->entry.push_back((int16_t)i);
         tree->level.push_back(e->level);

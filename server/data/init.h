@@ -68,9 +68,10 @@ struct alloc_chance_tree {
 };
 
 // Remakes the tree from the first count entries of the table by their base
-// chances (filtered false) or their filtered chances; starts a round.
+// chances (filtered false) or their filtered chances, leaving out the entries
+// whose index keep refuses (with keep given); starts a round.
 void build_alloc_chance_tree(alloc_chance_tree *tree, const monster_alloc_type *table, int count,
-                             bool filtered);
+                             bool filtered, bool (*keep)(int index) = nullptr);
 // Starts a round: every entry is back in the draws, no verdict holds.
 void begin_alloc_round(alloc_chance_tree *tree);
 

@@ -451,9 +451,8 @@ bool monster_level_up(int m_idx)
     monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);
     int start = m->level;
-    int counted = 0;
-    // The level is read again every round: the loop ends at the first level
-    // the experience does not reach, or at the top.
+    // The level rises to the first one the experience does not reach, or to
+    // the top.
     while (m->level < MONSTER_LEVEL_MAX) {
         int64_t L = m->level;
         int64_t step = 9 * L + 9 < 4500 ? 9 * L + 9 : 4500;
@@ -461,30 +460,33 @@ bool monster_level_up(int m_idx)
         if (m->exp < step * next * next)
             break;
         m->level = (int16_t)(L + 1);
-        // One draw of 4,000 outcomes holds the level's four chances, each as
-        // likely as its own roll and independent of the others: a digit for
-        // the hit points (9 in 10), one for the armour (3 in 10), one for the
-        // blows' growth (8 in 10), and a quarter each for 1 or 2 more speed
-        // (none half the time).
-        int roll = rand_int(4000);
-        if (roll % 10 < 9) {
-            int64_t gain = (int64_t)r->hdice * r->hside / 20;
-            m->hp = (int32_t)clamp64((int64_t)m->hp + gain, INT32_MIN, INT32_MAX);
-            m->max_hp = (int32_t)clamp64((int64_t)m->max_hp + gain, INT32_MIN, INT32_MAX);
-        }
-        if (roll / 1000 >= 2) {
-            // Held at 255, as creation holds it.
-            int j = roll / 1000 - 1;
-            m->speed = (uint8_t)clamp64(m->speed + j, 0, BYTE_MAX);
-            m->base_speed = (uint8_t)clamp64(m->base_speed + j, 0, BYTE_MAX);
-        }
-        if (roll / 10 % 10 < 3) {
-            int gain = r->ac / 15 ? r->ac / 15 : 1;
-            m->ac = (int16_t)clamp64((int64_t)m->ac + gain, INT16_MIN, INT16_MAX);
-        }
-        if (roll / 100 % 10 < 8)
-            counted++;
     }
+    // Each level gained has four chances of its own: the hit points (9 in
+    // 10), the armour (3 in 10), the blows' growth (8 in 10), and 1 or 2 more
+    // speed (a quarter each, none half the time). 4,000 outcomes hold them
+    // apart, a digit each and a quarter for the speed, and one draw serves
+    // two levels: exactly the odds of a roll each.
+    int gained = m->level - start;
+    int hp_gains = 0, ac_gains = 0, counted = 0, speed = 0;
+    for (int n = 0; n < gained; n += 2) {
+        int32_t roll = rand_int(gained - n >= 2 ? 4000 * 4000 : 4000);
+        for (int k = 0; k < 2 && n + k < gained; k++, roll /= 4000) {
+            int level_roll = roll % 4000;
+            hp_gains += level_roll % 10 < 9;
+            ac_gains += level_roll / 10 % 10 < 3;
+            counted += level_roll / 100 % 10 < 8;
+            speed += level_roll / 1000 >= 2 ? level_roll / 1000 - 1 : 0;
+        }
+    }
+    // Every gain adds, so the sums are held at the records' limits as the
+    // gains one by one would be (the speed at 255, as creation holds it).
+    int64_t hp_gain = (int64_t)r->hdice * r->hside / 20 * hp_gains;
+    m->hp = (int32_t)clamp64((int64_t)m->hp + hp_gain, INT32_MIN, INT32_MAX);
+    m->max_hp = (int32_t)clamp64((int64_t)m->max_hp + hp_gain, INT32_MIN, INT32_MAX);
+    m->speed = (uint8_t)clamp64(m->speed + speed, 0, BYTE_MAX);
+    m->base_speed = (uint8_t)clamp64(m->base_speed + speed, 0, BYTE_MAX);
+    int64_t ac_gain = (int64_t)(r->ac / 15 ? r->ac / 15 : 1) * ac_gains;
+    m->ac = (int16_t)clamp64((int64_t)m->ac + ac_gain, INT16_MIN, INT16_MAX);
     grow_blows(m, r, counted);
     return m->level != start;
 }

@@ -139,16 +139,15 @@ static void place_escorts(const worldpos *wpos, int y, int x, int leader, bool a
     if (!cave || !lr)
         return;
     int kind = level_dungeon_kind(wpos);
-    // Nothing between two draws looks at the table, so the escort filter is
-    // installed once for all of them and taken away on the way out.
-    escort_leader_race = leader;
-    race_hook_guard escorts(race_fits_escort, terrain_race_hook);
+    // The escort filter is made once for all the draws, apart from the
+    // table's own filter.
+    begin_escort_draws(leader);
     for (int tries = 0; tries < ESCORT_TRIES; tries++) {
         int ny = y, nx = x;
         scatter(wpos, &ny, &nx, y, x, ESCORT_DISTANCE, 0);
         if (!free_floor(cave, ny, nx))
             continue;
-        int z = pick_monster_race(lr->level, kind);
+        int z = pick_escort_race(lr->level, kind);
         if (!z)
             break;
         make_with_ego(wpos, ny, nx, z, asleep, clone, clone_summon);

@@ -261,10 +261,9 @@ static bool race_passes_draw(monster_alloc_type *e, void *context)
     return true;
 }
 
-int pick_monster_race(int level, int dungeon_kind)
+// A race from the tree for the level under the shares and the kind's rules.
+static int pick_race_from(alloc_chance_tree *tree, int level, int dungeon_kind)
 {
-    if (!monster_alloc_table || monster_alloc_count <= 0 || !r_info)
-        return 0;
     if (level > 0 && rand_int(50) == 0) {
         if (level < 15)
             level += level / 2 + rand_int(3) + 3;
@@ -297,17 +296,47 @@ int pick_monster_race(int level, int dungeon_kind)
 
     // Only the entries a draw reaches are rolled for, each once per pick:
     // the odds are those of rolling for every entry first.
+    begin_alloc_round(tree);
+    int i = pick_alloc_entry_tested(tree, monster_alloc_table, level, level > 0, race_passes_draw,
+                                    &d);
+    return i < 0 ? 0 : monster_alloc_table[i].index;
+}
+
+int pick_monster_race(int level, int dungeon_kind)
+{
+    if (!monster_alloc_table || monster_alloc_count <= 0 || !r_info)
+        return 0;
     if (race_tree_stale || filtered_table != monster_alloc_table ||
         filtered_count != monster_alloc_count) {
         build_alloc_chance_tree(&race_tree, monster_alloc_table, monster_alloc_count, true);
         race_tree_stale = filtered_table != monster_alloc_table ||
                           filtered_count != monster_alloc_count;
-    } else {
-        begin_alloc_round(&race_tree);
     }
-    int i = pick_alloc_entry_tested(&race_tree, monster_alloc_table, level, level > 0,
-                                    race_passes_draw, &d);
-    return i < 0 ? 0 : monster_alloc_table[i].index;
+    return pick_race_from(&race_tree, level, dungeon_kind);
+}
+
+// The escort filter's chances, as a filter pass with race_fits_escort and the
+// terrain hook in place would give them.
+static alloc_chance_tree escort_tree;
+
+static bool race_may_escort(int r_idx)
+{
+    return race_fits_escort(r_idx) && (!terrain_race_hook || terrain_race_hook(r_idx));
+}
+
+void begin_escort_draws(int leader)
+{
+    escort_leader_race = leader;
+    if (monster_alloc_table && monster_alloc_count > 0)
+        build_alloc_chance_tree(&escort_tree, monster_alloc_table, monster_alloc_count, false,
+                                race_may_escort);
+}
+
+int pick_escort_race(int level, int dungeon_kind)
+{
+    if (!monster_alloc_table || monster_alloc_count <= 0 || !r_info || !escort_tree.size)
+        return 0;
+    return pick_race_from(&escort_tree, level, dungeon_kind);
 }
 
 bool race_can_enter_feature(int feat, const monster_race_type *r)

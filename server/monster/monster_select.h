@@ -42,6 +42,14 @@ void filter_monster_table();
 // of the dungeon kind (0 for none); 0 when nothing may be drawn.
 int pick_monster_race(int level, int dungeon_kind);
 
+// The draws of one leader's escorts: begin_escort_draws takes the races
+// race_fits_escort accepts for the leader under the terrain hook in place,
+// with their chances in a tree of their own, so that the table's filter and
+// its tree stay as they are; pick_escort_race then draws among them as
+// pick_monster_race draws under that filter (0 when nothing may be drawn).
+void begin_escort_draws(int leader);
+int pick_escort_race(int level, int dungeon_kind);
+
 // One roll of 1..100 against the shares of every monster set the race
 // belongs to: true when none of them has a share below the roll.
 bool monster_set_permitted(const monster_race_type *r);

@@ -336,49 +336,58 @@ static bool main_area_in_vaults = false;
 
 static void mark_main_area(level_cave cave, uint8_t *area)
 {
+    // What the walk needs of each grid, in one byte: whether it can be
+    // crossed, and whether it is floor, outside vaults or at all. Only the
+    // inner grids are open, so every neighbour of an open grid lies in the
+    // array and the walk needs no bounds.
+    constexpr uint8_t OPEN = 1, FLOOR = 2, FREE_FLOOR = 4;
+    static uint8_t grid[MAX_HGT * MAX_WID];
     static uint16_t comp[MAX_HGT * MAX_WID];
     static int32_t queue[MAX_HGT * MAX_WID];
+    std::memset(grid, 0, sizeof grid);
     std::memset(comp, 0, sizeof comp);
     std::memset(area, 0, MAX_HGT * MAX_WID);
     int h = gen_scratch->height, w = gen_scratch->width;
-    int best = 0, best_size = 0, next = 0;
     // Each feature is looked up once, not at every grid and neighbour.
-    bool passable[256], floor_feature[256];
-    for (int f = 0; f < 256; f++) {
-        passable[f] = passable_feature(f);
-        floor_feature[f] = gen_feat_is(f, FF_FLOOR);
-    }
+    uint8_t kind[256];
+    for (int f = 0; f < 256; f++)
+        kind[f] = (uint8_t)((passable_feature(f) ? OPEN : 0) | (gen_feat_is(f, FF_FLOOR) ? FLOOR : 0));
+    for (int y = 1; y <= h - 2; y++)
+        for (int x = 1; x <= w - 2; x++) {
+            uint8_t k = kind[cave[y][x].feature];
+            if ((k & FLOOR) && !(cave[y][x].info & CELL_VAULT))
+                k |= FREE_FLOOR;
+            grid[y * MAX_WID + x] = k;
+        }
+    static const int step[8] = {-MAX_WID - 1, -MAX_WID, -MAX_WID + 1, -1,
+                                1,            MAX_WID - 1, MAX_WID, MAX_WID + 1};
+    int best = 0, best_size = 0, next = 0;
     // A floor whose only open ground lies in vaults (a small floor that one
     // vault fills) still needs its stairs and arrival spot: the largest area
     // counting vault floor then serves.
     int best_any = 0, best_any_size = 0;
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
-            if (comp[y * MAX_WID + x] || !passable[cave[y][x].feature])
+            int start = y * MAX_WID + x;
+            if (comp[start] || !(grid[start] & OPEN))
                 continue;
             next++;
             int head = 0, tail = 0, size = 0, any = 0;
-            queue[tail++] = y * MAX_WID + x;
-            comp[y * MAX_WID + x] = (uint16_t)next;
+            queue[tail++] = start;
+            comp[start] = (uint16_t)next;
             while (head < tail) {
                 int g = queue[head++];
-                int gy = g / MAX_WID, gx = g % MAX_WID;
                 // Only floor outside rivers and vaults can take a staircase
                 // or the arrival spot.
-                bool floor = floor_feature[cave[gy][gx].feature];
-                size += floor && !(cave[gy][gx].info & CELL_VAULT);
-                any += floor;
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++) {
-                        int ny = gy + dy, nx = gx + dx;
-                        if (ny < 1 || nx < 1 || ny > h - 2 || nx > w - 2)
-                            continue;
-                        int n = ny * MAX_WID + nx;
-                        if (comp[n] || !passable[cave[ny][nx].feature])
-                            continue;
-                        comp[n] = (uint16_t)next;
-                        queue[tail++] = n;
-                    }
+                size += (grid[g] & FREE_FLOOR) != 0;
+                any += (grid[g] & FLOOR) != 0;
+                for (int d : step) {
+                    int n = g + d;
+                    if (comp[n] || !(grid[n] & OPEN))
+                        continue;
+                    comp[n] = (uint16_t)next;
+                    queue[tail++] = n;
+                }
             }
             if (size > best_size) {
                 best_size = size;

@@ -143,9 +143,12 @@ TEST(MetaserverProcess, StartUpdateAndClosingReportsArrive)
     s.extra_config = "REPORT_TO_METASERVER = true\nMETA_ADDRESS = 127.0.0.1\n"
                      "BIND_NAME = quorvex.test\n";
     ASSERT_TRUE(s.start()) << s.log();
-    ASSERT_TRUE(meta.wait_for_reports(1, 20000)) << s.log();
+    // Another server on this machine may report to the same port (a second
+    // test run): ours is looked for among the reports.
     std::string port = std::to_string(s.game_port);
-    EXPECT_EQ(meta.reports()[0], "<server url='quorvex.test' port='" + port + "'>" + TAIL);
+    EXPECT_TRUE(wait_for_report(meta, "<server url='quorvex.test' port='" + port + "'>" + TAIL,
+                                20000))
+        << s.log();
 
     // A character joining sends an update that lists him.
     proto_client c;

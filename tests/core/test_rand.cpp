@@ -86,7 +86,7 @@ TEST(Rand, DiceSharingADrawKeepTheOddsOfADrawEach)
     Rand_value = 2026;
     struct dice_case {
         int num, sides;
-    } cases[] = {{3, 6}, {7, 2}, {2, 100}, {5, 3}};
+    } cases[] = {{3, 6}, {7, 2}, {2, 100}, {5, 3}, {20, 10}};
     constexpr int ROLLS = 30000;
     for (const dice_case &c : cases) {
         // The ways to make each sum, die by die.

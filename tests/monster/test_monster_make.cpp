@@ -5,6 +5,7 @@
 #include "world/world_tables.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -239,7 +240,8 @@ TEST_F(MonsterMake, LevelGainsHoldBytesAndGrowBlows)
 }
 
 // Every level gained has its own chances, apart from one another: hit
-// points 9 in 10, armour 3 in 10, speed +1 or +2 a quarter each (seeded).
+// points 9 in 10, armour 3 in 10, speed +1 or +2 a quarter each, however
+// many levels come at once (seeded).
 TEST_F(MonsterMake, EachLevelGainedHasItsOwnChances)
 {
     monster_race_type &r = dungeon_race(1, "kobold", 30);
@@ -250,34 +252,55 @@ TEST_F(MonsterMake, EachLevelGainedHasItsOwnChances)
     ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
     monster_type &m = monster_list[1];
     constexpr int GAINS = 20000;
-    int hp = 0, ac = 0, both = 0, speed[3] = {};
     rand_quick_guard g(4242);
-    for (int n = 0; n < GAINS; n++) {
-        // Exactly enough experience for level 41.
-        m.level = 40;
-        m.exp = 369 * 41 * 41;
-        m.hp = m.max_hp = 100;
-        m.ac = 10;
-        m.speed = m.base_speed = 110;
-        m.blow[0] = {1, 1, 2, 2, 0, 0};
-        ASSERT_TRUE(monster_level_up(1));
-        ASSERT_EQ(m.level, 41);
-        ASSERT_LE(m.speed - 110, 2);
-        hp += m.hp - 100;
-        ac += m.ac - 10;
-        both += (m.hp - 100) * (m.ac - 10);
-        speed[m.speed - 110]++;
+    for (int levels = 1; levels <= 3; levels++) {
+        // The odds of each total: one level's, added level by level.
+        auto totals = [&](std::vector<double> one) {
+            std::vector<double> all{1.0};
+            for (int k = 0; k < levels; k++) {
+                std::vector<double> next(all.size() + one.size() - 1, 0.0);
+                for (size_t a = 0; a < all.size(); a++)
+                    for (size_t b = 0; b < one.size(); b++)
+                        next[a + b] += all[a] * one[b];
+                all = next;
+            }
+            return all;
+        };
+        std::vector<double> want_hp = totals({0.1, 0.9}), want_ac = totals({0.7, 0.3}),
+                            want_speed = totals({0.5, 0.25, 0.25});
+        std::vector<int> hp(want_hp.size()), ac(want_ac.size()), speed(want_speed.size());
+        int both = 0;
+        for (int n = 0; n < GAINS; n++) {
+            // Exactly enough experience for that many levels above 40.
+            int64_t top = 40 + levels - 1;
+            m.level = 40;
+            m.exp = (int32_t)((9 * top + 9) * (top + 1) * (top + 1));
+            m.hp = m.max_hp = 100;
+            m.ac = 10;
+            m.speed = m.base_speed = 110;
+            m.blow[0] = {1, 1, 2, 2, 0, 0};
+            ASSERT_TRUE(monster_level_up(1));
+            ASSERT_EQ(m.level, 40 + levels);
+            ASSERT_LE(m.speed - 110, 2 * levels);
+            hp[(size_t)(m.hp - 100)]++;
+            ac[(size_t)(m.ac - 10)]++;
+            speed[(size_t)(m.speed - 110)]++;
+            both += (m.hp - 100) * (m.ac - 10);
+        }
+        auto near = [](int count, double p) {
+            double mean = GAINS * p;
+            return std::abs(count - mean) <= 5 * std::sqrt(mean * (1 - p)) + 1;
+        };
+        for (size_t t = 0; t < want_hp.size(); t++)
+            EXPECT_TRUE(near(hp[t], want_hp[t])) << levels << " levels, hit points +" << t;
+        for (size_t t = 0; t < want_ac.size(); t++)
+            EXPECT_TRUE(near(ac[t], want_ac[t])) << levels << " levels, armour +" << t;
+        for (size_t t = 0; t < want_speed.size(); t++)
+            EXPECT_TRUE(near(speed[t], want_speed[t])) << levels << " levels, speed +" << t;
+        // Hit points and armour of one level come apart.
+        if (levels == 1)
+            EXPECT_TRUE(near(both, 0.27)) << both;
     }
-    auto near = [](int count, double p) {
-        double mean = GAINS * p;
-        return std::abs(count - mean) <= 5 * std::sqrt(mean * (1 - p)) + 1;
-    };
-    EXPECT_TRUE(near(hp, 0.9)) << hp;
-    EXPECT_TRUE(near(ac, 0.3)) << ac;
-    EXPECT_TRUE(near(both, 0.27)) << both;
-    EXPECT_TRUE(near(speed[0], 0.5)) << speed[0];
-    EXPECT_TRUE(near(speed[1], 0.25)) << speed[1];
-    EXPECT_TRUE(near(speed[2], 0.25)) << speed[2];
 }
 
 TEST_F(MonsterMake, BreedersCopyThemselvesUntilTheCloneLimit)
