@@ -92,6 +92,9 @@ protected:
         return run_in_child([&] {
             program_name = "srv";
             umask(022);
+            // The child may inherit a log that an earlier test of the same
+            // program opened; the check's lines go to its own.
+            log_close_all();
             log_open_at(dir.file("test.log").c_str());
             check_news_and_scores();
             server_log("went on\n");

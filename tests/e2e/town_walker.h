@@ -404,7 +404,11 @@ struct walker {
             }
             if (best_y == sy && best_x == sx)
                 return false;
-            step(first[best_y][best_x]);
+            // A step that shows no move in time (a monster in the way, or a
+            // server slow under load whose move comes later) leaves the
+            // counted position in doubt: the overview fixes it again.
+            if (!step(first[best_y][best_x]) && !locate())
+                return false;
         }
         return py == ty && px == tx;
     }

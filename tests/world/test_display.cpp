@@ -15,8 +15,10 @@ protected:
         // The race table is allocated by the race file's loader; these
         // tests give it a blank one of their own.
         static monster_race_type races[MAX_R_IDX];
-        if (!r_info)
+        if (!r_info) {
             r_info = races;
+            own_races = true;
+        }
         r_info[0] = monster_race_type();
         r_info[0].d_attr = 1;
         r_info[0].d_char = '@';
@@ -24,8 +26,14 @@ protected:
     void TearDown() override
     {
         record_map_packets = false;
+        // The blank table goes with the test: a later test of the same
+        // program may allocate r_info anew, which frees the old one.
+        if (own_races)
+            r_info = nullptr;
         ViewTest::TearDown();
     }
+
+    bool own_races = false;
 
     player_type *viewer(int y, int x)
     {

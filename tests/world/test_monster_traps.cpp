@@ -20,10 +20,15 @@ protected:
     int m = 0;
     char race_names[8] = "\0orc";
     char *saved_r_name = nullptr;
+    bool own_races = false;
 
     void TearDown() override
     {
         r_name = saved_r_name;
+        // The table goes with the test: a later test of the program may
+        // allocate r_info anew, which frees the old one.
+        if (own_races)
+            r_info = nullptr;
         TrapTest::TearDown();
     }
 
@@ -31,8 +36,10 @@ protected:
     {
         TrapTest::SetUp();
         static monster_race_type races[MAX_R_IDX];
-        if (!r_info)
+        if (!r_info) {
             r_info = races;
+            own_races = true;
+        }
         r_info[1] = monster_race_type();
         r_info[1].d_char = 'o';
         saved_r_name = r_name;

@@ -30,14 +30,17 @@ public:
     std::string sent;
     char race_names[24] = "\0orc\0Death mold";
     char *saved_r_name = nullptr;
+    bool own_races = false;
 
 protected:
     void SetUp() override
     {
         TrapTest::SetUp();
         static monster_race_type races[MAX_R_IDX];
-        if (!r_info)
+        if (!r_info) {
             r_info = races;
+            own_races = true;
+        }
         r_info[1] = monster_race_type();
         r_info[2] = monster_race_type();
         saved_r_name = r_name;
@@ -72,6 +75,10 @@ protected:
     void TearDown() override
     {
         r_name = saved_r_name;
+        // The table goes with the test: a later test of the program may
+        // allocate r_info anew, which frees the old one.
+        if (own_races)
+            r_info = nullptr;
         TrapTest::TearDown();
     }
 
