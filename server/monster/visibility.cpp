@@ -2,7 +2,6 @@
 
 #include "core/message.h"
 #include "core/rand.h"
-#include "core/tick.h"
 #include "magic/effects.h"
 #include "monster/monster.h"
 #include "monster/monster_turns.h"
@@ -281,46 +280,18 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
     return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
 }
 
-void refresh_monster_visibility(int m_idx, bool full)
-{
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
-        return;
-    seen_monster s;
-    bool on_grid = monster_to_refresh(m_idx, &s);
-    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
-        player_type *p = Players_real[i];
-        if (!p || p->conn == -1)
-            continue;
-        if (!(p->wpos == s.m->wpos)) {
-            // Marks left from a stay on the monster's level go; unmarked
-            // players' lines are not written.
-            if (p->mon_vis[m_idx])
-                p->mon_vis[m_idx] = 0;
-            if (p->mon_los[m_idx])
-                p->mon_los[m_idx] = 0;
-        } else if (on_grid) {
-            refresh_one_mark(i, p, s, full);
-        }
-    }
-}
-
-void refresh_all_monster_visibility(int full)
-{
-    shimmer_seen = 0;
-    for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
-        if (monster_list[i].r_idx)
-            refresh_monster_visibility(i, full != 0);
-}
-
 namespace {
 
-// The monsters in use, grouped by level: made at most once a turn, and again
-// when a monster was made or the list compacted since. A monster that
-// changed level during the turn is under its old level until then; the level
-// is checked at each use.
+// The monsters in use, grouped by level: made again when the list was
+// compacted (m_max moved), or when a monster's refresh finds its slot not
+// listed under its level (a monster made, or come from another level: every
+// new monster is refreshed). A slot whose monster died stays listed until
+// then; each use checks the slot and the level.
 struct level_monster_lists {
-    int32_t turn = -1, m_max = -1, live = -1;
+    int32_t m_max = -1;
+    bool stale = true;
     std::unordered_map<uint64_t, std::vector<int16_t>> by_level;
+    uint64_t listed_under[MAX_M_IDX];   // each slot's level key plus one, 0: not listed
 };
 level_monster_lists level_monsters;
 
@@ -332,18 +303,28 @@ uint64_t monster_level_key(const worldpos &w)
 const std::vector<int16_t> &monsters_on_level(const worldpos &w)
 {
     level_monster_lists &l = level_monsters;
-    if (l.turn != turn || l.m_max != m_max || l.live != live_monster_count) {
-        for (auto &entry : l.by_level)
+    if (l.stale || l.m_max != m_max) {
+        for (auto &entry : l.by_level) {
+            for (int16_t m_idx : entry.second)
+                l.listed_under[m_idx] = 0;
             entry.second.clear();
-        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++)
-            if (monster_list[m_idx].r_idx)
-                l.by_level[monster_level_key(monster_list[m_idx].wpos)].push_back((int16_t)m_idx);
-        l.turn = turn;
+        }
+        for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++) {
+            if (!monster_list[m_idx].r_idx)
+                continue;
+            uint64_t key = monster_level_key(monster_list[m_idx].wpos);
+            l.by_level[key].push_back((int16_t)m_idx);
+            l.listed_under[m_idx] = key + 1;
+        }
+        l.stale = false;
         l.m_max = m_max;
-        l.live = live_monster_count;
     }
     return l.by_level[monster_level_key(w)];
 }
+
+// The level each monster slot was on at its last refresh, as its key plus
+// one (0: never refreshed).
+uint64_t refreshed_on[MAX_M_IDX];
 
 // Who stood in each player slot when his monster marks were last refreshed,
 // and where.
@@ -351,6 +332,51 @@ int32_t marks_id[MAX_PLAYERS];
 worldpos marks_wpos[MAX_PLAYERS];
 
 } // namespace
+
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    seen_monster s;
+    bool on_grid = monster_to_refresh(m_idx, &s);
+    // The players elsewhere lose their marks of the slot when the monster is
+    // new to its level (made, or come from another); while it stays there,
+    // only the players on its level are visited.
+    uint64_t key = monster_level_key(s.m->wpos) + 1;
+    if (level_monsters.listed_under[m_idx] != key)
+        level_monsters.stale = true;
+    if (refreshed_on[m_idx] != key) {
+        refreshed_on[m_idx] = key;
+        for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+            player_type *p = Players_real[i];
+            if (!p || p->conn == -1 || p->wpos == s.m->wpos)
+                continue;
+            // Unmarked players' lines are not written.
+            if (p->mon_vis[m_idx])
+                p->mon_vis[m_idx] = 0;
+            if (p->mon_los[m_idx])
+                p->mon_los[m_idx] = 0;
+        }
+    }
+    if (!on_grid)
+        return;
+    int n;
+    const int16_t *on_level = players_on_level(&s.m->wpos, &n);
+    for (int k = 0; k < n; k++) {
+        int i = on_level[k];
+        player_type *p = player_at_index(i);
+        if (p && p->conn != -1 && p->wpos == s.m->wpos)
+            refresh_one_mark(i, p, s, full);
+    }
+}
+
+void refresh_all_monster_visibility(int full)
+{
+    shimmer_seen = 0;
+    for (int i = 1; i < m_max && i < MAX_M_IDX; i++)
+        if (monster_list[i].r_idx)
+            refresh_monster_visibility(i, full != 0);
+}
 
 void refresh_level_monster_visibility(int Ind, int full)
 {

@@ -259,6 +259,28 @@ TEST_F(Visibility, AMoveRefreshesTheMoversLevelOnly)
     EXPECT_EQ(below->mon_vis[there], 1);
 }
 
+// A monster that comes to another level is dropped from the marks of the
+// players it left and shown to those of its new level.
+TEST_F(Visibility, AMonsterOnANewLevelLeavesTheMarksItHadBehind)
+{
+    worldpos w = floor_at(5), v = floor_at(6);
+    race(1, "orc");
+    player_type *above = viewer(w, 30, 30);
+    player_type *below = viewer(v, 30, 30);
+    int m = place(1, w, 30, 35);
+    in_view_and_lit(this, above, w, 30, 35);
+    in_view_and_lit(this, below, v, 30, 35);
+    refresh_monster_visibility(m, true);
+    EXPECT_EQ(above->mon_vis[m], 1);
+    EXPECT_EQ(below->mon_vis[m], 0);
+
+    monster_list[m].wpos = v;
+    refresh_monster_visibility(m, true);
+    EXPECT_EQ(above->mon_vis[m], 0);
+    EXPECT_EQ(above->mon_los[m], 0);
+    EXPECT_EQ(below->mon_vis[m], 1);
+}
+
 // Players on one level see each other; once one of them has gone to another
 // level their marks of each other are dropped at the next pass.
 TEST_F(Visibility, PlayersOnOtherLevelsLoseTheirMarks)
