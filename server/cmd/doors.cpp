@@ -44,8 +44,6 @@ namespace {
 constexpr int PACK_LAST_SLOT = INVEN_PACK - 1;
 constexpr uint32_t DOOR_UPDATE = PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS;
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 // In a monster form whose race lacks the flag (of the second word).
 bool form_lacks(const player_type *p, uint32_t flag)
 {

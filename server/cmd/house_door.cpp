@@ -21,8 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 
-static bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 // Whether the house stands on the level with its door at (y, x): a
 // generated house's door is a level grid, a hand-built one's an offset from
 // its corner.

@@ -50,8 +50,6 @@ constexpr int32_t MISDEED_LIMIT = 65535;
 // How long a thief must wait before trying again.
 constexpr int STEAL_PAUSE = 10;
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 void gear_changed(player_type *p)
 {
     p->update |= UPDATE_GEAR;
@@ -312,24 +310,42 @@ void remove_forbidden_equipment(int Ind)
     skip_inscription_check = false;
 }
 
+// Whether the slot's object may leave it by the command of that inscription
+// letter: not from an empty slot (which ends a one-shot skip of the test as
+// well), nor against the inscription (the player is told).
+static bool may_leave_slot(int Ind, const object_type *o, bool empty, char command)
+{
+    if (empty) {
+        skip_inscription_check = false;
+        return false;
+    }
+    if (!inscription_allows(o, command)) {
+        msg_print(Ind, "The item's inscription prevents it.");
+        return false;
+    }
+    return true;
+}
+
+// Cuts *amount to what the stack holds and makes *part a copy of that many;
+// true when that is the whole stack.
+static bool part_of_stack(const object_type *o, int *amount, object_type *part)
+{
+    *amount = std::min<int>(*amount, o->number);
+    *part = *o;
+    part->number = (uint8_t)*amount;
+    return *amount == o->number;
+}
+
 void take_off_item(int Ind, int slot, int amount)
 {
     player_type *p = player_at_index(Ind);
     if (!p || amount <= 0 || slot < INVEN_WIELD || slot >= INVEN_TOTAL)
         return;
     object_type *o = &p->inventory[slot];
-    if (!o->k_idx) {
-        skip_inscription_check = false;
+    if (!may_leave_slot(Ind, o, !o->k_idx, 't'))
         return;
-    }
-    if (!inscription_allows(o, 't')) {
-        msg_print(Ind, "The item's inscription prevents it.");
-        return;
-    }
-    amount = std::min<int>(amount, o->number);
-    object_type copy = *o;
-    copy.number = (uint8_t)amount;
-    bool whole = amount == o->number;
+    object_type copy;
+    bool whole = part_of_stack(o, &amount, &copy);
     polymorph_ring_check(Ind, p, slot, o);
     wraith_check(p, o, true);
 
@@ -356,18 +372,10 @@ void drop_item(int Ind, int slot, int amount)
     if (!p || amount <= 0 || slot < 0 || slot >= INVEN_TOTAL || slot == INVEN_PACK)
         return;
     object_type *o = &p->inventory[slot];
-    if (!o->k_idx || o->number <= 0) {
-        skip_inscription_check = false;
+    if (!may_leave_slot(Ind, o, !o->k_idx || o->number <= 0, 'd'))
         return;
-    }
-    if (!inscription_allows(o, 'd')) {
-        msg_print(Ind, "The item's inscription prevents it.");
-        return;
-    }
-    amount = std::min<int>(amount, o->number);
-    object_type copy = *o;
-    copy.number = (uint8_t)amount;
-    bool whole = amount == o->number;
+    object_type copy;
+    bool whole = part_of_stack(o, &amount, &copy);
     char name[OBJECT_NAME_LEN];
     // The charges leave with the copy only once it lies on the floor.
     if (o->tval == TV_WAND) {
@@ -661,17 +669,9 @@ void cmd_destroy(int Ind, int item, int amount)
         release_artifact(o->name1);
     if (o->tval == TV_WAND)
         split_wand_charges(o, amount);
-    if (item >= 0) {
-        change_inventory_count(Ind, item, -amount);
-        report_inventory_item(Ind, item);
-        remove_empty_inventory_item(Ind, item);
-        if (item >= INVEN_WIELD)
-            gear_changed(p);
-    } else {
-        change_floor_count(-item, -amount);
-        report_floor_item(Ind, -item);
-        remove_empty_floor_item(-item);
-    }
+    take_from_item(Ind, item, amount);
+    if (item >= INVEN_WIELD)
+        gear_changed(p);
 }
 
 void cmd_observe(int Ind, int item)

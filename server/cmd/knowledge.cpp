@@ -124,11 +124,6 @@ bool form_open_to(const player_type *p, int r_idx)
     return true;
 }
 
-static bool is_admin_player(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 // Drops up to four characters from the end of an object's name, the text
 // that the shortest description ends with.
 static void drop_name_tail(char *name)
@@ -186,7 +181,7 @@ static void write_info_screen(int Ind, void (*write)(int Ind, player_type *p, FI
 
 static void write_artifacts(int Ind, player_type *p, FILE *f)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     bool listed[MAX_A_IDX] = {};
     int count = a_info ? std::min<int>(max_a_idx, MAX_A_IDX) : 0;
     for (int i = 0; i < count; i++)
@@ -207,15 +202,9 @@ static void write_artifacts(int Ind, player_type *p, FILE *f)
         if (!listed[i])
             continue;
         any = true;
-        char name[OBJECT_NAME_LEN] = "Unknown Artifact";
-        int k = find_kind_index(a_info[i].tval, a_info[i].sval);
-        if (k > 0) {
-            object_type sample;
-            prepare_object(&sample, k);
-            sample.name1 = (uint8_t)i;
-            describe_object_known(Ind, name, &sample, 0, 0);
+        char name[OBJECT_NAME_LEN];
+        if (describe_artifact_known(Ind, name, i))
             drop_name_tail(name);
-        }
         if (admin)
             std::fprintf(f, "(%3d) (%3d)", i, a_info[i].existing);
         std::fprintf(f, "     The %s%s\n", name, admin && !a_info[i].known ? " (unknown)" : "");
@@ -231,7 +220,7 @@ void show_artifacts_seen(int Ind, int line)
 
 static void write_uniques(int Ind, player_type *p, FILE *f)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     std::fprintf(f, "\xffU======== Unique Monster List ========\n");
     std::vector<int> races;
     if (r_info)
@@ -341,7 +330,7 @@ void player_list_line(FILE *f, const player_type *q, bool admin_titles)
 // Whether a dungeon master stays off the lists shown to this asker.
 static bool hidden_master(const player_type *q, const player_type *asker)
 {
-    return q->admin_dm && cfg.secret_dungeon_master && !is_admin_player(asker);
+    return is_hidden_dm(q) && !is_admin(asker);
 }
 
 static bool same_party(const player_type *a, const player_type *b)
@@ -351,7 +340,7 @@ static bool same_party(const player_type *a, const player_type *b)
 
 static void write_player_list(int Ind, player_type *p, FILE *f)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     for (int n = 1; n <= NumPlayers; n++) {
         const player_type *q = player_at_index(n);
         if (!q || hidden_master(q, p))
@@ -393,7 +382,7 @@ void show_player_list(int Ind, int line)
 // Whether the asker makes out the player's equipment.
 static bool sees_equipment(const player_type *p, const player_type *q, char colour)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     bool friendly = colour == 'B' || colour == 'w';
     bool in_view = p->wpos == q->wpos && q->py >= 0 && q->py < MAX_HGT &&
                    q->px >= 0 && q->px < MAX_WID && (p->cave_flag[q->py][q->px] & GRID_IN_VIEW);
@@ -409,10 +398,10 @@ static bool sees_equipment(const player_type *p, const player_type *q, char colo
 
 static void write_equipment(int Ind, player_type *p, FILE *f)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     for (int n = 1; n <= NumPlayers; n++) {
         const player_type *q = player_at_index(n);
-        if (!q || n == Ind || (q->admin_dm && !p->admin_dm && cfg.secret_dungeon_master))
+        if (!q || n == Ind || (is_hidden_dm(q) && !p->admin_dm))
             continue;
         char colour = same_party(p, q)          ? 'B'
                       : is_hostile_to(Ind, n) ? 'r'
@@ -478,7 +467,7 @@ static const char *stack_kind_name(const level_stack_type *s)
 
 static void write_dungeons_towns(int, player_type *p, FILE *f, char)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     static const char *const SHORES = "The Shores of Valinor";
     std::fprintf(f, "======== Dungeon(s) ========\n\n");
     std::fprintf(f, "The deepest/highest point you've ever reached: %d ft (Lv %d)\n",
@@ -531,7 +520,7 @@ void show_dungeons_towns(int Ind)
 
 static void write_server_settings(int, player_type *p, FILE *f, char)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     const server_opts &o = cfg;
     std::fprintf(f, "%s\n", version_text ? version_text : "");
     std::fprintf(f, "======== Server Settings ========\n\n");
@@ -781,7 +770,7 @@ static std::vector<int> flavoured_kinds(char sym, bool (*wanted)(const player_ty
 
 static void write_objects_known(int Ind, player_type *p, FILE *f, char sym)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     for (int part = 0; part < 2; part++) {
         const char *heading = part == 0 ? "Objects known" : "Objects tried";
         if (part == 1)
@@ -822,7 +811,7 @@ void show_objects_known(int Ind, const char *symbol)
 
 static void write_house_list(int Ind, player_type *p, FILE *f, char)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     std::fprintf(f, "======== House List ========\n");
     int n = 0;
     for (int i = 0; houses && i < num_houses; i++) {
@@ -879,7 +868,7 @@ void show_house_list(int Ind)
 
 static void write_traps_known(int, player_type *p, FILE *f, char)
 {
-    bool admin = is_admin_player(p);
+    bool admin = is_admin(p);
     std::fprintf(f, "======== known traps ========\n");
     int n = 0;
     for (int i = 0; i < MAX_T_IDX; i++) {
@@ -943,7 +932,7 @@ void tell_game_time(int Ind)
     int day = game_time_part(23040, turn);
     int year = game_time_part(8409600, turn) + 2890;
     char day_text[64];
-    std::snprintf(day_text, sizeof day_text, "%s", calendar_day_text(day, is_admin_player(p), true));
+    std::snprintf(day_text, sizeof day_text, "%s", calendar_day_text(day, is_admin(p), true));
     msg_print_formatted(Ind, "This is %s of the %s year of the third age.", day_text,
                         ordinal_text(year));
     int hour = game_time_part(960, turn), minute = game_time_part(16, turn);

@@ -39,20 +39,6 @@ object_type *fuel_object(player_type *p, int item)
     return o;
 }
 
-// The fuel leaves its place: one object fewer.
-void use_up_fuel(int Ind, int item)
-{
-    if (item >= 0) {
-        change_inventory_count(Ind, item, -1);
-        report_inventory_item(Ind, item);
-        remove_empty_inventory_item(Ind, item);
-    } else {
-        change_floor_count(-item, -1);
-        report_floor_item(Ind, -item);
-        remove_empty_floor_item(-item);
-    }
-}
-
 int32_t add_fuel(int32_t have, int64_t more, int32_t max)
 {
     return (int32_t)std::clamp<int64_t>((int64_t)have + more, 0, max);
@@ -99,7 +85,8 @@ void refuel_lamp(int Ind, int item)
     msg_print(Ind, "You fuel your lamp.");
     if (lite->timeout >= LAMP_FUEL_MAX)
         msg_print(Ind, "Your lamp is full.");
-    use_up_fuel(Ind, item);
+    // The fuel leaves its place: one object fewer.
+    take_from_item(Ind, item, 1);
     p->update |= PU_LIGHT_RADIUS;
 }
 
@@ -127,7 +114,8 @@ void refuel_torch(int Ind, int item)
         msg_print(Ind, "Your torch is fully fueled.");
     else
         msg_print(Ind, "Your torch glows more brightly.");
-    use_up_fuel(Ind, item);
+    // The fuel leaves its place: one object fewer.
+    take_from_item(Ind, item, 1);
     p->update |= PU_LIGHT_RADIUS;
 }
 

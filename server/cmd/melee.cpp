@@ -84,8 +84,6 @@ constexpr int VAMPIRIC_ITEM_CHANCE = 67;
 constexpr uint32_t UPDATE_AFTER_SWAP =
     PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS | PU_VIEW_HOOK;
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 bool in_bounds(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
 
 const monster_race_type *form_race(const player_type *p)

@@ -75,8 +75,6 @@ bool is_ammo(const object_type *o)
     return o->tval == TV_SHOT || o->tval == TV_ARROW || o->tval == TV_BOLT;
 }
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 bool is_game_ball(const object_type *o) { return o->tval == TV_CURIOSITY && o->sval == SV_BALL; }
 
 // Magic ammunition is never used up: glowing missiles unless cursed (an
@@ -201,6 +199,19 @@ bool after_strike(flight_type &f)
     return shooter(f) != nullptr;
 }
 
+// Whether the flight ends with the body it struck: always for a thrown
+// object; a fired one goes on only through the landing effects, when the
+// shooter lives, under a sharp brand (never a boomerang).
+bool stops_after_hit(flight_type &f)
+{
+    if (!f.firing)
+        return true;
+    if (!after_strike(f))
+        return true;
+    player_type *p = shooter(f);
+    return !(p && sharp_brand(p) && !f.boomerang);
+}
+
 // A monster's fright after a hit it lived through.
 void report_fright(int Ind, int m_idx, const char *desc)
 {
@@ -298,12 +309,7 @@ bool strike_player(flight_type &f, int q)
             set_confused(q, o->confused + p->lev);
     }
     take_hit(q, (int)dam, p->name, f.Ind);
-    if (!f.firing)
-        return true;
-    if (!after_strike(f))
-        return true;
-    p = shooter(f);
-    return !(p && sharp_brand(p) && !f.boomerang);
+    return stops_after_hit(f);
 }
 
 // The missile meets a monster. True when the flight stops.
@@ -388,12 +394,7 @@ bool strike_monster(flight_type &f, int m_idx)
         if (fear)
             report_fright(f.Ind, m_idx, desc);
     }
-    if (!f.firing)
-        return true;
-    if (!after_strike(f))
-        return true;
-    p = shooter(f);
-    return !(p && sharp_brand(p) && !f.boomerang);
+    return stops_after_hit(f);
 }
 
 // Flies the missile from (f.y, f.x) along the line to (f.ty, f.tx). The flush
@@ -541,14 +542,7 @@ void throw_object(int Ind, int dir, int item, bool from_anywhere)
     f.obj.number = 1;
     if (src->tval == TV_WAND)
         f.obj.pval = (int16_t)split_wand_charges(src, 1);
-    if (item >= 0) {
-        change_inventory_count(Ind, item, -1);
-        report_inventory_item(Ind, item);
-        remove_empty_inventory_item(Ind, item);
-    } else {
-        change_floor_count(-item, -1);
-        remove_empty_floor_item(-item);
-    }
+    take_from_item(Ind, item, 1);
     describe_object(Ind, f.name, &f.obj, 0, 3);
 
     int str = std::clamp<int>(p->stat_ind[A_STR], 0, STAT_TABLE_SIZE - 1);

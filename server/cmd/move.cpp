@@ -54,8 +54,6 @@ constexpr uint32_t UPDATE_AFTER_SWAP = PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_VIE
 constexpr uint32_t UPDATE_AFTER_MOVE = UPDATE_AFTER_SWAP | PU_REFRESH_ALL_MONSTERS;
 
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 bool form_has(const player_type *p, int word, uint32_t flag)
 {
     const monster_race_type *r = form_race(p);

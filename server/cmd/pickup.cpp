@@ -45,8 +45,6 @@ namespace {
 // The last pack slot that identification by an inscribed item visits.
 constexpr int PACK_LAST_SLOT = 22;
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 bool on_level(const player_type *p)
 {
     return find_level_cave(&p->wpos) && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 &&

@@ -65,7 +65,7 @@ static void page_player(slash_state &st)
     }
     int target = match_player_or_party_name(Ind, st.rest, false);
     player_type *q = target > 0 ? player_at_index(target) : nullptr;
-    if (!q || (q->admin_dm && cfg.secret_dungeon_master && !st.is_admin)) {
+    if (!q || (is_hidden_dm(q) && !st.is_admin)) {
         msg_print_formatted(Ind, "\xffyPlayer %s not online.", st.rest);
         return;
     }

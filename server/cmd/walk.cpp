@@ -36,8 +36,6 @@
 
 namespace {
 
-bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 // One action on the player's level.
 int one_turn(const player_type *p) { return level_action_cost(&p->wpos); }
 
@@ -53,6 +51,17 @@ level_cave player_cave(const player_type *p)
     if (!cave || p->py < 0 || p->py >= MAX_HGT || p->px < 0 || p->px >= MAX_WID)
         return nullptr;
     return cave;
+}
+
+// The player at Ind when he may move on his level now, with the level in
+// *cave: null when he is not in play, is between levels, or stands off it.
+player_type *mover_on_level(int Ind, level_cave *cave)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->new_level_flag)
+        return nullptr;
+    *cave = player_cave(p);
+    return *cave ? p : nullptr;
 }
 
 bool never_moves(const player_type *p)
@@ -267,11 +276,9 @@ const stair_way WAY_DOWN = {
 // out the level change it requests.
 void take_staircase(int Ind, const stair_way &way)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || p->new_level_flag)
-        return;
-    level_cave cave = player_cave(p);
-    if (!cave)
+    level_cave cave;
+    player_type *p = mover_on_level(Ind, &cave);
+    if (!p)
         return;
     if (never_moves(p)) {
         msg_print(Ind, "You cannot move by nature.");
@@ -424,11 +431,9 @@ void take_staircase(int Ind, const stair_way &way)
 
 void cmd_walk(int Ind, int dir, int pickup)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || p->new_level_flag)
-        return;
-    level_cave cave = player_cave(p);
-    if (!cave)
+    level_cave cave;
+    player_type *p = mover_on_level(Ind, &cave);
+    if (!p)
         return;
     // No direction, or his own grid: he holds still, which costs nothing.
     if (holds_still(dir)) {
@@ -507,11 +512,9 @@ int cmd_run(int Ind, int dir)
 
 void cmd_pickup(int Ind, int pickup)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || p->new_level_flag)
-        return;
-    level_cave cave = player_cave(p);
-    if (!cave)
+    level_cave cave;
+    player_type *p = mover_on_level(Ind, &cave);
+    if (!p)
         return;
     if (cave[p->py][p->px].feature == FEAT_STORE_ENTRANCE)
         interrupt_player(Ind, false);

@@ -34,11 +34,6 @@ static const char *sender_name(int Ind)
     return p ? p->name : "Server Admin";
 }
 
-static bool is_admin(const player_type *p)
-{
-    return p && (p->admin_wiz || p->admin_dm);
-}
-
 // The "[%s] %s" log line, with every control byte of the outside text shown
 // as '?', so that a line cannot forge further log lines.
 static void log_chat_line(const char *name, const char *line)

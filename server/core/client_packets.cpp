@@ -201,6 +201,7 @@ typedef void (*dir_command)(int Ind, int dir);
 typedef void (*item_command)(int Ind, int item);
 typedef void (*plain_command)(int Ind);
 typedef void (*amount_command)(int Ind, int item, int amount);
+typedef void (*mode_command)(int Ind, int mode);
 
 // "%c%c" direction; with an energy need: run now (2) or queue (0); without: 1.
 static int32_t direction_packet(receipt_type *r, dir_command cmd)
@@ -251,7 +252,17 @@ static int32_t plain_packet(receipt_type *r, plain_command cmd)
     if (!can_act(r))
         return queue_packet(r);
     cmd(r->actor);
-    return HANDLER_DONE;
+    return r->row->energy == ENERGY_NONE ? HANDLER_CONSUMED : HANDLER_DONE;
+}
+
+// "%c%hd" target mode, taken as it comes: the command reads it.
+static int32_t target_packet(receipt_type *r, mode_command cmd)
+{
+    uint8_t ch;
+    int16_t mode;
+    DECODE(r, "%c%hd", &ch, &mode);
+    cmd(r->actor, mode);
+    return HANDLER_CONSUMED;
 }
 
 // Tunnelling, opening, searching, bashing and disarming repeat by themselves
@@ -438,24 +449,6 @@ static int32_t receive_drop_gold(receipt_type *r)
     return HANDLER_DONE;
 }
 
-static int32_t receive_target(receipt_type *r)
-{
-    uint8_t ch;
-    int16_t mode;
-    DECODE(r, "%c%hd", &ch, &mode);
-    cmd_target(r->actor, mode);
-    return HANDLER_CONSUMED;
-}
-
-static int32_t receive_target_friendly(receipt_type *r)
-{
-    uint8_t ch;
-    int16_t mode;
-    DECODE(r, "%c%hd", &ch, &mode);
-    cmd_target_friendly(r->actor, mode);
-    return HANDLER_CONSUMED;
-}
-
 static int32_t receive_inscribe(receipt_type *r)
 {
     uint8_t ch;
@@ -608,14 +601,6 @@ static int32_t receive_store_purchase(receipt_type *r)
     if (!valid_stock_slot(item))
         return refuse_value(r->actor, ch, "store slot", item);
     buy_from_store(r->actor, item, amount);
-    return HANDLER_CONSUMED;
-}
-
-static int32_t receive_store_confirm(receipt_type *r)
-{
-    uint8_t ch;
-    DECODE(r, "%c", &ch);
-    confirm_store_sale(r->actor);
     return HANDLER_CONSUMED;
 }
 
@@ -893,30 +878,6 @@ static int32_t receive_map(receipt_type *r)
     uint8_t ch, mode;
     DECODE(r, "%c%c", &ch, &mode);
     send_overview_map(r->actor, mode != 0);
-    return HANDLER_CONSUMED;
-}
-
-static int32_t receive_search_mode(receipt_type *r)
-{
-    uint8_t ch;
-    DECODE(r, "%c", &ch);
-    cmd_toggle_search_mode(r->actor);
-    return HANDLER_CONSUMED;
-}
-
-static int32_t receive_clear_queue(receipt_type *r)
-{
-    uint8_t ch;
-    DECODE(r, "%c", &ch);
-    clear_queued_commands(r->actor);
-    return HANDLER_CONSUMED;
-}
-
-static int32_t receive_suicide(receipt_type *r)
-{
-    uint8_t ch;
-    DECODE(r, "%c", &ch);
-    player_retire(r->Ind);
     return HANDLER_CONSUMED;
 }
 
@@ -1199,7 +1160,7 @@ const receiver_type client_receivers[] = {
     {PKT_THROW, "throw", LINKF_ACTION, ENERGY_ACTION, receive_throw},
     {PKT_WIELD, "wield", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_wield); }},
     {PKT_ZAP, "zap", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_zap_rod); }},
-    {PKT_TARGET, "target", LINKF_ACTION, ENERGY_NONE, receive_target},
+    {PKT_TARGET, "target", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return target_packet(r, cmd_target); }},
     {PKT_INSCRIBE, "inscribe", LINKF_ACTION, ENERGY_NONE, receive_inscribe},
     {PKT_UNINSCRIBE, "uninscribe", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_uninscribe); }},
     {PKT_ACTIVATE, "activate", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_activate); }},
@@ -1209,26 +1170,26 @@ const receiver_type client_receivers[] = {
     {PKT_REFILL, "refill", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return item_packet(r, cmd_refill); }},
     {PKT_LOCATE, "locate", LINKF_MOVE, ENERGY_NONE, [](receipt_type *r) { return direction_packet(r, cmd_locate); }},
     {PKT_MAP, "map", LINKF_ACTION, ENERGY_NONE, receive_map},
-    {PKT_SEARCH_MODE, "search mode", LINKF_ACTION, ENERGY_NONE, receive_search_mode},
+    {PKT_SEARCH_MODE, "search mode", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return plain_packet(r, cmd_toggle_search_mode); }},
     {PKT_CLOSE, "close", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_close); }},
     {PKT_GO_UP, "go up", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_up); }},
     {PKT_GO_DOWN, "go down", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return plain_packet(r, cmd_go_down); }},
     {PKT_STORE_PURCHASE, "store purchase", LINKF_ACTION, ENERGY_NONE, receive_store_purchase},
     {PKT_REDRAW, "redraw", 0, ENERGY_NONE, receive_redraw},
-    {PKT_STORE_CONFIRM, "store confirm", LINKF_ACTION, ENERGY_NONE, receive_store_confirm},
+    {PKT_STORE_CONFIRM, "store confirm", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return plain_packet(r, confirm_store_sale); }},
     {PKT_DROP_GOLD, "drop gold", LINKF_ACTION, ENERGY_ACTION, receive_drop_gold},
     // The partner's own link flag decides where the redraw goes.
     {PKT_REDRAW_FLAGS, "redraw flags", 0, ENERGY_NONE, receive_redraw_flags},
     {PKT_REST, "rest", LINKF_MOVE, ENERGY_REST, receive_rest},
     {PKT_GHOST_POWER, "ghost power", 0, ENERGY_ACTION, receive_ghost_power},
-    {PKT_SUICIDE, "suicide", 0, ENERGY_NONE, receive_suicide},
+    {PKT_SUICIDE, "suicide", 0, ENERGY_NONE, [](receipt_type *r) { return plain_packet(r, player_retire); }},
     {PKT_STEAL, "steal", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_steal); }},
     {PKT_OPTIONS, "options", 0, ENERGY_NONE, receive_options},
-    {PKT_TARGET_FRIENDLY, "target friendly", LINKF_ACTION, ENERGY_NONE, receive_target_friendly},
+    {PKT_TARGET_FRIENDLY, "target friendly", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return target_packet(r, cmd_target_friendly); }},
     {PKT_ADMIN_BUILD, "admin build", 0, ENERGY_NONE, receive_admin_build},
     {PKT_READ_ALT, "quick read", 0, ENERGY_NONE, receive_read_alt},
     {PKT_HOUSE, "house", LINKF_ACTION, ENERGY_NONE, receive_house},
-    {PKT_CLEAR_QUEUE, "clear queue", LINKF_ACTION, ENERGY_NONE, receive_clear_queue},
+    {PKT_CLEAR_QUEUE, "clear queue", LINKF_ACTION, ENERGY_NONE, [](receipt_type *r) { return plain_packet(r, clear_queued_commands); }},
     {PKT_OBSERVE, "observe", 0, ENERGY_NONE, [](receipt_type *r) { return item_packet(r, cmd_observe); }},
     {PKT_SPIKE, "spike", LINKF_ACTION, ENERGY_ACTION, [](receipt_type *r) { return direction_packet(r, cmd_spike); }},
     {PKT_GUILD, "guild", 0, ENERGY_NONE, receive_guild},

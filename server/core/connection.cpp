@@ -291,7 +291,7 @@ static void character_leaves(connection_type *c)
         char text[160];
         format_to_buffer(text, sizeof text, "\xffU%s%s has left the game.", leave_title(p),
                          p->name);
-        bool secret = p->admin_dm && cfg.secret_dungeon_master;
+        bool secret = is_hidden_dm(p);
         for (int i = 1; i <= NumPlayers; i++) {
             if (i == pi || !Players_real[i])
                 continue;

@@ -236,14 +236,8 @@ static void list_artifacts()
     for (int i = 0; i < MAX_A_IDX; i++) {
         if (!artifact_listed(i))
             continue;
-        char name[OBJECT_NAME_LEN] = "Unknown Artifact";
-        int k = find_kind_index(a_info[i].tval, a_info[i].sval);
-        if (k > 0) {
-            object_type sample;
-            prepare_object(&sample, k);
-            sample.name1 = (uint8_t)i;
-            describe_object_known(0, name, &sample, 0, 0);
-        }
+        char name[OBJECT_NAME_LEN];
+        describe_artifact_known(0, name, i);
         put("%d%s", i, name);
     }
 }

@@ -288,7 +288,7 @@ int32_t enter_game(int32_t ind)
 
     char line[160];
     format_to_buffer(line, sizeof line, "\xffU%s%s has entered the game.", arrival_title(p), p->name);
-    if (p->admin_dm && cfg.secret_dungeon_master) {
+    if (is_hidden_dm(p)) {
         for (int i = 1; i <= NumPlayers; i++) {
             player_type *q = Players_real[i];
             if (i != Ind && q && q->conn != -1 && (q->admin_wiz || q->admin_dm))

@@ -142,12 +142,6 @@ void refuse(receipt_type *r, uint16_t id)
     send_answer(r->ind, FILE_XFER_ERROR, id);
 }
 
-bool is_admin(int Ind)
-{
-    const player_type *p = player_at_index(Ind);
-    return p && (p->admin_wiz || p->admin_dm);
-}
-
 // Unread bytes of the connection's read buffer.
 int32_t unread_bytes(int32_t ind)
 {
@@ -339,7 +333,7 @@ int32_t receive_file_transfer(receipt_type *r)
     case FILE_XFER_OPEN: {
         char name[80];
         DECODE(r, "%c%c%hd%s", &ch, &sub, &id16, name);
-        if (!is_admin(r->Ind)) {
+        if (!is_admin(player_at_index(r->Ind))) {
             msg_print(r->Ind, "\xffrFile transfer refused");
             refuse(r, id);
             return HANDLER_CONSUMED;
@@ -366,7 +360,7 @@ int32_t receive_file_transfer(receipt_type *r)
         rb->ptr += 6;
         uint8_t bytes[FILE_CHUNK_SIZE];
         take_raw_input(r->ind, (uint16_t)len, bytes);
-        if (!t || t->dir_fd < 0 || !is_admin(r->Ind)) {
+        if (!t || t->dir_fd < 0 || !is_admin(player_at_index(r->Ind))) {
             refuse(r, id);
             return HANDLER_CONSUMED;
         }
@@ -390,7 +384,7 @@ int32_t receive_file_transfer(receipt_type *r)
     case FILE_XFER_CHECK: {
         char name[80];
         DECODE(r, "%c%c%hd%s", &ch, &sub, &id16, name);
-        if (!is_admin(r->Ind)) {
+        if (!is_admin(player_at_index(r->Ind))) {
             msg_print(r->Ind, "\xffrFile check refused");
             refuse(r, id);
             return HANDLER_CONSUMED;

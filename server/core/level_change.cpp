@@ -36,13 +36,11 @@ namespace {
 constexpr int PLACEMENT_TRIES = 5000;
 constexpr int PET_PLACEMENT_TRIES = 1500;
 
-bool admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 // Winners who may no longer carry true artifacts see them go at each change
 // of level; the few that are theirs to keep stay.
 void artifact_etiquette(int Ind, player_type *p)
 {
-    bool must_part = !admin(p) && ((cfg.fallenkings_etiquette && p->once_winner &&
+    bool must_part = !is_admin(p) && ((cfg.fallenkings_etiquette && p->once_winner &&
                                     !p->total_winner) ||
                                    (cfg.kings_etiquette && p->total_winner));
     for (int slot = 0; slot < INVEN_TOTAL; slot++) {

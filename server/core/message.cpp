@@ -117,13 +117,20 @@ void msg_print_formatted(int Ind, const char *fmt, ...)
     msg_print(Ind, buf);
 }
 
-void msg_broadcast(int skip_ind, const char *msg)
+void msg_print_players(const char *msg, message_rule wants, const void *arg)
 {
     for (int i = 1; i <= NumPlayers; i++) {
-        if (i == skip_ind || !receiver(i))
-            continue;
-        msg_print(i, msg);
+        player_type *p = receiver(i);
+        if (p && wants(i, p, arg))
+            msg_print(i, msg);
     }
+}
+
+void msg_broadcast(int skip_ind, const char *msg)
+{
+    msg_print_players(
+        msg, [](int i, const player_type *, const void *skip) { return i != *(const int *)skip; },
+        &skip_ind);
 }
 
 void msg_broadcast_format(int skip_ind, const char *fmt, ...)
@@ -143,31 +150,36 @@ void msg_admin(const char *fmt, ...)
     va_start(ap, fmt);
     format_args(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = receiver(i);
-        if (p && (p->admin_wiz || p->admin_dm))
-            msg_print(i, buf);
-    }
+    msg_print_players(buf, [](int, const player_type *p, const void *) { return is_admin(p); },
+                      nullptr);
 }
 
-static bool holds_in_view(const player_type *p, int y, int x)
+// A grid on a level, and whether one player (by id) is not told of it. The
+// caller's own position may move as messages go out: this is a copy.
+struct watched_grid {
+    worldpos where;
+    int y, x;
+    bool except;
+    int32_t except_id;
+};
+
+// Whether the player is on the grid's level with the grid in his view.
+static bool watches_grid(int, const player_type *p, const void *arg)
 {
-    if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+    const watched_grid *g = (const watched_grid *)arg;
+    if (g->except && p->id == g->except_id)
         return false;
-    return (p->cave_flag[y][x] & GRID_IN_VIEW) != 0;
+    if (!(p->wpos == g->where) || g->y < 0 || g->y >= MAX_HGT || g->x < 0 || g->x >= MAX_WID)
+        return false;
+    return (p->cave_flag[g->y][g->x] & GRID_IN_VIEW) != 0;
 }
 
 void msg_print_grid_viewers(int y, int x, const worldpos *wpos, const char *msg)
 {
     if (!wpos)
         return;
-    worldpos where = *wpos;   // the caller's position may move as messages go out
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = receiver(i);
-        if (!p || !(p->wpos == where) || !holds_in_view(p, y, x))
-            continue;
-        msg_print(i, msg);
-    }
+    watched_grid g = {*wpos, y, x, false, 0};
+    msg_print_players(msg, watches_grid, &g);
 }
 
 void msg_format_grid_viewers(int y, int x, const worldpos *wpos, const char *fmt, ...)
@@ -188,15 +200,8 @@ void msg_print_near(int Ind, const char *msg)
     // What a dungeon master does is not reported to onlookers.
     if (p->admin_dm)
         return;
-    worldpos where = p->wpos;
-    int y = p->py, x = p->px;
-    int32_t id = p->id;
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *q = receiver(i);
-        if (!q || q->id == id || !(q->wpos == where) || !holds_in_view(q, y, x))
-            continue;
-        msg_print(i, msg);
-    }
+    watched_grid g = {p->wpos, p->py, p->px, true, p->id};
+    msg_print_players(msg, watches_grid, &g);
 }
 
 void msg_print_formatted_near(int Ind, const char *fmt, ...)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct player_type;
 struct worldpos;
 
 // While non-zero msg_print sends nothing.
@@ -32,6 +33,10 @@ constexpr int MESSAGE_COLUMNS = 73;
 void msg_print(int Ind, const char *msg);
 // The text formatted first (at most 1,023 bytes, cut there).
 void msg_print_formatted(int Ind, const char *fmt, ...);
+// Whether the player at Ind, in play with a connection, is one a message is for.
+typedef bool (*message_rule)(int Ind, const player_type *p, const void *arg);
+// The message to every player with a connection whom the rule lets through.
+void msg_print_players(const char *msg, message_rule wants, const void *arg);
 // The message to every player but skip_ind (0 or -1 skips nobody).
 void msg_broadcast(int skip_ind, const char *msg);
 void msg_broadcast_format(int skip_ind, const char *fmt, ...);

@@ -83,7 +83,7 @@ std::string build_meta_report(int kind)
             const player_type *p = Players_real[i];
             if (!p)
                 continue;
-            if (p->admin_dm && cfg.secret_dungeon_master)
+            if (is_hidden_dm(p))
                 continue;
             std::string element = "<player>";
             append_escaped(element, p->basename);

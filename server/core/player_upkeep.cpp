@@ -1186,10 +1186,5 @@ void player_upkeep(int Ind)
 
     if (p->notice)
         process_player_notices(Ind);
-    if (p->update)
-        process_player_updates(Ind);
-    if (p->redraw)
-        send_player_redraws(Ind);
-    if (p->window)
-        process_player_windows(Ind);
+    process_player_passes(Ind);
 }

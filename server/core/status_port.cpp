@@ -55,7 +55,7 @@ size_t build_status_report(char *out, size_t size)
         const player_type *p = Players_real[i];
         if (!p)
             continue;
-        if (p->admin_dm && cfg.secret_dungeon_master)
+        if (is_hidden_dm(p))
             continue;
         const char *race = p->prace <= MAX_RACE && race_table[p->prace].title
                                ? race_table[p->prace].title

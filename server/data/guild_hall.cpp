@@ -68,6 +68,12 @@ void write_hall(house_type *h, const char *path)
     }
 }
 
+// Whether the house is a guild hall on the level, with its file's path in buf.
+bool hall_of_level(const house_type *h, const worldpos *wpos, char *buf, size_t n)
+{
+    return house_is_guild_hall(h) && h->wpos == *wpos && guild_hall_path(h, buf, n);
+}
+
 } // namespace
 
 void save_guild_halls(const worldpos *wpos)
@@ -76,9 +82,7 @@ void save_guild_halls(const worldpos *wpos)
     bool in_memory = find_level_cave(wpos) != nullptr;
     for (int i = 0; i < num_houses; i++) {
         house_type *h = &houses[i];
-        if (!house_is_guild_hall(h) || !(h->wpos == *wpos))
-            continue;
-        if (!guild_hall_path(h, path, sizeof path))
+        if (!hall_of_level(h, wpos, path, sizeof path))
             continue;
         // Only a traced hall on a level in memory has an interior to store;
         // otherwise the file is only made sure to exist, and its content stays.
@@ -97,9 +101,7 @@ void load_guild_halls(const worldpos *wpos)
     char path[MAX_PATH_LEN];
     for (int i = 0; i < num_houses; i++) {
         house_type *h = &houses[i];
-        if (!house_is_guild_hall(h) || !(h->wpos == *wpos))
-            continue;
-        if (!guild_hall_path(h, path, sizeof path))
+        if (!hall_of_level(h, wpos, path, sizeof path))
             continue;
         FILE *f = std::fopen(path, "rb");
         if (!f)

@@ -117,6 +117,20 @@ static void r_new_record(int i)
     r->freq_spell = 0;
 }
 
+// Cuts a blow line "METHOD:EFFECT:DICE" in place after its method: *effect is
+// empty when the line has none, *dice null.
+static void split_blow_line(char *method, char **effect, char **dice)
+{
+    *effect = std::strchr(method, ':');
+    if (*effect)
+        *(*effect)++ = '\0';
+    else
+        *effect = method + std::strlen(method);
+    *dice = std::strchr(*effect, ':');
+    if (*dice)
+        *(*dice)++ = '\0';
+}
+
 static int r_blow_line(char *rest, monster_race_type *r)
 {
     int slot = 0;
@@ -125,15 +139,8 @@ static int r_blow_line(char *rest, monster_race_type *r)
     if (slot == MONSTER_BLOWS)
         return PARSE_ERROR_GENERIC;
 
-    char *method = rest;
-    char *effect = std::strchr(method, ':');
-    if (effect)
-        *effect++ = '\0';
-    else
-        effect = method + std::strlen(method);
-    char *dice = std::strchr(effect, ':');
-    if (dice)
-        *dice++ = '\0';
+    char *method = rest, *effect, *dice;
+    split_blow_line(method, &effect, &dice);
 
     int m = blow_name_index(blow_method_names, method);
     int e = blow_name_index(blow_effect_names, effect);
@@ -335,14 +342,22 @@ static int re_blows = 0;          // blows given to the current ego
 static int re_need_symbols = 0;   // symbols of its F lines
 static int re_forbid_symbols = 0; // symbols of its H lines
 
+// The bit of a race flag word, with in *which its row of race_words; -1, and
+// a logged line, for a word no row knows.
+static int race_flag_bit(const char *word, int *which)
+{
+    int bit = find_monster_flag(word, race_words, 6, which);
+    if (bit < 0)
+        unknown_monster_flag(word);
+    return bit;
+}
+
 int grab_monster_flags(monster_ego_type *ego, const char *word, bool add)
 {
     int which;
-    int bit = find_monster_flag(word, race_words, 6, &which);
-    if (bit < 0) {
-        server_log("Unknown monster flag '%s'.\n", word);
+    int bit = race_flag_bit(word, &which);
+    if (bit < 0)
         return 1;
-    }
     uint32_t *flags = add ? ego->add_flags : ego->remove_flags;
     flags[race_words[which] - 1] |= 1u << bit;
     return 0;
@@ -351,11 +366,9 @@ int grab_monster_flags(monster_ego_type *ego, const char *word, bool add)
 int grab_monster_flags2(monster_ego_type *ego, const char *word, bool need)
 {
     int which;
-    int bit = find_monster_flag(word, race_words, 6, &which);
-    if (bit < 0) {
-        server_log("Unknown monster flag '%s'.\n", word);
+    int bit = race_flag_bit(word, &which);
+    if (bit < 0)
         return 1;
-    }
     uint32_t *flags = need ? ego->need_flags : ego->forbid_flags;
     flags[which] |= 1u << bit;
     return 0;
@@ -425,15 +438,8 @@ static int re_blow_line(char *rest, monster_ego_type *e)
         server_log("no more slots!\n");
         return PARSE_ERROR_GENERIC;
     }
-    char *method = rest;
-    char *effect = std::strchr(method, ':');
-    if (effect)
-        *effect++ = '\0';
-    else
-        effect = method + std::strlen(method);
-    char *dice = std::strchr(effect, ':');
-    if (dice)
-        *dice++ = '\0';
+    char *method = rest, *effect, *dice;
+    split_blow_line(method, &effect, &dice);
 
     int m = blow_name_index(blow_method_names, method);
     if (m < 0) {

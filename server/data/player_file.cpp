@@ -12,6 +12,7 @@
 #include "object/artifact.h"
 #include "object/ego.h"
 #include "object/house.h"
+#include "object/object.h"
 #include "object/random_artifact.h"
 #include "object/tval.h"
 #include "player/experience.h"
@@ -292,12 +293,7 @@ void read_save_object(object_type *o_ptr)
         o_ptr->name2b = 0;
 
     if (!is_wearable_tval(o_ptr) && o_ptr->tval != TV_TRAPKIT && o_ptr->tval != TV_RUNE1) {
-        o_ptr->to_h = k->to_h;
-        o_ptr->to_d = k->to_d;
-        o_ptr->to_a = k->to_a;
-        o_ptr->ac = k->ac;
-        o_ptr->dd = k->dd;
-        o_ptr->ds = k->ds;
+        take_kind_combat_values(o_ptr, k);
         return;
     }
 

@@ -43,6 +43,14 @@ struct grid_caster {
         if (p)
             msg_print(Ind, text);
     }
+    // The flash of a trap or door destroyed, when the caster sees it go.
+    void flash(bool seen)
+    {
+        if (!seen)
+            return;
+        tell("There is a bright flash of light!");
+        noticed = true;
+    }
     // Refreshes the grid in the caster's memory and on every screen.
     void refresh() const
     {
@@ -72,6 +80,18 @@ void refresh_monster_on(const grid_cell_type *c)
 {
     if (c->occupant > 0)
         refresh_monster_visibility(c->occupant, false);
+}
+
+// Takes the grid's trap away, with the flash for a caster who sees the grid;
+// false when the grid has none.
+bool kill_trap(grid_caster &k, grid_cell_type *c)
+{
+    grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
+    if (!trap)
+        return false;
+    k.flash(k.sees());
+    remove_grid_special(c, trap);
+    return true;
 }
 
 void flood(grid_caster &k, const grid_cell_type *c, int dam)
@@ -284,47 +304,25 @@ bool project_on_grid(int who, int r, const worldpos *wpos, int y, int x, int dam
         break;
 
     case GF_KILL_DOOR: {
-        grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
-        if (trap) {
-            if (k.sees()) {
-                k.tell("There is a bright flash of light!");
-                k.noticed = true;
-            }
-            remove_grid_special(c, trap);
+        if (kill_trap(k, c)) {
             forget_grid_for_level(wpos, y, x);
             k.refresh();
         }
-        if (c->feature == FEAT_OPEN_DOOR || c->feature == FEAT_BROKEN_DOOR) {
-            if (k.remembers()) {
-                k.tell("There is a bright flash of light!");
-                k.noticed = true;
-            }
+        bool open = c->feature == FEAT_OPEN_DOOR || c->feature == FEAT_BROKEN_DOOR;
+        bool closed = c->feature >= FEAT_CLOSED_DOOR && c->feature <= FEAT_DOOR_LAST;
+        if (open || closed) {
+            k.flash(k.remembers());
             cave_set_feat(wpos, y, x, FEAT_FLOOR);
             forget_grid_for_level(wpos, y, x);
             k.refresh();
-        }
-        if (c->feature >= FEAT_CLOSED_DOOR && c->feature <= FEAT_DOOR_LAST) {
-            if (k.remembers()) {
-                k.tell("There is a bright flash of light!");
-                k.noticed = true;
-            }
-            cave_set_feat(wpos, y, x, FEAT_FLOOR);
-            forget_grid_for_level(wpos, y, x);
-            k.refresh();
-            if (k.p)
+            if (closed && k.p)
                 k.p->update |= PU_GRID_CHANGED;
         }
         break;
     }
 
     case GF_KILL_TRAP: {
-        grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
-        if (trap) {
-            if (k.sees()) {
-                k.tell("There is a bright flash of light!");
-                k.noticed = true;
-            }
-            remove_grid_special(c, trap);
+        if (kill_trap(k, c)) {
         } else if (c->feature == FEAT_SECRET_DOOR ||
                    (c->feature > FEAT_CLOSED_DOOR && c->feature <= FEAT_CLOSED_DOOR + 7)) {
             if (k.remembers()) {

@@ -32,13 +32,6 @@ static bool slot_in_range(int m_idx)
     return m_idx > 0 && m_idx < MAX_M_IDX;
 }
 
-static player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 // The grid a monster stands on when its level is in memory, else null.
 static grid_cell_type *monster_grid(const monster_type *m)
 {
@@ -110,7 +103,7 @@ void erase_monster(int m_idx, bool release_artifacts)
         breeder_count--;
 
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (!p)
             continue;
         if (p->conn != -1 && m->pet && m->owner && p->id == m->owner) {
@@ -155,7 +148,7 @@ static void move_monster_slot(int from, int to)
     for_each_carried(m->first_object, [&](int o_idx) { o_list[o_idx].held_by_monster = (uint16_t)to; });
     std::memcpy((void *)&monster_list[to], (const void *)m, sizeof *m);
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (!p)
             continue;
         p->mon_vis[to] = p->mon_vis[from];
@@ -458,7 +451,7 @@ static bool seen_without_viewer(int mode)
 // `always_seen` (a race).
 static void describe_for(int Ind, char *buf, description_type d, bool marked, bool always_seen, int mode)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         d.seen = seen_without_viewer(mode);
     else
@@ -478,7 +471,7 @@ void describe_monster(int Ind, char *buf, int m_idx, int mode)
     }
     const monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     description_type d = {monster_full_name(m), false, race_gender(r), (r->flags1 & RF1_UNIQUE) != 0, true};
     describe_for(Ind, buf, d, p && p->mon_vis[m_idx], false, mode);
 }
@@ -500,12 +493,12 @@ void describe_player_for(int Ind, char *buf, int other, int mode)
 {
     if (!buf)
         return;
-    player_type *q = player_at(other);
+    player_type *q = player_at_index(other);
     if (!q) {
         format_to_buffer(buf, MONSTER_DESC_SIZE, "it");
         return;
     }
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     description_type d = {q->name, false, q->male ? GENDER_MALE : GENDER_FEMALE, true, false};
     describe_for(Ind, buf, d, p && p->play_vis[other], false, mode);
 }
@@ -535,7 +528,7 @@ static const int pain_thresholds[6] = {95, 75, 50, 35, 20, 10};
 
 void message_pain(int Ind, int m_idx, int dam)
 {
-    if (!player_at(Ind) || m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+    if (!player_at_index(Ind) || m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return;
     const monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);

@@ -39,11 +39,6 @@ constexpr int BLOW_DAMAGE_CAP = 700;
 constexpr int BLOW_CUT_FROM = 126;
 constexpr int INSANITY_BLOW_CAP = 55;
 
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 static int64_t clamp64(int64_t v, int64_t lo, int64_t hi)
 {
     return v < lo ? lo : v > hi ? hi : v;

@@ -91,7 +91,7 @@ struct sight_memo {
     uint8_t witness_count = 0;
     uint64_t made = 0;          // the placement clock when last brought up to date
     uint64_t blocked[MEMO_PLAYERS / 64] = {};
-    uint16_t witness[MEMO_WITNESSES] = {};
+    uint16_t witness[MEMO_WITNESSES] = {};   // y << 8 | x
 
     bool knows_blocked(const level_player_copy *p) const
     {
@@ -101,13 +101,15 @@ struct sight_memo {
     bool witnesses_block(level_cave cave) const
     {
         for (int k = 0; k < witness_count; k++)
-            if (feature_lets_sight_pass(cave[witness[k] / MAX_WID][witness[k] % MAX_WID].feature))
+            if (feature_lets_sight_pass(cave[witness[k] >> 8][witness[k] & 0xff].feature))
                 return false;
         return true;
     }
-    // Whether a blocked line with this witness can be remembered.
-    bool take_witness(int w)
+    // Whether a blocked line with this witness (y * MAX_WID + x) can be
+    // remembered; it is kept as y << 8 | x.
+    bool take_witness(int grid)
     {
+        int w = (grid / MAX_WID) << 8 | (grid % MAX_WID);
         for (int k = 0; k < witness_count; k++)
             if (witness[k] == w)
                 return true;
@@ -167,6 +169,7 @@ struct hunt_columns {
     int16_t py[MAX_PLAYERS], px[MAX_PLAYERS];
     uint64_t order_low[MAX_PLAYERS];
     int16_t seen_level[MAX_PLAYERS];
+    int16_t unhunted[MAX_PLAYERS];   // 0 for the hunted, INT16_MAX for the others
     uint64_t hunted[MASK_WORDS];
     bool all_masked;          // every hunted player's index is in the mask
     uint64_t last_placed;     // the latest `placed` among the hunted
@@ -191,6 +194,7 @@ static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, in
         bool hidden = p->tval_neck == TV_AMULET && p->sval_neck == SV_AMULET_HERMIT;
         h.seen_level[k] = counted && p->max_lev > 0 ? p->max_lev : 0;
         h.order_low[k] = counted && !hidden ? choice_order(0, p->chp, p->Ind) : NOT_HUNTED;
+        h.unhunted[k] = h.order_low[k] == NOT_HUNTED ? INT16_MAX : 0;
         if (h.order_low[k] == NOT_HUNTED)
             continue;
         h.last_placed = std::max(h.last_placed, p->placed);
@@ -220,6 +224,7 @@ static bool in_mask(const uint64_t *mask, int Ind)
 static int choose_monster_target(monster_type *m, const monster_race_type *r, int *distance, bool *in_view)
 {
     static uint64_t orders[MAX_PLAYERS];
+    static int16_t distances[MAX_PLAYERS];
     int n;
     uint64_t taken;
     const level_player_copy *on_level = level_player_copies(&m->wpos, &n, &taken);
@@ -235,19 +240,29 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         // No owner to make exceptions for: the level's columns serve every
         // monster of the level until the copy is taken again.
         h = &hunt_columns_of(on_level, n, taken, surface);
-        int my = m->my, mx = m->mx;
+        // The distances first, in 16 bits, then the first of the order
+        // among the nearest.
+        int16_t my = m->my, mx = m->mx, sight_range = (int16_t)vision;
+        int16_t nearest = INT16_MAX, level = 0;
         for (int k = 0; k < n; k++) {
-            int dy = std::abs(h->py[k] - my), dx = std::abs(h->px[k] - mx);
-            int d = dy > dx ? dy + (dx >> 1) : dx + (dy >> 1);
-            int lev = d <= vision ? h->seen_level[k] : 0;
-            seen_level = lev > seen_level ? lev : seen_level;
-            uint64_t order = h->order_low[k] | (uint64_t)(uint32_t)d << 27;
-            orders[k] = order;
-            if (order < least) {
-                least = order;
-                first = k;
-            }
+            int16_t dy = (int16_t)std::abs(h->py[k] - my), dx = (int16_t)std::abs(h->px[k] - mx);
+            int16_t d = (int16_t)(dy > dx ? dy + (dx >> 1) : dx + (dy >> 1));
+            distances[k] = d;
+            int16_t lev = d <= sight_range ? h->seen_level[k] : 0;
+            level = lev > level ? lev : level;
+            int16_t hunted_d = d | h->unhunted[k];
+            nearest = hunted_d < nearest ? hunted_d : nearest;
         }
+        seen_level = level;
+        if (nearest != INT16_MAX)
+            for (int k = 0; k < n; k++)
+                if (distances[k] == nearest && h->order_low[k] != NOT_HUNTED) {
+                    uint64_t order = h->order_low[k] | (uint64_t)nearest << 27;
+                    if (order < least) {
+                        least = order;
+                        first = k;
+                    }
+                }
     } else {
         for (int k = 0; k < n; k++) {
             const level_player_copy *p = &on_level[k];
@@ -270,6 +285,9 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
             }
         }
     }
+    auto order_of = [&](int k) {
+        return h ? h->order_low[k] | (uint64_t)(uint16_t)distances[k] << 27 : orders[k];
+    };
     if (cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos) && seen_level > m->henc)
         m->henc = (int16_t)seen_level;
     *distance = 9999;
@@ -292,7 +310,7 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
                 known[w] = memo->blocked[w] & h->hunted[w];
         } else {
             for (int k = 0; k < n; k++)
-                if (orders[k] != NOT_HUNTED && memo->knows_blocked(&on_level[k]))
+                if (order_of(k) != NOT_HUNTED && memo->knows_blocked(&on_level[k]))
                     known[on_level[k].Ind >> 6] |= 1ull << (on_level[k].Ind & 63);
         }
     }
@@ -318,14 +336,14 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         for (int w = 0; w < MASK_WORDS; w++)
             for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {
                 int k = h->entry_of[w * 64 + __builtin_ctzll(bits)];
-                if (k == first || (seen >= 0 && orders[k] > orders[seen]))
+                if (k == first || (seen >= 0 && order_of(k) > order_of(seen)))
                     continue;
                 if (in_sight(k))
                     seen = k;
             }
     } else {
         for (int k = 0; k < n; k++) {
-            if (orders[k] == NOT_HUNTED || k == first || (seen >= 0 && orders[k] > orders[seen]))
+            if (order_of(k) == NOT_HUNTED || k == first || (seen >= 0 && order_of(k) > order_of(seen)))
                 continue;
             if (!in_mask(known, on_level[k].Ind) && in_sight(k))
                 seen = k;
@@ -337,10 +355,10 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
         memo->made = std::max<uint64_t>(level_player_placement_clock(), 1);
     }
     if (seen < 0) {
-        *distance = (int)(orders[first] >> 27);
+        *distance = (int)(order_of(first) >> 27);
         return on_level[first].Ind;
     }
-    *distance = (int)(orders[seen] >> 27);
+    *distance = (int)(order_of(seen) >> 27);
     *in_view = true;
     return on_level[seen].Ind;
 }
@@ -359,11 +377,26 @@ static void prefetch_record(int m_idx)
     __builtin_prefetch(m + sizeof(monster_type) - 1);
 }
 
-static void prefetch_surroundings(int m_idx)
+// How many players the lists gave for a monster's level, while their stamp
+// holds.
+struct players_seen {
+    int m_idx = 0;
+    worldpos wpos = {};
+    int count = 0;
+    uint64_t stamp = 0;
+};
+
+static void prefetch_surroundings(int m_idx, players_seen *seen)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX)
         return;
     const monster_type *m = &monster_list[m_idx];
+    // A monster alone on its level reads no more than its record.
+    int n;
+    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    *seen = {m_idx, m->wpos, n, level_lists_stamp()};
+    if (!n)
+        return;
     level_cave cave = find_level_cave(&m->wpos);
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
@@ -371,8 +404,6 @@ static void prefetch_surroundings(int m_idx)
         __builtin_prefetch(&cave[y][m->mx - 1]);
         __builtin_prefetch(&cave[y][m->mx + 1]);
     }
-    int n;
-    const int16_t *on_level = players_on_level(&m->wpos, &n);
     prefetch_player_sight(on_level, n, m->my, m->mx);
     if (n >= MEMO_CROWD && !sight_memos.empty())
         __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
@@ -392,7 +423,7 @@ static void prefetch_neighbours(const monster_type *m)
 }
 
 // One monster's share of a pass; false when the pass must stop.
-static bool run_one_monster(int m_idx)
+static bool run_one_monster(int m_idx, const players_seen &seen)
 {
     monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);
@@ -409,6 +440,12 @@ static bool run_one_monster(int m_idx)
     // Surplus energy is lost: a monster never stores more than one action.
     m->energy = (int16_t)cost;
 
+    // Nobody on the level to choose.
+    int on_level = seen.count;
+    if (seen.m_idx != m_idx || !(seen.wpos == m->wpos) || !seen.stamp || seen.stamp != level_lists_stamp())
+        players_on_level(&m->wpos, &on_level);
+    if (!on_level)
+        return true;
     prefetch_neighbours(m);
     if (before_target_choice)
         before_target_choice(m_idx);
@@ -484,6 +521,7 @@ void run_monster_turns()
     } hold;
     if (live_monster_count > MAX_M_IDX)
         live_monster_count = MAX_M_IDX;
+    players_seen next;
     for (int k = live_monster_count - 1; k >= 0; k--) {
         int m_idx = live_monster_list[k];
         if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
@@ -493,9 +531,10 @@ void run_monster_turns()
         }
         if (k > 1)
             prefetch_record(live_monster_list[k - 2]);
+        players_seen seen = next;
         if (k > 0)
-            prefetch_surroundings(live_monster_list[k - 1]);
-        if (!run_one_monster(m_idx))
+            prefetch_surroundings(live_monster_list[k - 1], &next);
+        if (!run_one_monster(m_idx, seen))
             return;
     }
 

@@ -33,8 +33,6 @@ house_type *houses;
 int32_t num_houses;
 int32_t house_alloc;
 
-static bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 static bool true_artifact(const object_type *o) { return o->name1 >= 1 && o->name1 <= 254; }
 
 // The house of the door the player stands on, or null.

@@ -432,6 +432,16 @@ void copy_object(object_type *dst, const object_type *src)
     std::memmove((void *)dst, (const void *)src, sizeof *dst);
 }
 
+void take_kind_combat_values(object_type *o_ptr, const object_kind_type *k)
+{
+    o_ptr->to_h = k->to_h;
+    o_ptr->to_d = k->to_d;
+    o_ptr->to_a = k->to_a;
+    o_ptr->ac = k->ac;
+    o_ptr->dd = k->dd;
+    o_ptr->ds = k->ds;
+}
+
 int32_t prepare_object(object_type *o_ptr, int k_idx)
 {
     wipe_object(o_ptr);
@@ -459,12 +469,7 @@ int32_t prepare_object(object_type *o_ptr, int k_idx)
     }
     o_ptr->number = 1;
     o_ptr->weight = k->weight;
-    o_ptr->to_h = k->to_h;
-    o_ptr->to_d = k->to_d;
-    o_ptr->to_a = k->to_a;
-    o_ptr->ac = k->ac;
-    o_ptr->dd = k->dd;
-    o_ptr->ds = k->ds;
+    take_kind_combat_values(o_ptr, k);
     if (k->cost <= 0)
         o_ptr->ident |= IDENT_BROKEN;
     if (k->flags3 & TR3_CURSED)

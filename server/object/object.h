@@ -78,6 +78,9 @@ void wipe_object(object_type *o_ptr);
 void clear_object(object_type *o_ptr);
 void copy_object(object_type *dst, const object_type *src);
 int32_t prepare_object(object_type *o_ptr, int k_idx);
+// The kind's combat values into the object: to-hit, to-dam and armour
+// bonuses, armour and damage dice.
+void take_kind_combat_values(object_type *o_ptr, const object_kind_type *k);
 
 // Whether (iy, ix) at wpos is a position a floor object may have; objects in
 // monster traps and carried ones elsewhere fail it.

@@ -1,5 +1,6 @@
 #include "object/object_name.h"
 
+#include "core/calendar.h"
 #include "core/intern.h"
 #include "core/log.h"
 #include "data/info_terrain.h"
@@ -9,6 +10,7 @@
 #include "object/ego.h"
 #include "object/ego_powers.h"
 #include "object/flavour.h"
+#include "object/object.h"
 #include "object/object_flag_bits.h"
 #include "object/object_kind.h"
 #include "object/random_artifact.h"
@@ -95,17 +97,6 @@ void get_object_flags(const object_type *o_ptr, uint32_t *f1, uint32_t *f2, uint
         const artifact_type *e = &ego_rec;
         *f1 |= e->flags1, *f2 |= e->flags2, *f3 |= e->flags3, *f4 |= e->flags4;
         *f5 |= e->flags5, *esp |= e->esp;
-    }
-}
-
-static bool is_vowel(char c)
-{
-    switch (c) {
-    case 'a': case 'e': case 'i': case 'o': case 'u':
-    case 'A': case 'E': case 'I': case 'O': case 'U':
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -544,6 +535,19 @@ void describe_object_known(int Ind, char *buf, object_type *o_ptr, int pref, int
         p->obj_aware[o_ptr->k_idx] = was_aware;
     if (Ind && !was_known)
         o_ptr->ident &= (uint8_t)~IDENT_KNOWN;
+}
+
+bool describe_artifact_known(int Ind, char *buf, int a_idx)
+{
+    std::snprintf(buf, OBJECT_NAME_LEN, "%s", "Unknown Artifact");
+    int k = find_kind_index(a_info[a_idx].tval, a_info[a_idx].sval);
+    if (k <= 0)
+        return false;
+    object_type sample;
+    prepare_object(&sample, k);
+    sample.name1 = (uint8_t)a_idx;
+    describe_object_known(Ind, buf, &sample, 0, 0);
+    return true;
 }
 
 char index_to_label(int slot)

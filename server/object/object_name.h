@@ -22,6 +22,11 @@ void describe_object(int Ind, char *buf, const object_type *o_ptr, int pref, int
 // identified; both marks are put back afterwards (with Ind 0 the object keeps
 // IDENT_KNOWN).
 void describe_object_known(int Ind, char *buf, object_type *o_ptr, int pref, int mode);
+// The name of true artifact a_idx (a listed one) as a known object of its
+// kind reads to the player at Ind (0: nobody); "Unknown Artifact", and false,
+// when no kind is left for it. Writes at most OBJECT_NAME_LEN characters with
+// the zero.
+bool describe_artifact_known(int Ind, char *buf, int a_idx);
 
 char index_to_label(int slot);
 uint8_t get_object_colour(object_type *o_ptr);

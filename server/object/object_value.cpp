@@ -9,6 +9,7 @@
 #include "object/object_kind.h"
 #include "object/random_artifact.h"
 #include "object/tval.h"
+#include "magic/school.h"
 
 // Bit numbers follow the data files' flag lists.
 constexpr uint32_t bit(int n)
@@ -268,6 +269,14 @@ int64_t compute_real_value(int Ind, const object_type *o_ptr)
     case 65:
         // A stack of none would divide by zero; the charges then count once.
         value += ((value / 20) * o->pval) / (o->number ? o->number : 1);
+        break;
+    case TV_BOOK:
+        // A one-spell folio is worth what its spell's level makes it; a
+        // spell index the scripts never defined leaves the kind's value.
+        if (o->sval == SV_BOOK_ONE_SPELL && spells && o->pval >= 0 && o->pval < max_spells) {
+            int64_t s = spells[o->pval].skill_level;
+            value = 15 * (s + 2) * (s + 2);
+        }
         break;
     default:
         break;

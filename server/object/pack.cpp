@@ -486,6 +486,19 @@ void report_floor_charges(int Ind, int o_idx)
     (void)o_idx;
 }
 
+void take_from_item(int Ind, int item, int amount)
+{
+    if (item >= 0) {
+        change_inventory_count(Ind, item, -amount);
+        report_inventory_item(Ind, item);
+        remove_empty_inventory_item(Ind, item);
+    } else {
+        change_floor_count(-item, -amount);
+        report_floor_item(Ind, -item);
+        remove_empty_floor_item(-item);
+    }
+}
+
 int split_wand_charges(object_type *o_ptr, int amount)
 {
     if (amount > o_ptr->number)

@@ -30,6 +30,9 @@ void change_floor_count(int o_idx, int delta);
 void remove_empty_floor_item(int o_idx);
 void report_floor_item(int Ind, int o_idx);
 void report_floor_charges(int Ind, int o_idx);
+// Takes amount objects from the pack slot (item from 0) or from the floor
+// object -item, reports what is left and removes the emptied entry.
+void take_from_item(int Ind, int item, int amount);
 
 // Charges that leave with `amount` wands of the stack; -1 when the stack
 // holds fewer.

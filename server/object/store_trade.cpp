@@ -27,8 +27,6 @@
 #include <cstring>
 #include <unordered_map>
 
-static bool is_admin(const player_type *p) { return p->admin_wiz || p->admin_dm; }
-
 static bool true_artifact(const object_type *o) { return o->name1 >= 1 && o->name1 <= 254; }
 
 static void accept_word(int Ind)

@@ -158,7 +158,7 @@ static void own_object(object_type *o, const player_type *p)
 // character is a dungeon master who keeps his secret.
 static void spread_word(int Ind, const player_type *p, const char *text)
 {
-    if (p->admin_dm && cfg.secret_dungeon_master)
+    if (is_hidden_dm(p))
         return;
     if (cfg.worldd_pdeath)
         world_send_message(text);

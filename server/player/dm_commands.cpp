@@ -48,11 +48,6 @@
 #include <string>
 #include <vector>
 
-static bool is_dm(const player_type *p)
-{
-    return p && (p->admin_wiz || p->admin_dm);
-}
-
 static bool on_town_sector(const worldpos *w)
 {
     return worldpos_in_world(w) && wild_grid[w->wy][w->wx].terrain == TERRAIN_TOWN;
@@ -107,7 +102,7 @@ static void add_stack_here(int Ind, const uint8_t *args)
 int dm_level_command(int Ind, const char *text)
 {
     player_type *p = player_at_index(Ind);
-    if (!is_dm(p) || !text)
+    if (!is_admin(p) || !text)
         return 0;
     level_cave cave = find_level_cave(&p->wpos);
     const uint8_t *args = (const uint8_t *)text + 1;
@@ -183,7 +178,7 @@ int dm_level_command(int Ind, const char *text)
 int unstatic_named_level(int Ind, const worldpos *wpos, const char *text)
 {
     player_type *p = player_at_index(Ind);
-    if (!is_dm(p) || !text || !wpos)
+    if (!is_admin(p) || !text || !wpos)
         return 0;
     if (text[0] == 's') {
         adjust_level_players(&p->wpos, 1, true);
@@ -224,7 +219,7 @@ int build_feature_here(int Ind, const char *text)
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave)
         return 0;
-    bool admin = is_dm(p);
+    bool admin = is_admin(p);
     if (!admin && !charge_guild_hall_build(Ind, false))
         return 0;
     if (text && text[0]) {
@@ -349,7 +344,7 @@ static std::string summon_name;
 int dm_summon_command(int Ind, const char *text)
 {
     player_type *p = player_at_index(Ind);
-    if (!is_dm(p))
+    if (!is_admin(p))
         return 0;
     if (text && text[0]) {
         summon_command = text[0];
@@ -512,7 +507,7 @@ int dm_player_command(int Ind, const char *text)
     player_type *p = player_at_index(Ind);
     if (!p || !text)
         return 0;
-    if (!is_dm(p)) {
+    if (!is_admin(p)) {
         msg_print(Ind, "You need to be the dungeon master to use this command.");
         return 0;
     }
@@ -562,7 +557,7 @@ int dm_player_command(int Ind, const char *text)
 int dm_place_vault(int Ind, const char *text)
 {
     player_type *p = player_at_index(Ind);
-    if (!is_dm(p) || !text)
+    if (!is_admin(p) || !text)
         return 0;
     if (text[0] != 'v')
         return 1;

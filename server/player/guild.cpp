@@ -25,11 +25,6 @@ guild_record_type guild_table[MAX_GUILDS];
 
 constexpr int BROADCAST_SIZE = 1024;
 
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 static bool is_guild(int guild)
 {
     return guild > 0 && guild < MAX_GUILDS;
@@ -42,11 +37,9 @@ void guild_broadcast(int guild, const char *fmt, ...)
     va_start(ap, fmt);
     format_args(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *q = player_at_index(i);
-        if (q && q->conn != -1 && q->guild == guild)
-            msg_print(i, buf);
-    }
+    msg_print_players(
+        buf, [](int, const player_type *q, const void *g) { return q->guild == *(const int *)g; },
+        &guild);
 }
 
 int find_guild_by_name(const char *name)

@@ -25,11 +25,6 @@ static int sind(const player_type *p, int stat)
     return i < 0 ? 0 : (i > 37 ? 37 : i);
 }
 
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 // A link that needs its partner present ends when he is gone; the partner
 // found is returned (0 for none).
 static int check_mind_link(int Ind, player_type *p)

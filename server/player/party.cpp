@@ -43,18 +43,23 @@ int find_party_by_name(const char *name)
     return -1;
 }
 
+// A party's message and who sent it (0 for the game itself).
+struct party_message {
+    int sender, party;
+};
+
 static void tell_party(int sender, int party, const char *text)
 {
     if (party <= 0)
         return;
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *q = player_at_index(i);
-        if (!q || q->conn == -1 || q->party != party)
-            continue;
-        if (sender > 0 && ignores_player(i, sender))
-            continue;
-        msg_print(i, text);
-    }
+    party_message m = {sender, party};
+    msg_print_players(
+        text,
+        [](int i, const player_type *q, const void *arg) {
+            const party_message *m = (const party_message *)arg;
+            return q->party == m->party && !(m->sender > 0 && ignores_player(i, m->sender));
+        },
+        &m);
 }
 
 void party_broadcast(int party, const char *fmt, ...)

@@ -11,11 +11,6 @@
 
 #include <cstring>
 
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 static bool owns_party(const player_type *p)
 {
     return p->party > 0 && p->party < MAX_PARTIES &&

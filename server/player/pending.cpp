@@ -26,6 +26,14 @@ void flush_player_state(int Ind)
     player_type *p = player_of(Ind);
     if (!p || p->new_level_flag)
         return;
+    process_player_passes(Ind);
+}
+
+void process_player_passes(int Ind)
+{
+    player_type *p = player_of(Ind);
+    if (!p)
+        return;
     if (p->update)
         process_player_updates(Ind);
     if (p->redraw)

@@ -79,6 +79,8 @@ constexpr uint32_t PW_CLEARED_ONLY = PW_PLAYER | PW_SPARE_6 | PW_MAP | PW_SPARE_
 // Carries out the pending updates, redraws and windows of a character not
 // between levels; notices wait for the tick or the input handler.
 void flush_player_state(int Ind);
+// The same passes, in that order, between levels too.
+void process_player_passes(int Ind);
 void process_player_notices(int Ind);
 void process_player_updates(int Ind);
 void send_player_redraws(int Ind);

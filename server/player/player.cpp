@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/connection.h"
 #include "core/memory.h"
+#include "data/config.h"
 #include "player/hostility.h"
 #include "world/display.h"
 #include "world/level_util.h"
@@ -231,6 +232,16 @@ player_type *player_at_index(int Ind)
     if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
         return nullptr;
     return Players_real[Ind];
+}
+
+bool is_admin(const player_type *p)
+{
+    return p && (p->admin_wiz || p->admin_dm);
+}
+
+bool is_hidden_dm(const player_type *p)
+{
+    return p->admin_dm && cfg.secret_dungeon_master;
 }
 
 player_type *alloc_player_record()

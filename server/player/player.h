@@ -493,6 +493,12 @@ void write_liveness_stamp();
 
 // The character at Ind, or null when Ind is not an index in play.
 player_type *player_at_index(int Ind);
+// Whether the character is an administrator: a wizard or a dungeon master
+// (false for none).
+bool is_admin(const player_type *p);
+// Whether the character is a dungeon master whom the server keeps hidden from
+// the other players.
+bool is_hidden_dm(const player_type *p);
 
 // A zero-filled record, inventory included; released with
 // free_player_record.

@@ -294,7 +294,7 @@ static void become_winner(int Ind, bool partner)
         msg_print_formatted(Ind, "\xffGYou have won the game and are henceforth titled '%s!'", title);
     char text[160];
     format_to_buffer(text, sizeof text, "\xffv%s is henceforth known as %s %s", p->name, title, p->name);
-    if (!partner || !(p->admin_dm && cfg.secret_dungeon_master))
+    if (!partner || !is_hidden_dm(p))
         msg_broadcast(Ind, text);
     if (!partner && cfg.worldd_pwin)
         world_send_message(text);

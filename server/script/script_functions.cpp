@@ -58,8 +58,7 @@ static bool valid_slot(int slot)
 
 static bool player_is_admin(int Ind)
 {
-    const player_type *p = player_at_index(Ind);
-    return p && (p->admin_wiz || p->admin_dm);
+    return is_admin(player_at_index(Ind));
 }
 
 static const char *player_name_of(int Ind)

@@ -20,13 +20,6 @@
 
 namespace {
 
-player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 // The pack slot holding a key with this code, -1 for none.
 int find_key_in_pack(const player_type *p, uint16_t code)
 {
@@ -56,7 +49,7 @@ int hit_passes(grid_special_type *, int, int, int) { return 1; }
 
 int hit_house_door(grid_special_type *record, int, int, int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return 0;
     const house_owner_type *owner = (const house_owner_type *)record->data.ptr;
@@ -85,7 +78,7 @@ void save_key_door(const grid_special_type *record)
 
 void see_key_door(const grid_special_type *record, char *cp, uint8_t *ap, int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p || *cp == 20)
         return;
     if (find_key_in_pack(p, key_door_code(record)) >= 0) {
@@ -96,7 +89,7 @@ void see_key_door(const grid_special_type *record, char *cp, uint8_t *ap, int In
 
 int hit_key_door(grid_special_type *record, int y, int x, int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return 0;
     level_cave cave = find_level_cave(&p->wpos);

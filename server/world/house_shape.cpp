@@ -82,6 +82,31 @@ bool read_interior_grid(FILE *f, grid_cell_type *c)
     return true;
 }
 
+// The check of a new house at one of its grids: the wall is cleared to dirt
+// for the builder; false when the inside holds another house's door.
+bool check_house_cell(const house_type *h, grid_cell_type *c, int gy, int gx, bool wall)
+{
+    if (wall)
+        c->feature = FEAT_DIRT;
+    else if (find_house_at_door(&h->wpos, gy, gx) >= 0)
+        return false;
+    return true;
+}
+
+// Whether the player (arg, may be null) stands on that grid of the house.
+bool player_on_cell(const house_type *h, const void *arg, int gy, int gx)
+{
+    const player_type *p = (const player_type *)arg;
+    return p && p->wpos == h->wpos && p->py == gy && p->px == gx;
+}
+
+// Whether the object (arg, may be null) lies on that grid of the house.
+bool object_on_cell(const house_type *h, const void *arg, int gy, int gx)
+{
+    const object_type *o = (const object_type *)arg;
+    return o && o->wpos == h->wpos && o->iy == gy && o->ix == gx;
+}
+
 bool walk_rectangle(house_type *h, level_cave cave, int mode, void *arg)
 {
     for (int i = 0; i < h->coords.rect.width; i++)
@@ -101,23 +126,17 @@ bool walk_rectangle(house_type *h, level_cave cave, int mode, void *arg)
                 delete_objects_on(c);
                 break;
             case HOUSE_CHECK:
-                if (wall)
-                    c->feature = FEAT_DIRT;
-                else if (find_house_at_door(&h->wpos, gy, gx) >= 0)
+                if (!check_house_cell(h, c, gy, gx, wall))
                     return false;
                 break;
-            case HOUSE_PLAYER_IN: {
-                const player_type *p = (const player_type *)arg;
-                if (p && p->wpos == h->wpos && p->py == gy && p->px == gx)
+            case HOUSE_PLAYER_IN:
+                if (player_on_cell(h, arg, gy, gx))
                     return true;
                 break;
-            }
-            case HOUSE_OBJECT_IN: {
-                const object_type *o = (const object_type *)arg;
-                if (o && o->wpos == h->wpos && o->iy == gy && o->ix == gx)
+            case HOUSE_OBJECT_IN:
+                if (object_on_cell(h, arg, gy, gx))
                     return true;
                 break;
-            }
             case HOUSE_FILE:
                 return true;
             default:
@@ -232,23 +251,17 @@ bool walk_polygon(house_type *h, level_cave cave, int mode, void *arg)
                     delete_objects_on(g);
                 break;
             case HOUSE_CHECK:
-                if (outline)
-                    g->feature = FEAT_DIRT;
-                else if (find_house_at_door(&h->wpos, gy, gx) >= 0)
+                if (!check_house_cell(h, g, gy, gx, outline))
                     return false;
                 break;
-            case HOUSE_PLAYER_IN: {
-                const player_type *p = (const player_type *)arg;
-                if (p && p->wpos == h->wpos && p->py == gy && p->px == gx)
+            case HOUSE_PLAYER_IN:
+                if (player_on_cell(h, arg, gy, gx))
                     return true;
                 break;
-            }
-            case HOUSE_OBJECT_IN: {
-                const object_type *o = (const object_type *)arg;
-                if (!outline && o && o->wpos == h->wpos && o->iy == gy && o->ix == gx)
+            case HOUSE_OBJECT_IN:
+                if (!outline && object_on_cell(h, arg, gy, gx))
                     return true;
                 break;
-            }
             case HOUSE_FILE:
                 if (outline || file_ended)
                     break;

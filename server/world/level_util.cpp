@@ -22,19 +22,6 @@
 #include <cstring>
 #include <ctime>
 
-
-static player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
-static bool is_admin(const player_type *p)
-{
-    return p->admin_wiz || p->admin_dm;
-}
-
 static void queue_pages(player_type *p, int count)
 {
     int v = p->paging + count;
@@ -51,6 +38,10 @@ struct level_players_slot {
     int32_t key;        // the packed level; LEVEL_KEY_NONE when free
     int16_t start;
     int16_t count;
+};
+
+// The state of a slot's copy, beside the table so its probes stay short.
+struct level_copy_state {
     uint64_t copied_for;   // copy_serial when the copy was taken, 0 for none
     uint64_t taken;        // copies_taken when it was taken
     worldpos copied_at;    // the level the copy was taken for
@@ -59,6 +50,7 @@ struct level_players_slot {
 constexpr int32_t LEVEL_KEY_NONE = INT32_MIN;
 
 level_players_slot level_slots[LEVEL_SLOTS];
+level_copy_state copy_states[LEVEL_SLOTS];
 int16_t level_player_indices[MAX_PLAYERS];
 level_player_copy level_copies[MAX_PLAYERS];   // in the order of the indices
 uint64_t copy_serial = 1;
@@ -76,6 +68,7 @@ uint64_t placement_clock;
 int16_t used_slots[MAX_PLAYERS];
 int used_slot_count;
 bool lists_stale = true;
+uint64_t lists_built;   // builds so far
 int built_for_players = -1;
 int32_t built_for_turn;
 
@@ -117,7 +110,8 @@ void build_level_lists()
         if (s < 0)
             continue;
         if (level_slots[s].key == LEVEL_KEY_NONE) {
-            level_slots[s] = {key, 0, 0, 0, 0, p->wpos};
+            level_slots[s] = {key, 0, 0};
+            copy_states[s] = {0, 0, p->wpos};
             used_slots[used_slot_count++] = (int16_t)s;
         }
         level_slots[s].count++;
@@ -137,6 +131,7 @@ void build_level_lists()
         level_player_indices[slot.start + slot.count++] = (int16_t)i;
     }
     lists_stale = false;
+    ++lists_built;
     built_for_players = NumPlayers;
     built_for_turn = turn;
 }
@@ -148,12 +143,26 @@ void level_players_changed()
     lists_stale = true;
 }
 
-const int16_t *players_on_level(const worldpos *wpos, int *count)
+// The level's slot in lists that are up to date; -1 when nobody is there.
+static int slot_of_level(const worldpos *wpos)
 {
     if (lists_stale || built_for_players != NumPlayers || built_for_turn != turn)
         build_level_lists();
     int s = find_level_slot(level_key(wpos));
-    if (s < 0 || level_slots[s].key == LEVEL_KEY_NONE) {
+    return s < 0 || level_slots[s].key == LEVEL_KEY_NONE ? -1 : s;
+}
+
+uint64_t level_lists_stamp()
+{
+    if (lists_stale || built_for_players != NumPlayers || built_for_turn != turn)
+        return 0;
+    return lists_built;
+}
+
+const int16_t *players_on_level(const worldpos *wpos, int *count)
+{
+    int s = slot_of_level(wpos);
+    if (s < 0) {
         *count = 0;
         return level_player_indices;
     }
@@ -178,7 +187,7 @@ void level_player_copy_stale(const worldpos *wpos)
         return;
     int s = find_level_slot(level_key(wpos));
     if (s >= 0)
-        level_slots[s].copied_for = 0;
+        copy_states[s].copied_for = 0;
 }
 
 uint64_t level_player_placement_clock()
@@ -188,13 +197,15 @@ uint64_t level_player_placement_clock()
 
 const level_player_copy *level_player_copies(const worldpos *wpos, int *count, uint64_t *taken)
 {
-    const int16_t *on_level = players_on_level(wpos, count);
     if (taken)
         *taken = 0;
+    int s = slot_of_level(wpos);
+    *count = s < 0 ? 0 : level_slots[s].count;
     if (!*count)
         return level_copies;
-    level_players_slot &slot = level_slots[find_level_slot(level_key(wpos))];
-    level_player_copy *copies = &level_copies[slot.start];
+    const int16_t *on_level = &level_player_indices[level_slots[s].start];
+    level_copy_state &slot = copy_states[s];
+    level_player_copy *copies = &level_copies[level_slots[s].start];
     if (copies_held && slot.copied_for == copy_serial && slot.copied_at == *wpos) {
         if (taken)
             *taken = slot.taken;
@@ -291,7 +302,7 @@ void adjust_level_players(const worldpos *wpos, int n, bool relative)
 
     if (depth == VALINOR_DEPTH) {
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (p && p->wpos == *wpos && !is_admin(p))
                 server_log("(%s) VALINOR: Player %s is here.\n", log_timestamp(), p->name);
         }
@@ -299,7 +310,7 @@ void adjust_level_players(const worldpos *wpos, int n, bool relative)
 
     if (n > 0 && depth > WATCHED_DEPTH && watch_nr) {
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (p && p->conn != -1 && p->admin_dm && !p->afk)
                 queue_pages(p, 2);
         }
@@ -340,7 +351,7 @@ void adjust_level_players(const worldpos *wpos, int n, bool relative)
         !(wpos->wz == 0 && wpos->wx == world_options.town_x && wpos->wy == world_options.town_y)) {
         int highest = 0;
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (p && p->wpos == *wpos && !is_admin(p) && p->max_lev > highest)
                 highest = p->max_lev;
         }
@@ -392,7 +403,7 @@ static int count_ordinary_players(const worldpos *wpos)
 {
     int n = 0;
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (p && p->wpos == *wpos && !is_admin(p))
             n++;
     }
@@ -421,7 +432,7 @@ void enforce_final_boss_rule()
 
         if (watch_morgoth) {
             for (int i = 1; i <= NumPlayers; i++) {
-                player_type *p = player_at(i);
+                player_type *p = player_at_index(i);
                 if (!p || p->conn == -1 || !p->admin_dm)
                     continue;
                 if (!p->afk || std::strcmp(p->afk_msg, "watch") == 0)
@@ -430,7 +441,7 @@ void enforce_final_boss_rule()
         }
 
         for (int i = 1; i <= NumPlayers; i++) {
-            player_type *p = player_at(i);
+            player_type *p = player_at_index(i);
             if (!p || !(p->wpos == wpos) || is_admin(p))
                 continue;
             if (!p->total_winner && p->r_killed[R_IDX_SAURON])
@@ -452,7 +463,7 @@ void enforce_final_boss_rule()
                 return;
             }
             for (int j = 1; j <= NumPlayers; j++) {
-                player_type *q = player_at(j);
+                player_type *q = player_at_index(j);
                 if (q && q->wpos == wpos)
                     msg_print(j, "\xffsMorgoth, Lord of Darkness teleports to a different dungeon floor!");
             }
@@ -460,7 +471,7 @@ void enforce_final_boss_rule()
             int y = m->my, x = m->mx;
             erase_monster(m_idx, 1);
             for (int j = 1; j <= NumPlayers; j++) {
-                player_type *q = player_at(j);
+                player_type *q = player_at_index(j);
                 if (q && q->wpos == wpos)
                     remember_grid(j, y, x);
             }
@@ -484,7 +495,7 @@ void enforce_final_boss_rule()
 
 void track_monster_health(int Ind, int who)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     p->health_who = (int16_t)who;
@@ -494,7 +505,7 @@ void track_monster_health(int Ind, int who)
 void refresh_monster_health(int who)
 {
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (p && p->health_who == who)
             p->redraw |= PR_HEALTH;
     }
@@ -503,7 +514,7 @@ void refresh_monster_health(int who)
 void interrupt_player(int Ind, bool also_searching, bool unused)
 {
     (void)unused;
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     p->corner_turn = 0;

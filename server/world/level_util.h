@@ -26,6 +26,9 @@ const int16_t *players_on_level(const worldpos *wpos, int *count);
 // A player's position was changed outside adjust_level_players: the lists
 // are built again on their next use.
 void level_players_changed();
+// Tells the lists apart: what players_on_level gave stays true while the
+// stamp is the same and not 0 (0 when they are to be built again).
+uint64_t level_lists_stamp();
 
 // The fields of a level's players that the monsters' turns read most, in
 // one small array per level: a monster among a hundred players reads a few

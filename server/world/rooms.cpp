@@ -255,6 +255,17 @@ void mark_room_flood(const worldpos *wpos, int x, int y, bool lit, int x1, int y
 
 static int gen_depth() { return gen_scratch ? gen_scratch->depth : 0; }
 
+// Whether a room of the rectangular kinds is lit: always on the first level,
+// less often the deeper it lies, never below 25 levels.
+static bool ordinary_room_lit() { return rand_int(25) + 1 >= gen_depth(); }
+
+// Whether a round or shaped room is lit: five chances in the depth.
+static bool round_room_lit()
+{
+    int depth = gen_depth();
+    return rand_int(depth > 0 ? depth : 1) + 1 <= 5;
+}
+
 // The inside of a rectangle and its ring get floor and room bits.
 static void rect_floor(const worldpos *wpos, int y1, int x1, int y2, int x2, uint16_t bits)
 {
@@ -284,8 +295,7 @@ static void rect_inside_floor(const worldpos *wpos, int y1, int x1, int y2, int 
 
 static void build_plain_room(const worldpos *wpos, int by, int bx)
 {
-    int depth = gen_depth();
-    bool lit = rand_int(25) + 1 >= depth || rand_int(100) < 2;
+    bool lit = ordinary_room_lit() || rand_int(100) < 2;
     int a = rand_int(4) + 1, i = rand_int(11), j = rand_int(3) + a + 1, k = rand_int(11);
     int yc, xc;
     if (!reserve_room_blocks(wpos, i + k + 5, j + 3, false, by, bx, &xc, &yc))
@@ -325,8 +335,7 @@ static void draw_two_rects(const worldpos *wpos, const int a[4], const int b[4],
 
 static void build_overlapping_room(const worldpos *wpos, int by, int bx)
 {
-    int depth = gen_depth();
-    bool lit = rand_int(25) + 1 >= depth;
+    bool lit = ordinary_room_lit();
     int yc, xc;
     if (!reserve_room_blocks(wpos, 25, 11, false, by, bx, &xc, &yc))
         return;
@@ -342,10 +351,23 @@ static void build_overlapping_room(const worldpos *wpos, int by, int bx)
     draw_two_rects(wpos, a, b, lit);
 }
 
+// Inner walls in the eight grids around the centre, and one of the four
+// beside it chosen at random (in *y, *x) for the way in.
+static void wall_ring_around(const worldpos *wpos, int yc, int xc, int *y, int *x)
+{
+    for (int ry = yc - 1; ry <= yc + 1; ry++)
+        for (int rx = xc - 1; rx <= xc + 1; rx++)
+            if (ry != yc || rx != xc)
+                room_wall(wpos, ry, rx, inner_wall_feature);
+    static const int dy[4] = {-1, 1, 0, 0}, dx[4] = {0, 0, -1, 1};
+    int d = rand_int(4);
+    *y = yc + dy[d];
+    *x = xc + dx[d];
+}
+
 static void build_cross_room(const worldpos *wpos, int by, int bx, int Ind)
 {
-    int depth = gen_depth();
-    bool lit = rand_int(25) + 1 >= depth;
+    bool lit = ordinary_room_lit();
     int yc, xc;
     if (!reserve_room_blocks(wpos, 25, 11, false, by, bx, &xc, &yc))
         return;
@@ -361,13 +383,9 @@ static void build_cross_room(const worldpos *wpos, int by, int bx, int Ind)
                 room_wall(wpos, y, x, in);
         break;
     case 2: {
-        for (int y = yc - 1; y <= yc + 1; y++)
-            for (int x = xc - 1; x <= xc + 1; x++)
-                if (y != yc || x != xc)
-                    room_wall(wpos, y, x, in);
-        static const int dy[4] = {-1, 1, 0, 0}, dx[4] = {0, 0, -1, 1};
-        int d = rand_int(4);
-        room_secret_door(wpos, yc + dy[d], xc + dx[d]);
+        int dy, dx;
+        wall_ring_around(wpos, yc, xc, &dy, &dx);
+        room_secret_door(wpos, dy, dx);
         place_room_object(wpos, yc, xc, Ind);
         place_guard_monsters(wpos, yc, xc, rand_int(2) + 3);
         if (rand_int(100) < 50)
@@ -429,8 +447,7 @@ void build_walled_inner_room(const worldpos *wpos, int yc, int xc, bool lit)
 
 static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
 {
-    int depth = gen_depth();
-    bool lit = rand_int(25) + 1 >= depth;
+    bool lit = ordinary_room_lit();
     int yc, xc;
     if (!reserve_room_blocks(wpos, 25, 11, false, by, bx, &xc, &yc))
         return;
@@ -443,13 +460,8 @@ static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
         break;
     case 1: {
         place_inner_room_door(wpos, yc, xc);
-        for (int y = yc - 1; y <= yc + 1; y++)
-            for (int x = xc - 1; x <= xc + 1; x++)
-                if (y != yc || x != xc)
-                    room_wall(wpos, y, x, in);
-        static const int dy[4] = {-1, 1, 0, 0}, dx[4] = {0, 0, -1, 1};
-        int d = rand_int(4);
-        int ly = yc + dy[d], lx = xc + dx[d];
+        int ly, lx;
+        wall_ring_around(wpos, yc, xc, &ly, &lx);
         room_wall(wpos, ly, lx, 33 + rand_int(7));
         apply_trap_chance(wpos, ly, lx);
         place_guard_monsters(wpos, yc, xc, rand_int(3) + 3);
@@ -542,8 +554,7 @@ static void build_inner_room(const worldpos *wpos, int by, int bx, int Ind)
 
 static void build_circular_room(const worldpos *wpos, int by, int bx)
 {
-    int depth = gen_depth();
-    bool lit = rand_int(depth > 0 ? depth : 1) + 1 <= 5;
+    bool lit = round_room_lit();
     int r = rand_int(10);
     int yc, xc;
     if (!reserve_room_blocks(wpos, 2 * r + 1, 2 * r + 1, false, by, bx, &xc, &yc))
@@ -566,8 +577,7 @@ static void build_circular_room(const worldpos *wpos, int by, int bx)
 
 static void build_shaped_room(const worldpos *wpos, int by, int bx, int Ind)
 {
-    int depth = gen_depth();
-    bool lit = rand_int(depth > 0 ? depth : 1) + 1 <= 5;
+    bool lit = round_room_lit();
     int s1 = rand_int(32) - 15, s2 = rand_int(16) + 1, s3 = rand_int(32) + 1,
         s4 = rand_int(32) - 15;
     int r = rand_int(9) + 1;

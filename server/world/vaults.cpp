@@ -261,6 +261,30 @@ static void place_pit_monster(const worldpos *wpos, int y, int x, int r_idx)
         place_monster_with_company(wpos, y, x, r_idx, false, false, 0, 0);
 }
 
+// Draws the n races of a pit or nest through the filter, ten levels below the
+// level; without uniques, a unique drawn is drawn again (up to 100 times).
+// False, with a logged line, when the filter let nothing through for one.
+static bool draw_pit_races(race_accept_hook filter, int depth, int *races, int n,
+                           bool without_uniques)
+{
+    bool empty = false;
+    {
+        race_hook_guard guard(race_hook, filter);
+        for (int i = 0; i < n; i++) {
+            int &r = races[i];
+            for (int tries = 0; tries < (without_uniques ? 100 : 1); tries++) {
+                r = pick_monster_race(depth + 10, gen_scratch->kind);
+                if (!r || !(r_info[r].flags1 & RF1_UNIQUE))
+                    break;
+            }
+            empty = empty || !r;
+        }
+    }
+    if (empty)
+        server_log("EMPTY\n");
+    return !empty;
+}
+
 void build_monster_nest(const worldpos *wpos, int by, int bx)
 {
     if (!gen_scratch)
@@ -289,18 +313,8 @@ void build_monster_nest(const worldpos *wpos, int by, int bx)
     }
 
     int races[64];
-    bool empty = false;
-    {
-        race_hook_guard guard(race_hook, filter);
-        for (int &r : races) {
-            r = pick_monster_race(depth + 10, gen_scratch->kind);
-            empty = empty || !r;
-        }
-    }
-    if (empty) {
-        server_log("EMPTY\n");
+    if (!draw_pit_races(filter, depth, races, 64, false))
         return;
-    }
     for (int y = yc - 2; y <= yc + 2; y++)
         for (int x = xc - 9; x <= xc + 9; x++)
             place_pit_monster(wpos, y, x, races[rand_int(64)]);
@@ -420,22 +434,8 @@ void build_monster_pit(const worldpos *wpos, int by, int bx)
     }
 
     int drawn[32];
-    bool empty = false;
-    {
-        race_hook_guard guard(race_hook, filter);
-        for (int &r : drawn) {
-            for (int tries = 0; tries < 100; tries++) {
-                r = pick_monster_race(depth + 10, gen_scratch->kind);
-                if (!r || !(r_info[r].flags1 & RF1_UNIQUE))
-                    break;
-            }
-            empty = empty || !r;
-        }
-    }
-    if (empty) {
-        server_log("EMPTY\n");
+    if (!draw_pit_races(filter, depth, drawn, 32, true))
         return;
-    }
     for (int pass = 0; pass < 31; pass++)
         for (int i = 0; i < 31; i++)
             if (r_info[drawn[i + 1]].level < r_info[drawn[i]].level)

@@ -164,6 +164,36 @@ TEST_F(Inventory, EveryForbiddenItemComesOff)
     EXPECT_TRUE(p->inventory[INVEN_LEFT].k_idx);
 }
 
+// Dropping honours '!d' unless the one-shot skip is set, and an empty slot
+// uses the skip up. Part of a stack leaves; more than the stack takes it all.
+TEST_F(Inventory, DropHonoursTheInscriptionAndTheOneShotSkip)
+{
+    player_type *p = hero();
+    object_type rocks = item(TV_JUNK, 1, 1, 2, 10);
+    rocks.number = 5;
+    rocks.note = (uint16_t)intern_string("!d");
+    give(p, 0, rocks);
+    told(1);
+    drop_item(1, 0, 2);
+    EXPECT_EQ(p->inventory[0].number, 5);
+    EXPECT_NE(told(1).find("The item's inscription prevents it."), std::string::npos);
+
+    skip_inscription_check = true;
+    drop_item(1, 0, 2);
+    EXPECT_FALSE(skip_inscription_check);
+    EXPECT_EQ(p->inventory[0].number, 3);
+    EXPECT_EQ(floor_count(p), 2);
+
+    skip_inscription_check = true;
+    drop_item(1, 5, 1);
+    EXPECT_FALSE(skip_inscription_check);
+
+    p->inventory[0].note = 0;
+    drop_item(1, 0, 9);
+    EXPECT_FALSE(p->inventory[0].k_idx);
+    EXPECT_EQ(floor_count(p), 5);
+}
+
 // Inscriptions lose their control bytes.
 TEST_F(Inventory, InscriptionIsCleaned)
 {

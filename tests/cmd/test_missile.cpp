@@ -180,6 +180,36 @@ TEST_F(Missile, ForbiddenPlayerFightsStopShotsButSharpBrandPasses)
     EXPECT_EQ(o->chp, 500);
 }
 
+// A shot ends in the monster it hits; under a sharp brand it flies on and may
+// hit the one behind with the same shot.
+TEST_F(Missile, SharpBrandCarriesAShotPastTheMonsterItHit)
+{
+    int front = range_duel();
+    player_type *p = Players_real[1];
+    int back = monster_by(1, 10, 100000);
+    place_monster_at(back, p->py, p->px + 5);
+    // The shots of 20 that hit both monsters.
+    auto through = [&] {
+        int both = 0;
+        for (int i = 0; i < 20; i++) {
+            p->energy = 10000;
+            object_type &q = p->inventory[INVEN_AMMO];
+            if (!q.k_idx) {
+                q = quiver;
+                q.number = 10;
+            }
+            int32_t f = monster_list[front].hp, b = monster_list[back].hp;
+            cmd_fire(1, 6);
+            both += monster_list[front].hp < f && monster_list[back].hp < b;
+        }
+        return both;
+    };
+    EXPECT_EQ(through(), 0);
+    p->bow_brand = 100;
+    p->bow_brand_t = BRAND_SHARP;
+    EXPECT_GT(through(), 0);
+}
+
 // A thrown potion shatters on a body or a wall and lands whole when its
 // flight ends at the target grid.
 TEST_F(Missile, ThrownPotionShattersOnlyOnImpact)

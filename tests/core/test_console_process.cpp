@@ -80,6 +80,18 @@ TEST(ConsoleProcess, EveryCommandGetsItsReply)
     for (const auto &k : cases)
         EXPECT_EQ(c.ask(request("sesame", k.command, k.args), k.reply.size()), k.reply) << k.what;
 
+    // An existing artifact is listed by the name of its kind.
+    EXPECT_EQ(c.ask(request("sesame", 14, s32(1) + s32(1)), 2), bytes({14, 1}));
+    ASSERT_EQ(c.ask(request("sesame", 12), 9), bytes({12}) + s32(1) + s32(1));
+    std::string name;
+    for (std::string b; name.size() < 200 && (b = console_test_read(c.fd, 1)) != std::string(1, '\0');) {
+        ASSERT_EQ(b.size(), 1u) << name;
+        name += b;
+    }
+    EXPECT_NE(name, "");
+    EXPECT_NE(name, "Unknown Artifact");
+    EXPECT_EQ(c.ask(request("sesame", 14, s32(1) + s32(0)), 2), bytes({14, 1}));
+
     // Command 11 and a command byte out of range answer nothing: the next
     // reply is the first to arrive.
     c.ask(request("sesame", 11, s32(7)), 0);

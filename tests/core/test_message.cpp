@@ -83,6 +83,7 @@ TEST_F(message, ReceiversAreChosenByTheRoutine)
     a->py = 10, a->px = 20;
     b->cave_flag[10][20] = GRID_IN_VIEW;
     c->cave_flag[10][20] = GRID_IN_VIEW;   // on another level
+    a->cave_flag[10][20] = GRID_IN_VIEW;   // his own grid: he is not told of himself
 
     msg_print_near(1, "waves.");
     EXPECT_EQ(queued(0), "");

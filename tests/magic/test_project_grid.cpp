@@ -72,6 +72,46 @@ TEST_F(project_grid, TypesByFeature)
     }
 }
 
+// Door and trap destruction both take a trap away with a flash the caster
+// sees; trap destruction leaves the door under it as it was.
+TEST_F(project_grid, DoorAndTrapDestructionTakeTrapsAway)
+{
+    const struct {
+        const char *name;
+        int feat;
+        int typ;
+        int after;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"door destruction on a trap", FEAT_FLOOR, GF_KILL_DOOR, FEAT_FLOOR,
+         {"There is a bright flash of light!"}},
+        // The grid forgotten with the trap, the door goes unremarked.
+        {"and on a trapped open door", FEAT_OPEN_DOOR, GF_KILL_DOOR, FEAT_FLOOR,
+         {"There is a bright flash of light!"}},
+        {"trap destruction on a trap", FEAT_FLOOR, GF_KILL_TRAP, FEAT_FLOOR,
+         {"There is a bright flash of light!"}},
+        {"and on a trapped secret door", FEAT_SECRET_DOOR, GF_KILL_TRAP, FEAT_SECRET_DOOR,
+         {"There is a bright flash of light!"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        open_level();
+        onlooker("Ann", 20, 10);
+        grid_cell_type *c = &cave[20][20];
+        c->feature = (uint8_t)k.feat;
+        c->info |= CELL_LIT;
+        ASSERT_NE(add_grid_special(c, SPECIAL_TRAP), nullptr);
+        Players_real[1]->cave_flag[20][20] |= GRID_REMEMBERED;
+        packet_capture cap;
+        packet_capture_player = 1;
+        EXPECT_TRUE(project(-1, 0, &here, 20, 20, 50, k.typ, PROJECT_GRID | PROJECT_JUMP, ""));
+        EXPECT_EQ(find_grid_special(c, SPECIAL_TRAP), nullptr);
+        EXPECT_EQ(c->feature, k.after);
+        EXPECT_EQ(parse_sent(cap.bytes()).messages, k.told);
+    }
+}
+
 TEST_F(project_grid, QuietCastersChangeGridsSilently)
 {
     open_level();

@@ -4,6 +4,7 @@
 #include "object/object_value.h"
 #include "data/init.h"
 #include "core/rand.h"
+#include "magic/school.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,31 @@ TEST_F(ObjectTest, ValuesAsKnownAndReal)
     EXPECT_EQ(compute_real_value(0, &w), 200 + (200 / 20) * 10 / 5);
     w.number = 0;
     EXPECT_EQ(compute_real_value(0, &w), 200 + (200 / 20) * 10);
+}
+
+// A one-spell folio is priced by its spell's level; other books and a spell
+// the scripts never defined keep the kind's value.
+TEST_F(ObjectTest, OneSpellFolioIsPricedByItsSpellsLevel)
+{
+    int folio = add_kind("& Folio~", TV_BOOK, SV_BOOK_ONE_SPELL, 25);
+    int book = add_kind("& Primer~", TV_BOOK, 0, 25);
+    alloc_spells(2);
+    spells[0].skill_level = 0;
+    spells[1].skill_level = 30;
+
+    struct { int kind, pval; int64_t value; } cases[] = {
+        {folio, 0, 15 * 2 * 2},
+        {folio, 1, 15 * 32 * 32},
+        {folio, 2, 25},
+        {folio, 300, 25},
+        {book, 1, 25},
+    };
+    for (const auto &c : cases) {
+        object_type o = make(c.kind);
+        o.pval = c.pval;
+        EXPECT_EQ(compute_real_value(0, &o), c.value) << "kind " << c.kind << " pval " << c.pval;
+    }
+    alloc_spells(0);
 }
 
 TEST_F(ObjectTest, FlagPricesSkipTheKindAndCertainEgoGroups)

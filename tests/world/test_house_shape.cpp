@@ -100,6 +100,39 @@ TEST_F(HouseShapeTest, PlusOutlineStartsAtItsFirstGrid)
     EXPECT_EQ(cave[21][11].feature, FEAT_FLOOR);
 }
 
+// An outline's own grids count for who stands in the house, but an object
+// must lie inside them; the check clears the outline to dirt and finds a door
+// inside it.
+TEST_F(HouseShapeTest, OutlineModesSeeItsGridsAndItsInside)
+{
+    draw({}, 0, 0, FEAT_FLOOR);
+    house_type h = poly(10, 20, plus_outline);
+    player_type *p = place("Guest", 20, 10);   // on the outline
+    EXPECT_TRUE(walk_house_area(&h, HOUSE_PLAYER_IN, p));
+    p->py = 21;
+    p->px = 11;
+    EXPECT_TRUE(walk_house_area(&h, HOUSE_PLAYER_IN, p));
+    p->py = 20;
+    p->px = 8;   // in a notch of the plus
+    EXPECT_FALSE(walk_house_area(&h, HOUSE_PLAYER_IN, p));
+    int inside = add_object(here, 21, 11, 0);
+    int on_wall = add_object(here, 20, 10, 0);
+    EXPECT_TRUE(walk_house_area(&h, HOUSE_OBJECT_IN, &o_list[inside]));
+    EXPECT_FALSE(walk_house_area(&h, HOUSE_OBJECT_IN, &o_list[on_wall]));
+
+    EXPECT_TRUE(walk_house_area(&h, HOUSE_CHECK, nullptr));
+    EXPECT_EQ(cave[20][10].feature, FEAT_DIRT);
+    EXPECT_EQ(cave[21][11].feature, FEAT_FLOOR);
+    EXPECT_EQ(cave[20][8].feature, FEAT_FLOOR);
+    house_type other = rect(10, 20, 3, 3);
+    other.dx = 1;
+    other.dy = 1;   // its door sits inside the outline
+    list = {other};
+    houses = list.data();
+    num_houses = 1;
+    EXPECT_FALSE(walk_house_area(&h, HOUSE_CHECK, nullptr));
+}
+
 TEST_F(HouseShapeTest, BadOutlinesAreRefused)
 {
     draw({}, 0, 0, FEAT_GRANITE);

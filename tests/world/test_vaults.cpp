@@ -112,6 +112,14 @@ protected:
 
     std::string log_text() { return read_file(dir.file("quorvex.log")); }
 
+    // A bare floor with no monster, and the seed for what is built on it.
+    void fresh_floor(uint32_t s)
+    {
+        seed(s);
+        clear_floor();
+        reset_monster_list();
+    }
+
     // The inside of the floor back to bare granite, free blocks and no pit.
     void clear_floor()
     {
@@ -289,9 +297,7 @@ TEST_F(VaultTest, AShallowPitHoldsOrcs)
     set_depth(5);
     int full = 0;
     for (uint32_t s = 1; s <= 6; s++) {
-        seed(s);
-        clear_floor();
-        reset_monster_list();
+        fresh_floor(s);
         build_monster_pit(&w, 2, 8);
         int orcs = 0, others = 0;
         for (int y = 25; y <= 29; y++)
@@ -305,6 +311,23 @@ TEST_F(VaultTest, AShallowPitHoldsOrcs)
             }
         full += orcs > 40;
         (void)others;
+    }
+    EXPECT_GT(full, 0);
+}
+
+// A nest fills its inner part with the races it drew, uniques among them
+// allowed; nothing stands outside the inner part.
+TEST_F(VaultTest, ANestFillsItsInnerPart)
+{
+    load_races_and_objects();
+    set_depth(5);
+    int full = 0;
+    for (uint32_t s = 1; s <= 6; s++) {
+        fresh_floor(s);
+        build_monster_nest(&w, 2, 8);
+        int inside = monsters_in(25, 84, 29, 102);
+        EXPECT_EQ(monsters_in(22, 81, 32, 105), inside);
+        full += inside > 40;
     }
     EXPECT_GT(full, 0);
 }
