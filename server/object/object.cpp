@@ -452,13 +452,13 @@ int32_t prepare_object(object_type *o_ptr, int k_idx)
     o_ptr->tval = k->tval;
     o_ptr->sval = k->sval;
     switch (k->tval) {
-    case 71:
-    case 72:
-    case 77:
-    case 80:
+    case TV_POTION:
+    case TV_POTION2:
+    case TV_FLASK:
+    case TV_FOOD:
         o_ptr->pval = k->pval;
         break;
-    case 39:
+    case TV_LITE:
         o_ptr->timeout = k->pval;
         break;
     case TV_ROD:

@@ -321,17 +321,22 @@ const load_burst_type *find_burst(const load_burst_type *rows, size_t n, int sva
 }
 
 const load_burst_type potion_bursts[] = {
-    {4, GF_OLD_SLOW, 2, 4, 6},      {5, GF_BLIND, 1, 3, 2},       {6, GF_POIS, 3, 8, 6},
-    {7, GF_BLIND, 3, 10, 0},        {9, GF_CONFUSION, 3, 5, 4},   {11, GF_OLD_SLEEP, 3, 4, 6},
-    {13, GF_OLD_CONF, 2, 10, 5},    {15, 105, 1, 1, 0},           {16, 95, 1, 1, 0},
-    {19, 96, 1, 1, 0},              {20, 97, 1, 1, 0},            {22, GF_ROCKET, 3, 40, 20},
-    {23, GF_NETHER, 3, 100, 20},    {28, 92, 4, 1, 0},            {29, GF_OLD_SPEED, 2, 5, 10},
-    {32, 93, 2, 2, 10},             {33, 93, 2, 2, 10},           {34, GF_OLD_HEAL, 2, 3, 4},
-    {35, GF_OLD_HEAL, 2, 4, 6},     {36, GF_OLD_HEAL, 2, 6, 8},   {37, GF_OLD_HEAL, 4, 700, 0},
-    {38, GF_OLD_HEAL, 3, 300, 0},   {61, GF_OLD_HEAL, 3, 300, 0}, {39, 94, 3, 50, 20},
-    {42, 98, 1, 1, 0},              {45, 99, 1, 1, 0},            {46, 100, 1, 1, 0},
-    {48, 101, 1, 1, 0},             {51, 102, 1, 1, 0},           {52, 103, 1, 1, 0},
-    {55, 104, 1, 1, 0},             {59, 106, 1, 1, 0},
+    {4, GF_OLD_SLOW, 2, 4, 6}, {5, GF_BLIND, 1, 3, 2},
+    {6, GF_POIS, 3, 8, 6}, {7, GF_BLIND, 3, 10, 0},
+    {9, GF_CONFUSION, 3, 5, 4}, {11, GF_OLD_SLEEP, 3, 4, 6},
+    {13, GF_OLD_CONF, 2, 10, 5}, {15, GF_WEAKEN_ALL, 1, 1, 0},
+    {16, GF_WEAKEN_BLOWS, 1, 1, 0}, {19, GF_WEAKEN_ARMOUR, 1, 1, 0},
+    {20, GF_WEAKEN_HEALTH, 1, 1, 0}, {22, GF_ROCKET, 3, 40, 20},
+    {23, GF_NETHER, 3, 100, 20}, {28, GF_POTION_COURAGE, 4, 1, 0},
+    {29, GF_OLD_SPEED, 2, 5, 10}, {32, GF_POTION_HEAL, 2, 2, 10},
+    {33, GF_POTION_HEAL, 2, 2, 10}, {34, GF_OLD_HEAL, 2, 3, 4},
+    {35, GF_OLD_HEAL, 2, 4, 6}, {36, GF_OLD_HEAL, 2, 6, 8},
+    {37, GF_OLD_HEAL, 4, 700, 0}, {38, GF_OLD_HEAL, 3, 300, 0},
+    {61, GF_OLD_HEAL, 3, 300, 0}, {39, GF_POTION_HOLY, 3, 50, 20},
+    {42, GF_RESTORE_BLOWS, 1, 1, 0}, {45, GF_RESTORE_ARMOUR, 1, 1, 0},
+    {46, GF_RESTORE_HEALTH, 1, 1, 0}, {48, GF_STRENGTHEN_BLOWS, 1, 1, 0},
+    {51, GF_STRENGTHEN_ARMOUR, 1, 1, 0}, {52, GF_STRENGTHEN_HEALTH, 1, 1, 0},
+    {55, GF_STRENGTHEN_ALL, 1, 1, 0}, {59, GF_POTION_EXPERIENCE, 1, 1, 0},
 };
 
 const load_burst_type scroll_bursts[] = {
