@@ -2,8 +2,11 @@
 // what the server shows, by looking for the packets a client draws from.
 #pragma once
 
+#include "core/console_client.h"
 #include "core/protocol.h"
 #include "player/account.h"
+#include "support/packet_capture.h"
+#include "support/game_server_process.h"
 #include "support/proto_client.h"
 
 #include <chrono>
@@ -16,14 +19,16 @@
 inline const std::string PLAY_REPLY("\x02\x03\x7a", 3);
 
 // Account, character choice and play packet, up to the play reply. choice
-// is 3 for a new character and 0 for a known one.
+// is 3 for a new character and 0 for a known one; a new character is of
+// the class pclass.
 inline bool enter_game_as(proto_client &c, int port, const std::string &user,
-                          const std::string &nick, const std::string &name, uint8_t *choice)
+                          const std::string &nick, const std::string &name, uint8_t *choice,
+                          int pclass = 0)
 {
     std::string reply;
     return c.connect_to(port) && c.open_account(user, nick, "road-pw") &&
-           c.send(login_packet(name)) && c.read_choice(choice) && c.send(play_packet()) &&
-           c.take(3, &reply) && reply == PLAY_REPLY;
+           c.send(login_packet(name)) && c.read_choice(choice) &&
+           c.send(play_packet(0, 0, pclass)) && c.take(3, &reply) && reply == PLAY_REPLY;
 }
 
 // An account with the password "road-pw" and exactly these flags in the
@@ -67,6 +72,14 @@ inline bool read_until(proto_client &c, std::string *all,
     return ok;
 }
 
+// The party packet: 63, the command (16 bits: 1 found, 2 add, ...), a name.
+inline std::string party_command(int op, const std::string &name)
+{
+    packet_builder b;
+    b.u8(PKT_PARTY).u16(op).text(name);
+    return b.bytes;
+}
+
 // A chat line as the client sends it.
 inline std::string chat_packet(const std::string &line)
 {
@@ -80,12 +93,25 @@ inline std::string chat_packet(const std::string &line)
 struct typist {
     proto_client c;
     std::string seen;
+    // Everything that has come, never cut (its packets for the status).
+    std::string all;
 
+    // Reads until done() holds or the time is up.
+    bool read(const std::function<bool()> &done, int timeout_ms = 15000)
+    {
+        size_t old = seen.size();
+        return read_until(
+            c, &seen,
+            [&](const std::string &s) {
+                all.append(s, old, std::string::npos);
+                old = s.size();
+                return done();
+            },
+            timeout_ms);
+    }
     bool shows(const std::string &text, int timeout_ms = 15000)
     {
-        bool ok = read_until(
-            c, &seen, [&](const std::string &s) { return s.find(text) != std::string::npos; },
-            timeout_ms);
+        bool ok = read([&] { return seen.find(text) != std::string::npos; }, timeout_ms);
         if (ok)
             seen.erase(0, seen.find(text) + text.size());
         return ok;
@@ -93,6 +119,17 @@ struct typist {
     bool says(const std::string &line, const std::string &answer)
     {
         return c.send(chat_packet(line)) && shows(answer);
+    }
+    // Whether text came before the marker, which must come; both are then
+    // taken off the front.
+    bool had_before(const std::string &text, const std::string &marker)
+    {
+        if (!read([&] { return seen.find(marker) != std::string::npos; }))
+            return true;
+        size_t at = seen.find(marker);
+        bool had = seen.substr(0, at).find(text) != std::string::npos;
+        seen.erase(0, at + marker.size());
+        return had;
     }
 };
 
@@ -236,5 +273,120 @@ inline bool grid_update_shows_player(const std::string &s)
     for (size_t i = 0; i + 4 < s.size(); i++)
         if ((uint8_t)s[i] == 47 && s[i + 4] == '@')
             return true;
+    return false;
+}
+
+inline int32_t be32_at(const std::string &s, size_t at)
+{
+    return (int32_t)(((uint32_t)(uint8_t)s[at] << 24) | ((uint32_t)(uint8_t)s[at + 1] << 16) |
+                     ((uint32_t)(uint8_t)s[at + 2] << 8) | (uint32_t)(uint8_t)s[at + 3]);
+}
+
+// The experience of the last experience packet (22: level, maximum,
+// experience, next level); -1 when none has come.
+inline int32_t last_experience(const std::string &s)
+{
+    int32_t exp = -1;
+    for (const std::string &p : packets_of(s))
+        if ((uint8_t)p[0] == PKT_EXPERIENCE && p.size() >= 15)
+            exp = be32_at(p, 7);
+    return exp;
+}
+
+// The last hit point packet (24: maximum, current); false when none came.
+inline bool last_hit_points(const std::string &s, int *mhp, int *chp)
+{
+    bool found = false;
+    for (const std::string &p : packets_of(s))
+        if ((uint8_t)p[0] == PKT_HP && p.size() >= 5) {
+            *mhp = (int16_t)be16(p, 1);
+            *chp = (int16_t)be16(p, 3);
+            found = true;
+        }
+    return found;
+}
+
+// The gold of the last gold packet (23: gold, balance); -1 when none came.
+inline int32_t last_gold(const std::string &s)
+{
+    int32_t au = -1;
+    for (const std::string &p : packets_of(s))
+        if ((uint8_t)p[0] == PKT_GOLD && p.size() >= 9)
+            au = be32_at(p, 1);
+    return au;
+}
+
+// Whether a message packet of s says exactly text.
+inline bool was_told(const std::string &s, const std::string &text)
+{
+    for (const std::string &m : messages_of(s))
+        if (m == text)
+            return true;
+    return false;
+}
+
+// The messages of s, one a line, for a failure's report.
+inline std::string message_listing(const std::string &s)
+{
+    std::string out;
+    for (const std::string &m : messages_of(s))
+        out += m + "\n";
+    return out;
+}
+
+// An item command (quaff, read, wield ...): type, then the item (16 bits).
+inline std::string item_command(uint8_t type, int item)
+{
+    packet_builder b;
+    b.u8(type).u16(item);
+    return b.bytes;
+}
+
+// What the status port reports (the players in the game, the score list);
+// empty when it does not answer.
+inline std::string status_report(const game_server_process &s)
+{
+    int fd = console_test_connect(s.gw_port);
+    if (fd < 0)
+        return "";
+    std::string reply = console_test_read_all(fd);
+    close(fd);
+    return reply;
+}
+
+// Reads until the server closes the connection, with a keep-alive every
+// second as a waiting client sends (a silent client is dropped); false when
+// it is still open after timeout_ms.
+inline bool take_until_closed_waiting(proto_client &c, std::string *all, int timeout_ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int saved = c.timeout_ms;
+    c.timeout_ms = 1000;
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < end) {
+        packet_builder k;
+        k.u8(PKT_KEEPALIVE);
+        c.send(k.bytes);   // fails once the server has closed: the read tells
+        std::string more;
+        closed = c.take_until_closed(&more);
+        *all += more;
+    }
+    c.timeout_ms = saved;
+    return closed;
+}
+
+// Wields (or lights) the first pack entry whose name holds part: true once
+// the server tells what is now worn (told, as "You are wielding").
+inline bool wield_from_pack(proto_client &c, std::string *seen, const std::string &part,
+                            const std::string &told)
+{
+    for (const pack_entry &e : pack_of(*seen)) {
+        if (e.name.find(part) == std::string::npos)
+            continue;
+        size_t mark = seen->size();
+        return c.send(item_command(PKT_WIELD, e.label - 'a')) &&
+               read_until(c, seen, [&](const std::string &t) { return t.find(told, mark) != std::string::npos; },
+                          5000);
+    }
     return false;
 }

@@ -24,6 +24,7 @@
 #include "world/towns.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -78,12 +79,14 @@ inline bool write_home_town(const std::string &lib)
 
 // Prepares s, not yet started, so that its start town holds the home: the
 // library copy, one run that writes the saved state, and the house laid
-// into it. Accounts the caller prepares in s.dir survive; s.extra_config is
-// the caller's. False, with the reason in why, when a step fails.
-inline bool prepare_start_town_home(game_server_process &s, std::string *why)
+// into it; also, when given, changes the library copy before the first run.
+// Accounts the caller prepares in s.dir survive; s.extra_config is the
+// caller's. False, with the reason in why, when a step fails.
+inline bool prepare_start_town_home(game_server_process &s, std::string *why,
+                                    const std::function<bool(const std::string &lib)> &also = nullptr)
 {
     s.copy_library = false;
-    if (!write_home_town(s.dir.file("lib"))) {
+    if (!write_home_town(s.dir.file("lib")) || (also && !also(s.dir.file("lib")))) {
         *why = "the library copy failed";
         return false;
     }

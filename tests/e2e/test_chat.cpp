@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string party_command(int op, const std::string &name)
-{
-    packet_builder b;
-    b.u8(63).u16(op).text(name);
-    return b.bytes;
-}
-
 struct chatter {
     proto_client c;
     std::string seen;

@@ -3,7 +3,6 @@
 // the score list of the status port holds him, and his name makes a fresh
 // character after a restart, also after a kill just after the death.
 #include "e2e/road_client.h"
-#include "core/console_client.h"
 #include "support/game_server_process.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +13,6 @@ bool shown_map(const std::string &s)
 {
     depth_info d;
     return last_depth(s, &d) && !pack_of(s).empty();
-}
-
-std::string status_report(const game_server_process &s)
-{
-    int fd = console_test_connect(s.gw_port);
-    if (fd < 0)
-        return "";
-    std::string reply = console_test_read_all(fd);
-    close(fd);
-    return reply;
 }
 
 // Enters as the character, commits suicide and reads the quit reason.

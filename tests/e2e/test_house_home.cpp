@@ -2,8 +2,7 @@
 // start_town_home.h. A buys it and drops an object inside; after a restart
 // the object is still there; B is turned away at the closed door and sees no
 // stock through the open one; A sells the house and its stock is gone.
-#include "e2e/start_town_home.h"
-#include "support/store_packets.h"
+#include "e2e/road_town.h"
 
 #include "core/protocol.h"
 
@@ -15,10 +14,7 @@ namespace {
 
 std::string packet(std::initializer_list<std::pair<int, int>> fields)
 {
-    packet_builder p;
-    for (auto [bytes, v] : fields)
-        bytes == 1 ? p.u8(v) : p.u16(v);
-    return p.bytes;
+    return fields_packet(fields);
 }
 
 std::string printable(const std::string &bytes)
@@ -46,45 +42,19 @@ struct visitor {
     }
     // One step onto the door; the house screen when one came within a
     // short time.
-    store_screen step_in(int dir, int timeout_ms = 3000)
-    {
-        size_t mark = packet_end(w.seen);
-        store_screen shown;
-        w.c.send(packet({{1, PKT_WALK}, {1, dir}}));
-        w.read_for(
-            [&] {
-                shown = read_store(w.seen, mark);
-                return shown.header;
-            },
-            timeout_ms);
-        return shown;
-    }
-    // Out of the house screen: the redraw request moves him off the door.
-    bool leave()
-    {
-        w.c.send(packet({{1, PKT_REDRAW}}));
-        w.read_for([] { return false; }, 300);
-        return w.locate();
-    }
+    store_screen step_in(int dir, int timeout_ms = 3000) { return step_into_store(w, dir, timeout_ms); }
+    bool leave() { return leave_store(w); }
 };
 
 // Leaving the house screen puts him on a free grid next to the door, inside
-// or out: back onto the door and out again until he stands outside.
-bool step_outside(walker &w, visitor &v)
+// or out: out of the house (leave_home) unless he is already.
+bool step_outside(walker &w, visitor &)
 {
-    for (int n = 0; n < 20; n++) {
-        if (!w.locate())
-            return false;
-        bool on_door = w.py == HOME_DOOR_Y && w.px == HOME_DOOR_X;
-        bool inside = w.py > HOME_Y && w.py < HOME_DOOR_Y && w.px > HOME_X &&
-                      w.px < HOME_X + HOME_W - 1;
-        if (!inside && !on_door)
-            return true;
-        if (inside && (!w.walk_to(HOME_DOOR_Y - 1, HOME_DOOR_X, 10) || !v.step_in(2).header))
-            return false;
-        v.leave();
-    }
-    return false;
+    if (!w.locate())
+        return false;
+    bool on_door = w.py == HOME_DOOR_Y && w.px == HOME_DOOR_X;
+    bool inside = w.py > HOME_Y && w.py < HOME_DOOR_Y && w.px > HOME_X && w.px < HOME_X + HOME_W - 1;
+    return (!inside && !on_door) || leave_home(w);
 }
 
 bool enter_again(walker &w, const std::string &user, const std::string &nick,

@@ -9,14 +9,6 @@
 
 namespace {
 
-// The party packet: 63, the command (16 bits), a name.
-std::string party_command(int op, const std::string &name)
-{
-    packet_builder b;
-    b.u8(63).u16(op).text(name);
-    return b.bytes;
-}
-
 // The guild packet: 153, the command (16 bits), a name.
 std::string guild_command(int op, const std::string &name)
 {

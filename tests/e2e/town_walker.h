@@ -16,6 +16,7 @@
 #include "player/account.h"
 #include "support/game_server_process.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -258,12 +259,28 @@ struct walker {
 
     bool depth(depth_info *d) const { return last_depth(seen, d); }
 
+    // As read_for, with a keep-alive every second as a waiting client sends
+    // (a silent client is dropped after a while).
+    bool read_waiting(const std::function<bool()> &done, int timeout_ms)
+    {
+        for (int waited = 0; waited < timeout_ms; waited += 1000) {
+            if (read_for(done, std::min(1000, timeout_ms - waited)))
+                return true;
+            packet_builder k;
+            k.u8(PKT_KEEPALIVE);
+            if (!c.send(k.bytes))
+                return false;
+        }
+        return done();
+    }
+
     // Enters the game as a new character; true once a depth packet and the
     // map with him on it have come.
-    bool enter(const std::string &user, const std::string &nick, const std::string &name)
+    bool enter(const std::string &user, const std::string &nick, const std::string &name,
+               int pclass = 0)
     {
         uint8_t choice = 0;
-        if (!enter_game_as(c, server.game_port, user, nick, name, &choice))
+        if (!enter_game_as(c, server.game_port, user, nick, name, &choice, pclass))
             return false;
         return read_for(
             [&] {
@@ -363,6 +380,7 @@ struct walker {
     // shown grid nearest to it.
     bool walk_to(int ty, int tx, int max_steps)
     {
+        int stuck = 0;
         for (int n = 0; n < max_steps; n++) {
             if (py == ty && px == tx)
                 return true;
@@ -406,8 +424,11 @@ struct walker {
                 return false;
             // A step that shows no move in time (a monster in the way, or a
             // server slow under load whose move comes later) leaves the
-            // counted position in doubt: the overview fixes it again.
-            if (!step(first[best_y][best_x]) && !locate())
+            // counted position in doubt: the overview fixes it again. A few
+            // in a row (something unseen in the way) end the walk.
+            if (step(first[best_y][best_x]))
+                stuck = 0;
+            else if (!locate() || ++stuck >= 5)
                 return false;
         }
         return py == ty && px == tx;
@@ -438,10 +459,11 @@ inline bool make_master_account(game_server_process &s, const char *name, const 
 // Enters as a new character. He is the only one on his first map, so the
 // colour of that '@' marks him from then on (another character is drawn in
 // his class's colour).
-inline bool enter_as(walker &w, const std::string &user, const std::string &nick, const std::string &name)
+inline bool enter_as(walker &w, const std::string &user, const std::string &nick,
+                     const std::string &name, int pclass = 0)
 {
     int y, x;
-    if (!w.enter(user, nick, name) || !w.m.player(&y, &x))
+    if (!w.enter(user, nick, name, pclass) || !w.m.player(&y, &x))
         return false;
     w.m.own_attr = w.m.a[y][x];
     return true;
