@@ -2,8 +2,10 @@
 // level: the input's lines, each given its leading '/' when it lacks one, go
 // through the command parser one after another. The first byte's top bit
 // makes the character an administrator, so that the words past the gate are
-// reached too, except two: the script words run an administrator's code by
-// design, and an endless loop there is no finding; the store command
+// reached too, except four: the script words run an administrator's code by
+// design, and an endless loop there is no finding; "/shutdown" and "/quit"
+// with a runlevel of 0 end the server, and "/crash" raises the fatal signal
+// whose handler saves everything, as they should; the store command
 // restocks every store of every town whatever its words (five towns of 66
 // stores here, some 40 ms an input in this build, where the rest of an input
 // takes well under one), and the store tests cover its turnover. Every
@@ -26,7 +28,7 @@ memory_stream_type stream;
 
 bool is_left_out(const std::string &line)
 {
-    for (const char *word : {"/scr", "/ ", "//", "/lua", "/store"})
+    for (const char *word : {"/scr", "/ ", "//", "/lua", "/shutdown", "/quit", "/crash", "/store"})
         if (line.rfind(word, 0) == 0)
             return true;
     return false;

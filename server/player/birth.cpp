@@ -589,6 +589,12 @@ void grant_admin_kit(int Ind)
 }
 
 static constexpr int MAX_PLACEMENT_TRIES = 3000;
+// The farthest the scatter around an occupied arrival spot reaches (after
+// 100 tries). Beyond it a spot walled in (where only grids that are no free
+// floor lie in sight) would cost each scatter up to (2d + 1)^2 draws, each
+// with a line of sight, some 10^8 for a login in all: the search of the
+// whole level is cheaper.
+static constexpr int PLACEMENT_SCATTER_REACH = 10;
 
 // A position that names no level of the world is replaced by the surface
 // centre, with a log line.
@@ -762,13 +768,15 @@ void place_player_in_world(int Ind, bool is_new)
         // on it.
         if (!free_floor(cave, p_ptr->py, p_ptr->px)) {
             int y = p_ptr->py, x = p_ptr->px;
-            int tries = 0;
-            for (; tries < MAX_PLACEMENT_TRIES; tries++) {
-                scatter(wpos, &y, &x, p_ptr->py, p_ptr->px, (tries + 4) / 10, 0);
-                if (free_floor(cave, y, x))
+            bool placed = false;
+            for (int tries = 0; tries < MAX_PLACEMENT_TRIES && !placed; tries++) {
+                int reach = (tries + 4) / 10;
+                if (reach > PLACEMENT_SCATTER_REACH)
                     break;
+                scatter(wpos, &y, &x, p_ptr->py, p_ptr->px, reach, 0);
+                placed = free_floor(cave, y, x);
             }
-            if (tries == MAX_PLACEMENT_TRIES) {
+            if (!placed) {
                 server_log("No free grid near %d %d for %s; searching the whole level.\n",
                            p_ptr->py, p_ptr->px, p_ptr->name);
                 bool found = false;

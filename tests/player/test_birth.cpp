@@ -356,6 +356,29 @@ TEST_F(PlayerWorld, PlacementScattersOffAnOccupiedGrid)
     EXPECT_TRUE(feature_has_flag(cave[p->py][p->px].feature, FF_FLOOR));
 }
 
+// An occupied arrival spot walled in: nothing free lies in sight of it, so
+// the character is placed by the search of the whole level, not after
+// ever wider scatters that find nothing.
+TEST_F(PlayerWorld, PlacementOfAWalledInSpotSearchesTheLevel)
+{
+    add_standing("Blocker", 20, 40);
+    level_cave cave = find_level_cave(&town);
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            if (dy || dx)
+                cave[20 + dy][40 + dx].feature = FEAT_GRANITE;
+    int32_t stats[6] = {10, 10, 10, 10, 10, 10};
+    const char *why = nullptr;
+    ASSERT_TRUE(login_character(2, "acct", "Walled", 1, 0, 0, 0, stats, &why)) << why;
+    player_type *p = Players_real[2];
+    EXPECT_TRUE(std::abs(p->py - 20) > 1 || std::abs(p->px - 40) > 1);
+    EXPECT_EQ(cave[p->py][p->px].occupant, -2);
+    EXPECT_TRUE(feature_has_flag(cave[p->py][p->px].feature, FF_FLOOR));
+    std::string log = read_file(dir.file("quorvex.log"));
+    EXPECT_NE(log.find("No free grid near 20 40 for Walled; searching the whole level."),
+              std::string::npos);
+}
+
 // A loaded character standing at (10, 10) of w enters the world as player 1.
 player_type *enter_loaded(const char *name, int32_t id, const worldpos &w)
 {
