@@ -384,6 +384,7 @@ void control_input(int fd, int32_t)
     build_version_strings();
     install_signal_handlers();
     read_config_at_startup(nullptr);
+    use_fresh_pages_for_large_blocks();
     alloc_player_table();
     init_game_data();
     install_input_handler(control_input, control, 0);
@@ -787,6 +788,14 @@ int main(int argc, char **argv)
         if (r.lost || r.players != n)
             std::printf("        %d of %d bots lost their connection; %d players at the end\n%s",
                         r.lost, n, r.players, r.farewells.c_str());
+        // The machine's load over the run: the figures of a shared machine
+        // carry the others' work.
+        if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+            char load[64] = "";
+            if (std::fgets(load, sizeof load, f))
+                std::printf("        load average at the end: %s", load);
+            std::fclose(f);
+        }
         std::fflush(stdout);
         runs.push_back({n, r});
         dungeons.push_back({n, dr});

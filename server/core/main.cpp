@@ -66,6 +66,7 @@ int main(int argc, char **argv)
 
     read_config_at_startup(cl.config);
 
+    use_fresh_pages_for_large_blocks();
     alloc_player_table();
 
     init_game_data();

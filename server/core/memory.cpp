@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <sys/mman.h>
 
 const char *program_name = nullptr;
@@ -36,6 +37,11 @@ void *mem_allocate_zeroed(int32_t size)
     if (!block)
         core("Out of Memory!");
     return block;
+}
+
+void use_fresh_pages_for_large_blocks()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
 }
 
 void mem_zero(void *block, size_t size)

@@ -24,6 +24,12 @@ void *mem_allocate(int32_t size);
 // The same, all zero. From the system allocator a large block comes as
 // fresh zero pages, so the parts of it never written take no memory.
 void *mem_allocate_zeroed(int32_t size);
+// Makes every block of 32 KiB or more a mapping of its own (fresh zero pages,
+// returned whole when freed), at server start. Left to itself the allocator
+// raises that limit to the largest block freed so far (a save's bytes), and
+// then cuts player records and socket buffers from reused memory that it must
+// clear in full, so that their never-written parts take memory too.
+void use_fresh_pages_for_large_blocks();
 int mem_release(void *block, int32_t size);
 // Sets size bytes at block to zero. The whole pages inside a large block are
 // handed back to the system instead of written, so that they read as zero
