@@ -1636,6 +1636,13 @@ bool has_flag4(const object_type *o, uint32_t flag)
     return (f4 & flag) != 0;
 }
 
+// The device skill a player brings to this item: an easy-to-use item doubles it.
+static int item_device_skill(int Ind, const object_type *o)
+{
+    int skill = device_skill(Ind);
+    return has_flag4(o, TR4_EASY_USE) ? skill * 2 : skill;
+}
+
 int kind_level(const object_type *o)
 {
     const object_kind_type *k = kind_of(o);
@@ -2129,9 +2136,7 @@ void spend_zap(player_type *p, const object_type *o)
 
 int rod_chance(int Ind, const player_type *p, const object_type *o, int field_times)
 {
-    int skill = device_skill(Ind);
-    if (has_flag4(o, TR4_EASY_USE))
-        skill *= 2;
+    int skill = item_device_skill(Ind, o);
     return std::max(0, skill - kind_level(o) - field_times * p->antimagic);
 }
 
@@ -2220,9 +2225,7 @@ void cmd_aim_wand(int Ind, int item, int dir)
     if (p->afk)
         toggle_afk(Ind, "");
     spend_action(p);
-    int skill = device_skill(Ind);
-    if (has_flag4(o, TR4_EASY_USE))
-        skill *= 2;
+    int skill = item_device_skill(Ind, o);
     int chance = skill - kind_level(o) - 2 * p->antimagic;
     if (!device_works(Ind, chance, "You failed to use the wand properly."))
         return;
@@ -3123,9 +3126,7 @@ void cmd_activate(int Ind, int item)
     if (p->afk)
         toggle_afk(Ind, "");
     spend_action(p);
-    int skill = device_skill(Ind);
-    if (has_flag4(o, TR4_EASY_USE))
-        skill *= 2;
+    int skill = item_device_skill(Ind, o);
     int chance = skill - activation_level(o);
     bool royal = is_kind(o, TV_RING, SV_RING_SOVEREIGNTY);
     bool mimicry = is_kind(o, TV_RING, SV_RING_POLYMORPH);
