@@ -187,13 +187,9 @@ bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int 
     *witness = -1;
     if (!cave)
         return false;
-    // A clear line is walked once; only a blocked one is walked again for
-    // the stopping grid nearest its far end.
-    int first_stop;
-    if (los_walk<false>(cave, y1, x1, y2, x2, &first_stop))
-        return true;
-    los_walk<true>(cave, y1, x1, y2, x2, witness);
-    return false;
+    // One walk of the whole line: its grids are read from the far end back,
+    // so a blocked line reads only the grids up to its last stopping grid.
+    return los_walk<true>(cave, y1, x1, y2, x2, witness);
 }
 
 bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
