@@ -373,6 +373,21 @@ TEST_F(packets_out, MindLinkCopiesFollowTheirBits)
     EXPECT_EQ(p->esp_link, 0);
     EXPECT_EQ(p->esp_link_type, 0);
     EXPECT_EQ(queued(0), bytes({24, 0, 1, 0, 1}));
+
+    // Without the silent bit the player is told, once, and the message that
+    // tells him is not copied to the partner who has gone.
+    p->esp_link_type = 1;
+    p->esp_link = partner->id;
+    p->esp_link_flags = LINKF_MISC;
+    send_hp(1, 2, 2);
+    EXPECT_EQ(p->esp_link, 0);
+    EXPECT_EQ(queued(0), bytes({46}) + text("\xffREnding mind link.") + bytes({24, 0, 2, 0, 2}));
+    p->esp_link_type = 1;
+    p->esp_link = partner->id;
+    p->esp_link_flags = LINKF_MISC;
+    send_message(1, "Hi.");
+    EXPECT_EQ(p->esp_link, 0);
+    EXPECT_EQ(queued(0), bytes({46}) + text("\xffREnding mind link.") + bytes({46}) + text("Hi."));
     partner->conn = 1;
 }
 
