@@ -390,6 +390,9 @@ static bool looks_ready(int m_idx)
     return energy_with_pass_share(m) >= level_action_cost(&m->wpos);
 }
 
+// The grids of a sight line asked for ahead of its walk.
+constexpr int SIGHT_LINE_AHEAD = 8;
+
 // How many players the lists gave for a monster's level, while their stamp
 // holds.
 struct players_seen {
@@ -406,7 +409,7 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
     const monster_type *m = &monster_list[m_idx];
     // A monster alone on its level reads no more than its record.
     int n;
-    players_on_level(&m->wpos, &n);
+    const int16_t *on_level = players_on_level(&m->wpos, &n);
     *seen = {m_idx, m->wpos, n, level_lists_stamp()};
     if (!n)
         return;
@@ -417,8 +420,16 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
         __builtin_prefetch(&cave[y][m->mx - 1]);
         __builtin_prefetch(&cave[y][m->mx + 1]);
     }
-    if (n >= MEMO_CROWD && !sight_memos.empty())
-        __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
+    if (n >= MEMO_CROWD) {
+        if (!sight_memos.empty())
+            __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
+        return;
+    }
+    // Without a memo the target choice walks the players' lines to the
+    // monster; most stop within a few grids of the player.
+    for (int k = 0; k < n; k++)
+        if (const player_type *p = player_at_index(on_level[k]))
+            prefetch_sight_line(cave, p->py, p->px, m->my, m->mx, SIGHT_LINE_AHEAD);
 }
 
 static void prefetch_neighbours(const monster_type *m)
