@@ -49,13 +49,6 @@ static uint32_t noise_of_stealth(int stealth)
     return 1u << (30 - stealth);
 }
 
-static player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 static void raise_henc(monster_type *m, int max_lev)
 {
     if (max_lev > m->henc)
@@ -495,7 +488,7 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
             suppress_messages = 1;
         monster_take_turn(Ind, m_idx);
         // The turn may have killed the monster or moved players about.
-        p = player_at(Ind);
+        p = player_at_index(Ind);
         if (p && m->r_idx && std::abs(m->my - p->py) <= 1 && std::abs(m->mx - p->px) <= 1)
             m->last_adjacent_id = (int16_t)p->id;
         suppress_messages = 0;
@@ -507,7 +500,7 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
         else
             golem_take_turn(m_idx);
         level_player_copy_stale(&wpos);
-        p = player_at(Ind);
+        p = player_at_index(Ind);
     }
 
     // When the target died or left the level, the rest wait for a later pass.
