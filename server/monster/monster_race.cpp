@@ -156,6 +156,19 @@ bool monster_never_acts(const monster_type *m)
     return (flags7 & RF7_NEVER_ACT) != 0;
 }
 
+int monster_vision(const monster_type *m)
+{
+    if (m->own_race)
+        return (m->race_record ? m->race_record : &empty_race)->vision;
+    const monster_race_type *r = race_entry(m->r_idx);
+    const monster_ego_type *e = m->ego ? ego_entry(m->ego) : nullptr;
+    if (!e)
+        return r->vision;
+    // As race_with_ego takes it: a byte, and never 0.
+    uint8_t vision = (uint8_t)apply_modifier(r->vision, e->vision_mod);
+    return vision ? vision : 1;
+}
+
 // Whether the race's symbol passes the ego's lists of wanted and refused
 // symbols (a list is in force when its first entry is set).
 static bool symbol_fits(const monster_ego_type *e, uint8_t symbol)

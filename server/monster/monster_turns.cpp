@@ -216,7 +216,7 @@ static bool in_mask(const uint64_t *mask, int Ind)
 // the lines of players who moved since, or that it could not vouch for,
 // are looked at again. Elsewhere a line is walked afresh: a few players'
 // lines cost less than a look in a table of every grid and player.
-static int choose_monster_target(monster_type *m, const monster_race_type *r, int *distance, bool *in_view)
+static int choose_monster_target(monster_type *m, int vision, int *distance, bool *in_view)
 {
     static uint64_t orders[MAX_PLAYERS];
     static int16_t distances[MAX_PLAYERS];
@@ -225,7 +225,6 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
     const level_player_copy *on_level = level_player_copies(&m->wpos, &n, &taken);
     bool surface = m->wpos.wz == 0;
     int32_t owner_id = m->owner;
-    int vision = r->vision;
     int seen_level = 0;   // the highest max_lev within the monster's vision
     int first = -1;       // the first of the order
     int hunted = 0;
@@ -451,7 +450,9 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
     }
     // Surplus energy is lost: a monster never stores more than one action.
     m->energy = (int16_t)cost;
-    const monster_race_type *r = monster_race_of(m);
+    // The vision range is all the choice and the range rule read of the
+    // race: an ego monster's merge waits for its turn.
+    int vision = monster_vision(m);
 
     // Nobody on the level to choose.
     int on_level = seen.count;
@@ -464,7 +465,7 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
         before_target_choice(m_idx);
     int d;
     bool los;
-    int Ind = choose_monster_target(m, r, &d, &los);
+    int Ind = choose_monster_target(m, vision, &d, &los);
     if (!Ind)
         return true;
     player_type *p = Players_real[Ind];
@@ -473,7 +474,7 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
     m->target_player = (int16_t)Ind;
     target_noise = noise_of_stealth(p->skill_stl);
 
-    if (m->target_distance > r->vision) {
+    if (m->target_distance > vision) {
         bool noticed = los && !m->sleep;
         bool aggravated = p->aggravate && m->target_distance <= 50;
         if (!noticed && !aggravated)

@@ -211,6 +211,35 @@ TEST_F(MonsterRace, NeverActingAsTheGoverningRecordSays)
     }
 }
 
+// The pass reads the vision range without a merge too: the merge's own
+// rules (a byte, never 0) in every modifier mode.
+TEST_F(MonsterRace, VisionAsTheGoverningRecordSays)
+{
+    race(1, "orc", 10, 110, 20);
+    struct {
+        const char *what;
+        int packed_mod;
+        int vision;
+    } cases[] = {
+        {"added", packed(5, EGO_MOD_ADD), 25},
+        {"taken away", packed(5, EGO_MOD_SUBTRACT), 15},
+        {"taken away to nothing", packed(20, EGO_MOD_SUBTRACT), 1},
+        {"set", packed(40, EGO_MOD_SET), 40},
+        {"a share", packed(150, EGO_MOD_PERCENT), 30},
+        {"past a byte", packed(250, EGO_MOD_ADD), (20 + 250) & 0xff},
+    };
+    for (const auto &c : cases) {
+        ego(1, "seer").vision_mod = (int16_t)c.packed_mod;
+        int i = place(1, here, 5, 5);
+        monster_list[i].ego = 1;
+        EXPECT_EQ(monster_vision(&monster_list[i]), c.vision) << c.what;
+        EXPECT_EQ(monster_race_of(&monster_list[i])->vision, c.vision) << c.what;
+        monster_list[i].ego = 0;
+        EXPECT_EQ(monster_vision(&monster_list[i]), 20) << c.what;
+        erase_monster(i, false);
+    }
+}
+
 TEST_F(MonsterRace, RecordsOutOfRangeGovernNothing)
 {
     monster_type m{};
