@@ -411,6 +411,10 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
         io.u16(s.mod);
         io.u8(s.dev);
         io.u8(s.hidden);
+        // A skill read from the file goes to the client with the next
+        // skill update.
+        if (!io.writing)
+            s.changed = 1;
     }
     io.s16(p->skill_points);
     io.s32(p->id);
@@ -433,8 +437,8 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     io.s16(p->py);
     io.s16(p->px);
     io.pos(p->wpos);
-    io.none_s16();   // recall sector x
-    io.none_s16();   // recall sector y
+    io.s16(p->recall_sector_x);
+    io.s16(p->recall_sector_y);
     io.s16(p->ghost);
     io.none_s16();   // social rank
     io.s16(p->fruit_bat);
@@ -459,7 +463,7 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     io.s16(p->energy);
     io.s16(p->fast);
     if (io.has(4, 0, 3))
-        io.none_s16();   // speed bonus of the haste
+        io.s16(p->fast_amount);
     io.s16(p->slow);
     io.s16(p->afraid);
     io.s16(p->cut);
@@ -475,14 +479,14 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
         io.s16(p->shield_power);
         io.s16(p->shield_opt);
         io.s16(p->shield_opt2);
-        io.none_s16();   // second shield power option
+        io.s16(p->shield_opt3);
         io.s16(p->tim_thunder);
-        io.none_s16();   // thunder parameters
-        io.none_s16();
+        io.s16(p->tim_thunder_arg1);
+        io.s16(p->tim_thunder_arg2);
         io.s16(p->tim_fly);
         io.s16(p->tim_ffall);
         io.s16(p->tim_regen);
-        io.none_s16();   // regeneration power
+        io.s16(p->tim_regen_arg);
     }
     io.s16(p->blessed);
     io.s16(p->tim_invis);

@@ -31,7 +31,9 @@ namespace {
     X(tim_traps) X(tim_mimic) X(tim_mimic_what) X(updated_savegame) X(form_seed)             \
     X(martyr_timeout) X(total_winner) X(once_winner) X(retire_timer) X(noscore)              \
     X(black_breath) X(msane) X(csane) X(csane_frac) X(balance) X(tim_blacklist)              \
-    X(tim_watchlist) X(pstealing) X(guild) X(quest_id) X(quest_num) X(spell_project)
+    X(tim_watchlist) X(pstealing) X(guild) X(quest_id) X(quest_num) X(spell_project)      \
+    X(fast_amount) X(shield_opt3) X(tim_thunder_arg1) X(tim_thunder_arg2) X(tim_regen_arg)  \
+    X(recall_sector_x) X(recall_sector_y)
 
 void fill_character(player_type *p)
 {
@@ -117,6 +119,7 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
         EXPECT_EQ(q->s_info[i].mod, want.s_info[i].mod);
         EXPECT_EQ(q->s_info[i].dev, want.s_info[i].dev);
         EXPECT_EQ(q->s_info[i].hidden, want.s_info[i].hidden);
+        EXPECT_EQ(q->s_info[i].changed, 1);   // sent with the next skill update
     }
     EXPECT_EQ(std::memcmp(q->r_killed, want.r_killed, sizeof want.r_killed), 0);
     EXPECT_EQ(std::memcmp(q->player_hp, want.player_hp, sizeof want.player_hp), 0);
@@ -373,6 +376,40 @@ TEST_F(PlayerFileTest, EmptyPackMapRunsAndHostileCountInTheFile)
     EXPECT_EQ(std::vector<uint8_t>(s.payload.begin() + (long)after,
                                    s.payload.begin() + (long)(after + want.size())),
               want);
+}
+
+// The timed effects with their arguments and the recall sector, as the
+// file lays them out: each value a little-endian s16 at its own place, the
+// reserved bytes between them 0.
+TEST_F(PlayerFileTest, TimedEffectsAndRecallSectorSitAtTheirPlacesInTheFile)
+{
+    player_type *p = simple("Tester");
+    p->wpos = {0x0101, 0x0202, -3};
+    p->recall_sector_x = 0x0A0B;
+    p->recall_sector_y = 0x0C0D;
+    p->ghost = 0;
+    p->fruit_bat = 0x0E0F;
+    int16_t v = 0x1100;
+    int16_t *timed[] = {&p->blind, &p->paralyzed, &p->confused, &p->food, nullptr, nullptr,
+                        &p->energy, &p->fast, &p->fast_amount, &p->slow, &p->afraid, &p->cut,
+                        &p->stun, &p->poisoned, &p->image, &p->protevil, &p->invuln, &p->hero,
+                        &p->shero, &p->shield, &p->shield_power, &p->shield_opt,
+                        &p->shield_opt2, &p->shield_opt3, &p->tim_thunder,
+                        &p->tim_thunder_arg1, &p->tim_thunder_arg2, &p->tim_fly,
+                        &p->tim_ffall, &p->tim_regen, &p->tim_regen_arg, &p->blessed};
+    std::vector<uint8_t> want;
+    for (int16_t *f : timed) {
+        uint16_t u = f ? (uint16_t)(*f = v++) : 0;   // two reserved s16 of 0 after food
+        want.push_back((uint8_t)(u & 0xFF));
+        want.push_back((uint8_t)(u >> 8));
+    }
+    ASSERT_TRUE(save_player(1));
+    plain_save s = decode_save(read_file(save_path("Tester")));
+    EXPECT_NE(find_bytes(s.payload, want), std::string::npos);
+    // wpos, the recall sector, ghost, social rank (0), fruit bat
+    std::vector<uint8_t> recall = {0x01, 0x01, 0x02, 0x02, 0xFD, 0xFF, 0x0B, 0x0A,
+                                   0x0D, 0x0C, 0,    0,    0,    0,    0x0F, 0x0E};
+    EXPECT_NE(find_bytes(s.payload, recall), std::string::npos);
 }
 
 TEST_F(PlayerFileTest, SaveReplacesTheOldFileAndLeavesNoScratchFiles)
