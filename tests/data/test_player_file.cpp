@@ -412,6 +412,68 @@ TEST_F(PlayerFileTest, TimedEffectsAndRecallSectorSitAtTheirPlacesInTheFile)
     EXPECT_NE(find_bytes(s.payload, recall), std::string::npos);
 }
 
+// A save of format 4.2.3, made here by taking out of a new save the fields
+// that came later, is read without them and the conversion is told.
+TEST_F(PlayerFileTest, OlderFormatIsReadWithoutTheFieldsThatCameLater)
+{
+    player_type *p = simple("Tester");
+    p->has_pet = 1;
+    p->prace = 3;
+    p->pclass = 4;
+    p->male = 1;
+    p->party = 5;
+    p->mode = 0;
+    p->hitdie = 0x33;
+    p->total_winner = 0x0C0D;
+    p->once_winner = 0x0A0B;
+    p->tim_blacklist = 0x01020304;
+    p->tim_watchlist = 0x11223344;
+    p->pstealing = 0x55667788;
+    p->global_event_type[0] = 9;
+    p->quest_id = 0x4321;
+    ASSERT_TRUE(save_player(1));
+    plain_save s = decode_save(read_file(save_path("Tester")));
+    std::vector<uint8_t> &b = s.payload;
+
+    // has_pet goes, the party is one byte
+    size_t at = find_bytes(b, {1, 3, 4, 1, 5, 0, 0, 0x33});
+    ASSERT_NE(at, std::string::npos);
+    b.erase(b.begin() + (long)at + 5);
+    b.erase(b.begin() + (long)at);
+    // once_winner after total_winner
+    at = find_bytes(b, {0x0D, 0x0C, 0x0B, 0x0A});
+    ASSERT_NE(at, std::string::npos);
+    b.erase(b.begin() + (long)at + 2, b.begin() + (long)at + 4);
+    // tim_watchlist, pstealing and the 16 global events after tim_blacklist
+    at = find_bytes(b, {0x04, 0x03, 0x02, 0x01, 0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55});
+    ASSERT_NE(at, std::string::npos);
+    b.erase(b.begin() + (long)at + 4, b.begin() + (long)at + 4 + 8 + 16 * (2 + 4 + 4 + 16));
+    s.version[0] = 4;
+    s.version[1] = 2;
+    s.version[2] = 3;
+    write_file(save_path("Tester"), encode_save(s));
+
+    testing::internal::CaptureStdout();
+    const char *why = nullptr;
+    bool ok = load("Tester", &why);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok) << (why ? why : "");
+    ASSERT_TRUE(character_loaded);
+    EXPECT_NE(out.find("Converted a 4.2.3 savefile.\n"), std::string::npos) << out;
+    player_type *q = Players_real[1];
+    EXPECT_EQ(q->has_pet, 0);
+    EXPECT_EQ(q->party, 5);
+    EXPECT_EQ(q->hitdie, 0x33);
+    EXPECT_EQ(q->total_winner, 0x0C0D);
+    EXPECT_EQ(q->once_winner, 0);
+    EXPECT_EQ(q->tim_blacklist, 0x01020304);
+    EXPECT_EQ(q->tim_watchlist, 0);
+    EXPECT_EQ(q->pstealing, 0);
+    EXPECT_EQ(q->global_event_type[0], 0);
+    EXPECT_EQ(q->quest_id, 0x4321);   // the tail is read in step
+    EXPECT_EQ(q->s_info[0].value, 0x13572468);
+}
+
 TEST_F(PlayerFileTest, SaveReplacesTheOldFileAndLeavesNoScratchFiles)
 {
     player_type *p = simple("Tester");

@@ -29,6 +29,8 @@ protected:
         write_file(save_path("Tester"), bytes);
         const char *why = nullptr;
         bool ok = load("Tester", &why);
+        // A refused file stays as it was, for the operator to look at.
+        EXPECT_TRUE(read_file(save_path("Tester")) == bytes);
         return ok ? std::string() : std::string(why ? why : "(no reason)");
     }
 
