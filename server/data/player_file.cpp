@@ -929,6 +929,9 @@ static int read_player_body_and_tail(player_type *p)
     free_hostile_list(&p->ignore_list);
     free_remote_ignore_list(&p->remote_ignore_list);
     p->afk = 0;
+    // The ghosts of players are no race that may be generated.
+    if (r_info && (r_head ? (int)r_head->max_records : MAX_R_IDX) > GHOST_RACE)
+        r_info[GHOST_RACE].max_num = 0;
     return LOAD_OK;
 }
 

@@ -780,6 +780,7 @@ TEST_F(PlayerFileTest, KilledUniqueWithoutKillCountsIsMended)
     races[31].flags1 = RF1_UNIQUE;
     races[31].seen_count = races[31].slain_by_players = races[31].slain_total = 5;
     races[32].flags1 = 0;   // not unique
+    races[GHOST_RACE].max_num = 1;   // cleared by every load: ghosts are never generated
     r_info = races.data();
     player_type *p = simple("Tester");
     p->r_killed[30] = p->r_killed[31] = p->r_killed[32] = 2;
@@ -793,6 +794,7 @@ TEST_F(PlayerFileTest, KilledUniqueWithoutKillCountsIsMended)
     EXPECT_EQ(races[30].slain_total, 1);
     EXPECT_EQ(races[31].slain_total, 5);
     EXPECT_EQ(races[32].slain_total, 0);
+    EXPECT_EQ(races[GHOST_RACE].max_num, 0);
     std::string log = log_text();
     EXPECT_NE(log.find("TKILL FIX: Player Tester killed unique 30\n"), std::string::npos);
     EXPECT_EQ(log.find("killed unique 31"), std::string::npos);
