@@ -18,6 +18,7 @@
 #include "player/experience.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
+#include "player/guild.h"
 #include "player/party.h"
 #include "player/player.h"
 
@@ -924,6 +925,11 @@ static int read_player_body_and_tail(player_type *p)
     if (save_reader.at_end || stored != sum) {
         server_log("Invalid encoded checksum\n");
         return LOAD_BAD_SUM;
+    }
+    // Both are indices into their tables wherever the character goes.
+    if (p->party >= MAX_PARTIES || p->guild >= MAX_GUILDS) {
+        server_log("Party %u or guild %u does not exist\n", (unsigned)p->party, (unsigned)p->guild);
+        return LOAD_DAMAGED;
     }
 
     free_hostile_list(&p->ignore_list);

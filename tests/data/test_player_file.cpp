@@ -44,6 +44,8 @@ void fill_character(player_type *p)
     p->lives = 2;
     p->prace = 3;
     p->pclass = 4;
+    p->party = 9;
+    p->guild = 5;
     p->max_exp = 1000;
     p->id = 4242;
     std::strcpy(p->died_from, "a kobold");
