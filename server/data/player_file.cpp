@@ -895,8 +895,10 @@ static int read_player_body_and_tail(player_type *p)
 
     uint32_t wild;
     read_save_u32(&wild);
-    if (wild > SAVE_MAX_WILD_MAP)
+    if (wild > SAVE_MAX_WILD_MAP) {
+        server_log("Wilderness map of %u bytes is longer than the map\n", wild);
         return LOAD_WILD_MAP_TOO_LONG;
+    }
     for (uint32_t i = 0; i < wild; i++)
         read_save_byte(&p->wild_map[i]);
     read_save_byte(&p->guild);

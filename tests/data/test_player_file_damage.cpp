@@ -123,7 +123,8 @@ TEST_F(DamagedSave, CountsBeyondTheirLimitsAreRefused)
         {"equipment slot", slot, 38, "Cannot parse savefile error", "Inventory slot 38"},
         {"map rows", map, 67, "Cannot parse savefile error", "Map memory of 67 by 198"},
         {"map columns", map + 2, 199, "Cannot parse savefile error", "Map memory of 66 by 199"},
-        {"wilderness map", wild, 513, "Cannot parse savefile error", ""},
+        {"wilderness map", wild, 513, "Cannot parse savefile error",
+         "Wilderness map of 513 bytes is longer than the map"},
         {"party", party, 512, "Cannot parse savefile error", "Party 512 or guild 0 does not exist"},
         {"guild", guild, 32, "Cannot parse savefile error", "Party 499 or guild 32 does not exist"},
     };
