@@ -43,6 +43,11 @@ bool wait_for_saves();
 // Files waiting or being written.
 int saves_pending();
 
+// Writes every queued file, then ends the writer thread; the next queued
+// file starts a new one. Runs at exit, so that an orderly stop loses
+// nothing; does nothing after halt_save_writer_for_signal.
+void stop_save_writer();
+
 // For the fatal-signal path only, which must not wait on a lock the
 // interrupted code may hold: stops the writer from starting a file or moving
 // one into place, and waits (bounded) for a write in progress to end. Saves

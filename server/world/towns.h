@@ -70,6 +70,10 @@ constexpr int TOWN_SITE_DRAWS = 20000;
 // Draws per dungeon kind before it is left unplaced.
 constexpr int DUNGEON_SITE_DRAWS = 101;
 
+// Releases the stores of one town (its stock and the store records).
+void free_town_stores(town_site_type *t);
+// Releases every town with its stores; the list is empty afterwards.
+void free_town_list();
 // Clears the grid (every sector unset) and adds the start town, kind 1, at
 // the configured sector with the configured base level.
 void reset_world_grid();
