@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 // Grids outside the level's array never let sight pass, so a line or path
 // that wanders off the map stops there instead of reading past it.
@@ -20,13 +19,15 @@ static inline bool sight_passes(level_cave cave, int y, int x)
 }
 
 // The walk of a sight line: which grids it examines, in order, is fixed by
-// its two ends. A walk that stops at the first grid that stops sight gives
-// that grid; a walk of the whole line (WHOLE) gives the last one, the
-// stopping grid nearest the far end. Either grid alone decides: while it
-// still stops sight the line stays blocked.
-template <bool WHOLE> struct sight_walk;
+// its two ends. A walk that stops at the first grid that stops sight
+// (FIRST_STOP) gives that grid; a walk of the whole line (WHOLE_LINE) gives
+// the last one, the stopping grid nearest the far end. Either grid alone
+// decides: while it still stops sight the line stays blocked. A walk AHEAD
+// only asks for the line's first grids ahead of a walk to come.
+enum sight_walk_kind { FIRST_STOP, WHOLE_LINE, AHEAD };
+template <sight_walk_kind KIND> struct sight_walk;
 
-template <> struct sight_walk<false> {
+template <> struct sight_walk<FIRST_STOP> {
     level_cave cave;
     int *stop;
 
@@ -44,7 +45,7 @@ template <> struct sight_walk<false> {
 
 // The whole line's grids are noted first and read from the far end back,
 // so only the grids up to the last stopping one are read.
-template <> struct sight_walk<true> {
+template <> struct sight_walk<WHOLE_LINE> {
     level_cave cave;
     int *stop;
     int16_t ys[2 * (MAX_HGT + MAX_WID)], xs[2 * (MAX_HGT + MAX_WID)];
@@ -71,10 +72,28 @@ template <> struct sight_walk<true> {
     }
 };
 
+// The grids the walk would read first, asked for and not read: the walk
+// ends after `left` of them.
+template <> struct sight_walk<AHEAD> {
+    level_cave cave;
+    int *stop;
+    int left = 0;
+
+    bool passes(int y, int x)
+    {
+        if (--left < 0 || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+            return false;
+        __builtin_prefetch(&cave[y][x]);
+        return true;
+    }
+    bool clear() const { return true; }
+};
+
 // *stop receives the grid (y * MAX_WID + x) that decides a blocked line
 // (see sight_walk). A knight's move may also see past the shared grid, so
 // it reports no stopping grid (-1).
-template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
+template <sight_walk_kind KIND>
+static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop, int ahead = 0)
 {
     *stop = -1;
     int dy = y2 - y1, dx = x2 - x1;
@@ -83,9 +102,11 @@ template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int 
     if (ax < 2 && ay < 2)
         return true;
 
-    sight_walk<WHOLE> walk;
+    sight_walk<KIND> walk;
     walk.cave = cave;
     walk.stop = stop;
+    if constexpr (KIND == AHEAD)
+        walk.left = ahead;
     if (dx == 0) {
         int sy = dy > 0 ? 1 : -1;
         for (int ty = y1 + sy; ty != y2; ty += sy)
@@ -109,6 +130,9 @@ template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int 
     bool knight = (ax == 1 && ay == 2) || (ay == 1 && ax == 2);
     if (knight)
         walk.stop = nullptr;
+    if constexpr (KIND == AHEAD)
+        if (knight)
+            return false;   // two grids, read at once by the walk to come
     if (ax == 1 && ay == 2 && sight_passes(cave, y1 + sy, x1))
         return true;
     if (ay == 1 && ax == 2 && sight_passes(cave, y1, x1 + sx))
@@ -180,7 +204,7 @@ template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int 
 
 static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 {
-    return los_walk<false>(cave, y1, x1, y2, x2, stop);
+    return los_walk<FIRST_STOP>(cave, y1, x1, y2, x2, stop);
 }
 
 bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int *witness)
@@ -188,85 +212,30 @@ bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int 
     *witness = -1;
     if (!cave)
         return false;
-    // A clear line is walked once; only a blocked one is walked again for
-    // the stopping grid nearest its far end.
-    int first_stop;
-    if (los_walk<false>(cave, y1, x1, y2, x2, &first_stop))
-        return true;
-    los_walk<true>(cave, y1, x1, y2, x2, witness);
-    return false;
+    // One walk of the whole line: its grids are read from the far end back,
+    // so a blocked line reads only the grids up to its last stopping grid.
+    return los_walk<WHOLE_LINE>(cave, y1, x1, y2, x2, witness);
 }
 
-bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
+bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
 {
-    level_cave cave = find_level_cave(wpos);
     if (!cave)
         return false;
     int stop;
     return los_in_cave(cave, y1, x1, y2, x2, &stop);
 }
 
-// Blocked lines from a player's grid, remembered per target grid and player
-// slot as the origin and the grid that stopped the line (row in the high
-// byte, column in the low byte of each half): an entry is checked against
-// the level as it is now (its stopping grid must still stop sight), and the
-// line's examined grids follow from its two ends alone, so no entry needs
-// clearing when the player moves, changes level or features change. A trace
-// that found a clear line, or a slot beyond the table, is traced again next
-// time.
-namespace {
-constexpr int SIGHT_GRIDS = MAX_HGT * MAX_WID;
-constexpr int SIGHT_SLOTS_MAX = 256;
-constexpr uint32_t SIGHT_ENTRY = 1u << 31;
-std::vector<uint32_t> sight_memory;
-int sight_slots = 0;
-
-inline uint32_t grid_key(int y, int x)
-{
-    return (uint32_t)(y << 8 | x);
-}
-} // namespace
-
-bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int x2)
+void prefetch_sight_line(level_cave cave, int y1, int x1, int y2, int x2, int grids)
 {
     if (!cave)
-        return false;
-    bool inside = y1 >= 0 && y1 < MAX_HGT && x1 >= 0 && x1 < MAX_WID && y2 >= 0 && y2 < MAX_HGT && x2 >= 0 &&
-                  x2 < MAX_WID;
+        return;
     int stop;
-    if (!inside || Ind < 0 || Ind >= SIGHT_SLOTS_MAX)
-        return los_in_cave(cave, y1, x1, y2, x2, &stop);
-    if (Ind >= sight_slots) {
-        int slots = std::max(16, sight_slots);
-        while (slots <= Ind)
-            slots *= 2;
-        sight_memory.assign((size_t)SIGHT_GRIDS * slots, 0);
-        sight_slots = slots;
-    }
-    uint32_t origin = grid_key(y1, x1);
-    uint32_t &entry = sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots + Ind];
-    if ((entry & SIGHT_ENTRY) && ((entry >> 15) & 0x7fff) == origin &&
-        !feature_lets_sight_pass(cave[(entry >> 8) & 0x7f][entry & 0xff].feature))
-        return false;
-    bool seen = los_in_cave(cave, y1, x1, y2, x2, &stop);
-    entry = !seen && stop >= 0 ? SIGHT_ENTRY | origin << 15 | grid_key(stop / MAX_WID, stop % MAX_WID) : 0;
-    return seen;
+    los_walk<AHEAD>(cave, y1, x1, y2, x2, &stop, grids);
 }
 
-void prefetch_player_sight(const int16_t *inds, int n, int y2, int x2)
+bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
 {
-    if (y2 < 0 || y2 >= MAX_HGT || x2 < 0 || x2 >= MAX_WID || sight_memory.empty())
-        return;
-    const uint32_t *row = &sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots];
-    uintptr_t last = 0;
-    for (int k = 0; k < n; k++) {
-        if (inds[k] < 0 || inds[k] >= sight_slots)
-            continue;
-        uintptr_t line = (uintptr_t)&row[inds[k]] / 64;
-        if (line != last)
-            __builtin_prefetch(&row[inds[k]]);
-        last = line;
-    }
+    return line_of_sight_in_cave(find_level_cave(wpos), y1, x1, y2, x2);
 }
 
 void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2)

@@ -143,11 +143,50 @@ struct wild_sector_type {
 extern wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
 
 // Whether the sector of a position lies on the world grid.
-bool worldpos_in_world(const worldpos *wpos);
+inline bool worldpos_in_world(const worldpos *wpos)
+{
+    return wpos && wpos->wx >= 0 && wpos->wx < MAX_WILD_X && wpos->wy >= 0 && wpos->wy < MAX_WILD_Y;
+}
 
-level_cave find_level_cave(const worldpos *wpos);
-level_stack_type *find_level_stack(const worldpos *wpos);
-stack_floor_type *find_stack_floor(const worldpos *wpos);
+// The level lookups below are defined here: the monster pass asks for them
+// many times in every monster's turn.
+
+// The tower (wz above 0) or the dungeon (below 0) of the position's sector;
+// null for the surface, a sector off the grid or one without it.
+inline level_stack_type *find_level_stack(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return nullptr;
+    wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+    if (wpos->wz > 0)
+        return w->tower;
+    if (wpos->wz < 0)
+        return w->dungeon;
+    return nullptr;
+}
+
+// Callers are meant to ask only for floors that exist; an impossible position
+// still gets null rather than a read past the floor array.
+inline stack_floor_type *find_stack_floor(const worldpos *wpos)
+{
+    level_stack_type *stack = find_level_stack(wpos);
+    if (!stack || !stack->floors)
+        return nullptr;
+    int n = wpos->wz < 0 ? -(int)wpos->wz : (int)wpos->wz;
+    if (n > stack->floor_count)
+        return nullptr;
+    return &stack->floors[n - 1];
+}
+
+inline level_cave find_level_cave(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return nullptr;
+    if (wpos->wz == 0)
+        return wild_grid[wpos->wy][wpos->wx].cave;
+    stack_floor_type *floor = find_stack_floor(wpos);
+    return floor ? floor->cave : nullptr;
+}
 int worldpos_depth(const worldpos *wpos);
 void copy_worldpos(worldpos *dest, const worldpos *src);
 
