@@ -45,12 +45,8 @@ bool write_door_town(const std::string &lib)
 struct door_client {
     walker &w;
     // Sends a command packet with a direction (0 for none) and reads until
-    // the text has come or a short time has passed; true when it came. A
-    // try the server tells as failed (`failed`, when given) ends as soon as
-    // it is told, so that a busy server's slow replies neither cut a try
-    // short nor make every failed one wait out the time.
-    bool command(uint8_t type, int dir, const std::string &text, bool with_dir = true,
-                 const std::string &failed = "")
+    // the text has come or a short time has passed.
+    bool command(uint8_t type, int dir, const std::string &text, bool with_dir = true)
     {
         size_t mark = w.seen.size();
         packet_builder p;
@@ -59,18 +55,13 @@ struct door_client {
             p.u8((uint8_t)dir);
         if (!w.c.send(p.bytes))
             return false;
-        w.read_for([&] {
-            return w.seen.find(text, mark) != std::string::npos ||
-                   (!failed.empty() && w.seen.find(failed, mark) != std::string::npos);
-        }, failed.empty() ? 400 : REPLY_WAIT_MS);
-        return w.seen.find(text, mark) != std::string::npos;
+        return w.read_for([&] { return w.seen.find(text, mark) != std::string::npos; }, 400);
     }
     // Repeats the command until the text comes, at most `tries` times.
-    bool until(uint8_t type, int dir, const std::string &text, int tries, bool with_dir = true,
-               const std::string &failed = "")
+    bool until(uint8_t type, int dir, const std::string &text, int tries, bool with_dir = true)
     {
         for (int i = 0; i < tries; i++)
-            if (command(type, dir, text, with_dir, failed))
+            if (command(type, dir, text, with_dir))
                 return true;
         return false;
     }
@@ -115,15 +106,11 @@ TEST(DoorsInTown, OpenCloseUnlockDigAndSearchThroughTheRealServer)
     EXPECT_TRUE(d.until_shown(103, 6, '+', 10)) << w.screen();
 
     // The locked door west gives way to the picks in the end.
-    EXPECT_TRUE(d.until(80, 4, "You have picked the lock.", 600, true,
-                        "You failed to pick the lock."))
-        << s.log();
+    EXPECT_TRUE(d.until(80, 4, "You have picked the lock.", 600)) << s.log();
     EXPECT_TRUE(d.shows(4, '\'')) << w.screen();
 
     // The rubble north is dug away and drawn as floor.
-    EXPECT_TRUE(d.until(72, 8, "You have removed the rubble.", 800, true,
-                        "You dig in the rubble with little effect."))
-        << s.log();
+    EXPECT_TRUE(d.until(72, 8, "You have removed the rubble.", 800)) << s.log();
     EXPECT_TRUE(d.shows(8, '.')) << w.screen();
 
     // Searching finds the secret door south.
