@@ -72,7 +72,7 @@ constexpr int DUNGEON_SITE_DRAWS = 101;
 
 // Releases the stores of one town (its stock and the store records).
 void free_town_stores(town_site_type *t);
-// Releases every town with its stores; the list is empty afterwards.
+// Lets every town go with its stores and their stock; the list is empty.
 void free_town_list();
 // Clears the grid (every sector unset) and adds the start town, kind 1, at
 // the configured sector with the configured base level.

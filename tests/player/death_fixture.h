@@ -56,9 +56,9 @@ protected:
         reset_object_list();
         lib_dir_data = nullptr;
         KillWorld::TearDown();
-        release_game_table(k_info, k_head, k_name, &k_text, MAX_K_IDX);
-        release_game_table(a_info, a_head, a_name, &a_text, MAX_A_IDX);
-        release_game_table(e_info, e_head, e_name, &e_text, MAX_E_IDX);
+        release_info_arrays(k_info, k_head, k_name, &k_text, MAX_K_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(a_info, a_head, a_name, &a_text, MAX_A_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(e_info, e_head, e_name, &e_text, MAX_E_IDX, INFO_TEXT_BLOCK_SIZE);
         max_k_idx = 0;
         max_a_idx = 0;
         max_e_idx = 0;
