@@ -20,4 +20,3 @@ inline bool load_game_file(void (*alloc)(), int (*parse)(FILE *, char *), const 
     std::fclose(fp);
     return err == 0;
 }
-
