@@ -86,9 +86,8 @@ TEST(KillQuestRestart, QuestSurvivesARestartRemindsAndFailsAfterADay)
         c.close_socket();
         ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + HERO + "(")) << s.log();
     }
-    // The character's save is written as he leaves, and the world's first
-    // save is in place: a kill in the middle of that one would leave only
-    // its "server.new", which the next start rightly refuses.
+    // The character's save is written as he leaves; the world's first state
+    // file, queued when he entered, may still be on its way.
     ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + HERO)) << s.log();
     ASSERT_TRUE(file_appears(s.dir.file("lib/save/server"))) << s.log();
     s.kill_now();
