@@ -32,20 +32,6 @@ const int16_t normal_cdf_table[256] = {
 32765, 32766, 32766, 32767
 };
 
-static uint32_t rand_step()
-{
-    if (Rand_quick) {
-        Rand_value = Rand_value * 1103515245u + 12345u;
-        return Rand_value;
-    }
-    uint16_t j = (uint16_t)(Rand_index + 1);
-    if (j == RAND_DEG)
-        j = 0;
-    Rand_table[j] += Rand_table[Rand_index];
-    Rand_index = j;
-    return Rand_table[j];
-}
-
 void rand_seed_table(uint32_t seed)
 {
     Rand_table[0] = seed;
@@ -57,22 +43,6 @@ void rand_seed_table(uint32_t seed)
     for (int i = 0; i < RAND_DEG * 10; i++)
         rand_step();
     Rand_quick = quick;
-}
-
-int32_t rand_int(int32_t n)
-{
-    if (n <= 1)
-        return 0;
-    // Beyond 2^28 the divisor would be 0; the largest range the generator
-    // can serve uniformly is 2^28.
-    if (n > 268435456)
-        n = 268435456;
-    uint32_t m = 268435456u / (uint32_t)n;
-    uint32_t r;
-    do {
-        r = (rand_step() >> 4) / m;
-    } while (r >= (uint32_t)n);
-    return (int32_t)r;
 }
 
 int16_t rand_normal(int16_t mean, int32_t deviation)
@@ -132,29 +102,50 @@ int32_t damroll(int32_t num, int32_t sides)
         span *= (uint32_t)sides;
         per_draw++;
     }
+    if (num <= per_draw) {
+        // One draw serves every die.
+        uint32_t outcomes = 1;
+        for (int k = 0; k < num; k++)
+            outcomes *= (uint32_t)sides;
+        uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
+        int32_t sum = 0;
+        for (int k = 0; k < num; k++) {
+            sum += (int32_t)(v % (uint32_t)sides) + 1;
+            v /= (uint32_t)sides;
+        }
+        return sum;
+    }
+    // Many draws of the full span: the divisions are made ready once.
+    const repeated_draw full(span);
+    const fast_divisor die((uint32_t)sides);
+    const digit_sum_table *t = sides <= DIGIT_SUM_SIDES ? digit_sums(sides) : nullptr;
+    const fast_divisor table_span(t ? t->span : 2);
     int32_t sum = 0;
     for (int32_t left = num; left > 0; left -= per_draw) {
         int dice = left < per_draw ? (int)left : per_draw;
-        uint32_t outcomes = span;
+        uint32_t v;
         if (dice < per_draw) {
-            outcomes = 1;
+            uint32_t outcomes = 1;
             for (int k = 0; k < dice; k++)
                 outcomes *= (uint32_t)sides;
+            v = (uint32_t)rand_int((int32_t)outcomes);
+        } else {
+            v = full.draw();
         }
-        uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
-        if (dice >= 4 && sides <= DIGIT_SUM_SIDES) {
+        if (dice >= 4 && t) {
             // Small dice by the table, as many at a look-up as it holds.
-            const digit_sum_table *t = digit_sums(sides);
             for (int k = 0; k < dice; k += t->digits) {
-                sum += t->sum[v % t->span];
-                v /= t->span;
+                uint32_t q = table_span.quotient(v);
+                sum += t->sum[v - q * t->span];
+                v = q;
             }
             sum += dice;
             continue;
         }
         for (int k = 0; k < dice; k++) {
-            sum += (int32_t)(v % (uint32_t)sides) + 1;
-            v /= (uint32_t)sides;
+            uint32_t q = die.quotient(v);
+            sum += (int32_t)(v - q * (uint32_t)sides) + 1;
+            v = q;
         }
     }
     return sum;

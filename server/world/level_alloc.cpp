@@ -249,12 +249,22 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
     if (!gen_scratch || !cave)
         return;
     int h = gen_scratch->height, w = gen_scratch->width;
+    // A try's grid is one number of the (h - 1) x (w - 1) rows and columns,
+    // as likely as its row and column drawn apart, and the tries share
+    // draws (two or more to one).
+    uint32_t rows = h - 1 > 1 ? (uint32_t)(h - 1) : 1, cols = w - 1 > 1 ? (uint32_t)(w - 1) : 1;
+    // A single grid (row 0, column 0) is never inside the level: no try
+    // could take it.
+    shared_draws grids(rows * cols > 1 ? rows * cols : 2);
+    const fast_divisor by_row(cols > 1 ? cols : 2);
     for (int n = 0; n < count; n++) {
         int need = walls;
         bool placed = false;
         while (!placed) {
-            for (int t = 0; t < STAIR_TRIES && !placed; t++) {
-                int y = rand_int(h - 1), x = rand_int(w - 1);
+            for (int t = 0; t < STAIR_TRIES && !placed && rows * cols > 1; t++) {
+                uint32_t g = grids.next();
+                uint32_t row = cols > 1 ? by_row.quotient(g) : g;
+                int y = (int)row, x = (int)(g - row * cols);
                 if (!gen_in_array(y, x) || !empty_floor(&cave[y][x]) || !gen_grid_in_main_area(y, x))
                     continue;
                 int around = 0;

@@ -196,10 +196,19 @@ static void choose_level_flags(const worldpos *wpos, stack_floor_type *floor,
 static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, int s, int method,
                          bool empty)
 {
+    // The lattice's rolls of 0..99 share draws (four to one); a mix of one
+    // feature alone needs no roll.
+    shared_draws hundredths(100);
+    auto single = [](const int16_t *mix) {
+        return std::all_of(mix, mix + 100, [&](int16_t f) { return f == mix[0]; });
+    };
+    bool one_floor = single(floor_feature_mix), one_fill = single(fill_feature_mix);
     for (int y = 0; y < h; y += s)
         for (int x = 0; x < w; x += s) {
-            bool floor = empty || (method == 9 && rand_int(100) > 14);
-            cave_set_feat(wpos, y, x, floor ? random_floor_feature() : random_fill_feature());
+            bool floor = empty || (method == 9 && hundredths.next() > 14);
+            const int16_t *mix = floor ? floor_feature_mix : fill_feature_mix;
+            bool one = floor ? one_floor : one_fill;
+            cave_set_feat(wpos, y, x, mix[one ? 0 : hundredths.next()]);
         }
     uint32_t bits = 0;
     int left = 0;
@@ -575,6 +584,10 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
 {
     static generation_scratch_type scratch;
     static uint8_t main_area[MAX_HGT * MAX_WID];
+    // The race tables hold still while the floor is made: the race filter
+    // that its water and lava grids switch to and fro, and the egos that fit
+    // each race, are worked out once for the floor.
+    race_tables_fixed_scope fixed_races;
     std::memset(&scratch, 0, sizeof scratch);
     gen_scratch = &scratch;
     scratch.floor = floor;

@@ -4,67 +4,11 @@
 
 wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
 
-bool worldpos_in_world(const worldpos *wpos)
-{
-    return wpos && wpos->wx >= 0 && wpos->wx < MAX_WILD_X && wpos->wy >= 0 && wpos->wy < MAX_WILD_Y;
-}
-
 static wild_sector_type *sector_of(const worldpos *wpos)
 {
     if (!worldpos_in_world(wpos))
         return nullptr;
     return &wild_grid[wpos->wy][wpos->wx];
-}
-
-level_stack_type *find_level_stack(const worldpos *wpos)
-{
-    wild_sector_type *w = sector_of(wpos);
-    if (!w)
-        return nullptr;
-    if (wpos->wz > 0)
-        return w->tower;
-    if (wpos->wz < 0)
-        return w->dungeon;
-    return nullptr;
-}
-
-// Callers are meant to ask only for floors that exist; an impossible position
-// still gets null rather than a read past the floor array.
-stack_floor_type *find_stack_floor(const worldpos *wpos)
-{
-    level_stack_type *stack = find_level_stack(wpos);
-    if (!stack || !stack->floors)
-        return nullptr;
-    int n = std::abs((int)wpos->wz);
-    if (n > stack->floor_count)
-        return nullptr;
-    return &stack->floors[n - 1];
-}
-
-level_cave find_level_cave(const worldpos *wpos)
-{
-    wild_sector_type *w = sector_of(wpos);
-    if (!w)
-        return nullptr;
-    if (wpos->wz == 0)
-        return w->cave;
-    stack_floor_type *floor = find_stack_floor(wpos);
-    return floor ? floor->cave : nullptr;
-}
-
-int worldpos_depth(const worldpos *wpos)
-{
-    wild_sector_type *w = sector_of(wpos);
-    if (!w)
-        return 0;
-    if (wpos->wz == 0)
-        return w->level;
-    level_stack_type *stack = find_level_stack(wpos);
-    if (!stack)
-        return 0;
-    if (wpos->wz > 0)
-        return stack->base_level + wpos->wz - 1;
-    return stack->base_level - wpos->wz - 1;
 }
 
 void copy_worldpos(worldpos *dest, const worldpos *src)

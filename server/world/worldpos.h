@@ -142,13 +142,68 @@ struct wild_sector_type {
 // Indexed [wy][wx].
 extern wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
 
-// Whether the sector of a position lies on the world grid.
-bool worldpos_in_world(const worldpos *wpos);
+// The look-ups below are asked for at nearly every grid a level's making
+// touches, so they live here, where every caller can take them in line.
 
-level_cave find_level_cave(const worldpos *wpos);
-level_stack_type *find_level_stack(const worldpos *wpos);
-stack_floor_type *find_stack_floor(const worldpos *wpos);
-int worldpos_depth(const worldpos *wpos);
+// Whether the sector of a position lies on the world grid.
+inline bool worldpos_in_world(const worldpos *wpos)
+{
+    return wpos && wpos->wx >= 0 && wpos->wx < MAX_WILD_X && wpos->wy >= 0 && wpos->wy < MAX_WILD_Y;
+}
+
+// The tower (wz above 0) or dungeon (below 0) of the position's sector; null
+// on the surface and off the world.
+inline level_stack_type *find_level_stack(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return nullptr;
+    wild_sector_type *w = &wild_grid[wpos->wy][wpos->wx];
+    if (wpos->wz > 0)
+        return w->tower;
+    if (wpos->wz < 0)
+        return w->dungeon;
+    return nullptr;
+}
+
+// Callers are meant to ask only for floors that exist; an impossible position
+// still gets null rather than a read past the floor array.
+inline stack_floor_type *find_stack_floor(const worldpos *wpos)
+{
+    level_stack_type *stack = find_level_stack(wpos);
+    if (!stack || !stack->floors)
+        return nullptr;
+    int n = wpos->wz < 0 ? -(int)wpos->wz : (int)wpos->wz;
+    if (n > stack->floor_count)
+        return nullptr;
+    return &stack->floors[n - 1];
+}
+
+// The level's grids; null while it is not in memory.
+inline level_cave find_level_cave(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return nullptr;
+    if (wpos->wz == 0)
+        return wild_grid[wpos->wy][wpos->wx].cave;
+    stack_floor_type *floor = find_stack_floor(wpos);
+    return floor ? floor->cave : nullptr;
+}
+
+// The level's depth: the sector's level on the surface, else counted from
+// the stack's first floor; 0 off the world.
+inline int worldpos_depth(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return 0;
+    if (wpos->wz == 0)
+        return wild_grid[wpos->wy][wpos->wx].level;
+    level_stack_type *stack = find_level_stack(wpos);
+    if (!stack)
+        return 0;
+    if (wpos->wz > 0)
+        return stack->base_level + wpos->wz - 1;
+    return stack->base_level - wpos->wz - 1;
+}
 void copy_worldpos(worldpos *dest, const worldpos *src);
 
 void set_level_down_x(const worldpos *wpos, uint8_t value);
