@@ -128,13 +128,39 @@ void send_file_named(int32_t ind, uint8_t subtype, uint16_t id, const char *name
         packet_encode(q, "%c%c%hd%s", PKT_FILE, subtype, (int16_t)id, name);
 }
 
-void send_file_data(int32_t ind, uint16_t id, const uint8_t *bytes, int16_t len)
+// Asks the client for the checksum of its copy of the file.
+void send_file_check(int32_t ind, uint16_t id, const char *name)
+{
+    send_file_named(ind, FILE_XFER_CHECK, id, name);
+}
+
+// Tells the client that the file's chunks follow.
+void send_file_open(int32_t ind, uint16_t id, const char *name)
+{
+    send_file_named(ind, FILE_XFER_OPEN, id, name);
+}
+
+void send_file_end(int32_t ind, uint16_t id)
+{
+    send_answer(ind, FILE_XFER_END, id);
+}
+
+// One chunk: its header and its raw bytes go into the queue together or not
+// at all, since a header without its bytes would make the client read the
+// packets behind it as file data. False when it could not be queued.
+bool send_file_data(int32_t ind, uint16_t id, const uint8_t *bytes, int16_t len)
 {
     sockbuf_type *q = queue_of(ind);
     if (!q)
-        return;
-    if (packet_encode(q, "%c%c%hd%hd", PKT_FILE, FILE_XFER_DATA, (int16_t)id, len) > 0)
-        sockbuf_write(q, (const char *)bytes, len);
+        return false;
+    int32_t before = q->len;
+    if (len < 0 || packet_encode(q, "%c%c%hd%hd", PKT_FILE, FILE_XFER_DATA, (int16_t)id, len) <= 0 ||
+        sockbuf_write(q, (const char *)bytes, len) != len) {
+        q->len = before;
+        std::printf("failed sending file data\n");
+        return false;
+    }
+    return true;
 }
 
 void refuse(receipt_type *r, uint16_t id)
@@ -279,7 +305,7 @@ bool request_file_checksum(int32_t ind, const char *name)
     t->flags = XFER_CHECKING;
     t->next = transfers;
     transfers = t;
-    send_file_named(ind, FILE_XFER_CHECK, t->id, t->name);
+    send_file_check(ind, t->id, t->name);
     return true;
 }
 
@@ -312,7 +338,7 @@ int32_t receive_file_transfer(receipt_type *r)
             return HANDLER_CONSUMED;
         }
         t->flags = XFER_SENDING | XFER_STARTED;
-        send_file_named(r->ind, FILE_XFER_OPEN, t->id, t->name);
+        send_file_open(r->ind, t->id, t->name);
         return HANDLER_CONSUMED;
     }
     case FILE_XFER_ACK: {
@@ -395,8 +421,13 @@ int32_t receive_file_transfer(receipt_type *r)
             refuse(r, id);
             return HANDLER_CONSUMED;
         }
-        packet_encode(&connections[r->ind].write_buf, "%c%c%hd%ld", PKT_FILE, FILE_XFER_SUM,
-                      (int16_t)id, sum);
+        // The reply goes past the reliable queue, but it is part of the stream
+        // all the same: the offset the client acknowledges counts it.
+        connection_type *c = &connections[r->ind];
+        int32_t n = packet_encode(&c->write_buf, "%c%c%hd%ld", PKT_FILE, FILE_XFER_SUM,
+                                  (int16_t)id, sum);
+        if (n > 0)
+            c->reliable_acked = (int32_t)((uint32_t)c->reliable_acked + (uint32_t)n);
         return HANDLER_CONSUMED;
     }
     default:
@@ -414,13 +445,18 @@ void send_file_chunks()
         if (!t->id || (t->flags & (XFER_SENDING | XFER_READY)) != (XFER_SENDING | XFER_READY))
             continue;
         if (t->flags & XFER_AT_END) {
-            send_answer(t->connection, FILE_XFER_END, t->id);
+            send_file_end(t->connection, t->id);
             t->flags &= (uint16_t)~XFER_READY;
             continue;
         }
         ssize_t got = read(t->fd, t->chunk, FILE_CHUNK_SIZE);
         if (got > 0) {
-            send_file_data(t->connection, t->id, t->chunk, (int16_t)got);
+            // A chunk the queue cannot take now is read again at the next
+            // call rather than lost from the file.
+            if (!send_file_data(t->connection, t->id, t->chunk, (int16_t)got)) {
+                lseek(t->fd, -(off_t)got, SEEK_CUR);
+                continue;
+            }
             t->flags &= (uint16_t)~XFER_READY;
         } else {
             t->flags |= XFER_AT_END;

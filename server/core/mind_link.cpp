@@ -24,9 +24,13 @@ void break_mind_link(int Ind, bool redraw)
     player_type *p = player_at_index(Ind);
     if (!p)
         return;
-    if (!(p->esp_link_flags & LINKF_HIDDEN))
-        msg_print(Ind, "\xffREnding mind link.");
+    // The link is gone before the player is told: the message itself would
+    // otherwise try to reach the partner, find him offline and end the link
+    // again, without end.
+    bool silent = (p->esp_link_flags & LINKF_HIDDEN) != 0;
     drop_link(p, redraw);
+    if (!silent)
+        msg_print(Ind, "\xffREnding mind link.");
 }
 
 void break_mind_link_with(int Ind, int partner)

@@ -398,7 +398,7 @@ inline constexpr packet_layout_type server_packet_layouts[] = {
     {PKT_SANITY, "send_sanity", "%c%c%s", "colour, the sanity text", LINKF_MISC, "hp", false},
     {PKT_FLUSH, "send_flush", "%c", "asks the client to flush its output", 0, "flush", false},
     {PKT_SKILL_INIT, "send_skill_init", "%c%hd%hd%hd%hd%ld%c%S%S%S",
-     "skill index, father, tree_order, action_mkey, flags, 1 when hidden (else 0), name, "
+     "skill index, father, tree_order, action_mkey, flags, i_param_2, name, "
      "description, action description (empty when none)",
      0, "skill init", false},
     {PKT_CHARDUMP, "send_chardump", "%c", "asks the client to save a character dump", 0,

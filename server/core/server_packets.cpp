@@ -435,10 +435,10 @@ int send_skill_init(int Ind, int skill)
     const char *act = (s_text && s->action_text) ? s_text + s->action_text : "";
     // What a client needs to draw the tree: where the skill hangs and in
     // which order, the key of its action, the flags (what the action asks
-    // for) and whether the skill is shown at all.
+    // for, and whether the skill is shown at all) and the definition's byte
+    // parameter.
     return send_server_packet<PKT_SKILL_INIT>(Ind, skill, s->father, s->tree_order, s->action_mkey,
-                                              (int32_t)s->flags, (s->flags & SKF1_HIDDEN) ? 1 : 0,
-                                              name, desc, act);
+                                              (int32_t)s->flags, s->i_param_2, name, desc, act);
 }
 
 void send_skill_mod(int Ind, int skill)

@@ -134,7 +134,7 @@ int send_afk(int Ind, bool afk);
 int send_encumberment(int Ind, const uint8_t flags[11]);
 
 // One skill definition (packet 154): the index, its father, tree_order and
-// action_mkey, its flags, 1 when it is hidden (else 0), its name, description
+// action_mkey, its flags, its byte parameter i_param_2, its name, description
 // and action description (empty when it has none). 0 for an index outside
 // 0..MAX_SKILLS-1 or before the skill table is read.
 int send_skill_init(int Ind, int skill);

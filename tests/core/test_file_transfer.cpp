@@ -164,6 +164,31 @@ TEST_F(file_transfer_test, SendsSixHundredBytesAsThreeAcknowledgedChunks)
     EXPECT_EQ(queued(), "") << "dropped at the last acknowledgement";
 }
 
+TEST_F(file_transfer_test, AChunkTheQueueCannotTakeWaitsWholeForTheNextCall)
+{
+    std::string data(100, 'd');
+    write("f", data);
+    ASSERT_TRUE(request_file_checksum(1, "f"));
+    std::string q = queued();
+    int id = ((uint8_t)q[2] << 8) | (uint8_t)q[3];
+    feed(head(FILE_XFER_SUM, id) + be32(1));
+    queued();
+    feed(head(FILE_XFER_ACK, id));
+
+    // Room for the chunk's header but not for its bytes: nothing of it goes.
+    sockbuf_type *rq = &conns[1].reliable_queue;
+    std::string filler(rq->size - rq->len - 50, '\0');
+    sockbuf_write(rq, filler.data(), (int32_t)filler.size());
+    testing::internal::CaptureStdout();
+    send_file_chunks();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "failed sending file data\n");
+    EXPECT_EQ(rq->len, (int32_t)filler.size());
+
+    sockbuf_clear(rq);
+    send_file_chunks();
+    EXPECT_EQ(queued(), head(FILE_XFER_DATA, id) + be16(100) + data);
+}
+
 TEST_F(file_transfer_test, AnEqualChecksumSendsNothing)
 {
     write("a", "a");
@@ -199,6 +224,7 @@ TEST_F(file_transfer_test, AnAdministratorUploadsWholeChunksOnly)
     sockbuf_type *wb = &conns[1].write_buf;
     EXPECT_EQ(std::string((const char *)wb->ptr, wb->buf + wb->len - wb->ptr),
               head(FILE_XFER_SUM, 4) + be32(12845154));
+    EXPECT_EQ(conns[1].reliable_acked, 8) << "the reply's bytes count in the acknowledged stream";
     EXPECT_EQ(queued(), "");
 }
 

@@ -77,7 +77,7 @@ struct skill_table_fixture {
         archery.tree_order = 8;
         archery.flags = 0x48000000;   // what the action asks for
         archery.i_param_1 = 77;       // not sent
-        archery.i_param_2 = 66;       // not sent
+        archery.i_param_2 = 66;       // the byte after the flags
         skill_definition_type &flying = table[91];
         flying.name = add(&names, "Flying");
         flying.text = add(&texts, "Moving through the air.");
@@ -108,6 +108,37 @@ TEST(ServerPacketLayouts, EveryRowIsOneTypeWithAFormatThatBeginsWithItsTypeByte)
         EXPECT_EQ(server_packet_layout(row.type), &row);
     }
     EXPECT_EQ(server_packet_layout(PKT_END), nullptr);
+}
+
+// The packets a client meets outside the playing layouts, written by hand
+// from the protocol: the test client finds the end of each, waits while one
+// is cut short, and refuses what cannot be a packet.
+TEST(ServerPacketLayouts, TheTestClientReadsTheLoginQuitAndFileTransferPackets)
+{
+    const std::string ok[] = {
+        std::string("\x02\x01\x7a", 3),                              // verify reply
+        std::string("\x06\x12\x34\x56\x78", 5),                      // magic
+        std::string("\x0c\xffg\0Hero\0\0\x05\0\x02\0\x03", 15),     // character entry
+        std::string("\x0c\0\0\0\0\0\0\0\0", 9),                  // the list's end
+        std::string("\xa2\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01", 17), // account reply
+        std::string("\x04", 1) + text("kicked out"),                  // quit
+        std::string("\x0e\x03\0\x07", 4) + text("scpt/a.lua"),       // file: checksum asked
+        std::string("\x0e\x07\0\x07", 4) + text("scpt/a.lua"),       // file: a file follows
+        std::string("\x0e\x01\0\x07\0\x03" "abc", 9),                // file: a piece
+        std::string("\x0e\x02\0\x07", 4),                             // file: the end
+        std::string("\x0e\x06\0\x07\0\xc4\0\x62", 8),               // file: a checksum
+        std::string("\x0e\x04\0\x07", 4),                             // file: done
+        std::string("\x0e\x05\0\x07", 4),                             // file: failed
+    };
+    for (const std::string &packet : ok) {
+        SCOPED_TRACE((int)(uint8_t)packet[0]);
+        std::string why;
+        EXPECT_EQ(server_packet_length(packet + "\x0b", 0, &why), (long)packet.size()) << why;
+        EXPECT_EQ(server_packet_length(packet.substr(0, packet.size() - 1), 0), 0);
+    }
+    EXPECT_EQ(server_packet_length(std::string("\x0e\x09\0\x07", 4), 0), -1);
+    EXPECT_EQ(server_packet_length(std::string("\x0e\x01\0\x07\xff\xff", 6), 0), -1);
+    EXPECT_EQ(server_packet_length(std::string("\x0d", 1), 0), -1);
 }
 
 // Every sender of the layout table, each case's bytes written by hand from
@@ -223,15 +254,16 @@ TEST_F(packets_out, EverySenderCodesItsFields)
         {"party info", [](int i) { return send_party_info(i); },
          bytes({63}) + text("Party  : " + std::string(party_table[0].name)) + text("") + text("")},
         // Index, father, tree_order, action_mkey (16 bits each), the flags (32
-        // bits), the hidden mark, then name, description, action description.
+        // bits), the definition's byte i_param_2 (a hidden skill is told by
+        // its flags alone), then name, description, action description.
         {"skill init with an action", [](int i) { return send_skill_init(i, 7); },
-         bytes({154, 0, 7, 0, 1, 0, 8, 0, 9, 0x48, 0, 0, 0, 0}) + text("Archery") +
+         bytes({154, 0, 7, 0, 1, 0, 8, 0, 9, 0x48, 0, 0, 0, 66}) + text("Archery") +
              text("Skill with missile weapons.") + text("Make ammunition")},
         {"skill init without an action", [](int i) { return send_skill_init(i, 1); },
          bytes({154, 0, 1, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 0, 0, 0}) + text("Combat") +
              text("General prowess with any weapon.") + text("")},
         {"skill init of a hidden skill", [](int i) { return send_skill_init(i, 91); },
-         bytes({154, 0, 91, 0, 33, 0x01, 0x2C, 0, 0, 0, 0, 0, 1, 1}) + text("Flying") +
+         bytes({154, 0, 91, 0, 33, 0x01, 0x2C, 0, 0, 0, 0, 0, 1, 0}) + text("Flying") +
              text("Moving through the air.") + text("")},
     };
     std::set<int> covered;
@@ -341,6 +373,21 @@ TEST_F(packets_out, MindLinkCopiesFollowTheirBits)
     EXPECT_EQ(p->esp_link, 0);
     EXPECT_EQ(p->esp_link_type, 0);
     EXPECT_EQ(queued(0), bytes({24, 0, 1, 0, 1}));
+
+    // Without the silent bit the player is told, once, and the message that
+    // tells him is not copied to the partner who has gone.
+    p->esp_link_type = 1;
+    p->esp_link = partner->id;
+    p->esp_link_flags = LINKF_MISC;
+    send_hp(1, 2, 2);
+    EXPECT_EQ(p->esp_link, 0);
+    EXPECT_EQ(queued(0), bytes({46}) + text("\xffREnding mind link.") + bytes({24, 0, 2, 0, 2}));
+    p->esp_link_type = 1;
+    p->esp_link = partner->id;
+    p->esp_link_flags = LINKF_MISC;
+    send_message(1, "Hi.");
+    EXPECT_EQ(p->esp_link, 0);
+    EXPECT_EQ(queued(0), bytes({46}) + text("\xffREnding mind link.") + bytes({46}) + text("Hi."));
     partner->conn = 1;
 }
 

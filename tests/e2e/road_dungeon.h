@@ -13,6 +13,7 @@
 #include "e2e/hunting_town.h"
 #include "e2e/town_walker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,6 +132,15 @@ inline int hunter_direction(const walker &w)
             return d;
     }
     return 0;
+}
+
+// Where the first kill message after mark begins; npos when none came.
+inline size_t kill_message_after(const std::string &s, size_t mark)
+{
+    size_t best = std::string::npos;
+    for (const char *t : {"You have slain", "You have destroyed", "You have killed"})
+        best = std::min(best, s.find(t, mark));
+    return best;
 }
 
 } // namespace road_dungeon

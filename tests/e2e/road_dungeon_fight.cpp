@@ -16,6 +16,7 @@
 namespace {
 
 using road_dungeon::hunter_direction;
+using road_dungeon::kill_message_after;
 
 // What a grid that changed at the kill may show of a dropped object: no
 // floor, wall, door, player or monster.
@@ -23,14 +24,6 @@ bool is_object_symbol(char ch)
 {
     return ch > ' ' && ch <= '~' && !std::isalnum((unsigned char)ch) &&
            !std::strchr(".#%'+<>:;^@", ch);
-}
-
-size_t kill_message_after(const std::string &s, size_t mark)
-{
-    size_t best = std::string::npos;
-    for (const char *t : {"You have slain", "You have destroyed", "You have killed"})
-        best = std::min(best, s.find(t, mark));
-    return best;
 }
 
 TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotion)

@@ -361,13 +361,48 @@ long server_packet_length(const std::string &s, size_t at, std::string *why)
     uint8_t type = (uint8_t)s[at];
     if (type == PKT_END)
         return 1;
-    // The quit packet, the last a client gets: the type and the reason.
-    const char *format = "%c%s";
+    const char *format = nullptr;
     const packet_layout_type *row = server_packet_layout(type);
-    if (row)
+    if (row) {
         format = row->format;
-    else if (type != PKT_QUIT)
-        return fail("type " + std::to_string(type) + " has no layout");
+    } else {
+        // The packets outside the playing layouts: the login's, the quit
+        // packet (the last a client gets) and the file transfer, whose
+        // fields follow its subtype.
+        switch (type) {
+        case PKT_QUIT: format = "%c%s"; break;
+        case PKT_REPLY: format = "%c%c%c"; break;
+        case PKT_MAGIC: format = "%c%u"; break;
+        case PKT_CHARACTER_ENTRY: format = "%c%s%s%hd%hd%hd"; break;
+        case PKT_ACCOUNT_REPLY: format = "%c%d%d%d%d"; break;
+        case PKT_FILE: {
+            if (at + 2 > s.size())
+                return 0;
+            switch ((uint8_t)s[at + 1]) {
+            case FILE_XFER_CHECK:
+            case FILE_XFER_OPEN: format = "%c%c%hd%s"; break;
+            case FILE_XFER_SUM: format = "%c%c%hd%ld"; break;
+            case FILE_XFER_END:
+            case FILE_XFER_ACK:
+            case FILE_XFER_ERROR: format = "%c%c%hd"; break;
+            case FILE_XFER_DATA: {
+                // The length, then that many raw bytes.
+                if (at + 6 > s.size())
+                    return 0;
+                int16_t len = (int16_t)(((uint8_t)s[at + 4] << 8) | (uint8_t)s[at + 5]);
+                if (len < 0)
+                    return fail("a file piece of " + std::to_string(len) + " bytes");
+                return at + 6 + (size_t)len > s.size() ? 0 : 6L + len;
+            }
+            default:
+                return fail("file transfer subtype " + std::to_string((uint8_t)s[at + 1]));
+            }
+            break;
+        }
+        default:
+            return fail("type " + std::to_string(type) + " has no layout");
+        }
+    }
     char codes[64] = {};
     int n = packet_format_codes(format, codes, 64);
     if (n < 1 || n > 64 || codes[0] != 'c')

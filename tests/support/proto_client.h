@@ -11,7 +11,9 @@
 
 // Reads the packets of a playing character as a client written from the
 // server's layout table alone would (core/protocol.h), plus the one-byte end
-// of frame: the length of the packet that begins at `at`, 0 when the bytes
+// of frame, the quit packet, the login's typed packets (2, 6, 12, 162) and
+// the file transfer (14, by subtype): the length of the packet that begins
+// at `at`, 0 when the bytes
 // end inside it, -1 when they cannot be that packet (why, when not null, says
 // what is wrong).
 long server_packet_length(const std::string &s, size_t at, std::string *why = nullptr);
