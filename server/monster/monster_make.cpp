@@ -513,10 +513,11 @@ bool monster_level_up(int m_idx)
     // apart, a digit each and a quarter for the speed, and one draw serves
     // two levels: exactly the odds of a roll each.
     static const level_gain_table_type gains;
+    static const repeated_draw two_levels(4000 * 4000), one_level(4000);
     int gained = m->level - start;
     int hp_gains = 0, ac_gains = 0, counted = 0, speed = 0;
     for (int n = 0; n < gained; n += 2) {
-        int32_t roll = rand_int(gained - n >= 2 ? 4000 * 4000 : 4000);
+        uint32_t roll = gained - n >= 2 ? two_levels.draw() : one_level.draw();
         for (int k = 0; k < 2 && n + k < gained; k++, roll /= 4000) {
             uint8_t g = gains.gain[roll % 4000];
             hp_gains += g & 1;

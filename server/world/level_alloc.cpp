@@ -257,26 +257,54 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
     // could take it.
     shared_draws grids(rows * cols > 1 ? rows * cols : 2);
     const fast_divisor by_row(cols > 1 ? cols : 2);
+    auto takes_stairs = [&](int y, int x) {
+        return gen_in_array(y, x) && empty_floor(&cave[y][x]) && gen_grid_in_main_area(y, x);
+    };
+    auto walls_about = [&](int y, int x) {
+        int around = 0;
+        for (int i = 0; i < 4; i++)
+            around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, FF_WALL);
+        return around;
+    };
+    // The grids a try could take, by the walls about them, counted once the
+    // tries of one count of walls have all failed: a count of walls that no
+    // grid has fails every try, and its tries are spared.
+    int with_walls[5] = {};
+    bool counted = false;
+    auto grids_with = [&](int need) {
+        int n = 0;
+        for (int k = std::max(need, 0); k <= 4; k++)
+            n += with_walls[k];
+        return n;
+    };
     for (int n = 0; n < count; n++) {
         int need = walls;
         bool placed = false;
         while (!placed) {
-            for (int t = 0; t < STAIR_TRIES && !placed && rows * cols > 1; t++) {
+            bool hopeless = counted && grids_with(need) == 0;
+            for (int t = 0; t < STAIR_TRIES && !placed && !hopeless && rows * cols > 1; t++) {
                 uint32_t g = grids.next();
                 uint32_t row = cols > 1 ? by_row.quotient(g) : g;
                 int y = (int)row, x = (int)(g - row * cols);
-                if (!gen_in_array(y, x) || !empty_floor(&cave[y][x]) || !gen_grid_in_main_area(y, x))
+                if (!takes_stairs(y, x))
                     continue;
-                int around = 0;
-                for (int i = 0; i < 4; i++)
-                    around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, FF_WALL);
+                int around = walls_about(y, x);
                 if (around < need)
                     continue;
                 place_staircase(wpos, cave, y, x, feature);
                 placed = true;
+                if (counted && !takes_stairs(y, x))
+                    with_walls[around]--;
             }
             if (placed)
                 break;
+            if (!counted && rows * cols > 1) {
+                for (int y = 0; y < (int)rows; y++)
+                    for (int x = 0; x < (int)cols; x++)
+                        if (takes_stairs(y, x))
+                            with_walls[walls_about(y, x)]++;
+                counted = true;
+            }
             if (need == 0) {
                 server_log("Level (%d,%d,%d): no floor takes a staircase; %d left unplaced.\n",
                            wpos->wx, wpos->wy, wpos->wz, count - n);

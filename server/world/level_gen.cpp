@@ -190,6 +190,21 @@ static void choose_level_flags(const worldpos *wpos, stack_floor_type *floor,
     floor->flags = f;
 }
 
+// A feature laid while the floor is made, as cave_set_feat lays it: only
+// inside the level's outer border; with no player on the floor yet there is
+// nothing to show. A glyph of warding keeps its own rules there.
+static void gen_set_feature(const worldpos *wpos, level_cave cave, int y, int x, int feat)
+{
+    if (feat == FEAT_GLYPH || !generating_level) {
+        cave_set_feat(wpos, y, x, feat);
+        return;
+    }
+    if (y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2 || feat < 0 ||
+        feat >= WORLD_FEATURE_COUNT)
+        return;
+    cave[y][x].feature = (uint8_t)feat;
+}
+
 // The fractal fill: a coarse lattice of random features, refined by copying
 // a neighbour of the coarser lattice at each finer step.
 static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, int s, int method,
@@ -207,7 +222,7 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
             bool floor = empty || (method == 9 && hundredths.next() > 14);
             const int16_t *mix = floor ? floor_feature_mix : fill_feature_mix;
             bool one = floor ? one_floor : one_fill;
-            cave_set_feat(wpos, y, x, mix[one ? 0 : hundredths.next()]);
+            gen_set_feature(wpos, cave, y, x, mix[one ? 0 : hundredths.next()]);
         }
     uint32_t bits = 0;
     int left = 0;
@@ -234,7 +249,7 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
                     sx = 0;
                 else if (sx < 0)
                     sx = (w - 1) / (2 * s) * (2 * s);
-                cave_set_feat(wpos, y, x, cave[sy][sx].feature);
+                gen_set_feature(wpos, cave, y, x, cave[sy][sx].feature);
             }
         }
     }
@@ -259,7 +274,7 @@ static void fill_level(const worldpos *wpos, level_cave cave, bool perm_maze, bo
                          : (d ? d->fill_feat[0].feature : FEAT_GRANITE);
         for (int y = 1; y <= h - 2; y++)
             for (int x = 1; x <= w - 2; x++)
-                cave_set_feat(wpos, y, x, feat);
+                gen_set_feature(wpos, cave, y, x, feat);
         return;
     }
     fractal_fill(wpos, cave, h, w, s, m, empty);
