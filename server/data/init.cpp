@@ -387,6 +387,28 @@ int pick_alloc_entry_tested(alloc_chance_tree *tree, monster_alloc_type *table, 
     return tree->entry[(size_t)i];
 }
 
+static uint32_t fixed_scope_serial, fixed_scope_depth, fixed_scope_current;
+
+game_data_fixed_scope::game_data_fixed_scope()
+{
+    if (fixed_scope_depth++ == 0) {
+        if (++fixed_scope_serial == 0)
+            fixed_scope_serial = 1;
+        fixed_scope_current = fixed_scope_serial;
+    }
+}
+
+game_data_fixed_scope::~game_data_fixed_scope()
+{
+    if (--fixed_scope_depth == 0)
+        fixed_scope_current = 0;
+}
+
+uint32_t game_data_fixed_serial()
+{
+    return fixed_scope_current;
+}
+
 uint32_t alloc_table_builds;
 static const monster_alloc_type *built_object_table, *built_monster_table;
 

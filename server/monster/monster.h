@@ -103,18 +103,6 @@ monster_race_type *race_with_ego(int r_idx, int e_idx, uint32_t value, monster_r
 // that fits the race and passes its level and rarity rolls; 0 for none.
 int roll_monster_ego(int r_idx, int dlev);
 
-// While one lives (the making of one level), the race and ego tables hold
-// still, so what is worked out from them alone (the egos that fit each race,
-// the race filters of the terrain) may be kept until the last one ends.
-struct race_tables_fixed_scope {
-    race_tables_fixed_scope();
-    ~race_tables_fixed_scope();
-    race_tables_fixed_scope(const race_tables_fixed_scope &) = delete;
-    race_tables_fixed_scope &operator=(const race_tables_fixed_scope &) = delete;
-};
-// A number of its own for each outermost scope, 0 while none lives: what was
-// kept under one number holds only while that number stands.
-uint32_t race_tables_fixed_serial();
 // The first race 1..GHOST_RACE whose name is exactly `name`, or 0.
 int find_race_by_name(const char *name);
 void reveal_race_flags(int m_idx);

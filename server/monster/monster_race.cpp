@@ -2,6 +2,7 @@
 // an ego changes a race, how a new monster's ego is chosen, and lookups.
 #include "core/log.h"
 #include "core/rand.h"
+#include "data/init.h"
 #include "monster/monster.h"
 
 #include <cstring>
@@ -173,28 +174,6 @@ static bool ego_fits_race(const monster_ego_type *e, const monster_race_type *r)
     return symbol_fits(e, r->d_char);
 }
 
-static uint32_t fixed_scope_serial, fixed_scope_depth, fixed_scope_current;
-
-race_tables_fixed_scope::race_tables_fixed_scope()
-{
-    if (fixed_scope_depth++ == 0) {
-        if (++fixed_scope_serial == 0)
-            fixed_scope_serial = 1;
-        fixed_scope_current = fixed_scope_serial;
-    }
-}
-
-race_tables_fixed_scope::~race_tables_fixed_scope()
-{
-    if (--fixed_scope_depth == 0)
-        fixed_scope_current = 0;
-}
-
-uint32_t race_tables_fixed_serial()
-{
-    return fixed_scope_current;
-}
-
 // The egos that fit each race, kept under a scope's number.
 struct ego_fit_type {
     uint32_t serial;
@@ -204,7 +183,7 @@ static ego_fit_type ego_fits[MAX_R_IDX];
 
 static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
 {
-    uint32_t serial = race_tables_fixed_serial();
+    uint32_t serial = game_data_fixed_serial();
     if (!serial)
         return nullptr;
     ego_fit_type *f = &ego_fits[r_idx];

@@ -39,7 +39,7 @@ static bool race_tree_stale = true;
 static alloc_chance_tree *race_tree_now = &race_tree;
 
 // A filter pass kept while the race tables hold still (under the number of
-// race_tables_fixed_serial): the hooks, the table it was made over, its
+// game_data_fixed_serial): the hooks, the table it was made over, its
 // chances and their tree.
 struct kept_filter_type {
     uint32_t serial;
@@ -66,7 +66,7 @@ static bool hook_reads_races_only(race_accept_hook h)
 
 static bool filter_may_be_kept(race_accept_hook main, race_accept_hook terrain)
 {
-    return race_tables_fixed_serial() && hook_reads_races_only(main) &&
+    return game_data_fixed_serial() && hook_reads_races_only(main) &&
            hook_reads_races_only(terrain);
 }
 
@@ -74,7 +74,7 @@ static kept_filter_type *kept_filter_for(race_accept_hook main, race_accept_hook
 {
     for (int i = 0; i < kept_filter_count; i++) {
         kept_filter_type *k = &kept_filters[i];
-        if (k->serial == race_tables_fixed_serial() && k->main == main && k->terrain == terrain &&
+        if (k->serial == game_data_fixed_serial() && k->main == main && k->terrain == terrain &&
             k->table == monster_alloc_table && k->count == monster_alloc_count)
             return k;
     }
@@ -382,13 +382,13 @@ int pick_monster_race(int level, int dungeon_kind)
         race_tree_now = &race_tree;
         if (current && filter_may_be_kept(filtered_main, filtered_terrain)) {
             // The entries of an earlier number are free again.
-            if (kept_filter_count && kept_filters[0].serial != race_tables_fixed_serial())
+            if (kept_filter_count && kept_filters[0].serial != game_data_fixed_serial())
                 kept_filter_count = 0;
         }
         if (current && filter_may_be_kept(filtered_main, filtered_terrain) &&
             kept_filter_count < KEPT_FILTERS) {
             kept_filter_type *k = &kept_filters[kept_filter_count++];
-            k->serial = race_tables_fixed_serial();
+            k->serial = game_data_fixed_serial();
             k->main = filtered_main;
             k->terrain = filtered_terrain;
             k->table = monster_alloc_table;

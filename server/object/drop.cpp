@@ -103,6 +103,11 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
     for (int i = 0, d = 0; i < last; i++) {
         while (d < DROP_DISTANCE && i >= dist_count[d])
             d++;
+        // A grid scores at most 10000 - (5 + d) (a pile counts at least one
+        // object), and the grids come nearest first: once the best so far is
+        // above what this distance can give, no later grid wins or ties.
+        if (best > 10000 - (5 + d))
+            break;
         int ny = y + dist_offset_y[i], nx = x + dist_offset_x[i];
         if (ny < 1 || ny > MAX_HGT - 2 || nx < 1 || nx > MAX_WID - 2)
             continue;

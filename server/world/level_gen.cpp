@@ -5,6 +5,7 @@
 #include "core/rand.h"
 #include "data/config.h"
 #include "data/info_terrain.h"
+#include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_place.h"
 #include "object/object.h"
@@ -598,10 +599,11 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
 {
     static generation_scratch_type scratch;
     static uint8_t main_area[MAX_HGT * MAX_WID];
-    // The race tables hold still while the floor is made: the race filter
-    // that its water and lava grids switch to and fro, and the egos that fit
-    // each race, are worked out once for the floor.
-    race_tables_fixed_scope fixed_races;
+    // The game data holds still while the floor is made: the race filters
+    // that its water and lava grids switch to and fro, the egos that fit each
+    // race and the kinds an object filter surely refuses are worked out once
+    // for the floor.
+    game_data_fixed_scope fixed_data;
     std::memset(&scratch, 0, sizeof scratch);
     gen_scratch = &scratch;
     scratch.floor = floor;

@@ -1,6 +1,7 @@
 #include "monster_fixture.h"
 
 #include "core/rand.h"
+#include "data/init.h"
 #include "data/monster_flags.h"
 
 #include <algorithm>
@@ -269,7 +270,7 @@ TEST_F(MonsterRace, EgoRollsHaveTheOddsOfOneDrawATry)
     double reach = 0.18 * (1 - std::pow(1 - q, 138)) / q;
 
     for (bool fixed : {false, true}) {
-        std::optional<race_tables_fixed_scope> scope;
+        std::optional<game_data_fixed_scope> scope;
         if (fixed)
             scope.emplace();
         rand_seed_table(4242);
@@ -289,7 +290,7 @@ TEST_F(MonsterRace, EgoRollsHaveTheOddsOfOneDrawATry)
     // A race that no ego fits goes without, with the tables held still too.
     race(2, "kobold", 20).d_char = 'k';
     {
-        race_tables_fixed_scope scope;
+        game_data_fixed_scope scope;
         rand_seed_table(7);
         for (int k = 0; k < 2000; k++)
             ASSERT_EQ(roll_monster_ego(2, 30), 0);
