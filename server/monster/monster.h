@@ -94,6 +94,9 @@ const char *monster_full_name(const monster_type *m_ptr);
 // it stays valid until the next call for the same slot. Changes made through
 // a merge (counts, lore) are not kept.
 monster_race_type *monster_race_of(const monster_type *m_ptr);
+// Whether the record that governs the monster has NEVER_ACT: the flag of
+// monster_race_of(m_ptr), read without building an ego's merge.
+bool monster_never_acts(const monster_type *m_ptr);
 // The race table entry itself for ego 0 (or an ego out of range); otherwise
 // `buf` filled with the race changed by the ego, and `buf` is returned.
 // `value` is kept with a monster and passed here; it changes nothing.

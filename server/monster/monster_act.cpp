@@ -6,6 +6,7 @@
 #include "core/maintenance.h"
 #include "core/message.h"
 #include "core/rand.h"
+#include "core/speed_tables.h"
 #include "monster/monster.h"
 #include "monster/monster_blows.h"
 #include "monster/monster_fight.h"
@@ -52,12 +53,6 @@ bool in_level_array(int y, int x)
 bool has_floor(int feat)
 {
     return feature_has_flag(feat, FF_FLOOR);
-}
-
-bool wears_hiding_amulet(const player_type *p)
-{
-    const object_type *o = &p->inventory[INVEN_NECK];
-    return o->tval == TV_AMULET && o->sval == SV_AMULET_HERMIT;
 }
 
 // One monster's turn in progress: what it is, where, and what the turn has
@@ -641,7 +636,7 @@ void monster_take_turn(int Ind, int m_idx)
     t.lore = (m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info) ? &r_info[m->r_idx] : nullptr;
     t.wpos = m->wpos;
     t.cave = cave;
-    t.cost = monster_action_cost(&m->wpos);
+    t.cost = level_action_cost(&m->wpos);
     const monster_race_type *r = t.r;
 
     t.unseen = misses_unseen_player(t);
@@ -805,7 +800,7 @@ void owned_monster_turn(int m_idx, bool pet)
         return;
     const monster_race_type *r = monster_race_of(m);
     int lev = r->level;
-    int cost = monster_action_cost(&m->wpos);
+    int cost = level_action_cost(&m->wpos);
     int16_t r_idx = m->r_idx;
     worldpos wpos = m->wpos;
     auto spend = [&] {

@@ -168,8 +168,8 @@ struct attack {
     int16_t r_idx;
     worldpos wpos;
     int rlev;
-    char m_name[MONSTER_DESC_SIZE];
-    char killer[MONSTER_DESC_SIZE];
+    char m_name[MONSTER_DESC_SIZE] = "";
+    char killer[MONSTER_DESC_SIZE] = "";
     bool ended = false;     // the monster died or a seduction succeeded
     bool flee = false;      // a theft or a seduction sends it away
     bool visible_effect = false;
@@ -969,8 +969,13 @@ bool monster_melee_player(int Ind, int m_idx)
     a.lore = (m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info) ? &r_info[m->r_idx] : nullptr;
     a.wpos = m->wpos;
     a.rlev = std::max<int>(r->level, 1);
-    describe_monster(Ind, a.m_name, m_idx, 0);
-    describe_monster(Ind, a.killer, m_idx, DESC_ARTICLE_A | DESC_ASSUME_SEEN | DESC_TRUE_NAME);
+    // A monster without blows says nothing: its names are made only when a
+    // blow may use them, or when naming it draws the random name a
+    // hallucinating player sees.
+    if (m->blow[0].method || p->image) {
+        describe_monster(Ind, a.m_name, m_idx, 0);
+        describe_monster(Ind, a.killer, m_idx, DESC_ARTICLE_A | DESC_ASSUME_SEEN | DESC_TRUE_NAME);
+    }
 
     int stun_factor = m->stun > 50 ? 70 : 100;
     if (m->stun)

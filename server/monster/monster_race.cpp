@@ -142,6 +142,21 @@ monster_race_type *monster_race_of(const monster_type *m)
     return race_with_ego(m->r_idx, m->ego, m->reserved_value, buf);
 }
 
+bool monster_never_acts(const monster_type *m)
+{
+    const monster_race_type *r;
+    if (m->own_race)
+        r = m->race_record ? m->race_record : &empty_race;
+    else
+        r = race_entry(m->r_idx);
+    uint32_t flags7 = r->flags7;
+    // The ego's flag words change the race's as race_with_ego changes them.
+    if (!m->own_race && m->ego)
+        if (const monster_ego_type *e = ego_entry(m->ego))
+            flags7 = (flags7 & ~e->remove_flags[6]) | e->add_flags[6];
+    return (flags7 & RF7_NEVER_ACT) != 0;
+}
+
 // Whether the race's symbol passes the ego's lists of wanted and refused
 // symbols (a list is in force when its first entry is set).
 static bool symbol_fits(const monster_ego_type *e, uint8_t symbol)

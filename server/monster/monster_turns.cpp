@@ -30,11 +30,12 @@ static bool on_start_surface(const worldpos *wpos)
 }
 
 
-int monster_action_cost(const worldpos *wpos)
+// The monster's energy once this pass's share is added: a NEVER_ACT race
+// starts again from 0 every pass.
+static int energy_with_pass_share(const monster_type *m)
 {
-    if (wpos->wz == 0)
-        return 5 * level_speed_table[0];
-    return 5 * level_speed(worldpos_depth(wpos));
+    int energy = monster_never_acts(m) ? 0 : m->energy;
+    return energy + 6 * speed_energy_table[m->speed];
 }
 
 // Stealth outside 0..30 would shift past the word; it is taken at the nearest
@@ -191,7 +192,7 @@ static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, in
         h.py[k] = p->py;
         h.px[k] = p->px;
         bool counted = p->connected && !(surface && p->in_store) && !p->admin_dm;
-        bool hidden = p->tval_neck == TV_AMULET && p->sval_neck == SV_AMULET_HERMIT;
+        bool hidden = p->hidden;
         h.seen_level[k] = counted && p->max_lev > 0 ? p->max_lev : 0;
         h.order_low[k] = counted && !hidden ? choice_order(0, p->chp, p->Ind) : NOT_HUNTED;
         h.unhunted[k] = h.order_low[k] == NOT_HUNTED ? INT16_MAX : 0;
@@ -220,7 +221,8 @@ static bool in_mask(const uint64_t *mask, int Ind)
 // wins, and when none is, the first of the order. On a crowded level each
 // grid keeps a memo of the lines to it found blocked (see sight_memo): only
 // the lines of players who moved since, or that it could not vouch for,
-// are looked at again.
+// are looked at again. Elsewhere a line is walked afresh: a few players'
+// lines cost less than a look in a table of every grid and player.
 static int choose_monster_target(monster_type *m, const monster_race_type *r, int *distance, bool *in_view)
 {
     static uint64_t orders[MAX_PLAYERS];
@@ -275,7 +277,7 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
             int d = approx_distance(p->py, p->px, m->my, m->mx);
             if (d <= vision && p->max_lev > seen_level)
                 seen_level = p->max_lev;
-            if (p->tval_neck == TV_AMULET && p->sval_neck == SV_AMULET_HERMIT && !owner)
+            if (p->hidden && !owner)
                 continue;
             orders[k] = choice_order(d, p->chp, p->Ind);
             hunted++;
@@ -323,7 +325,7 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
                 found[p->Ind >> 6] |= 1ull << (p->Ind & 63);
             return clear;
         }
-        return player_line_of_sight(p->Ind, cave, p->py, p->px, m->my, m->mx);
+        return line_of_sight_in_cave(cave, p->py, p->px, m->my, m->mx);
     };
 
     // The first of the order in view wins outright; else a player in view
@@ -364,10 +366,10 @@ static int choose_monster_target(monster_type *m, const monster_race_type *r, in
 }
 
 // A pass is bound by the memory it reads: what a monster's turn reads first
-// is asked for ahead, its own record two monsters ahead, then one monster
-// ahead the grids around it, its grid's memo and its level's remembered
-// sight lines, and as its turn begins the records of its neighbours, to
-// arrive while its target is chosen.
+// is asked for ahead, the records two entries ahead of the look ahead, the
+// grids around the next monster ready to act and its grid's memo, and as
+// its turn begins the records of its neighbours, to arrive while its target
+// is chosen.
 static void prefetch_record(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX)
@@ -375,6 +377,17 @@ static void prefetch_record(int m_idx)
     const char *m = (const char *)&monster_list[m_idx];
     __builtin_prefetch(m);
     __builtin_prefetch(m + sizeof(monster_type) - 1);
+}
+
+// Whether the monster in the slot would reach the action cost if its turn
+// in the pass came now: a guess for what to ask for ahead, since a turn
+// before its own may still change it.
+static bool looks_ready(int m_idx)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return false;
+    const monster_type *m = &monster_list[m_idx];
+    return energy_with_pass_share(m) >= level_action_cost(&m->wpos);
 }
 
 // How many players the lists gave for a monster's level, while their stamp
@@ -393,7 +406,7 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
     const monster_type *m = &monster_list[m_idx];
     // A monster alone on its level reads no more than its record.
     int n;
-    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    players_on_level(&m->wpos, &n);
     *seen = {m_idx, m->wpos, n, level_lists_stamp()};
     if (!n)
         return;
@@ -404,7 +417,6 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
         __builtin_prefetch(&cave[y][m->mx - 1]);
         __builtin_prefetch(&cave[y][m->mx + 1]);
     }
-    prefetch_player_sight(on_level, n, m->my, m->mx);
     if (n >= MEMO_CROWD && !sight_memos.empty())
         __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
 }
@@ -426,19 +438,16 @@ static void prefetch_neighbours(const monster_type *m)
 static bool run_one_monster(int m_idx, const players_seen &seen)
 {
     monster_type *m = &monster_list[m_idx];
-    const monster_race_type *r = monster_race_of(m);
 
-    int energy = m->energy;
-    if (r->flags7 & RF7_NEVER_ACT)
-        energy = 0;
-    energy += 6 * speed_energy_table[m->speed];
-    int cost = monster_action_cost(&m->wpos);
+    int energy = energy_with_pass_share(m);
+    int cost = level_action_cost(&m->wpos);
     if (energy < cost) {
         m->energy = (int16_t)energy;
         return true;
     }
     // Surplus energy is lost: a monster never stores more than one action.
     m->energy = (int16_t)cost;
+    const monster_race_type *r = monster_race_of(m);
 
     // Nobody on the level to choose.
     int on_level = seen.count;
@@ -500,8 +509,8 @@ static void redraw_shimmering_monsters()
         monster_type *m = &monster_list[i];
         if (!m->r_idx)
             continue;
-        const monster_race_type *r = monster_race_of(m);
-        if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
+        // An ego monster shimmers whatever its race: no merge is built for it.
+        if (m->ego || (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)))
             redraw_grid_for_level(&m->wpos, m->my, m->mx);
     }
 }
@@ -521,7 +530,12 @@ void run_monster_turns()
     } hold;
     if (live_monster_count > MAX_M_IDX)
         live_monster_count = MAX_M_IDX;
-    players_seen next;
+    // Most monsters only gain energy in a pass; what a turn reads is asked
+    // for ahead only for those that look ready to act. The look ahead runs
+    // down the list at most once a pass (`scan`); `queued` is the next entry
+    // found ready, its surroundings asked for.
+    int scan = live_monster_count - 1, queued = -1;
+    players_seen queued_seen;
     for (int k = live_monster_count - 1; k >= 0; k--) {
         int m_idx = live_monster_list[k];
         if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
@@ -529,11 +543,24 @@ void run_monster_turns()
             live_monster_count--;
             continue;
         }
-        if (k > 1)
-            prefetch_record(live_monster_list[k - 2]);
-        players_seen seen = next;
-        if (k > 0)
-            prefetch_surroundings(live_monster_list[k - 1], &next);
+        players_seen seen;
+        if (queued == k)
+            seen = queued_seen;
+        if (queued >= k || queued < 0) {
+            queued = -1;
+            if (scan > k - 1)
+                scan = k - 1;
+            for (; scan >= 0; scan--) {
+                if (scan > 1)
+                    prefetch_record(live_monster_list[scan - 2]);
+                if (looks_ready(live_monster_list[scan])) {
+                    queued = scan;
+                    prefetch_surroundings(live_monster_list[scan], &queued_seen);
+                    scan--;
+                    break;
+                }
+            }
+        }
         if (!run_one_monster(m_idx, seen))
             return;
     }

@@ -25,5 +25,3 @@ extern void (*before_target_choice)(int m_idx);
 // Called right after it; a fixed point to hang per-pass work on.
 void monster_tick_hook();
 
-// The energy one action costs on the level; a monster's turn spends it.
-int monster_action_cost(const worldpos *wpos);

@@ -4,6 +4,7 @@
 #include "core/connection.h"
 #include "core/memory.h"
 #include "data/config.h"
+#include "object/tval.h"
 #include "player/hostility.h"
 #include "world/display.h"
 #include "world/level_util.h"
@@ -227,11 +228,10 @@ uint8_t class_color(int pclass)
     return class_table[pclass].color;
 }
 
-player_type *player_at_index(int Ind)
+bool wears_hiding_amulet(const player_type *p)
 {
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
+    const object_type *o = &p->inventory[INVEN_NECK];
+    return o->tval == TV_AMULET && o->sval == SV_AMULET_HERMIT;
 }
 
 bool is_admin(const player_type *p)

@@ -491,8 +491,18 @@ const char *player_title(int pclass, int lev, int male);
 void process_global_events();
 void write_liveness_stamp();
 
-// The character at Ind, or null when Ind is not an index in play.
-player_type *player_at_index(int Ind);
+// The character at Ind, or null when Ind is not an index in play. Defined
+// here: the monster pass and the redraws ask for it in their inner loops.
+inline player_type *player_at_index(int Ind)
+{
+    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
+        return nullptr;
+    return Players_real[Ind];
+}
+
+// Whether the character wears, in the neck slot, the amulet that hides him
+// from monsters: no monster but his own chooses him or steps against him.
+bool wears_hiding_amulet(const player_type *p_ptr);
 // Whether the character is an administrator: a wizard or a dungeon master
 // (false for none).
 bool is_admin(const player_type *p);

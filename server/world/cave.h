@@ -26,15 +26,17 @@ constexpr uint16_t CELL_NO_MONSTER = 0x1000;      // no monster is placed here
 
 struct grid_special_type;
 
-// One grid of a level.
+// One grid of a level, in 16 bytes: the small fields first, packed without
+// holes, so the monster pass and the sight lines read more grids a line.
 struct grid_cell_type {
     uint16_t info;
     uint8_t feature;
+    uint8_t effect;                 // lasting area effect covering it, 0 for none
     int16_t first_object;           // first object lying here, 0 for none
     int16_t occupant;               // monster index, or minus a player index
     grid_special_type *specials;    // facts hung on the grid
-    uint8_t effect;                 // lasting area effect covering it, 0 for none
 };
+static_assert(sizeof(grid_cell_type) == 16, "a grid stays 16 bytes");
 
 bool grid_is_replaceable(level_cave cave, int y, int x);
 

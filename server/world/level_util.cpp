@@ -144,12 +144,23 @@ void level_players_changed()
 }
 
 // The level's slot in lists that are up to date; -1 when nobody is there.
+// A monster's turn asks for its own level many times over: the last answer
+// is kept with the build it came from.
 static int slot_of_level(const worldpos *wpos)
 {
+    static uint64_t last_built;
+    static int32_t last_key;
+    static int last_slot;
     if (lists_stale || built_for_players != NumPlayers || built_for_turn != turn)
         build_level_lists();
-    int s = find_level_slot(level_key(wpos));
-    return s < 0 || level_slots[s].key == LEVEL_KEY_NONE ? -1 : s;
+    int32_t key = level_key(wpos);
+    if (last_built == lists_built && last_key == key)
+        return last_slot;
+    int s = find_level_slot(key);
+    last_built = lists_built;
+    last_key = key;
+    last_slot = s < 0 || level_slots[s].key == LEVEL_KEY_NONE ? -1 : s;
+    return last_slot;
 }
 
 uint64_t level_lists_stamp()
@@ -219,8 +230,7 @@ const level_player_copy *level_player_copies(const worldpos *wpos, int *count, u
         c.px = p->px;
         c.chp = p->chp;
         c.max_lev = p->max_lev;
-        c.tval_neck = p->inventory[INVEN_NECK].tval;
-        c.sval_neck = p->inventory[INVEN_NECK].sval;
+        c.hidden = wears_hiding_amulet(p);
         c.id = p->id;
         // A player whose level only shares the packed key counts as gone.
         c.connected = p->conn != -1 && p->wpos == *wpos;

@@ -39,7 +39,7 @@ struct level_player_copy {
     int16_t py, px;
     int16_t chp;
     int16_t max_lev;
-    uint8_t tval_neck, sval_neck;   // the amulet worn
+    bool hidden;                    // wears_hiding_amulet
     int32_t id;
     bool connected;                 // conn != -1
     bool in_store;                  // store_num != -1

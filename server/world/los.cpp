@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 // Grids outside the level's array never let sight pass, so a line or path
 // that wanders off the map stops there instead of reading past it.
@@ -188,85 +187,22 @@ bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int 
     *witness = -1;
     if (!cave)
         return false;
-    // A clear line is walked once; only a blocked one is walked again for
-    // the stopping grid nearest its far end.
-    int first_stop;
-    if (los_walk<false>(cave, y1, x1, y2, x2, &first_stop))
-        return true;
-    los_walk<true>(cave, y1, x1, y2, x2, witness);
-    return false;
+    // One walk of the whole line: its grids are read from the far end back,
+    // so a blocked line reads only the grids up to its last stopping grid.
+    return los_walk<true>(cave, y1, x1, y2, x2, witness);
 }
 
-bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
+bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
 {
-    level_cave cave = find_level_cave(wpos);
     if (!cave)
         return false;
     int stop;
     return los_in_cave(cave, y1, x1, y2, x2, &stop);
 }
 
-// Blocked lines from a player's grid, remembered per target grid and player
-// slot as the origin and the grid that stopped the line (row in the high
-// byte, column in the low byte of each half): an entry is checked against
-// the level as it is now (its stopping grid must still stop sight), and the
-// line's examined grids follow from its two ends alone, so no entry needs
-// clearing when the player moves, changes level or features change. A trace
-// that found a clear line, or a slot beyond the table, is traced again next
-// time.
-namespace {
-constexpr int SIGHT_GRIDS = MAX_HGT * MAX_WID;
-constexpr int SIGHT_SLOTS_MAX = 256;
-constexpr uint32_t SIGHT_ENTRY = 1u << 31;
-std::vector<uint32_t> sight_memory;
-int sight_slots = 0;
-
-inline uint32_t grid_key(int y, int x)
+bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
 {
-    return (uint32_t)(y << 8 | x);
-}
-} // namespace
-
-bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int x2)
-{
-    if (!cave)
-        return false;
-    bool inside = y1 >= 0 && y1 < MAX_HGT && x1 >= 0 && x1 < MAX_WID && y2 >= 0 && y2 < MAX_HGT && x2 >= 0 &&
-                  x2 < MAX_WID;
-    int stop;
-    if (!inside || Ind < 0 || Ind >= SIGHT_SLOTS_MAX)
-        return los_in_cave(cave, y1, x1, y2, x2, &stop);
-    if (Ind >= sight_slots) {
-        int slots = std::max(16, sight_slots);
-        while (slots <= Ind)
-            slots *= 2;
-        sight_memory.assign((size_t)SIGHT_GRIDS * slots, 0);
-        sight_slots = slots;
-    }
-    uint32_t origin = grid_key(y1, x1);
-    uint32_t &entry = sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots + Ind];
-    if ((entry & SIGHT_ENTRY) && ((entry >> 15) & 0x7fff) == origin &&
-        !feature_lets_sight_pass(cave[(entry >> 8) & 0x7f][entry & 0xff].feature))
-        return false;
-    bool seen = los_in_cave(cave, y1, x1, y2, x2, &stop);
-    entry = !seen && stop >= 0 ? SIGHT_ENTRY | origin << 15 | grid_key(stop / MAX_WID, stop % MAX_WID) : 0;
-    return seen;
-}
-
-void prefetch_player_sight(const int16_t *inds, int n, int y2, int x2)
-{
-    if (y2 < 0 || y2 >= MAX_HGT || x2 < 0 || x2 >= MAX_WID || sight_memory.empty())
-        return;
-    const uint32_t *row = &sight_memory[(size_t)(y2 * MAX_WID + x2) * sight_slots];
-    uintptr_t last = 0;
-    for (int k = 0; k < n; k++) {
-        if (inds[k] < 0 || inds[k] >= sight_slots)
-            continue;
-        uintptr_t line = (uintptr_t)&row[inds[k]] / 64;
-        if (line != last)
-            __builtin_prefetch(&row[inds[k]]);
-        last = line;
-    }
+    return line_of_sight_in_cave(find_level_cave(wpos), y1, x1, y2, x2);
 }
 
 void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2)

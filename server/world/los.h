@@ -11,17 +11,13 @@
 constexpr int MAX_RANGE = 18;
 
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2);
-// has_line_of_sight from the grid of the player in slot Ind, on the level's
-// grids: blocked lines are remembered per slot and checked again cheaply.
-bool player_line_of_sight(int Ind, level_cave cave, int y1, int x1, int y2, int x2);
+// has_line_of_sight on the given level's grids (false for none).
+bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2);
 // Whether the line from (y1, x1) to (y2, x2) is clear, walking the whole
 // line: when it is blocked, *witness is the grid (y * MAX_WID + x) that
 // stops sight nearest (y2, x2), which keeps the line blocked while it still
 // stops sight; -1 when no single grid decides (a knight's move).
 bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int *witness);
-// Asks for the remembered lines from the listed player slots to (y2, x2)
-// ahead of their use; changes nothing.
-void prefetch_player_sight(const int16_t *inds, int n, int y2, int x2);
 bool path_is_clear(const worldpos *wpos, int y1, int x1, int y2, int x2);
 bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2);
 // Moves (y, x), a grid of the line from (y1, x1) through (y2, x2), one grid on.

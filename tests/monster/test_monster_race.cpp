@@ -175,6 +175,47 @@ TEST_F(MonsterRace, TwoEgoMonstersComparedInOneStep)
     EXPECT_STREQ(monster_full_name(&monster_list[a]), "swift orc");
 }
 
+// The monster pass reads NEVER_ACT without a merge: its answer is the
+// governing record's, whatever the ego adds or takes away.
+TEST_F(MonsterRace, NeverActingAsTheGoverningRecordSays)
+{
+    race(1, "mold", 5, 110);
+    ego(1, "rooted").add_flags[6] = RF7_NEVER_ACT;
+    ego(2, "uprooted").remove_flags[6] = RF7_NEVER_ACT;
+    ego(3, "plain");
+    monster_race_type golem{};
+    golem.flags7 = RF7_NEVER_ACT;
+    struct {
+        const char *what;
+        uint32_t race_flags7;
+        uint16_t ego;
+        bool own_race;
+        monster_race_type *record;
+        bool never_acts;
+    } cases[] = {
+        {"a race that acts", 0, 0, false, nullptr, false},
+        {"a race that never acts", RF7_NEVER_ACT, 0, false, nullptr, true},
+        {"an ego that adds it", 0, 1, false, nullptr, true},
+        {"an ego that takes it away", RF7_NEVER_ACT, 2, false, nullptr, false},
+        {"an ego that leaves it", RF7_NEVER_ACT, 3, false, nullptr, true},
+        {"an ego out of range", RF7_NEVER_ACT, 900, false, nullptr, true},
+        {"a golem's own record", 0, 1, true, &golem, true},
+        {"a golem without its record", RF7_NEVER_ACT, 0, true, nullptr, false},
+    };
+    for (const auto &c : cases) {
+        r_info[1].flags7 = c.race_flags7;
+        int i = place(1, here, 5, 5);
+        monster_type *m = &monster_list[i];
+        m->ego = c.ego;
+        m->own_race = c.own_race;
+        m->race_record = c.record;
+        EXPECT_EQ(monster_never_acts(m), c.never_acts) << c.what;
+        EXPECT_EQ((monster_race_of(m)->flags7 & RF7_NEVER_ACT) != 0, c.never_acts) << c.what;
+        m->race_record = nullptr;   // the golem's record is the test's own
+        erase_monster(i, false);
+    }
+}
+
 TEST_F(MonsterRace, RecordsOutOfRangeGovernNothing)
 {
     monster_type m{};

@@ -53,7 +53,7 @@ TEST_F(MonsterTurns, ActionCostByLevel)
         int cost;
     } cases[] = {{top, 375}, {floor1, 5 * level_speed_table[20]}, {floor3, 5 * level_speed_table[22]}};
     for (const auto &c : cases)
-        EXPECT_EQ(monster_action_cost(&c.w), c.cost);
+        EXPECT_EQ(level_action_cost(&c.w), c.cost);
 }
 
 TEST_F(MonsterTurns, NeverActingRacesStartFromZeroEveryPass)
