@@ -64,14 +64,15 @@ int16_t rand_normal(int16_t mean, int32_t deviation)
     return (int16_t)(mean + offset);
 }
 
-// The sums of the digits of every number below sides^digits (at most 1,024)
-// for each die of 2 to 64 sides, made when first needed: one look-up adds
-// several dice of a shared draw.
-constexpr int DIGIT_SUM_SIDES = 64;
+// The sums of the digits of every number below sides^digits (at most
+// 10,000) for each die of 2 to 100 sides, made when first needed: one
+// look-up adds several dice of a shared draw.
+constexpr int DIGIT_SUM_SIDES = 100;
+constexpr uint32_t DIGIT_SUM_SPAN = 10000;
 struct digit_sum_table {
     uint32_t span;
     int digits;
-    uint8_t sum[1024];
+    uint8_t sum[DIGIT_SUM_SPAN];
 };
 
 static const digit_sum_table *digit_sums(int32_t sides)
@@ -81,7 +82,7 @@ static const digit_sum_table *digit_sums(int32_t sides)
     if (t->digits)
         return t;
     t->span = 1;
-    while (t->span * (uint32_t)sides <= 1024) {
+    while (t->span * (uint32_t)sides <= DIGIT_SUM_SPAN) {
         t->span *= (uint32_t)sides;
         t->digits++;
     }
@@ -90,10 +91,43 @@ static const digit_sum_table *digit_sums(int32_t sides)
     return t;
 }
 
+// The dice a draw v (below sides^dice) stands for: its digits base sides,
+// each one less than its die, summed.
+struct dice_digits {
+    uint32_t sides;
+    const digit_sum_table *table;   // null for dice of more sides
+    fast_divisor die, span;
+    explicit dice_digits(uint32_t s)
+        : sides(s), table(s <= (uint32_t)DIGIT_SUM_SIDES ? digit_sums((int32_t)s) : nullptr), die(s),
+          span(table ? table->span : 2)
+    {
+    }
+    int32_t sum(uint32_t v, int dice) const
+    {
+        int32_t total = dice;
+        if (table) {
+            for (int k = 0; k < dice; k += table->digits) {
+                uint32_t q = span.quotient(v);
+                total += table->sum[v - q * table->span];
+                v = q;
+            }
+            return total;
+        }
+        for (int k = 0; k < dice; k++) {
+            uint32_t q = die.quotient(v);
+            total += (int32_t)(v - q * sides);
+            v = q;
+        }
+        return total;
+    }
+};
+
 int32_t damroll(int32_t num, int32_t sides)
 {
     if (sides <= 1)
         return num > 0 ? num : 0;
+    if (num <= 0)
+        return 0;
     // As many dice as one draw can serve share it: a draw of sides^k
     // outcomes is k independent dice, its digits in base sides.
     int per_draw = 1;
@@ -102,24 +136,13 @@ int32_t damroll(int32_t num, int32_t sides)
         span *= (uint32_t)sides;
         per_draw++;
     }
+    const dice_digits digits((uint32_t)sides);
     if (num <= per_draw) {
         // One draw serves every die.
-        uint32_t outcomes = 1;
-        for (int k = 0; k < num; k++)
-            outcomes *= (uint32_t)sides;
-        uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
-        int32_t sum = 0;
-        for (int k = 0; k < num; k++) {
-            sum += (int32_t)(v % (uint32_t)sides) + 1;
-            v /= (uint32_t)sides;
-        }
-        return sum;
+        return digits.sum((uint32_t)rand_int((int32_t)span), num);
     }
     // Many draws of the full span: the divisions are made ready once.
     const repeated_draw full(span);
-    const fast_divisor die((uint32_t)sides);
-    const digit_sum_table *t = sides <= DIGIT_SUM_SIDES ? digit_sums(sides) : nullptr;
-    const fast_divisor table_span(t ? t->span : 2);
     int32_t sum = 0;
     for (int32_t left = num; left > 0; left -= per_draw) {
         int dice = left < per_draw ? (int)left : per_draw;
@@ -132,21 +155,7 @@ int32_t damroll(int32_t num, int32_t sides)
         } else {
             v = full.draw();
         }
-        if (dice >= 4 && t) {
-            // Small dice by the table, as many at a look-up as it holds.
-            for (int k = 0; k < dice; k += t->digits) {
-                uint32_t q = table_span.quotient(v);
-                sum += t->sum[v - q * t->span];
-                v = q;
-            }
-            sum += dice;
-            continue;
-        }
-        for (int k = 0; k < dice; k++) {
-            uint32_t q = die.quotient(v);
-            sum += (int32_t)(v - q * (uint32_t)sides) + 1;
-            v = q;
-        }
+        sum += digits.sum(v, dice);
     }
     return sum;
 }

@@ -45,15 +45,6 @@ int32_t dungeon_store2_timer;
 static constexpr int32_t LIST_FULL = 32767;
 static constexpr int32_t LIST_CROWDED = 24575;
 
-uint32_t gen_feature_flags(int feat)
-{
-    if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
-        return 0;
-    if (f_info)
-        return f_info[feat].flags;
-    return world_feature_flags[feat];
-}
-
 static const dungeon_kind_type *gen_kind()
 {
     if (!gen_scratch || gen_scratch->kind <= 0 || !d_info || gen_scratch->kind >= max_d_idx ||
