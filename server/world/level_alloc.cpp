@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 static const int orth_dy[4] = {1, -1, 0, 0};
 static const int orth_dx[4] = {0, 0, 1, -1};
@@ -266,43 +267,63 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
             around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, FF_WALL);
         return around;
     };
-    // The grids a try could take, by the walls about them, counted once the
-    // tries of one count of walls have all failed: a count of walls that no
-    // grid has fails every try, and its tries are spared.
-    int with_walls[5] = {};
+    // Once the tries of one count of walls have all failed, the grids a try
+    // could take are listed by the walls about them: a try's number then
+    // stands for the m-th listed grid when it is below the m grids that have
+    // walls enough, which is as likely as hitting one of them on the level,
+    // and a count of walls that no grid has spares its tries.
+    static std::vector<gen_coord> listed[5];
     bool counted = false;
     auto grids_with = [&](int need) {
-        int n = 0;
+        size_t n = 0;
         for (int k = std::max(need, 0); k <= 4; k++)
-            n += with_walls[k];
+            n += listed[k].size();
         return n;
     };
     for (int n = 0; n < count; n++) {
         int need = walls;
         bool placed = false;
         while (!placed) {
-            bool hopeless = counted && grids_with(need) == 0;
-            for (int t = 0; t < STAIR_TRIES && !placed && !hopeless && rows * cols > 1; t++) {
+            uint32_t fitting = counted ? (uint32_t)grids_with(need) : 0;
+            for (int t = 0; t < STAIR_TRIES && !placed && (!counted || fitting) && rows * cols > 1;
+                 t++) {
                 uint32_t g = grids.next();
-                uint32_t row = cols > 1 ? by_row.quotient(g) : g;
-                int y = (int)row, x = (int)(g - row * cols);
-                if (!takes_stairs(y, x))
-                    continue;
-                int around = walls_about(y, x);
-                if (around < need)
-                    continue;
+                int y, x, around;
+                if (counted) {
+                    if (g >= fitting)
+                        continue;
+                    int k = 4;
+                    while (g >= listed[k].size())
+                        g -= (uint32_t)listed[k--].size();
+                    y = listed[k][g].y;
+                    x = listed[k][g].x;
+                    around = k;
+                } else {
+                    uint32_t row = cols > 1 ? by_row.quotient(g) : g;
+                    y = (int)row;
+                    x = (int)(g - row * cols);
+                    if (!takes_stairs(y, x))
+                        continue;
+                    around = walls_about(y, x);
+                    if (around < need)
+                        continue;
+                }
                 place_staircase(wpos, cave, y, x, feature);
                 placed = true;
-                if (counted && !takes_stairs(y, x))
-                    with_walls[around]--;
+                if (counted && !takes_stairs(y, x)) {
+                    listed[around][g] = listed[around].back();
+                    listed[around].pop_back();
+                }
             }
             if (placed)
                 break;
             if (!counted && rows * cols > 1) {
+                for (auto &l : listed)
+                    l.clear();
                 for (int y = 0; y < (int)rows; y++)
                     for (int x = 0; x < (int)cols; x++)
                         if (takes_stairs(y, x))
-                            with_walls[walls_about(y, x)]++;
+                            listed[walls_about(y, x)].push_back({(uint8_t)y, (uint8_t)x});
                 counted = true;
             }
             if (need == 0) {

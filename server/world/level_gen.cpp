@@ -351,28 +351,35 @@ static bool main_area_in_vaults = false;
 
 static void mark_main_area(level_cave cave, uint8_t *area)
 {
-    // What the walk needs of each grid, in one byte: whether it can be
-    // crossed, and whether it is floor, outside vaults or at all. Only the
-    // inner grids are open, so every neighbour of an open grid lies in the
-    // array and the walk needs no bounds.
-    constexpr uint8_t OPEN = 1, FLOOR = 2, FREE_FLOOR = 4;
+    // What the walk needs of each grid, in one byte: whether it is floor,
+    // outside vaults or at all; and in one word its area, with every grid
+    // that cannot be crossed marked as walked already. Only the inner grids
+    // can be crossed, so every neighbour of an open grid lies in the array and
+    // the walk needs no bounds.
+    constexpr uint8_t FLOOR = 2, FREE_FLOOR = 4;
+    constexpr uint16_t CLOSED = UINT16_MAX;
     static uint8_t grid[MAX_HGT * MAX_WID];
     static uint16_t comp[MAX_HGT * MAX_WID];
     static int32_t queue[MAX_HGT * MAX_WID];
     std::memset(grid, 0, sizeof grid);
-    std::memset(comp, 0, sizeof comp);
-    std::memset(area, 0, MAX_HGT * MAX_WID);
+    std::fill(std::begin(comp), std::end(comp), CLOSED);
     int h = gen_scratch->height, w = gen_scratch->width;
     // Each feature is looked up once, not at every grid and neighbour.
     uint8_t kind[256];
-    for (int f = 0; f < 256; f++)
-        kind[f] = (uint8_t)((passable_feature(f) ? OPEN : 0) | (gen_feat_is(f, FF_FLOOR) ? FLOOR : 0));
+    bool open[256];
+    for (int f = 0; f < 256; f++) {
+        open[f] = passable_feature(f);
+        kind[f] = (uint8_t)(gen_feat_is(f, FF_FLOOR) ? FLOOR : 0);
+    }
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
-            uint8_t k = kind[cave[y][x].feature];
-            if ((k & FLOOR) && !(cave[y][x].info & CELL_VAULT))
+            const grid_cell_type &c = cave[y][x];
+            uint8_t k = kind[c.feature];
+            if ((k & FLOOR) && !(c.info & CELL_VAULT))
                 k |= FREE_FLOOR;
             grid[y * MAX_WID + x] = k;
+            if (open[c.feature])
+                comp[y * MAX_WID + x] = 0;
         }
     static const int step[8] = {-MAX_WID - 1, -MAX_WID, -MAX_WID + 1, -1,
                                 1,            MAX_WID - 1, MAX_WID, MAX_WID + 1};
@@ -384,7 +391,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
             int start = y * MAX_WID + x;
-            if (comp[start] || !(grid[start] & OPEN))
+            if (comp[start])
                 continue;
             next++;
             int head = 0, tail = 0, size = 0, any = 0;
@@ -398,7 +405,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
                 any += (grid[g] & FLOOR) != 0;
                 for (int d : step) {
                     int n = g + d;
-                    if (comp[n] || !(grid[n] & OPEN))
+                    if (comp[n])
                         continue;
                     comp[n] = (uint16_t)next;
                     queue[tail++] = n;
