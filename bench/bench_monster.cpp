@@ -123,16 +123,25 @@ struct monster_world {
     }
 };
 
+constexpr int PASSES_MEASURED = 100;
+
 void BM_monster_pass(benchmark::State &state)
 {
     monster_world world((int)state.range(0), (int)state.range(1), (int)state.range(2));
+    // The first pass is the world's set-up: every monster is seen for the
+    // first time and its level's lists and memos are made.
+    run_monster_turns();
     for (auto _ : state)
         run_monster_turns();
     state.counters["monsters"] = (double)state.range(0);
 }
+// The world changes with every pass (the monsters close in on the players,
+// the remembered sight lines fill), so the count of passes is fixed: a
+// slower machine measures the same hundred passes, not fewer of them.
 BENCHMARK(BM_monster_pass)
     ->ArgsProduct({{1000, 8000, 32000}, {1, 50, 200}, {1, 100}})
     ->ArgNames({"monsters", "levels", "players"})
+    ->Iterations(PASSES_MEASURED)
     ->Unit(benchmark::kMillisecond);
 
 // Taking a slot once the list has reached its end, with nearly every slot in

@@ -49,13 +49,6 @@ static uint32_t noise_of_stealth(int stealth)
     return 1u << (30 - stealth);
 }
 
-static player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 static void raise_henc(monster_type *m, int max_lev)
 {
     if (max_lev > m->henc)
@@ -390,6 +383,9 @@ static bool looks_ready(int m_idx)
     return energy_with_pass_share(m) >= level_action_cost(&m->wpos);
 }
 
+// The grids of a sight line asked for ahead of its walk.
+constexpr int SIGHT_LINE_AHEAD = 8;
+
 // How many players the lists gave for a monster's level, while their stamp
 // holds.
 struct players_seen {
@@ -406,7 +402,7 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
     const monster_type *m = &monster_list[m_idx];
     // A monster alone on its level reads no more than its record.
     int n;
-    players_on_level(&m->wpos, &n);
+    const int16_t *on_level = players_on_level(&m->wpos, &n);
     *seen = {m_idx, m->wpos, n, level_lists_stamp()};
     if (!n)
         return;
@@ -417,8 +413,16 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
         __builtin_prefetch(&cave[y][m->mx - 1]);
         __builtin_prefetch(&cave[y][m->mx + 1]);
     }
-    if (n >= MEMO_CROWD && !sight_memos.empty())
-        __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
+    if (n >= MEMO_CROWD) {
+        if (!sight_memos.empty())
+            __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
+        return;
+    }
+    // Without a memo the target choice walks the players' lines to the
+    // monster; most stop within a few grids of the player.
+    for (int k = 0; k < n; k++)
+        if (const player_type *p = player_at_index(on_level[k]))
+            prefetch_sight_line(cave, p->py, p->px, m->my, m->mx, SIGHT_LINE_AHEAD);
 }
 
 static void prefetch_neighbours(const monster_type *m)
@@ -484,7 +488,7 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
             suppress_messages = 1;
         monster_take_turn(Ind, m_idx);
         // The turn may have killed the monster or moved players about.
-        p = player_at(Ind);
+        p = player_at_index(Ind);
         if (p && m->r_idx && std::abs(m->my - p->py) <= 1 && std::abs(m->mx - p->px) <= 1)
             m->last_adjacent_id = (int16_t)p->id;
         suppress_messages = 0;
@@ -496,7 +500,7 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
         else
             golem_take_turn(m_idx);
         level_player_copy_stale(&wpos);
-        p = player_at(Ind);
+        p = player_at_index(Ind);
     }
 
     // When the target died or left the level, the rest wait for a later pass.

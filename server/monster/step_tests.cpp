@@ -138,7 +138,9 @@ bool try_intercept_monster(int m_idx, int chance, const char *verb)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx || !find_level_cave(&m->wpos))
         return false;
-    const monster_race_type *r = monster_race_of(m);
+    // The race is looked up only for a player who can try: most steps have
+    // nobody next to the monster.
+    const monster_race_type *r = nullptr;
     int n;
     const level_player_copy *on_level = level_player_copies(&m->wpos, &n);
     for (int k = 0; k < n; k++) {
@@ -151,6 +153,8 @@ bool try_intercept_monster(int m_idx, int chance, const char *verb)
             continue;
         if (p->confused || p->stun || p->afraid || p->paralyzed)
             continue;
+        if (!r)
+            r = monster_race_of(m);
         int v = interception_value(p, r, chance);
         if (v <= 0 || rand_int(100) >= v)
             continue;

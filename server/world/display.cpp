@@ -627,8 +627,9 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         int n;
         const int16_t *on_level = players_on_level(wpos, &n);
         for (int k = 0; k < n; k++) {
+            // Most players of a crowded level have the grid off their screen.
             player_type *p = player_at(on_level[k]);
-            if (p && p->wpos == *wpos)
+            if (p && p->wpos == *wpos && in_panel(p, y, x))
                 redraw_grid(on_level[k], y, x);
         }
         return;

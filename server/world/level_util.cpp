@@ -89,7 +89,8 @@ int find_level_slot(int32_t key)
     return -1;   // cannot happen: the table has more slots than there are players
 }
 
-void build_level_lists()
+// Kept out of line: the lookups that find the lists up to date stay short.
+[[gnu::noinline]] void build_level_lists()
 {
     for (int k = 0; k < used_slot_count; k++)
         level_slots[used_slots[k]].key = LEVEL_KEY_NONE;

@@ -19,13 +19,15 @@ static inline bool sight_passes(level_cave cave, int y, int x)
 }
 
 // The walk of a sight line: which grids it examines, in order, is fixed by
-// its two ends. A walk that stops at the first grid that stops sight gives
-// that grid; a walk of the whole line (WHOLE) gives the last one, the
-// stopping grid nearest the far end. Either grid alone decides: while it
-// still stops sight the line stays blocked.
-template <bool WHOLE> struct sight_walk;
+// its two ends. A walk that stops at the first grid that stops sight
+// (FIRST_STOP) gives that grid; a walk of the whole line (WHOLE_LINE) gives
+// the last one, the stopping grid nearest the far end. Either grid alone
+// decides: while it still stops sight the line stays blocked. A walk AHEAD
+// only asks for the line's first grids ahead of a walk to come.
+enum sight_walk_kind { FIRST_STOP, WHOLE_LINE, AHEAD };
+template <sight_walk_kind KIND> struct sight_walk;
 
-template <> struct sight_walk<false> {
+template <> struct sight_walk<FIRST_STOP> {
     level_cave cave;
     int *stop;
 
@@ -43,7 +45,7 @@ template <> struct sight_walk<false> {
 
 // The whole line's grids are noted first and read from the far end back,
 // so only the grids up to the last stopping one are read.
-template <> struct sight_walk<true> {
+template <> struct sight_walk<WHOLE_LINE> {
     level_cave cave;
     int *stop;
     int16_t ys[2 * (MAX_HGT + MAX_WID)], xs[2 * (MAX_HGT + MAX_WID)];
@@ -70,10 +72,28 @@ template <> struct sight_walk<true> {
     }
 };
 
+// The grids the walk would read first, asked for and not read: the walk
+// ends after `left` of them.
+template <> struct sight_walk<AHEAD> {
+    level_cave cave;
+    int *stop;
+    int left = 0;
+
+    bool passes(int y, int x)
+    {
+        if (--left < 0 || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+            return false;
+        __builtin_prefetch(&cave[y][x]);
+        return true;
+    }
+    bool clear() const { return true; }
+};
+
 // *stop receives the grid (y * MAX_WID + x) that decides a blocked line
 // (see sight_walk). A knight's move may also see past the shared grid, so
 // it reports no stopping grid (-1).
-template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
+template <sight_walk_kind KIND>
+static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop, int ahead = 0)
 {
     *stop = -1;
     int dy = y2 - y1, dx = x2 - x1;
@@ -82,9 +102,11 @@ template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int 
     if (ax < 2 && ay < 2)
         return true;
 
-    sight_walk<WHOLE> walk;
+    sight_walk<KIND> walk;
     walk.cave = cave;
     walk.stop = stop;
+    if constexpr (KIND == AHEAD)
+        walk.left = ahead;
     if (dx == 0) {
         int sy = dy > 0 ? 1 : -1;
         for (int ty = y1 + sy; ty != y2; ty += sy)
@@ -108,6 +130,9 @@ template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int 
     bool knight = (ax == 1 && ay == 2) || (ay == 1 && ax == 2);
     if (knight)
         walk.stop = nullptr;
+    if constexpr (KIND == AHEAD)
+        if (knight)
+            return false;   // two grids, read at once by the walk to come
     if (ax == 1 && ay == 2 && sight_passes(cave, y1 + sy, x1))
         return true;
     if (ay == 1 && ax == 2 && sight_passes(cave, y1, x1 + sx))
@@ -179,7 +204,7 @@ template <bool WHOLE> static bool los_walk(level_cave cave, int y1, int x1, int 
 
 static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 {
-    return los_walk<false>(cave, y1, x1, y2, x2, stop);
+    return los_walk<FIRST_STOP>(cave, y1, x1, y2, x2, stop);
 }
 
 bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int *witness)
@@ -189,7 +214,7 @@ bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int 
         return false;
     // One walk of the whole line: its grids are read from the far end back,
     // so a blocked line reads only the grids up to its last stopping grid.
-    return los_walk<true>(cave, y1, x1, y2, x2, witness);
+    return los_walk<WHOLE_LINE>(cave, y1, x1, y2, x2, witness);
 }
 
 bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
@@ -198,6 +223,14 @@ bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
         return false;
     int stop;
     return los_in_cave(cave, y1, x1, y2, x2, &stop);
+}
+
+void prefetch_sight_line(level_cave cave, int y1, int x1, int y2, int x2, int grids)
+{
+    if (!cave)
+        return;
+    int stop;
+    los_walk<AHEAD>(cave, y1, x1, y2, x2, &stop, grids);
 }
 
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)

@@ -142,17 +142,18 @@ struct wild_sector_type {
 // Indexed [wy][wx].
 extern wild_sector_type wild_grid[MAX_WILD_Y][MAX_WILD_X];
 
-// The look-ups below are asked for at nearly every grid a level's making
-// touches, so they live here, where every caller can take them in line.
-
 // Whether the sector of a position lies on the world grid.
 inline bool worldpos_in_world(const worldpos *wpos)
 {
     return wpos && wpos->wx >= 0 && wpos->wx < MAX_WILD_X && wpos->wy >= 0 && wpos->wy < MAX_WILD_Y;
 }
 
-// The tower (wz above 0) or dungeon (below 0) of the position's sector; null
-// on the surface and off the world.
+// The level lookups below are defined here: the monster pass asks for them
+// many times in every monster's turn, and the making of a level at nearly
+// every grid it touches.
+
+// The tower (wz above 0) or the dungeon (below 0) of the position's sector;
+// null for the surface, a sector off the grid or one without it.
 inline level_stack_type *find_level_stack(const worldpos *wpos)
 {
     if (!worldpos_in_world(wpos))
@@ -204,6 +205,7 @@ inline int worldpos_depth(const worldpos *wpos)
         return stack->base_level + wpos->wz - 1;
     return stack->base_level - wpos->wz - 1;
 }
+
 void copy_worldpos(worldpos *dest, const worldpos *src);
 
 void set_level_down_x(const worldpos *wpos, uint8_t value);
