@@ -1,6 +1,7 @@
 #include "data/config.h"
 #include "support/fuzz_fixture.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static std::string path;
     if (path.empty()) {
         fuzz_quiet_log();
+        // A rate line starts the tick timer, which the target stops after
+        // each input: its signals stay pending instead of interrupting the
+        // run thousands of times a second.
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        sigprocmask(SIG_BLOCK, &alarm, nullptr);
         path = fuzz_scratch_dir() + "/fuzz.cfg";
         set_config_file_path(path.c_str());
     }

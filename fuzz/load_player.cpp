@@ -107,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ok && !why)
         std::abort();
     if (ok && character_loaded) {
-        if (p->inven_cnt < 0 || p->inven_cnt > INVEN_PACK || p->equip_cnt < 0 ||
+        // The pack may hold one more than its slots: the overflow slot,
+        // dropped at the first pack check after the load.
+        if (p->inven_cnt < 0 || p->inven_cnt > INVEN_PACK + 1 || p->equip_cnt < 0 ||
             p->equip_cnt > INVEN_TOTAL - INVEN_WIELD)
             std::abort();
         // What was loaded saves again.

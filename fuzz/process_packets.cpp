@@ -2,10 +2,12 @@
 // reads from memory, its character in play on the town level: the first byte
 // chooses how many bytes each read takes (its low five bits) and whether the
 // character is a dungeon master (its top bit: administrators' packets such as
-// file uploads are carried out, into the scratch library directory), the
-// second the character's energy, the rest is what the client sends. Every receiver must wait, refuse or carry
-// out, never crash, and the connection table must stay consistent. Between
-// inputs the character is put back as it came into play; only an input that
+// file uploads and script lines are carried out, the files into the scratch
+// library directory, the script lines in the fixture's guarded interpreter),
+// the second the character's energy, the rest is what the client sends.
+// Every receiver must wait, refuse or carry out, never crash, and the
+// connection table must stay consistent. After every input the character
+// and the town level are put back as they came into play; only an input that
 // ends the connection or takes the character off the level costs a new login.
 #include "core/client_packets.h"
 #include "core/connection.h"
@@ -25,6 +27,20 @@
 namespace {
 
 memory_stream_type stream;
+
+// An administrator's words that end the server (a shutdown, at once or at
+// runlevel 0) or raise the fatal signal whose handler saves everything, as
+// they should: an input that holds one runs as a player's.
+bool ends_the_server(const uint8_t *data, size_t size)
+{
+    for (const char *word : {"/shutdown", "/quit", "/crash", "@!shutdown"}) {
+        size_t n = std::strlen(word);
+        for (size_t i = 0; i + n <= size; i++)
+            if (std::memcmp(data + i, word, n) == 0)
+                return true;
+    }
+    return false;
+}
 
 void init_once()
 {
@@ -47,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     stream = memory_stream_type{};
     stream.read_chunk = data[0] % 32 == 0 ? 0 : data[0] % 32;
     fuzz_enter_play(&stream, (int16_t)(data[1] * 4));
-    bool admin = (data[0] & 0x80) != 0;
+    bool admin = (data[0] & 0x80) != 0 && !ends_the_server(data, size);
     Players_real[1]->admin_dm = admin ? 1 : 0;
     if (admin)
         for (const char *sub : {"lib/scpt", "lib/text", "lib/game"})
@@ -67,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     fuzz_check(connections_in_use >= 0 && connections_in_use <= max_connections);
     fuzz_check(NumPlayers >= 0 && NumPlayers <= 1);
+    fuzz_leave_play();
     return 0;
 }

@@ -72,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     fuzz_check(connections_in_use >= 0 && connections_in_use <= max_connections);
     fuzz_check(NumPlayers >= 0 && NumPlayers <= 1);
+    fuzz_leave_play();
     return 0;
 }

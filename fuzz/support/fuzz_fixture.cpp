@@ -11,12 +11,19 @@
 #include "data/paths.h"
 #include "player/birth.h"
 #include "player/hostility.h"
+#include "player/id_table.h"
 #include "player/pending.h"
 #include "player/player.h"
 #include "core/client_packets.h"
 #include "core/file_transfer.h"
 #include "core/tick.h"
+#include "monster/monster.h"
+#include "object/artifact.h"
+#include "object/object.h"
+#include "script/script_host.h"
 #include "world/cave.h"
+#include "world/grid_special.h"
+#include "world/worldpos.h"
 
 #include <cerrno>
 #include <csignal>
@@ -26,10 +33,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <ctime>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <map>
+#include <vector>
 #include <unistd.h>
+
+extern "C" {
+#include <lauxlib.h>
+}
 
 // A fuzz run needs no durability, and a sync per saved file would cost more
 // than the rest of an input. These take the place of the C library's for the
@@ -120,24 +133,33 @@ void fuzz_clear_scratch(const char *sub)
 
 void fuzz_write_file(const std::string &path, const uint8_t *data, size_t size)
 {
-    static std::map<std::string, int> open_files;
-    int &fd = open_files.try_emplace(path, -1).first->second;
+    struct held_file {
+        int fd = -1;
+        struct stat st{};   // as it was after the last write
+    };
+    static std::map<std::string, held_file> open_files;
+    held_file &f = open_files[path];
     struct stat held, named;
-    if (fd >= 0 && (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
-                    held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
-        close(fd);
-        fd = -1;
+    if (f.fd >= 0 && (fstat(f.fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
+                      held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+        close(f.fd);
+        f.fd = -1;
     }
-    if (fd < 0)
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    fuzz_check(fd >= 0);
+    if (f.fd < 0) {
+        f.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fuzz_check(f.fd >= 0 && fstat(f.fd, &f.st) == 0);
+    } else {
+        f.st = held;
+    }
     size_t done = 0;
     while (done < size) {
-        ssize_t n = pwrite(fd, data + done, size - done, (off_t)done);
+        ssize_t n = pwrite(f.fd, data + done, size - done, (off_t)done);
         fuzz_check(n > 0);
         done += (size_t)n;
     }
-    fuzz_check(ftruncate(fd, (off_t)size) == 0);
+    // Only a file longer than the input needs cutting.
+    if ((off_t)size < f.st.st_size)
+        fuzz_check(ftruncate(f.fd, (off_t)size) == 0);
 }
 
 void fuzz_close_client(int fd)
@@ -150,6 +172,96 @@ void fuzz_close_client(int fd)
 static char *dir_path(const std::string &path)
 {
     return string_duplicate(path.c_str());
+}
+
+
+// An administrator may run any script line, and the interpreter has the
+// input/output and system libraries: in a fuzz run a line could end the
+// process, run a program, write any file, read standard input, loop for
+// ever or take all memory. Here those calls raise a script error instead, a
+// run of script code stops after two seconds without a pause, and the
+// interpreter's memory has a ceiling; the faults of the engine's bindings
+// and of the scripts still come through.
+namespace {
+
+constexpr size_t SCRIPT_MEMORY_CEILING = 256u << 20;
+// The hook runs every this many instructions.
+constexpr int SCRIPT_HOOK_STEP = 100000;
+// Hook calls closer together than this belong to one run of script code.
+constexpr double SCRIPT_RUN_GAP = 0.02;
+constexpr double SCRIPT_RUN_LIMIT = 2.0;
+
+struct script_allocator {
+    lua_Alloc inner = nullptr;
+    void *inner_ud = nullptr;
+    size_t held = 0;
+    uint64_t growths = 0;   // allocations and enlargements so far
+} script_memory;
+double script_run_start = 0, script_last_hook = 0;
+
+double seconds_now()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+void *limited_script_alloc(void *ud, void *ptr, size_t osize, size_t nsize)
+{
+    script_allocator *a = (script_allocator *)ud;
+    size_t old_size = ptr ? osize : 0;
+    if (nsize > old_size && a->held - old_size + nsize > SCRIPT_MEMORY_CEILING)
+        return nullptr;
+    void *q = a->inner(a->inner_ud, ptr, osize, nsize);
+    if (q || nsize == 0)
+        a->held = a->held - old_size + nsize;
+    if (nsize > old_size)
+        a->growths++;
+    return q;
+}
+
+void script_time_hook(lua_State *L, lua_Debug *)
+{
+    double now = seconds_now();
+    if (now - script_last_hook > SCRIPT_RUN_GAP)
+        script_run_start = now;
+    script_last_hook = now;
+    if (now - script_run_start > SCRIPT_RUN_LIMIT) {
+        script_run_start = now;
+        luaL_error(L, "script run stopped: two seconds without a pause in a fuzz run");
+    }
+}
+
+const char *const sandbox_source =
+    "local function refused() error('refused in a fuzz run', 2) end\n"
+    "os.exit = refused; os.execute = refused; os.remove = refused\n"
+    "os.rename = refused; os.tmpname = refused\n"
+    "io.open = refused; io.popen = refused; io.lines = refused\n"
+    "io.input = refused; io.output = refused; io.read = refused\n"
+    "dofile = refused; loadfile = refused\n"
+    "debug.sethook = refused; debug.debug = refused\n";
+
+void sandbox_scripts()
+{
+    lua_State *L = script_state;
+    fuzz_check(L != nullptr);
+    fuzz_check(luaL_loadstring(L, sandbox_source) == 0 && lua_pcall(L, 0, 0, 0) == 0);
+    script_memory.inner = lua_getallocf(L, &script_memory.inner_ud);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    script_memory.held = (size_t)lua_gc(L, LUA_GCCOUNT, 0) * 1024u + (size_t)lua_gc(L, LUA_GCCOUNTB, 0);
+    lua_setallocf(L, limited_script_alloc, &script_memory);
+    lua_sethook(L, script_time_hook, LUA_MASKCOUNT, SCRIPT_HOOK_STEP);
+}
+
+}  // namespace
+
+void fuzz_collect_script_garbage()
+{
+    static uint64_t seen = 0;
+    if (!script_state || script_memory.growths == seen)
+        return;
+    lua_gc(script_state, LUA_GCCOLLECT, 0);
+    seen = script_memory.growths;
 }
 
 void fuzz_start_game()
@@ -194,6 +306,7 @@ void fuzz_start_game()
     // script line reads from there) never touches the source tree.
     string_release(lib_dir_scpt);
     lib_dir_scpt = dir_path(dir + "/lib/scpt");
+    sandbox_scripts();
 }
 
 // A connection in play whose character was made and placed as a login does
@@ -230,6 +343,198 @@ static void add_playing_connection(memory_stream_type *stream, int16_t energy)
     player_of_conn_id[1] = 1;
 }
 
+// The town level as it stood when the first character came into play: its
+// grids (the character's own mark left out) with the facts hung on them, the
+// monster and object lists (holding nothing but the town's, packed), the
+// races' and artifacts' counts and the runlevel. Put back after every input,
+// so that what one input built, dropped, summoned or killed never meets the
+// next one; every other level is let go then.
+namespace {
+
+struct special_copy {
+    uint8_t kind;
+    decltype(grid_special_type::data) data;
+    sign_block_type sign;
+    uint16_t key_code;
+};
+
+struct town_copy {
+    bool kept = false;
+    worldpos wpos{};
+    std::vector<grid_cell_type> cells;       // specials left out
+    std::vector<special_copy> specials;      // each grid's list in order
+    std::vector<int32_t> first_special;      // per grid, into specials; one past the end last
+    std::vector<monster_type> monsters;
+    std::vector<object_type> objects;
+    std::vector<uint8_t> race_counts;
+    uint16_t breeders = 0;
+    std::vector<artifact_type> artifacts;
+    int16_t runlevel = 0;
+} town;
+
+special_copy copy_special(const grid_special_type *r)
+{
+    special_copy c{};
+    c.kind = r->kind;
+    c.data = r->data;
+    if (r->kind == SPECIAL_SIGN && r->data.ptr)
+        c.sign = *(const sign_block_type *)r->data.ptr;
+    if (r->kind == SPECIAL_KEY_DOOR)
+        c.key_code = key_door_code(r);
+    return c;
+}
+
+bool same_special(const grid_special_type *r, const special_copy &c)
+{
+    if (r->kind != c.kind)
+        return false;
+    if (r->kind == SPECIAL_SIGN) {
+        sign_block_type none{};
+        const sign_block_type *b = r->data.ptr ? (const sign_block_type *)r->data.ptr : &none;
+        return std::memcmp(b, &c.sign, sizeof c.sign) == 0 && (r->data.ptr != nullptr) == (c.data.ptr != nullptr);
+    }
+    if (r->kind == SPECIAL_KEY_DOOR)
+        return key_door_code(r) == c.key_code && (r->data.ptr != nullptr) == (c.data.ptr != nullptr);
+    return std::memcmp(&r->data, &c.data, sizeof c.data) == 0;
+}
+
+void keep_town(const worldpos &w)
+{
+    level_cave cave = find_level_cave(&w);
+    fuzz_check(cave != nullptr);
+    // Packed lists: the copies hold every slot up to the end in use.
+    compress_monster_list(0, false);
+    compact_object_list(0, false);
+    town.wpos = w;
+    town.cells.assign((size_t)MAX_HGT * MAX_WID, grid_cell_type{});
+    town.first_special.assign((size_t)MAX_HGT * MAX_WID + 1, 0);
+    town.specials.clear();
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            size_t i = (size_t)y * MAX_WID + x;
+            grid_cell_type c = cave[y][x];
+            town.first_special[i] = (int32_t)town.specials.size();
+            for (const grid_special_type *r = c.specials; r; r = r->next)
+                town.specials.push_back(copy_special(r));
+            c.specials = nullptr;
+            if (c.occupant < 0)
+                c.occupant = 0;
+            town.cells[i] = c;
+        }
+    town.first_special.back() = (int32_t)town.specials.size();
+    for (int i = 1; i < m_max; i++)
+        fuzz_check(!monster_list[i].r_idx || (monster_list[i].wpos == w && !monster_list[i].race_record));
+    for (int i = 1; i < o_max; i++)
+        fuzz_check(!o_list[i].k_idx || o_list[i].wpos == w);
+    town.monsters.assign(monster_list, monster_list + m_max);
+    town.objects.assign(o_list, o_list + o_max);
+    town.race_counts.clear();
+    for (uint32_t r = 0; r_info && r_head && r < r_head->max_records; r++)
+        town.race_counts.push_back(r_info[r].cur_num);
+    town.breeders = breeder_count;
+    town.artifacts.assign(a_info, a_info + (a_info ? max_a_idx : 0));
+    town.runlevel = cfg.runlevel;
+    town.kept = true;
+}
+
+// Every level in memory but the town's goes, so that no grid names a slot
+// of the lists about to be put back.
+void free_other_levels()
+{
+    for (int y = 0; y < MAX_WILD_Y; y++)
+        for (int x = 0; x < MAX_WILD_X; x++) {
+            const wild_sector_type &sector = wild_grid[y][x];
+            if (sector.cave && !(x == town.wpos.wx && y == town.wpos.wy)) {
+                worldpos w = {(int16_t)x, (int16_t)y, 0};
+                free_level_cave(&w);
+            }
+            for (int t = 0; t < 2; t++) {
+                const level_stack_type *stack = t ? sector.tower : sector.dungeon;
+                for (int n = 1; stack && stack->floors && n <= stack->floor_count; n++)
+                    if (stack->floors[n - 1].cave) {
+                        worldpos w = {(int16_t)x, (int16_t)y, (int16_t)(t ? n : -n)};
+                        free_level_cave(&w);
+                    }
+            }
+        }
+}
+
+void restore_town()
+{
+    free_other_levels();
+
+    for (int i = 1; i < m_max; i++)
+        if (monster_list[i].race_record) {
+            mem_release(monster_list[i].race_record, (int32_t)sizeof(monster_race_type));
+            monster_list[i].race_record = nullptr;
+        }
+    int used = std::max<int>(m_max, (int)town.monsters.size());
+    std::memset((void *)monster_list, 0, sizeof(monster_type) * (size_t)std::min(used, MAX_M_IDX));
+    std::memcpy((void *)monster_list, town.monsters.data(), sizeof(monster_type) * town.monsters.size());
+    m_max = (int32_t)town.monsters.size();
+    monster_slot_cursor = m_max;
+    live_monster_count = 0;
+    for (int i = 0; i < m_max; i++)
+        live_monster_list[live_monster_count++] = (int16_t)i;
+    breeder_count = town.breeders;
+    for (size_t r = 0; r < town.race_counts.size(); r++)
+        r_info[r].cur_num = town.race_counts[r];
+
+    used = std::max<int>(o_max, (int)town.objects.size());
+    std::memset((void *)o_list, 0, sizeof(object_type) * (size_t)std::min(used, MAX_O_IDX));
+    std::memcpy((void *)o_list, town.objects.data(), sizeof(object_type) * town.objects.size());
+    o_max = (int32_t)town.objects.size();
+    // Rebuilds the list of live slots for exactly these.
+    compact_object_list(0, false);
+    if (!town.artifacts.empty())
+        std::memcpy((void *)a_info, town.artifacts.data(), sizeof(artifact_type) * town.artifacts.size());
+
+    if (!find_level_cave(&town.wpos))
+        alloc_level_cave(&town.wpos);
+    level_cave cave = find_level_cave(&town.wpos);
+    fuzz_check(cave != nullptr);
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            size_t i = (size_t)y * MAX_WID + x;
+            grid_cell_type *c = &cave[y][x];
+            int32_t from = town.first_special[i], to = town.first_special[i + 1];
+            if (!c->specials && from == to) {
+                *c = town.cells[i];
+                continue;
+            }
+            bool same = true;
+            int32_t k = from;
+            for (const grid_special_type *r = c->specials; r && same; r = r->next, k++)
+                same = k < to && same_special(r, town.specials[(size_t)k]);
+            same = same && k == to;
+            if (!same) {
+                while (c->specials)
+                    remove_grid_special(c, c->specials);
+                // The list is built from its end, each record going in front.
+                for (int32_t j = to - 1; j >= from; j--) {
+                    const special_copy &copy = town.specials[(size_t)j];
+                    grid_special_type *r = add_grid_special(c, copy.kind);
+                    fuzz_check(r != nullptr);
+                    if (copy.kind == SPECIAL_SIGN) {
+                        if (copy.data.ptr)
+                            *sign_block(r) = copy.sign;
+                    } else if (copy.kind == SPECIAL_KEY_DOOR) {
+                        if (copy.data.ptr)
+                            set_key_door_code(r, copy.key_code);
+                    } else {
+                        r->data = copy.data;
+                    }
+                }
+            }
+            grid_special_type *kept = c->specials;
+            *c = town.cells[i];
+            c->specials = kept;
+        }
+    cfg.runlevel = town.runlevel;
+}
+
+}  // namespace
+
 // The character as it came into play, and where it stood.
 static player_type snapshot;
 static bool in_play = false;
@@ -238,53 +543,81 @@ static bool in_play = false;
 // the buffers emptied, the character's record copied back and its grid taken
 // again. False when the connection or the character is gone, or the character
 // left the level (a fresh login is then needed).
-static bool restore_playing_connection(memory_stream_type *stream, int16_t energy)
+static bool restore_playing_connection()
 {
     connection_type *c = &connections[0];
     player_type *p = NumPlayers == 1 ? Players_real[1] : nullptr;
     if (!in_play || c->state != CS_PLAY || !p || p->conn != 0 ||
-        std::memcmp(&p->wpos, &snapshot.wpos, sizeof p->wpos) != 0)
-        return false;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave)
-        return false;
-    if (cave[p->py][p->px].occupant == -1)
-        cave[p->py][p->px].occupant = 0;
-    if (cave[snapshot.py][snapshot.px].occupant != 0)
+        std::memcmp(&p->wpos, &snapshot.wpos, sizeof p->wpos) != 0 || !find_level_cave(&p->wpos))
         return false;
     free_hostile_list(&p->hostile);
     free_hostile_list(&p->ignore_list);
     if (p->remote_ignore_list)
         return false;
     *p = snapshot;
-    p->energy = energy;
-    cave[p->py][p->px].occupant = -1;
     drop_connection_transfers(0);
     for (sockbuf_type *sb : {&c->read_buf, &c->write_buf, &c->reliable_queue, &c->command_queue})
         sockbuf_clear(sb);
-    sockbuf_attach_memory(&c->read_buf, stream);
     set_connection_state(0, CS_PLAY, TIMEOUT_PLAY);
     return true;
 }
 
+// A fresh login of the character, its first sendings done, and its record
+// kept as the snapshot; the first one also keeps the town.
+static void log_in_anew()
+{
+    static memory_stream_type nothing;
+    nothing = memory_stream_type{};
+    fuzz_clear_scratch("save");
+    add_playing_connection(&nothing, 0);
+    // What a new character has to be sent goes out once, before the
+    // snapshot, so that not every input pays for the whole map.
+    process_player_notices(1);
+    process_player_updates(1);
+    send_player_redraws(1);
+    process_player_windows(1);
+    fuzz_check(connections[0].state == CS_PLAY && NumPlayers == 1);
+    player_type *p = Players_real[1];
+    if (!town.kept)
+        keep_town(p->wpos);
+    level_cave cave = find_level_cave(&p->wpos);
+    fuzz_check(cave && cave[p->py][p->px].occupant == -1);
+    snapshot = *p;
+    in_play = true;
+    connection_type *c = &connections[0];
+    for (sockbuf_type *sb : {&c->read_buf, &c->write_buf, &c->reliable_queue, &c->command_queue})
+        sockbuf_clear(sb);
+}
+
 int fuzz_enter_play(memory_stream_type *stream, int16_t energy)
 {
-    if (!restore_playing_connection(stream, energy)) {
+    if (!in_play)
+        log_in_anew();
+    sockbuf_attach_memory(&connections[0].read_buf, stream);
+    Players_real[1]->energy = energy;
+    return 1;
+}
+
+void fuzz_leave_play()
+{
+    bool kept = restore_playing_connection();
+    if (!kept) {
         if (connections[0].state != CS_FREE)
             destroy_connection(0, "fuzz over");
         fuzz_check(connections_in_use == 0);
         fuzz_check(NumPlayers == 0);
-        fuzz_clear_scratch("save");
-        add_playing_connection(stream, energy);
-        // What a new character has to be sent goes out once, before the
-        // snapshot, so that not every input pays for the whole map.
-        process_player_notices(1);
-        process_player_updates(1);
-        send_player_redraws(1);
-        process_player_windows(1);
-        fuzz_check(connections[0].state == CS_PLAY && NumPlayers == 1);
-        snapshot = *Players_real[1];
-        in_play = true;
+        // The character is gone with its save: the id table forgets it too.
+        remove_player_id_entry(snapshot.id);
+        in_play = false;
     }
-    return 1;
+    restore_town();
+    if (kept) {
+        level_cave cave = find_level_cave(&snapshot.wpos);
+        cave[snapshot.py][snapshot.px].occupant = -1;
+    } else {
+        // Within this input, so that what the login holds is balanced by
+        // what the lost connection let go.
+        log_in_anew();
+    }
+    fuzz_collect_script_garbage();
 }

@@ -44,14 +44,31 @@ void fuzz_close_client(int fd);
 // text/ and game/, empty) in the scratch directory (the working directory becomes the
 // scratch directory), a fresh world with its town level, the player and
 // connection tables. Once the scripts are loaded the script directory is the
-// scratch lib/scpt/, where administrators' script uploads go. Called once;
-// later calls do nothing.
+// scratch lib/scpt/, where administrators' script uploads go. The
+// interpreter is guarded for a fuzz run: the calls that would end the
+// process, run a program, open a file or read standard input raise a script
+// error, a run of script code stops after two seconds without a pause, and
+// its memory has a ceiling. Called once; later calls do nothing.
 void fuzz_start_game();
 
-// Connection slot 0 in play, reading from stream, with a new character
-// (player 1) on the town level as a login leaves it, its energy set. Between
-// inputs the connection and the character are put back as they were right
-// after the login (buffers emptied, the record copied back, its grid taken
-// again); only an input that ended the connection or took the character off
-// the level costs a new login. Needs fuzz_start_game first. The player index.
+// A full collection of the script interpreter's garbage when scripts took
+// memory since the last one: what a run left for a later collection would
+// count as this input's growth.
+void fuzz_collect_script_garbage();
+
+// Connection slot 0 in play, reading from stream, with a character (player
+// 1) on the town level as a new character's login leaves it, its energy set.
+// The login is made once and kept: fuzz_leave_play puts the character back.
+// Needs fuzz_start_game first. The player index.
 int fuzz_enter_play(memory_stream_type *stream, int16_t energy);
+
+// Ends an input of fuzz_enter_play: the connection and the character are put
+// back as they were right after the login (buffers emptied, the record
+// copied back, its grid taken again), every level but the town's is let go,
+// and the town level comes back as it was when the first character came
+// into play: its grids and what hangs on them, its monsters and objects, the
+// races' and artifacts' counts and the runlevel. An input that ended the
+// connection or took the character off the level costs a new login at the
+// next fuzz_enter_play. Everything the input made is let go within the input
+// itself, so that the leak check sees no growth.
+void fuzz_leave_play();

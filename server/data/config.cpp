@@ -5,6 +5,8 @@
 #include "core/sched.h"
 #include "core/tick.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
@@ -294,6 +296,26 @@ static void set_bool_option(size_t offset, const char *value)
 
 // One line without its line end: KEY, then any words beginning with '=', then
 // the value. Everything after the value is ignored.
+// The entry of the option named key (the first of the table's entries of
+// that name), or null: a search of the names in order instead of a
+// comparison with every one.
+static const config_key_type *find_config_key(const char *key)
+{
+    constexpr size_t count = sizeof config_keys / sizeof config_keys[0];
+    static const std::array<const config_key_type *, count> by_name = [] {
+        std::array<const config_key_type *, count> order;
+        for (size_t i = 0; i < count; i++)
+            order[i] = &config_keys[i];
+        std::stable_sort(order.begin(), order.end(), [](const config_key_type *a, const config_key_type *b) {
+            return std::strcmp(a->key, b->key) < 0;
+        });
+        return order;
+    }();
+    auto it = std::lower_bound(by_name.begin(), by_name.end(), key,
+                               [](const config_key_type *k, const char *name) { return std::strcmp(k->key, name) < 0; });
+    return it != by_name.end() && std::strcmp((*it)->key, key) == 0 ? *it : nullptr;
+}
+
 static void apply_config_line(char *line)
 {
     char *save = nullptr;
@@ -315,9 +337,8 @@ static void apply_config_line(char *line)
     if (len > 0 && value[len - 1] == '"')
         value[len - 1] = '\0';
 
-    for (const config_key_type &k : config_keys) {
-        if (std::strcmp(k.key, key) != 0)
-            continue;
+    if (const config_key_type *found = find_config_key(key)) {
+        const config_key_type &k = *found;
         switch (k.kind) {
         case OPT_BOOL:
             set_bool_option(k.offset, value);

@@ -265,23 +265,6 @@ static void write_towns()
     }
 }
 
-static void free_town_list()
-{
-    for (int t = 0; t < town_count; t++) {
-        store_type *stores = town_list[t].stores;
-        if (!stores)
-            continue;
-        for (int i = 0; i < town_list[t].num_stores; i++)
-            if (stores[i].stock)
-                mem_release(stores[i].stock, (int32_t)(stores[i].stock_size * sizeof(object_type)));
-        mem_release(stores, (int32_t)(town_list[t].num_stores * sizeof(store_type)));
-    }
-    if (town_list)
-        mem_release(town_list, (int32_t)(town_count * sizeof(town_site_type)));
-    town_list = nullptr;
-    town_count = 0;
-}
-
 static int read_towns()
 {
     uint16_t count;

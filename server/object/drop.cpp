@@ -81,6 +81,14 @@ static bool inside_house(object_type *o)
 
 enum drop_result_kind { DROP_NONE = 0, DROP_NEW = 1, DROP_COMBINE = 2, DROP_REPLACE = 3 };
 
+// How well a grid at distance d whose pile would hold n objects takes a
+// dropped object: nearer and smaller piles first, a vault's object replaced
+// last.
+static int drop_score(int n, int d, bool replace)
+{
+    return 10000 - (5 * n + d) - (replace ? 2000 : 0);
+}
+
 int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos, int y, int x)
 {
     if (!o_ptr || !wpos || !o_ptr->k_idx)
@@ -103,10 +111,10 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
     for (int i = 0, d = 0; i < last; i++) {
         while (d < DROP_DISTANCE && i >= dist_count[d])
             d++;
-        // A grid scores at most 10000 - (5 + d) (a pile counts at least one
-        // object), and the grids come nearest first: once the best so far is
-        // above what this distance can give, no later grid wins or ties.
-        if (best > 10000 - (5 + d))
+        // The offsets come nearest first, and a grid at distance d scores at
+        // most that of a lone object there: once the best beats it, no
+        // farther grid can take the object or tie for it.
+        if (best > drop_score(1, d, false))
             break;
         int ny = y + dist_offset_y[i], nx = x + dist_offset_x[i];
         if (ny < 1 || ny > MAX_HGT - 2 || nx < 1 || nx > MAX_WID - 2)
@@ -129,7 +137,7 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
         bool replace = n > 1 && wpos->wz == 0 && !combine && (c->info & CELL_VAULT);
         if ((!o.name1 && replace) || n >= PILE_LIMIT)
             continue;
-        int s = 10000 - (5 * n + d) - (replace ? 2000 : 0);
+        int s = drop_score(n, d, replace);
         bool take = false;
         if (s > best) {
             best = s;

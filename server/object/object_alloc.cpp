@@ -148,24 +148,22 @@ static bool kind_passes_draw(monster_alloc_type *e, void *)
     return ok && !(opening_chest && k && k->tval == TV_CHEST);
 }
 
-int16_t pick_object_kind(int level)
+// Now and then a pick reaches deeper than its level.
+static int boosted_level(int level)
 {
-    if (!object_alloc_table || object_alloc_count <= 0)
-        return 0;
     if (level > 0 && rand_int(20) == 0)
         level = 1 + (level * 128) / (1 + rand_int(128));
+    return level;
+}
 
-    if (on_demand_pending && object_kind_hook == on_demand_hook &&
-        on_demand_table == object_alloc_table && on_demand_count == object_alloc_count) {
-        int i = pick_alloc_entry_tested(on_demand_tree, object_alloc_table, level, false,
-                                        kind_passes_draw, nullptr);
-        return i < 0 ? 0 : object_alloc_table[i].index;
-    }
-
+// The draw among the entries at or below the level by their filtered
+// chances; 0 when none has a chance.
+static int16_t draw_kind(monster_alloc_type *table, int count, int level)
+{
     int32_t total = 0;
     int n = 0;
-    for (; n < object_alloc_count; n++) {
-        monster_alloc_type *e = &object_alloc_table[n];
+    for (; n < count; n++) {
+        monster_alloc_type *e = &table[n];
         if (e->level > level)
             break;
         e->working_chance = e->filtered_chance;
@@ -177,8 +175,30 @@ int16_t pick_object_kind(int level)
     if (total <= 0)
         return 0;
 
-    int i = pick_alloc_entry(object_alloc_table, n, total);
-    return object_alloc_table[i].index;
+    int i = pick_alloc_entry(table, n, total);
+    return table[i].index;
+}
+
+int16_t pick_object_kind(int level)
+{
+    if (!object_alloc_table || object_alloc_count <= 0)
+        return 0;
+    level = boosted_level(level);
+
+    if (on_demand_pending && object_kind_hook == on_demand_hook &&
+        on_demand_table == object_alloc_table && on_demand_count == object_alloc_count) {
+        int i = pick_alloc_entry_tested(on_demand_tree, object_alloc_table, level, false,
+                                        kind_passes_draw, nullptr);
+        return i < 0 ? 0 : object_alloc_table[i].index;
+    }
+    return draw_kind(object_alloc_table, object_alloc_count, level);
+}
+
+int16_t pick_object_kind_from(monster_alloc_type *table, int count, int level)
+{
+    if (!table || count <= 0)
+        return 0;
+    return draw_kind(table, count, boosted_level(level));
 }
 
 void set_item_theme(uint32_t theme)

@@ -23,6 +23,12 @@ void prepare_object_allocation();
 void prepare_object_allocation_on_demand();
 // A kind for level L, or 0 when no entry qualifies.
 int16_t pick_object_kind(int level);
+struct monster_alloc_type;
+// The same pick from another table of count entries, ordered by level as the
+// allocation table is, by their filtered chances: a caller that knows which
+// few entries its filter passes draws among those alone, with the odds and
+// the random rolls of a pick from the whole filtered table.
+int16_t pick_object_kind_from(monster_alloc_type *table, int count, int level);
 void set_item_theme(uint32_t theme);
 bool kind_fits_theme(int k_idx);
 bool kind_is_good(int k_idx);

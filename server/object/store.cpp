@@ -415,50 +415,76 @@ struct allocation_guard {
     object_kind_hook_type hook = object_kind_hook;
     uint8_t theme[4];
     bool changed = false;
-    // The class and level the filtered chances were last made for.
-    int32_t tval = -1, level = -1;
-    // The filtered chances of each class and level asked for so far: a
-    // restock cycles through the few its table names.
-    struct filter_copy {
-        int32_t tval, level;
-        std::vector<uint8_t> chances;
-    };
-    std::vector<filter_copy> copies;
     allocation_guard() { std::memcpy(theme, item_theme, sizeof theme); }
     void install(object_kind_hook_type h)
     {
-        if (changed && h == object_kind_hook &&
-            (!h || (tval == store_wanted_tval && level == store_wanted_level)))
+        if (changed && h == object_kind_hook)
             return;
         object_kind_hook = h;
-        tval = store_wanted_tval;
-        level = store_wanted_level;
         changed = true;
-        if (h != store_kind_filter || !object_alloc_table) {
-            prepare_object_allocation();
-            return;
-        }
-        for (const filter_copy &c : copies)
-            if (c.tval == tval && c.level == level) {
-                for (int i = 0; i < object_alloc_count && i < (int)c.chances.size(); i++)
-                    object_alloc_table[i].filtered_chance = c.chances[i];
-                return;
-            }
         prepare_object_allocation();
-        filter_copy c{tval, level, std::vector<uint8_t>((size_t)std::max<int>(0, object_alloc_count))};
-        for (int i = 0; i < object_alloc_count; i++)
-            c.chances[(size_t)i] = object_alloc_table[i].filtered_chance;
-        copies.push_back(std::move(c));
     }
     ~allocation_guard()
     {
+        std::memcpy(item_theme, theme, sizeof theme);
         if (!changed)
             return;
         object_kind_hook = hook;
-        std::memcpy(item_theme, theme, sizeof theme);
         prepare_object_allocation();
     }
 };
+
+// The allocation entries that store_kind_filter can pass for each object
+// class, in the table's order: a restock from a class entry draws among its
+// class's few entries instead of putting the whole table through the
+// filter, with the same odds and rolls. Made once per allocation table, with
+// the theme the class entries ask for (whose shares of 100 decide without a
+// roll).
+struct class_entries_type {
+    const monster_alloc_type *table = nullptr;
+    int count = -1;
+    uint32_t builds = 0;
+    std::vector<monster_alloc_type> of_class[256];
+};
+
+static std::vector<monster_alloc_type> &entries_of_class(int tval)
+{
+    static class_entries_type classes;
+    if (classes.table != object_alloc_table || classes.count != object_alloc_count ||
+        classes.builds != alloc_table_builds) {
+        classes.table = object_alloc_table;
+        classes.count = object_alloc_count;
+        classes.builds = alloc_table_builds;
+        int32_t wanted_tval = store_wanted_tval, wanted_level = store_wanted_level;
+        store_wanted_level = 0;
+        for (std::vector<monster_alloc_type> &v : classes.of_class)
+            v.clear();
+        for (int i = 0; i < object_alloc_count; i++) {
+            const monster_alloc_type &e = object_alloc_table[i];
+            if (!k_info || e.index < 1 || e.index >= max_k_idx)
+                continue;
+            store_wanted_tval = k_info[e.index].tval;
+            if (store_kind_filter(e.index))
+                classes.of_class[k_info[e.index].tval].push_back(e);
+        }
+        store_wanted_tval = wanted_tval;
+        store_wanted_level = wanted_level;
+    }
+    return classes.of_class[tval & 0xff];
+}
+
+// A kind of the class store_wanted_tval at or above half store_wanted_level,
+// drawn as pick_object_kind would draw it through store_kind_filter; 0 for
+// none.
+static int pick_class_kind(int level)
+{
+    if (store_wanted_tval < 0 || store_wanted_tval > 255)
+        return 0;
+    std::vector<monster_alloc_type> &entries = entries_of_class(store_wanted_tval);
+    for (monster_alloc_type &e : entries)
+        e.filtered_chance = k_info[e.index].level >= store_wanted_level / 2 ? e.base_chance : 0;
+    return pick_object_kind_from(entries.data(), (int)entries.size(), level);
+}
 
 static int mass_roll(int n, int m)
 {
@@ -641,8 +667,7 @@ static bool restock_try(store_type *st_ptr, const store_info_type *info, int *ta
             set_item_theme(0x64646464u); // 100 for each of the four shares
             store_wanted_tval = k - STORE_TVAL_KIND;
             store_wanted_level = (info->flags & SF_FORCE_LEVEL) ? level : 0;
-            alloc->install(store_kind_filter);
-            k = pick_object_kind(level);
+            k = pick_class_kind(level);
         }
     }
     if (!valid_kind(k))

@@ -191,7 +191,9 @@ void shuffle_store_owner(store_type *st_ptr);
 int add_to_store_stock(store_type *st_ptr, object_type *o_ptr);
 // Whether the two may share one stock entry.
 bool store_objects_alike(const object_type *a, const object_type *b);
-// The kind hook of a restock from a class entry.
+// Whether a restock from a class entry may draw the kind: one of class
+// store_wanted_tval at or above half store_wanted_level, no instant
+// artifact, let through by the item theme.
 bool store_kind_filter(int k_idx);
 // Mode 0: the owner disfavours the player; 1: favours him; 2: neither.
 bool owner_treats_player(int Ind, const store_type *st_ptr, int mode);

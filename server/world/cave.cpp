@@ -220,6 +220,9 @@ void free_all_levels()
 {
     for (int y = 0; y < MAX_WILD_Y; y++)
         for (int x = 0; x < MAX_WILD_X; x++) {
+            const wild_sector_type &sector = wild_grid[y][x];
+            if (!sector.cave && !sector.tower && !sector.dungeon)
+                continue;
             worldpos w = {(int16_t)x, (int16_t)y, 0};
             free_level_cave(&w);
             for (int t = 0; t < 2; t++) {

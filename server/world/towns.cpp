@@ -50,16 +50,21 @@ static void free_town_stores(town_site_type *t)
     t->stores = nullptr;
 }
 
-void reset_world_grid()
+void free_town_list()
 {
-    // The town list is rebuilt from nothing: a new world's towns, or the
-    // saved ones that the server state puts back.
     for (int i = 0; i < town_count; i++)
         free_town_stores(&town_list[i]);
     if (town_list)
         mem_release(town_list, (int32_t)(sizeof(town_site_type) * town_count));
     town_list = nullptr;
     town_count = 0;
+}
+
+void reset_world_grid()
+{
+    // The town list is rebuilt from nothing: a new world's towns, or the
+    // saved ones that the server state puts back.
+    free_town_list();
 
     std::memset(wild_grid, 0, sizeof wild_grid);
     for (int y = 0; y < MAX_WILD_Y; y++)
