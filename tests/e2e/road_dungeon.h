@@ -2,9 +2,12 @@
 // staircase two grids east of the arrival spot, the cellars' floors a single
 // panel in size, and the only race ever drawn is one
 // unique of the first floor (so each floor holds one monster at most) that
-// is always awake, sees across the floor, is fast and walks through rock
+// is always awake, sees across the floor, is fast and digs through rock
 // straight at a player. Its blows and hit dice are the
-// caller's; it always leaves an object behind when it dies. The town keeps
+// caller's; it always leaves an object behind when it dies. It digs rather
+// than passes through the rock so that it always stands on a floor: what
+// drops where a monster dies inside a wall may roll to the wall's far side,
+// out of the player's sight. The town keeps
 // one race of its own, the cellar slime, made harmless and unmoving (the
 // server wants some race for its towns).
 #pragma once
@@ -77,7 +80,7 @@ inline bool rewrite_races(const std::string &lib, bool with_hunter, const std::s
             out.push_back("W:1:1:20:40");
             if (!blow.empty())
                 out.push_back("B:" + blow);
-            out.push_back("F:UNIQUE | FORCE_MAXHP | PASS_WALL | NO_FEAR | NO_SLEEP");
+            out.push_back("F:UNIQUE | FORCE_MAXHP | KILL_WALL | NO_FEAR | NO_SLEEP");
             out.push_back(std::string("F:ONLY_ITEM | DROP_1D2") + (blow.empty() ? " | NEVER_BLOW" : ""));
             hunter = true;
         } else if (line.rfind("B:", 0) != 0 && line.rfind("F:", 0) != 0 &&

@@ -96,6 +96,9 @@ TEST(RoadRecallHome, HeRecallsToTownSellsAndFindsAllAsHeLeftItAfterARestart)
 
     walker w(s);
     ASSERT_TRUE(enter_as(w, "homecomer", "Homecomer", "Homecomer")) << s.log();
+    // A torch of his kit lights the monster that comes at him below.
+    ASSERT_TRUE(wield_from_pack(w.c, &w.seen, "Torch", "Your light source is"))
+        << pack_listing(pack_of(w.seen)) << message_listing(w.seen);
 
     // A potion to sell later and the scroll, from the Alchemist's (its
     // cheapest potion is the Small Beer).

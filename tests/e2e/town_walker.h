@@ -81,48 +81,44 @@ struct screen_model {
         return 1;
     }
 
-    // Applies what has come since the last call; stops before a packet whose
-    // bytes have not all arrived.
+    // Applies what has come since the last call, packet by packet, so that
+    // bytes inside other packets (numbers, names) are never taken for map
+    // cells; stops before a packet whose bytes have not all arrived. A byte
+    // that starts no packet the client knows is stepped over.
     void feed(const std::string &s)
     {
         while (pos < s.size()) {
+            long n = server_packet_length(s, pos);
+            if (n == 0)
+                return;
+            if (n < 0) {
+                pos++;
+                continue;
+            }
             uint8_t type = (uint8_t)s[pos];
-            if (type == 41 || type == 55) {
-                int row;
-                char cells[80];
-                uint8_t attrs[80];
-                size_t len;
-                int r = decode_row(s, pos, &row, cells, attrs, &len);
-                if (r == 0)
-                    return;
-                if (r == 1 && type == 41) {
+            int row;
+            char cells[80];
+            uint8_t attrs[80];
+            size_t len;
+            if ((type == PKT_LINE_INFO || type == PKT_MINIMAP) &&
+                decode_row(s, pos, &row, cells, attrs, &len) == 1) {
+                if (type == PKT_LINE_INFO) {
                     std::memcpy(c[row], cells, 80);
                     std::memcpy(a[row], attrs, 80);
-                    pos += len;
-                    continue;
-                }
-                if (r == 1 && row < OVERVIEW_ROWS) {
+                } else if (row < OVERVIEW_ROWS) {
                     std::memcpy(ov[row], cells, 80);
                     ov_seen[row] = true;
-                    pos += len;
-                    continue;
                 }
-            } else if (type == 47) {
-                if (pos + 5 > s.size())
-                    return;
+            } else if (type == PKT_MAP_GRID && n >= 5) {
                 int x = (uint8_t)s[pos + 1], y = (uint8_t)s[pos + 2];
                 char ch = s[pos + 4];
-                // Text bytes are never below 32, so a '/' inside a message
-                // cannot pass for a grid on the map.
                 if (x >= MAP_LEFT && x <= MAP_RIGHT && y >= MAP_TOP && y <= MAP_BOTTOM &&
                     ch >= 32 && ch <= 126) {
                     c[y][x] = ch;
                     a[y][x] = (uint8_t)s[pos + 3];
-                    pos += 5;
-                    continue;
                 }
             }
-            pos++;
+            pos += (size_t)n;
         }
     }
 
@@ -456,17 +452,37 @@ inline bool make_master_account(game_server_process &s, const char *name, const 
     return chdir(cwd) == 0 && ok;
 }
 
-// Enters as a new character. He is the only one on his first map, so the
-// colour of that '@' marks him from then on (another character is drawn in
-// his class's colour).
+// The grid of the player's own '@': the full redraw of the panel ends with
+// his own grid as a single-grid update after its map rows. False while that
+// has not come.
+inline bool own_grid_after_redraw(const std::string &seen, int *y, int *x)
+{
+    bool rows = false, found = false;
+    for (const std::string &p : packets_of(seen)) {
+        if ((uint8_t)p[0] == PKT_LINE_INFO) {
+            rows = true;
+            found = false;
+        } else if (rows && !found && (uint8_t)p[0] == PKT_MAP_GRID && p.size() >= 5 && p[4] == '@') {
+            *x = (uint8_t)p[1];
+            *y = (uint8_t)p[2];
+            found = *y >= MAP_TOP && *y <= MAP_BOTTOM && *x >= MAP_LEFT && *x <= MAP_RIGHT;
+        }
+    }
+    return found;
+}
+
+// Enters as a new character. The colour of his own '@' on his first map
+// marks him from then on (another character is drawn in his class's
+// colour, and may already stand on that map).
 inline bool enter_as(walker &w, const std::string &user, const std::string &nick,
                      const std::string &name, int pclass = 0)
 {
     int y, x;
-    if (!w.enter(user, nick, name, pclass) || !w.m.player(&y, &x))
+    if (!w.enter(user, nick, name, pclass) ||
+        !w.read_for([&] { return own_grid_after_redraw(w.seen, &y, &x); }, 5000))
         return false;
     w.m.own_attr = w.m.a[y][x];
-    return true;
+    return w.m.c[y][x] == '@';
 }
 
 // Walks to the town's down staircase and takes it; true on the floor below.
