@@ -24,11 +24,13 @@
 // then adds level monsters, awake, each to the level that holds fewest,
 // until the levels hold M in all (160 a level by default), and tops them up
 // every second while the bots kill them. The bots walk as before, so a step
-// into a monster is a blow. A bot killed by a monster is brought back before
-// the tick that would end him (full hit points, death undone), and one below
-// half his hit points is healed; a death in his own turn (poison, a trap)
-// goes the game's way and is counted from the log. Every loop here is
-// bounded in count and time.
+// into a monster is a blow.
+//
+// In town as in the dungeon, a bot killed by a monster is brought back
+// before the tick that would end him (full hit points, death undone), and
+// one below half his hit points is healed, so that the run keeps its number
+// of players; a death in his own turn (poison, drowning) goes the game's way
+// and is counted from the log. Every loop here is bounded in count and time.
 #include "support/game_server_process.h"
 #include "support/proto_client.h"
 
@@ -202,12 +204,12 @@ void send_bots_down()
     fill_pending = true;
 }
 
-// The driver's own work before a tick: the bots killed by monsters are
-// brought back before the tick's deaths are dealt with, and a bot below half
-// his hit points is healed (so that poison or a wound in his own turn, which
-// the driver cannot undo, rarely finds him weak); the levels are
-// filled once the bots are in, and topped up every second.
-void dungeon_upkeep()
+// The driver's own work before a tick, in town as in the dungeon: the bots
+// killed by monsters are brought back before the tick's deaths are dealt
+// with, and a bot below half his hit points is healed (so that poison or a
+// wound in his own turn, which the driver cannot undo, rarely finds him
+// weak). So the run keeps its number of players to the end.
+void keep_bots_alive()
 {
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = Players_real[i];
@@ -219,6 +221,11 @@ void dungeon_upkeep()
         p->chp = p->mhp;
         p->redraw |= PR_HP;
     }
+}
+
+// The levels are filled once the bots are in, and topped up every second.
+void dungeon_upkeep()
+{
     if (fill_pending) {
         for (int i = 1; i <= NumPlayers; i++)
             if (Players_real[i] && Players_real[i]->new_level_flag)
@@ -239,6 +246,8 @@ void dungeon_upkeep()
 
 void phase_reached(int phase)
 {
+    if (phase == TICK_BEGIN)
+        keep_bots_alive();
     if (phase == TICK_BEGIN && dungeon_levels > 0)
         dungeon_upkeep();
     auto now = steady::now();
@@ -671,7 +680,7 @@ run_result run_once(const std::string &lib, int clients, int seconds, int levels
                     &dr->topped_up, &dr->revived, &dr->ghosts, &dr->elsewhere) != 7)
         return fail("the server's dungeon figures are unreadable");
     // The deaths the driver did not undo (in a bot's own turn) are in the log.
-    if (levels > 0) {
+    {
         std::string log = server.log();
         for (size_t at_line = 0; at_line < log.size();) {
             size_t end = log.find('\n', at_line);
@@ -785,6 +794,10 @@ int main(int argc, char **argv)
         std::printf("%7d %7zu %9.3f %9.3f %9.3f %9.1f %12ld %9.1f %9.1f %14.0f\n", n, r.ticks,
                     r.p50, r.p99, r.max, r.gap, r.dropped, r.rss_kb / 1024.0, r.hwm_kb / 1024.0,
                     r.bytes_per_client_s);
+        if (!dungeon_levels && (dr.revived || dr.deaths))
+            std::printf("        %ld bots killed by monsters brought back; %d deaths in the bots' "
+                        "own turns\n",
+                        dr.revived, dr.deaths);
         if (r.lost || r.players != n)
             std::printf("        %d of %d bots lost their connection; %d players at the end\n%s",
                         r.lost, n, r.players, r.farewells.c_str());

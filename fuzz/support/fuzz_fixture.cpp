@@ -9,6 +9,7 @@
 #include "data/config.h"
 #include "data/init.h"
 #include "data/paths.h"
+#include "data/save_queue.h"
 #include "player/birth.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
@@ -568,6 +569,9 @@ static void log_in_anew()
 {
     static memory_stream_type nothing;
     nothing = memory_stream_type{};
+    // The leave's save may still be with the save writer: it lands before
+    // the directory is emptied, so the new login finds no save.
+    (void)wait_for_saves();
     fuzz_clear_scratch("save");
     add_playing_connection(&nothing, 0);
     // What a new character has to be sent goes out once, before the

@@ -283,7 +283,9 @@ static void character_leaves(connection_type *c)
         p->blood_bond = 0;
     }
 
-    if (!save_player(pi))
+    // The file is written by the save writer; a login of the character
+    // waits for it (load_player), so he comes back as he left.
+    if (!queue_player_save(pi))
         server_log("Character %s could not be saved at leave\n", p->name);
 
     // A dying character's end was told already, in the words of his death.

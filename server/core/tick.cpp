@@ -445,9 +445,13 @@ void game_tick()
     check_connections();
     phase_reached(TICK_INPUT);
 
+    // Each mover's own marks of the monsters are refreshed with his step;
+    // the other players' once a level, when all have had their turns.
+    hold_level_monster_refreshes(true);
     for (int i = 1; i <= NumPlayers; i++)
         if (player_in_play(i))
             player_upkeep(i);
+    hold_level_monster_refreshes(false);
 
     run_deaths();
     phase_reached(TICK_PLAYER_TURNS);
@@ -506,6 +510,9 @@ void game_tick()
     }
     phase_reached(TICK_UPKEEP);
 
+    // Every player's pending work first, then what is drawn and sent of it,
+    // so that the refreshes held over the first loop show in the second.
+    hold_level_monster_refreshes(true);
     for (int i = 1; i <= NumPlayers; i++) {
         if (!player_in_play(i))
             continue;
@@ -514,6 +521,12 @@ void game_tick()
             process_player_notices(i);
         if (p->update)
             process_player_updates(i);
+    }
+    hold_level_monster_refreshes(false);
+    for (int i = 1; i <= NumPlayers; i++) {
+        if (!player_in_play(i))
+            continue;
+        player_type *p = Players_real[i];
         if (p->redraw)
             send_player_redraws(i);
         if (p->window)

@@ -1016,6 +1016,8 @@ bool load_player(int Ind, const char **why)
     if (!p->savefile[0])
         return new_character_may_start(p, closed, why);
 
+    // A leave's save may still be with the save writer: it lands first.
+    (void)write_queued_save_now(p->savefile);
     int fd = open(p->savefile, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         int err = errno;

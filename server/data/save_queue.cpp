@@ -130,6 +130,7 @@ std::deque<save_file_type> waiting;
 std::string in_progress;              // path of the file the writer holds
 bool writer_started = false;
 bool writer_stop = false;
+bool writer_held = false;             // hold_save_writer: start no file
 bool failed_since_wait = false;
 std::thread *writer = nullptr;        // never destroyed while it runs
 std::thread *parent_writer = nullptr; // in a forked child: the parent's, kept, never joined
@@ -142,18 +143,29 @@ void writer_loop()
     become_background_thread();
     std::unique_lock<std::mutex> hold(queue_sync->lock);
     for (;;) {
-        queue_sync->ready.wait(hold, [] { return writer_stop || !waiting.empty(); });
+        queue_sync->ready.wait(
+            hold, [] { return writer_stop || (!waiting.empty() && !writer_held); });
         if (waiting.empty())
+            return;
+        if (halted.load())
             return;
         save_file_type file = std::move(waiting.front());
         waiting.pop_front();
         in_progress = file.path;
         writer_busy.store(true);
         hold.unlock();
-        bool ok = !halted.load() && put_in_place(file, true);
+        bool ok = put_in_place(file, true);
         hold.lock();
-        writer_busy.store(false);
         in_progress.clear();
+        if (halted.load()) {
+            // Stopped before its rename: the fatal-signal path writes it
+            // with the rest of the queue, in its place at the front.
+            if (!ok)
+                waiting.push_front(std::move(file));
+            writer_busy.store(false);
+            return;
+        }
+        writer_busy.store(false);
         if (!ok)
             failed_since_wait = true;
         queue_sync->done.notify_all();
@@ -196,6 +208,7 @@ void after_fork_child()
     in_progress.clear();
     writer_started = false;
     writer_stop = false;
+    writer_held = false;
     parent_writer = writer;   // the parent's thread object; not ours to join
     writer = nullptr;
     writer_busy.store(false);
@@ -246,16 +259,55 @@ void queue_save_file(save_file_type &&file)
     queue_sync->ready.notify_one();
 }
 
+// Takes the bytes of the file at path out of the queue (into *taken when
+// given, and then true) and waits until the writer holds no write of it.
+static bool take_from_queue(const std::string &path, save_file_type *taken)
+{
+    std::unique_lock<std::mutex> hold(queue_sync->lock);
+    bool found = false;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->path != path) {
+            ++it;
+            continue;
+        }
+        if (taken)
+            *taken = std::move(*it);
+        found = true;
+        it = waiting.erase(it);
+    }
+    queue_sync->done.wait(hold, [&] { return in_progress != path; });
+    return found && taken != nullptr;
+}
+
 bool write_save_file_after_queue(save_file_type &&file)
 {
-    if (halted.load())
-        return put_in_place(file, false);
+    if (!halted.load())
+        (void)take_from_queue(file.path, nullptr);
+    return put_in_place(file, false);
+}
+
+void hold_save_writer(bool hold)
+{
     {
-        std::unique_lock<std::mutex> hold(queue_sync->lock);
-        for (auto it = waiting.begin(); it != waiting.end();)
-            it = it->path == file.path ? waiting.erase(it) : it + 1;
-        queue_sync->done.wait(hold, [&] { return in_progress != file.path; });
+        std::lock_guard<std::mutex> hold_lock(queue_sync->lock);
+        writer_held = hold;
     }
+    queue_sync->ready.notify_all();
+}
+
+void forget_queued_save(const std::string &path)
+{
+    if (!halted.load())
+        (void)take_from_queue(path, nullptr);
+}
+
+bool write_queued_save_now(const std::string &path)
+{
+    if (halted.load())
+        return true;
+    save_file_type file;
+    if (!take_from_queue(path, &file))
+        return true;
     return put_in_place(file, false);
 }
 
@@ -279,15 +331,31 @@ int saves_pending()
 void halt_save_writer_for_signal()
 {
     halted.store(true);
-    // A fault inside the writer itself must not wait for itself.
-    if (writer_busy.load() && pthread_equal(pthread_self(), writer_id))
-        return;
-    // A sync may take long on a slow disk; five seconds are waited at most.
     struct timespec ms = {0, 1000000};
-    for (int i = 0; i < 5000 && writer_busy.load(); i++)
+    // A fault inside the writer itself must not wait for itself.
+    if (!(writer_busy.load() && pthread_equal(pthread_self(), writer_id))) {
+        // A sync may take long on a slow disk; five seconds are waited at most.
+        for (int i = 0; i < 5000 && writer_busy.load(); i++)
+            nanosleep(&ms, nullptr);
+        if (writer_busy.load())
+            server_log("The save writer is still busy; the panic save goes on\n");
+    }
+    // The files still waiting are written here, oldest first, before the
+    // panic save writes anything newer: among them are the last saves of
+    // characters who have left. The lock is only tried: the signal may have
+    // come while this very thread held it (a try then fails, as it does for
+    // any held lock), and the writer holds it for moments only.
+    bool taken = false;
+    for (int i = 0; i < 1000 && !(taken = queue_sync->lock.try_lock()); i++)
         nanosleep(&ms, nullptr);
-    if (writer_busy.load())
-        server_log("The save writer is still busy; the panic save goes on\n");
+    if (!taken) {
+        server_log("The save writer's queue could not be taken; its files are not written\n");
+        return;
+    }
+    for (const save_file_type &file : waiting)
+        (void)put_in_place(file, false);
+    waiting.clear();
+    queue_sync->lock.unlock();
 }
 
 bool save_writer_halted()

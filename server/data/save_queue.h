@@ -35,6 +35,15 @@ void queue_save_file(save_file_type &&file);
 // file is in place.
 bool write_save_file_after_queue(save_file_type &&file);
 
+// For a reader of the file (a login): bytes of it still waiting in the queue
+// are written now, in the calling thread, after a write of it the writer has
+// begun; so the reader finds its newest version. True unless a write made
+// here failed (logged as every failed write is).
+bool write_queued_save_now(const std::string &path);
+// For a file about to be removed: its bytes still waiting are dropped and a
+// write of it the writer has begun is waited for, so nothing brings it back.
+void forget_queued_save(const std::string &path);
+
 // Waits until every queued file has been written (the queue is empty and
 // the writer idle). True when every write finished since the last wait
 // succeeded.
@@ -43,10 +52,16 @@ bool wait_for_saves();
 // Files waiting or being written.
 int saves_pending();
 
+// While held, the writer starts no further file: files queued meanwhile wait
+// (the tests use it to act on a queue that is surely not yet written). An
+// exit or a wait for the queue while held is the caller's fault.
+void hold_save_writer(bool hold);
+
 // For the fatal-signal path only, which must not wait on a lock the
 // interrupted code may hold: stops the writer from starting a file or moving
-// one into place, and waits (bounded) for a write in progress to end. Saves
-// made afterwards are written at once by write_save_file.
+// one into place, waits (bounded) for a write in progress to end, then
+// writes the files still waiting, in their order. Saves made afterwards are
+// written at once by write_save_file.
 void halt_save_writer_for_signal();
 // True once halt_save_writer_for_signal has run.
 bool save_writer_halted();

@@ -1,5 +1,6 @@
 #include "monster/visibility.h"
 
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/rand.h"
 #include "magic/effects.h"
@@ -18,6 +19,7 @@
 #include "world/level_util.h"
 #include "world/view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <unordered_map>
@@ -378,6 +380,60 @@ void refresh_all_monster_visibility(int full)
             refresh_monster_visibility(i, full != 0);
 }
 
+// Every player's marks of the monsters on the level, or only player only's
+// (when not 0).
+static void refresh_marks_on_level(const worldpos &wpos, int only, bool full)
+{
+    int n;
+    const int16_t *on_level = players_on_level(&wpos, &n);
+    player_type *one = only ? player_at_index(only) : nullptr;
+    if (only && (!one || one->conn == -1 || !(one->wpos == wpos)))
+        return;
+    for (int16_t m_idx : monsters_on_level(wpos)) {
+        seen_monster s;
+        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos))
+            continue;
+        if (one) {
+            refresh_one_mark(only, one, s, full);
+            continue;
+        }
+        for (int k = 0; k < n; k++) {
+            int i = on_level[k];
+            player_type *q = player_at_index(i);
+            if (q && q->conn != -1 && q->wpos == wpos)
+                refresh_one_mark(i, q, s, full);
+        }
+    }
+}
+
+namespace {
+
+struct held_level_refresh {
+    worldpos wpos;
+    bool full;
+};
+bool level_refreshes_held = false;
+std::vector<held_level_refresh> held_refreshes;   // one a level, in the order asked
+
+}  // namespace
+
+void hold_level_monster_refreshes(bool hold)
+{
+    if (hold) {
+        level_refreshes_held = true;
+        return;
+    }
+    level_refreshes_held = false;
+    std::vector<held_level_refresh> due;
+    due.swap(held_refreshes);
+    for (const held_level_refresh &h : due)
+        refresh_marks_on_level(h.wpos, 0, h.full);
+    // The vector's room is kept for the next tick.
+    due.clear();
+    if (held_refreshes.empty())
+        held_refreshes.swap(due);
+}
+
 void refresh_level_monster_visibility(int Ind, int full)
 {
     player_type *p = player_at_index(Ind);
@@ -388,24 +444,25 @@ void refresh_level_monster_visibility(int Ind, int full)
     // are set only for monsters on his level, and a monster that leaves it
     // or is made anew has its marks dropped for the players it left.
     if (Ind < MAX_PLAYERS && (marks_id[Ind] != p->id || !(marks_wpos[Ind] == p->wpos))) {
-        std::memset(p->mon_vis, 0, sizeof p->mon_vis);
-        std::memset(p->mon_los, 0, sizeof p->mon_los);
+        // Handed back rather than written: only the pages of monsters he
+        // comes to see take memory again.
+        mem_zero(p->mon_vis, sizeof p->mon_vis);
+        mem_zero(p->mon_los, sizeof p->mon_los);
         marks_id[Ind] = p->id;
         marks_wpos[Ind] = p->wpos;
     }
-    int n;
-    const int16_t *on_level = players_on_level(&p->wpos, &n);
-    for (int16_t m_idx : monsters_on_level(p->wpos)) {
-        seen_monster s;
-        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == p->wpos))
-            continue;
-        for (int k = 0; k < n; k++) {
-            int i = on_level[k];
-            player_type *q = player_at_index(i);
-            if (q && q->conn != -1 && q->wpos == p->wpos)
-                refresh_one_mark(i, q, s, full != 0);
-        }
+    worldpos wpos = p->wpos;
+    if (!level_refreshes_held) {
+        refresh_marks_on_level(wpos, 0, full != 0);
+        return;
     }
+    refresh_marks_on_level(wpos, Ind, full != 0);
+    for (held_level_refresh &h : held_refreshes)
+        if (h.wpos == wpos) {
+            h.full |= full != 0;
+            return;
+        }
+    held_refreshes.push_back({wpos, full != 0});
 }
 
 // The outer garment that keeps its invisible wearer hidden even from eyes
@@ -533,6 +590,7 @@ void refresh_player_visibility(int Ind)
 }
 
 static bool player_visibility_requested = false;
+static void refresh_player_pairs(bool only_changed);
 
 void request_player_visibility_refresh()
 {
@@ -544,7 +602,7 @@ void refresh_requested_player_visibility()
     if (!player_visibility_requested)
         return;
     player_visibility_requested = false;
-    refresh_all_player_visibility();
+    refresh_player_pairs(true);
 }
 
 // Who stood in each player slot at the last pass, and where.
@@ -563,6 +621,45 @@ static void drop_marks_elsewhere(int Ind, player_type *p)
     }
 }
 
+namespace {
+
+// Everything refresh_pair reads of the player seen and of the viewer, so
+// that a pair neither of whose sides has changed since the last pass is
+// known to come out as it did then. The viewer's marks of the grids in view
+// are stood for by his count of view changes.
+struct pair_side_type {
+    int64_t v[24];
+    bool operator==(const pair_side_type &o) const { return std::equal(v, v + 24, o.v); }
+};
+
+pair_side_type seen_side(const seen_player_type &s)
+{
+    return {{s.p->id, s.wpos.wx, s.wpos.wy, s.wpos.wz, s.py, s.px, s.party, s.lev,
+             (int64_t)(intptr_t)s.cave, s.on_grid, s.lit, s.unseeing_cloak, s.ghost, s.invis,
+             s.admin_dm}};
+}
+
+pair_side_type viewer_side(const player_type *q)
+{
+    return {{q->id, q->wpos.wx, q->wpos.wy, q->wpos.wz, q->py, q->px, q->party, q->lev,
+             q->panel_row_min, q->panel_row_max, q->panel_col_min, q->panel_col_max,
+             q->view_changes, q->blind != 0, q->see_infra, q->see_inv != 0,
+             q->telepathy & ESP_ALL, q->prace, q->mode & MODE_HARD, q->admin_dm != 0}};
+}
+
+// Each slot's sides at the last pass of the tick; pass_sides_valid is
+// cleared by any other pass over every pair, and by a slot left empty.
+pair_side_type pass_seen_side[MAX_PLAYERS], pass_viewer_side[MAX_PLAYERS];
+bool pass_side_valid[MAX_PLAYERS];
+bool pass_sides_valid = false;
+
+}  // namespace
+
+void forget_player_pair_sides()
+{
+    pass_sides_valid = false;
+}
+
 // A pass over every pair of players would visit 40,000 pairs at 200 players,
 // nearly all of them on different levels, where the marks stay cleared once
 // they are: those are dropped when one of the two has changed level (or his
@@ -570,8 +667,11 @@ static void drop_marks_elsewhere(int Ind, player_type *p)
 // on one level are visited. Viewer by viewer: each viewer's record is read
 // once and stays in the cache for his pass over the others on his level (the
 // other way round, every pair reads a different large record); each viewer
-// still hears of the others in the order of their indices.
-void refresh_all_player_visibility()
+// still hears of the others in the order of their indices. With
+// only_changed, a pair whose two sides are as they were at the last such
+// pass is not visited (its marks stand as that pass left them), save that of
+// an invisible player, whose glimpse is a roll.
+static void refresh_player_pairs(bool only_changed)
 {
     for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
         player_type *p = player_at_index(i);
@@ -583,18 +683,49 @@ void refresh_all_player_visibility()
     }
     static seen_player_type seen[MAX_PLAYERS];
     static bool is_seen[MAX_PLAYERS];
+    // changed[i]: slot i as a seen player or as a viewer differs from the
+    // last pass.
+    static bool seen_changed[MAX_PLAYERS], viewer_changed[MAX_PLAYERS];
+    static int sides_kept = 0;   // slots whose sides the last pass kept
+    bool use_sides = only_changed && pass_sides_valid;
     for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
         player_type *p = player_at_index(i);
         is_seen[i] = p && p->conn != -1;
-        if (is_seen[i])
-            seen[i] = seen_player(i, p);
+        if (!is_seen[i]) {
+            pass_side_valid[i] = false;
+            continue;
+        }
+        seen[i] = seen_player(i, p);
+        pair_side_type as_seen = seen_side(seen[i]), as_viewer = viewer_side(p);
+        seen_changed[i] = !use_sides || !pass_side_valid[i] || !(as_seen == pass_seen_side[i]);
+        viewer_changed[i] =
+            !use_sides || !pass_side_valid[i] || !(as_viewer == pass_viewer_side[i]);
+        pass_seen_side[i] = as_seen;
+        pass_viewer_side[i] = as_viewer;
+        pass_side_valid[i] = true;
     }
+    for (int i = NumPlayers + 1; i <= sides_kept && i < MAX_PLAYERS; i++)
+        pass_side_valid[i] = false;
+    // The players every viewer sees anew, in the order of their indices (an
+    // invisible one's glimpse is a roll, made at every pass).
+    static int16_t visit[MAX_PLAYERS];
+    int visits = 0;
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++)
+        if (is_seen[i] && (seen_changed[i] || seen[i].invis))
+            visit[visits++] = (int16_t)i;
+    sides_kept = NumPlayers;
+    // A pass over every pair leaves every mark as its sides give it; one
+    // that skips pairs may rely on that only after such a pass.
+    pass_sides_valid = only_changed;
     for (int q_idx = 1; q_idx <= NumPlayers && q_idx < MAX_PLAYERS; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (!q || q->conn == -1)
             continue;
+        // A viewer as he was sees anew only the players who changed.
         int n;
-        const int16_t *on_level = players_on_level(&q->wpos, &n);
+        const int16_t *on_level = viewer_changed[q_idx] ? players_on_level(&q->wpos, &n) : visit;
+        if (!viewer_changed[q_idx])
+            n = visits;
         // The viewer's marks of the grids the others stand on are fetched
         // all at once rather than one miss after another.
         for (int k = 0; k < n; k++) {
@@ -608,4 +739,9 @@ void refresh_all_player_visibility()
                 refresh_pair(seen[i], q_idx, q);
         }
     }
+}
+
+void refresh_all_player_visibility()
+{
+    refresh_player_pairs(false);
 }

@@ -14,6 +14,13 @@ void refresh_all_monster_visibility(int full);
 // others there too), and Ind's marks of monsters elsewhere dropped. The
 // monsters of other levels and the players there are not visited.
 void refresh_level_monster_visibility(int Ind, int full);
+// The game tick's passes over its players hold these level refreshes: with
+// many players moving on one level, each would visit every monster for every
+// player there. While held, a refresh asked for by Ind updates Ind's own
+// marks at once (so his run stops when a monster comes into view), and the
+// other players' marks of the level's monsters once per level when the hold
+// is released. Releasing runs those refreshes, in the order asked.
+void hold_level_monster_refreshes(bool hold);
 // Updates every other player's view of the player.
 void refresh_player_visibility(int Ind);
 void refresh_all_player_visibility();
@@ -21,5 +28,10 @@ void refresh_all_player_visibility();
 // players on a level that is a pass over every pair, so the passes asked for
 // during a tick are made once, at the end of its view work.
 void request_player_visibility_refresh();
-// Makes the pass asked for since the last call, if any.
+// Makes the pass asked for since the last call, if any. It visits only the
+// pairs of players of which one side has changed since the pass before
+// (position, sight, view, light of his grid and the like).
 void refresh_requested_player_visibility();
+// The next such pass visits every pair: a player record has gone, and one
+// made later may look like it.
+void forget_player_pair_sides();

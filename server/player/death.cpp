@@ -360,13 +360,14 @@ static void leave_level(const player_type *p)
         adjust_level_players(&p->wpos, -1, true);
 }
 
-// The dead character is saved dead first, so that a crash afterwards can at
-// worst lose his score line, never bring him back; then the score, then the
+// The dead character's file is queued first, so that the panic save or an
+// orderly stop writes it before anything after it; then the score, then the
 // connection closes and he leaves the table, with or without a connection.
+// The save writer puts the file in place while the game goes on.
 static void end_character(int Ind, player_type *p, const char *reason)
 {
     remove_player_id_by_name(p->name);
-    if (!save_player(Ind))
+    if (!queue_player_save(Ind))
         server_log("Character %s could not be saved at death\n", p->name);
     if (!p->noscore && !(p->mode & MODE_EVERLASTING))
         add_death_score(Ind);
@@ -377,7 +378,7 @@ static void end_character(int Ind, player_type *p, const char *reason)
     if (player_at_index(Ind) != p)
         return;
     // No live connection: he still leaves the world, saved as he is.
-    if (!save_player(Ind))
+    if (!queue_player_save(Ind))
         server_log("Character %s could not be saved at death\n", p->name);
     remove_player_from_table(Ind);
 }

@@ -5,6 +5,7 @@
 #include "core/message.h"
 #include "core/sockbuf.h"
 #include "data/paths.h"
+#include "data/save_queue.h"
 #include "data/text_files.h"
 #include "object/artifact.h"
 #include "object/object.h"
@@ -204,6 +205,8 @@ void delete_character_savefile(const char *name)
         return;
     char path[SAVE_PATH_SIZE];
     join_path(path, sizeof path, lib_dir_save, base);
+    // A write of it still with the save writer would bring the file back.
+    forget_queued_save(path);
     unlink(path);
 }
 

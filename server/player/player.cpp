@@ -4,6 +4,7 @@
 #include "core/connection.h"
 #include "core/memory.h"
 #include "data/config.h"
+#include "monster/visibility.h"
 #include "object/tval.h"
 #include "player/hostility.h"
 #include "world/display.h"
@@ -267,6 +268,8 @@ void free_player_record(player_type *p_ptr)
     free_hostile_list(&p_ptr->ignore_list);
     free_remote_ignore_list(&p_ptr->remote_ignore_list);
     mem_release(p_ptr, (int32_t)sizeof(player_type));
+    // A record made later may take its place and look the same.
+    forget_player_pair_sides();
 }
 
 // The grid of a character in play, when his level is in memory and he stands

@@ -210,6 +210,7 @@ struct player_type {
 
     // View arrays.
     int16_t view_n;
+    uint32_t view_changes;       // counts the clearings and recomputations of the view
     uint8_t view_y[1536], view_x[1536];
     int16_t lite_n;
     uint8_t lite_y[529], lite_x[529];

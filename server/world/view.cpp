@@ -320,6 +320,7 @@ void clear_player_view(int Ind)
     player_type *p = player_at(Ind);
     if (!p)
         return;
+    p->view_changes++;
     for (int i = 0; i < p->view_n; i++) {
         int y = p->view_y[i], x = p->view_x[i];
         p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
@@ -404,6 +405,7 @@ void recompute_player_view(int Ind)
     player_type *p = player_at(Ind);
     if (!p)
         return;
+    p->view_changes++;
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave)
         return;

@@ -72,6 +72,60 @@ TEST_F(SaveQueueTest, ACharacterSavedAgainQuicklyEndsWithTheNewerFile)
         EXPECT_EQ(name.find(".new"), std::string::npos) << name;
 }
 
+TEST_F(SaveQueueTest, ALoginReadsTheSaveStillWaitingInTheQueue)
+{
+    player_type *p = simple("Tester");
+    p->au = 5;
+    ASSERT_TRUE(save_player(1));
+    // A leave: his file waits in the queue.
+    hold_save_writer(true);
+    Players_real[1]->au = 6;
+    ASSERT_TRUE(queue_player_save(1));
+    ASSERT_TRUE(load("Tester"));
+    hold_save_writer(false);
+    EXPECT_EQ(Players_real[1]->au, 6);
+    // The writer has nothing older of his left to put over it.
+    EXPECT_TRUE(wait_for_saves());
+    ASSERT_TRUE(load("Tester"));
+    EXPECT_EQ(Players_real[1]->au, 6);
+}
+
+TEST_F(SaveQueueTest, AFileForgottenBeforeItsRemovalIsNotWrittenAgain)
+{
+    hold_save_writer(true);
+    std::string path = save_dir + "/gone";
+    queue_save_file({path, "", bytes_of("late")});
+    forget_queued_save(path);
+    hold_save_writer(false);
+    EXPECT_TRUE(wait_for_saves());
+    EXPECT_EQ(access(path.c_str(), F_OK), -1);
+}
+
+TEST_F(SaveQueueTest, TheFatalSignalPathWritesTheFilesStillWaiting)
+{
+    const int files = 30;
+    child_result r = run_in_child([&] {
+        // The writer is stopped a few files in, the rest still waiting.
+        for (int i = 0; i < files; i++) {
+            if (i == 3)
+                hold_save_writer(true);
+            queue_save_file({save_dir + "/f" + std::to_string(i), "",
+                             bytes_of(version_text(i, 1, 100000))});
+        }
+        if (saves_pending() < files - 4)
+            _exit(20);
+        halt_save_writer_for_signal();
+        // Whatever the panic save writes after the halt goes straight in.
+        queue_save_file({save_dir + "/f0", "", bytes_of("panic")});
+        _exit(saves_pending() == 0 ? 0 : 21);
+    });
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(save_dir + "/f0"), "panic");
+    for (int i = 1; i < files; i++)
+        EXPECT_EQ(read_file(save_dir + "/f" + std::to_string(i)), version_text(i, 1, 100000)) << i;
+    EXPECT_EQ(names_in(save_dir).size(), (size_t)files);
+}
+
 TEST_F(SaveQueueTest, ManyFilesQueuedInTurnEachEndAtTheirLastVersion)
 {
     for (int v = 1; v <= 5; v++)

@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 #include "world/cave.h"
 #include "world/level_gen.h"
+#include "world/level_util.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
@@ -146,6 +147,9 @@ public:
         p->max_lev = 10;
         players.push_back(p);
         Players_real[++NumPlayers] = p;
+        // The levels' player lists may still be those of an earlier test
+        // with as many players on other levels.
+        level_players_changed();
         return p;
     }
 

@@ -9,6 +9,8 @@
 #include "world/level_util.h"
 #include "world/view.h"
 
+#include <functional>
+
 namespace {
 
 // The monster world with playing connections whose queues live in memory,
@@ -257,6 +259,78 @@ TEST_F(Visibility, AMoveRefreshesTheMoversLevelOnly)
     EXPECT_EQ(mover->mon_vis[there], 0);
     EXPECT_EQ(mover->mon_los[there], 0);
     EXPECT_EQ(below->mon_vis[there], 1);
+}
+
+// In the tick's passes over its players a mover's own marks change with his
+// step, the others' once, when the hold ends.
+TEST_F(Visibility, HeldLevelRefreshesReachTheOthersWhenTheHoldEnds)
+{
+    worldpos w = floor_at(5);
+    race(1, "orc");
+    player_type *mover = viewer(w, 30, 30);
+    player_type *other = viewer(w, 30, 40);
+    int m = place(1, w, 30, 35);
+    in_view_and_lit(this, mover, w, 30, 35);
+    in_view_and_lit(this, other, w, 30, 35);
+    hold_level_monster_refreshes(true);
+    refresh_level_monster_visibility(1, 1);
+    refresh_level_monster_visibility(1, 0);
+    EXPECT_EQ(mover->mon_vis[m], 1);
+    EXPECT_EQ(other->mon_vis[m], 0);
+    hold_level_monster_refreshes(false);
+    EXPECT_EQ(other->mon_vis[m], 1);
+    EXPECT_EQ(other->mon_los[m], 1);
+    // Released, a refresh reaches everybody at once again.
+    grid(w, 30, 35).info &= (uint16_t)~CELL_LIT;
+    refresh_level_monster_visibility(1, 0);
+    EXPECT_EQ(mover->mon_vis[m], 0);
+    EXPECT_EQ(other->mon_vis[m], 0);
+}
+
+// The tick's pass visits only the pairs with a side changed since the pass
+// before; every kind of change on either side is seen, and undone again.
+TEST_F(Visibility, TheTicksPassSeesAChangeOfEitherSide)
+{
+    worldpos w = floor_at(5);
+    player_type *a, *b;
+    two_in_sight(this, w, &a, &b);
+    auto pass = [] {
+        request_player_visibility_refresh();
+        refresh_requested_player_visibility();
+    };
+    pass();
+    ASSERT_EQ(a->play_vis[2], 1);
+    struct change {
+        const char *what;
+        std::function<void()> make, undo;
+    } changes[] = {
+        {"his grid goes dark", [&] { grid(w, 30, 33).info &= (uint16_t)~CELL_LIT; },
+         [&] { grid(w, 30, 33).info |= CELL_LIT; }},
+        {"the viewer is blinded", [&] { a->blind = 5; }, [&] { a->blind = 0; }},
+        {"the viewer's panel moves", [&] { a->panel_col_max = 32; },
+         [&] { a->panel_col_max = MAX_WID - 1; }},
+        {"he steps out of view", [&] { b->px = 34; }, [&] { b->px = 33; }},
+        {"the viewer's view is made anew without his grid",
+         [&] {
+             clear_player_view(1);
+             a->cave_flag[30][33] &= (uint8_t)~GRID_IN_VIEW;
+         },
+         [&] {
+             clear_player_view(1);
+             a->cave_flag[30][33] |= GRID_IN_VIEW;
+         }},
+    };
+    for (const change &c : changes) {
+        c.make();
+        pass();
+        EXPECT_EQ(a->play_vis[2], 0) << c.what;
+        EXPECT_EQ(a->play_los[2], 0) << c.what;
+        EXPECT_EQ(b->play_vis[1], 1) << c.what;   // his own sight of a stands
+        c.undo();
+        pass();
+        EXPECT_EQ(a->play_vis[2], 1) << c.what;
+        EXPECT_EQ(a->play_los[2], 1) << c.what;
+    }
 }
 
 // A monster that comes to another level is dropped from the marks of the

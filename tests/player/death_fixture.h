@@ -10,6 +10,7 @@
 #include "data/info_objects.h"
 #include "data/paths.h"
 #include "data/player_file.h"
+#include "data/save_queue.h"
 #include "data/scores.h"
 #include "data/text_files.h"
 #include "kill_fixture.h"
@@ -156,6 +157,9 @@ protected:
     // login would make a fresh one.
     bool save_says_dead(const char *name)
     {
+        // A death's saves are with the save writer; the disk is looked at
+        // once they are written.
+        (void)wait_for_saves();
         int slot = NumPlayers + 1;
         player_type *q = alloc_player_record();
         Players_real[slot] = q;

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "data/save_queue.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -102,6 +104,9 @@ temp_dir::temp_dir()
 
 temp_dir::~temp_dir()
 {
+    // Saves still with the save writer may be bound for this tree: they land
+    // before it goes, and never in a tree half removed.
+    (void)wait_for_saves();
     forget_temp_dir(path);
     if (!remove_tree(path))
         std::fprintf(stderr, "could not remove %s\n", path.c_str());
