@@ -18,6 +18,7 @@
 #include "player/experience.h"
 #include "player/hostility.h"
 #include "player/id_table.h"
+#include "player/guild.h"
 #include "player/party.h"
 #include "player/player.h"
 
@@ -411,6 +412,10 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
         io.u16(s.mod);
         io.u8(s.dev);
         io.u8(s.hidden);
+        // A skill read from the file goes to the client with the next
+        // skill update.
+        if (!io.writing)
+            s.changed = 1;
     }
     io.s16(p->skill_points);
     io.s32(p->id);
@@ -433,8 +438,8 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     io.s16(p->py);
     io.s16(p->px);
     io.pos(p->wpos);
-    io.none_s16();   // recall sector x
-    io.none_s16();   // recall sector y
+    io.s16(p->recall_sector_x);
+    io.s16(p->recall_sector_y);
     io.s16(p->ghost);
     io.none_s16();   // social rank
     io.s16(p->fruit_bat);
@@ -459,7 +464,7 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
     io.s16(p->energy);
     io.s16(p->fast);
     if (io.has(4, 0, 3))
-        io.none_s16();   // speed bonus of the haste
+        io.s16(p->fast_amount);
     io.s16(p->slow);
     io.s16(p->afraid);
     io.s16(p->cut);
@@ -475,14 +480,14 @@ static int walk_player(save_io &io, player_type *p, const char *login_name)
         io.s16(p->shield_power);
         io.s16(p->shield_opt);
         io.s16(p->shield_opt2);
-        io.none_s16();   // second shield power option
+        io.s16(p->shield_opt3);
         io.s16(p->tim_thunder);
-        io.none_s16();   // thunder parameters
-        io.none_s16();
+        io.s16(p->tim_thunder_arg1);
+        io.s16(p->tim_thunder_arg2);
         io.s16(p->tim_fly);
         io.s16(p->tim_ffall);
         io.s16(p->tim_regen);
-        io.none_s16();   // regeneration power
+        io.s16(p->tim_regen_arg);
     }
     io.s16(p->blessed);
     io.s16(p->tim_invis);
@@ -890,8 +895,10 @@ static int read_player_body_and_tail(player_type *p)
 
     uint32_t wild;
     read_save_u32(&wild);
-    if (wild > SAVE_MAX_WILD_MAP)
+    if (wild > SAVE_MAX_WILD_MAP) {
+        server_log("Wilderness map of %u bytes is longer than the map\n", wild);
         return LOAD_WILD_MAP_TOO_LONG;
+    }
     for (uint32_t i = 0; i < wild; i++)
         read_save_byte(&p->wild_map[i]);
     read_save_byte(&p->guild);
@@ -921,10 +928,18 @@ static int read_player_body_and_tail(player_type *p)
         server_log("Invalid encoded checksum\n");
         return LOAD_BAD_SUM;
     }
+    // Both are indices into their tables wherever the character goes.
+    if (p->party >= MAX_PARTIES || p->guild >= MAX_GUILDS) {
+        server_log("Party %u or guild %u does not exist\n", (unsigned)p->party, (unsigned)p->guild);
+        return LOAD_DAMAGED;
+    }
 
     free_hostile_list(&p->ignore_list);
     free_remote_ignore_list(&p->remote_ignore_list);
     p->afk = 0;
+    // The ghosts of players are no race that may be generated.
+    if (r_info && (r_head ? (int)r_head->max_records : MAX_R_IDX) > GHOST_RACE)
+        r_info[GHOST_RACE].max_num = 0;
     return LOAD_OK;
 }
 

@@ -880,6 +880,14 @@ static int read_monsters()
             release_monster_record(&m);
             continue;
         }
+        // The race table never holds more rows than this: such a race index
+        // is damage, and every use of the monster would read past the table.
+        if (m.r_idx < 0 || m.r_idx >= MAX_R_IDX) {
+            server_log("Monster %u is of race %d, outside the race table\n", (unsigned)i,
+                       (int)m.r_idx);
+            release_monster_record(&m);
+            return STATE_BAD_MONSTER;
+        }
         int16_t slot = alloc_monster_slot();
         if (!slot) {
             release_monster_record(&m);

@@ -23,6 +23,7 @@ enum {
     STATE_BAD_GRID_SPECIAL = 33,
     STATE_BAD_HOUSE = 34,          // an outline or a stock beyond what a house holds
     STATE_BAD_TOWN = 35,
+    STATE_BAD_MONSTER = 36,        // a monster of a race the race table cannot hold
 };
 
 // True when the state was read (state_file_read set) or when there is no

@@ -31,7 +31,9 @@ namespace {
     X(tim_traps) X(tim_mimic) X(tim_mimic_what) X(updated_savegame) X(form_seed)             \
     X(martyr_timeout) X(total_winner) X(once_winner) X(retire_timer) X(noscore)              \
     X(black_breath) X(msane) X(csane) X(csane_frac) X(balance) X(tim_blacklist)              \
-    X(tim_watchlist) X(pstealing) X(guild) X(quest_id) X(quest_num) X(spell_project)
+    X(tim_watchlist) X(pstealing) X(guild) X(quest_id) X(quest_num) X(spell_project)      \
+    X(fast_amount) X(shield_opt3) X(tim_thunder_arg1) X(tim_thunder_arg2) X(tim_regen_arg)  \
+    X(recall_sector_x) X(recall_sector_y)
 
 void fill_character(player_type *p)
 {
@@ -42,6 +44,8 @@ void fill_character(player_type *p)
     p->lives = 2;
     p->prace = 3;
     p->pclass = 4;
+    p->party = 9;
+    p->guild = 5;
     p->max_exp = 1000;
     p->id = 4242;
     std::strcpy(p->died_from, "a kobold");
@@ -117,6 +121,7 @@ TEST_F(PlayerFileTest, FullCharacterComesBackFieldByField)
         EXPECT_EQ(q->s_info[i].mod, want.s_info[i].mod);
         EXPECT_EQ(q->s_info[i].dev, want.s_info[i].dev);
         EXPECT_EQ(q->s_info[i].hidden, want.s_info[i].hidden);
+        EXPECT_EQ(q->s_info[i].changed, 1);   // sent with the next skill update
     }
     EXPECT_EQ(std::memcmp(q->r_killed, want.r_killed, sizeof want.r_killed), 0);
     EXPECT_EQ(std::memcmp(q->player_hp, want.player_hp, sizeof want.player_hp), 0);
@@ -373,6 +378,102 @@ TEST_F(PlayerFileTest, EmptyPackMapRunsAndHostileCountInTheFile)
     EXPECT_EQ(std::vector<uint8_t>(s.payload.begin() + (long)after,
                                    s.payload.begin() + (long)(after + want.size())),
               want);
+}
+
+// The timed effects with their arguments and the recall sector, as the
+// file lays them out: each value a little-endian s16 at its own place, the
+// reserved bytes between them 0.
+TEST_F(PlayerFileTest, TimedEffectsAndRecallSectorSitAtTheirPlacesInTheFile)
+{
+    player_type *p = simple("Tester");
+    p->wpos = {0x0101, 0x0202, -3};
+    p->recall_sector_x = 0x0A0B;
+    p->recall_sector_y = 0x0C0D;
+    p->ghost = 0;
+    p->fruit_bat = 0x0E0F;
+    int16_t v = 0x1100;
+    int16_t *timed[] = {&p->blind, &p->paralyzed, &p->confused, &p->food, nullptr, nullptr,
+                        &p->energy, &p->fast, &p->fast_amount, &p->slow, &p->afraid, &p->cut,
+                        &p->stun, &p->poisoned, &p->image, &p->protevil, &p->invuln, &p->hero,
+                        &p->shero, &p->shield, &p->shield_power, &p->shield_opt,
+                        &p->shield_opt2, &p->shield_opt3, &p->tim_thunder,
+                        &p->tim_thunder_arg1, &p->tim_thunder_arg2, &p->tim_fly,
+                        &p->tim_ffall, &p->tim_regen, &p->tim_regen_arg, &p->blessed};
+    std::vector<uint8_t> want;
+    for (int16_t *f : timed) {
+        uint16_t u = f ? (uint16_t)(*f = v++) : 0;   // two reserved s16 of 0 after food
+        want.push_back((uint8_t)(u & 0xFF));
+        want.push_back((uint8_t)(u >> 8));
+    }
+    ASSERT_TRUE(save_player(1));
+    plain_save s = decode_save(read_file(save_path("Tester")));
+    EXPECT_NE(find_bytes(s.payload, want), std::string::npos);
+    // wpos, the recall sector, ghost, social rank (0), fruit bat
+    std::vector<uint8_t> recall = {0x01, 0x01, 0x02, 0x02, 0xFD, 0xFF, 0x0B, 0x0A,
+                                   0x0D, 0x0C, 0,    0,    0,    0,    0x0F, 0x0E};
+    EXPECT_NE(find_bytes(s.payload, recall), std::string::npos);
+}
+
+// A save of format 4.2.3, made here by taking out of a new save the fields
+// that came later, is read without them and the conversion is told.
+TEST_F(PlayerFileTest, OlderFormatIsReadWithoutTheFieldsThatCameLater)
+{
+    player_type *p = simple("Tester");
+    p->has_pet = 1;
+    p->prace = 3;
+    p->pclass = 4;
+    p->male = 1;
+    p->party = 5;
+    p->mode = 0;
+    p->hitdie = 0x33;
+    p->total_winner = 0x0C0D;
+    p->once_winner = 0x0A0B;
+    p->tim_blacklist = 0x01020304;
+    p->tim_watchlist = 0x11223344;
+    p->pstealing = 0x55667788;
+    p->global_event_type[0] = 9;
+    p->quest_id = 0x4321;
+    ASSERT_TRUE(save_player(1));
+    plain_save s = decode_save(read_file(save_path("Tester")));
+    std::vector<uint8_t> &b = s.payload;
+
+    // has_pet goes, the party is one byte
+    size_t at = find_bytes(b, {1, 3, 4, 1, 5, 0, 0, 0x33});
+    ASSERT_NE(at, std::string::npos);
+    b.erase(b.begin() + (long)at + 5);
+    b.erase(b.begin() + (long)at);
+    // once_winner after total_winner
+    at = find_bytes(b, {0x0D, 0x0C, 0x0B, 0x0A});
+    ASSERT_NE(at, std::string::npos);
+    b.erase(b.begin() + (long)at + 2, b.begin() + (long)at + 4);
+    // tim_watchlist, pstealing and the 16 global events after tim_blacklist
+    at = find_bytes(b, {0x04, 0x03, 0x02, 0x01, 0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55});
+    ASSERT_NE(at, std::string::npos);
+    b.erase(b.begin() + (long)at + 4, b.begin() + (long)at + 4 + 8 + 16 * (2 + 4 + 4 + 16));
+    s.version[0] = 4;
+    s.version[1] = 2;
+    s.version[2] = 3;
+    write_file(save_path("Tester"), encode_save(s));
+
+    testing::internal::CaptureStdout();
+    const char *why = nullptr;
+    bool ok = load("Tester", &why);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok) << (why ? why : "");
+    ASSERT_TRUE(character_loaded);
+    EXPECT_NE(out.find("Converted a 4.2.3 savefile.\n"), std::string::npos) << out;
+    player_type *q = Players_real[1];
+    EXPECT_EQ(q->has_pet, 0);
+    EXPECT_EQ(q->party, 5);
+    EXPECT_EQ(q->hitdie, 0x33);
+    EXPECT_EQ(q->total_winner, 0x0C0D);
+    EXPECT_EQ(q->once_winner, 0);
+    EXPECT_EQ(q->tim_blacklist, 0x01020304);
+    EXPECT_EQ(q->tim_watchlist, 0);
+    EXPECT_EQ(q->pstealing, 0);
+    EXPECT_EQ(q->global_event_type[0], 0);
+    EXPECT_EQ(q->quest_id, 0x4321);   // the tail is read in step
+    EXPECT_EQ(q->s_info[0].value, 0x13572468);
 }
 
 TEST_F(PlayerFileTest, SaveReplacesTheOldFileAndLeavesNoScratchFiles)
@@ -681,6 +782,7 @@ TEST_F(PlayerFileTest, KilledUniqueWithoutKillCountsIsMended)
     races[31].flags1 = RF1_UNIQUE;
     races[31].seen_count = races[31].slain_by_players = races[31].slain_total = 5;
     races[32].flags1 = 0;   // not unique
+    races[GHOST_RACE].max_num = 1;   // cleared by every load: ghosts are never generated
     r_info = races.data();
     player_type *p = simple("Tester");
     p->r_killed[30] = p->r_killed[31] = p->r_killed[32] = 2;
@@ -694,6 +796,7 @@ TEST_F(PlayerFileTest, KilledUniqueWithoutKillCountsIsMended)
     EXPECT_EQ(races[30].slain_total, 1);
     EXPECT_EQ(races[31].slain_total, 5);
     EXPECT_EQ(races[32].slain_total, 0);
+    EXPECT_EQ(races[GHOST_RACE].max_num, 0);
     std::string log = log_text();
     EXPECT_NE(log.find("TKILL FIX: Player Tester killed unique 30\n"), std::string::npos);
     EXPECT_EQ(log.find("killed unique 31"), std::string::npos);

@@ -13,6 +13,7 @@ protected:
     {
         PlayerFileTest::SetUp();
         player_type *p = simple("Tester");
+        p->party = 499;
         p->inventory[0] = sword();
         p->inventory[INVEN_WIELD] = sword();
         p->hostile = nullptr;
@@ -29,6 +30,8 @@ protected:
         write_file(save_path("Tester"), bytes);
         const char *why = nullptr;
         bool ok = load("Tester", &why);
+        // A refused file stays as it was, for the operator to look at.
+        EXPECT_TRUE(read_file(save_path("Tester")) == bytes);
         return ok ? std::string() : std::string(why ? why : "(no reason)");
     }
 
@@ -100,6 +103,9 @@ TEST_F(DamagedSave, CountsBeyondTheirLimitsAreRefused)
     size_t races = offset_of({0x80, 0x04, 0x01, 0x7A});
     size_t map = offset_of({66, 0, 198, 0});
     size_t wild = offset_of({0, 2, 0, 0}, map);
+    // The party (499) in the body; the guild after the wilderness map.
+    size_t party = offset_of({0xF3, 0x01}, 1304);
+    size_t guild = wild + 4 + 512;
 
     struct damage {
         const char *what;
@@ -117,7 +123,10 @@ TEST_F(DamagedSave, CountsBeyondTheirLimitsAreRefused)
         {"equipment slot", slot, 38, "Cannot parse savefile error", "Inventory slot 38"},
         {"map rows", map, 67, "Cannot parse savefile error", "Map memory of 67 by 198"},
         {"map columns", map + 2, 199, "Cannot parse savefile error", "Map memory of 66 by 199"},
-        {"wilderness map", wild, 513, "Cannot parse savefile error", ""},
+        {"wilderness map", wild, 513, "Cannot parse savefile error",
+         "Wilderness map of 513 bytes is longer than the map"},
+        {"party", party, 512, "Cannot parse savefile error", "Party 512 or guild 0 does not exist"},
+        {"guild", guild, 32, "Cannot parse savefile error", "Party 499 or guild 32 does not exist"},
     };
     for (const damage &c : cases) {
         std::string why = refusal_of(with_u16(c.at, c.value));

@@ -1,5 +1,6 @@
 // The high-score file: placing, the name rules, a full table and the text
 // for the status port.
+#include "core/tick.h"
 #include "data/config.h"
 #include "data/paths.h"
 #include "data/scores.h"
@@ -7,6 +8,7 @@
 #include "support/fixtures.h"
 
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -146,6 +148,51 @@ TEST_F(scores_test, TheStatusTextCarriesTheModeAsANumber)
     EXPECT_EQ(std::string(buf, n), want);
     // Only whole records go into a small buffer.
     EXPECT_EQ(dump_scores_text(buf, 20), 0u);
+}
+
+// One record as it lies in the file: 142 bytes of text fields in fixed
+// slots, zeros after each text, and the mode byte last.
+TEST_F(scores_test, TheRecordHoldsItsFieldsInTheirSlots)
+{
+    p->mode = 0x02;
+    p->male = 1;
+    p->prace = 3;
+    p->pclass = 4;
+    p->lev = 25;
+    p->died_from_depth = 12;
+    p->max_plv = 30;
+    p->max_dlv = 40;
+    p->au = 12345;
+    int32_t saved_turn = turn;
+    turn = 987;
+    char day[10] = {};
+    time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    std::strftime(day, sizeof day, "%m/%d/%y", &local);
+    enter("Frodo", 31000);   // 125 in a hundred: 41250 points
+    turn = saved_turn;
+
+    auto slot = [](const char *text, size_t size) {
+        std::string f(text);
+        f.resize(size, '\0');
+        return f;
+    };
+    std::string want = slot("4.4.0", 8) + slot("     41250", 11) + slot("     12345", 11) +
+                       slot("       987", 11) + slot(day, 10) + slot("Frodo", 16) + slot("m", 2) +
+                       slot(" 3", 3) + slot(" 4", 3) + slot(" 25", 4) + slot(" 12", 4) +
+                       slot(" 30", 4) + slot(" 40", 4) + slot("a kobold", 50) +
+                       std::string(1, '\x02');
+    ASSERT_EQ(want.size(), 142u);
+    std::string raw = read_file(dir.file("scores.raw"));
+    ASSERT_EQ(raw.size(), 142u);
+    // The date is compared apart: a test run across midnight would change it.
+    EXPECT_EQ(raw.substr(0, 41), want.substr(0, 41));
+    EXPECT_EQ(raw.substr(51), want.substr(51));
+    EXPECT_EQ(raw.substr(41, 10).size(), 10u);
+    EXPECT_EQ(raw[43], '/');
+    EXPECT_EQ(raw[46], '/');
+    EXPECT_EQ(raw[49], '\0');
 }
 
 TEST_F(scores_test, AMissingFileEntersNothing)

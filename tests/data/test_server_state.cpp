@@ -529,6 +529,9 @@ TEST_F(ServerState, DamagedFilesAreRefusedAndLeftUntouched)
     const std::string outline("\x03\x00\x00\x03\xfd\x00\x00\xfd\x00\x00", 10);
     const size_t outline_at = good.find(outline);
     ASSERT_NE(outline_at, std::string::npos);
+    // The race index of the monster of race 20 on (5, 9) of the floor.
+    const size_t monster_at = good.find(le16(20) + "\x05\x09" + floor_dims.substr(0, 6));
+    ASSERT_NE(monster_at, std::string::npos);
 
     struct damage {
         const char *what;
@@ -551,6 +554,8 @@ TEST_F(ServerState, DamagedFilesAreRefusedAndLeftUntouched)
         {"grid special kind", special_at + 3, std::string(1, 11), 0, 33},
         {"outline above 100 pairs", outline_at, long_outline + std::string(2, '\0'), 10, 34},
         {"house stock above capacity", outline_at + 10, le16(3), 0, 34},
+        {"monster race past the table", monster_at, le16(1152), 0, 36},
+        {"negative monster race", monster_at, le16(0x8000), 0, 36},
     };
     for (const damage &d : cases) {
         SCOPED_TRACE(d.what);

@@ -86,8 +86,10 @@ TEST(KillQuestRestart, QuestSurvivesARestartRemindsAndFailsAfterADay)
         c.close_socket();
         ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + HERO + "(")) << s.log();
     }
-    // The character's save is written as he leaves.
+    // The character's save is written as he leaves; the world's first state
+    // file, queued when he entered, may still be on its way.
     ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + HERO)) << s.log();
+    ASSERT_TRUE(file_appears(s.dir.file("lib/save/server"))) << s.log();
     s.kill_now();
 
     // A quest well inside its day: the character is reminded after a restart.
