@@ -340,8 +340,11 @@ bool run_admin_notes(admin_line &al)
     if (string_has_prefix(word, "/broadcast-anotes")) {
         for (int i = 0; i < MAX_ADMIN_NOTES; i++)
             if (admin_notes[i][0]) {
+                static const char prefix[] = "\xff" "sGlobal Admin Note: ";
                 char line[NOTE_TEXT_SIZE + 32];
-                std::snprintf(line, sizeof line, "\xff" "sGlobal Admin Note: %s", admin_notes[i]);
+                // The note is cut to what the line holds after its prefix.
+                std::snprintf(line, sizeof line, "%s%.*s", prefix,
+                              (int)(sizeof line - sizeof prefix), admin_notes[i]);
                 msg_broadcast(0, line);
             }
         return true;

@@ -49,7 +49,7 @@ static void keep_for_scripts(const char *name, const char *line)
 {
     char text[256], owner[20];
     snprintf(text, sizeof text, "%s", line);
-    snprintf(owner, sizeof owner, "%s", name);
+    snprintf(owner, sizeof owner, "%.*s", (int)sizeof owner - 1, name);
     if (last_chat_line)
         string_release(last_chat_line);
     if (last_chat_owner)

@@ -199,7 +199,7 @@ int32_t start_upload(receipt_type *r, uint16_t id, const char *name)
     }
     t->id = id;
     t->connection = r->ind;
-    std::snprintf(t->name, sizeof t->name, "%s", name);
+    std::snprintf(t->name, sizeof t->name, "%.*s", (int)sizeof t->name - 1, name);
     t->next = transfers;
     transfers = t;
     send_answer(r->ind, FILE_XFER_ACK, id);

@@ -7,6 +7,28 @@
 
 #include <cstring>
 
+// Releases the array and blocks of an earlier alloc_info_arrays with the same
+// sizes; the pointers are null afterwards (a test that must find no table
+// loaded).
+template <class T>
+void release_info_arrays(T *&array, info_header_type *&head, char *&name, char **text, int max,
+                         uint32_t text_size)
+{
+    if (array)
+        mem_release(array, (int32_t)(sizeof(T) * (size_t)max));
+    if (head)
+        mem_release(head, (int32_t)sizeof *head);
+    if (name)
+        mem_release(name, (int32_t)INFO_NAME_BLOCK_SIZE);
+    if (text && *text)
+        mem_release(*text, (int32_t)text_size);
+    array = nullptr;
+    head = nullptr;
+    name = nullptr;
+    if (text)
+        *text = nullptr;
+}
+
 // Empties the array and blocks of an earlier call (a reload in a test or a
 // fuzz run), or allocates them zeroed, and sets the block sizes of the coming
 // parse. A caller passes the same sizes at every call, as the release of the
@@ -21,14 +43,7 @@ void alloc_info_arrays(T *&array, info_header_type *&head, char *&name, char **t
                        head->record_size == (uint32_t)sizeof(T) &&
                        (!text || *text);
     if (!reuse) {
-        if (array)
-            mem_release(array, (int32_t)(sizeof(T) * (size_t)max));
-        if (head)
-            mem_release(head, (int32_t)sizeof *head);
-        if (name)
-            mem_release(name, (int32_t)INFO_NAME_BLOCK_SIZE);
-        if (text && *text)
-            mem_release(*text, (int32_t)text_size);
+        release_info_arrays(array, head, name, text, max, text_size);
         head = (info_header_type *)mem_allocate((int32_t)sizeof *head);
         array = (T *)mem_allocate((int32_t)(sizeof(T) * (size_t)max));
         name = (char *)mem_allocate((int32_t)INFO_NAME_BLOCK_SIZE);

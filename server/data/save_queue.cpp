@@ -172,24 +172,6 @@ void writer_loop()
     }
 }
 
-// At exit the queue is written out first, so an orderly stop loses nothing.
-void finish_at_exit()
-{
-    if (halted.load())
-        return;
-    {
-        std::lock_guard<std::mutex> hold(queue_sync->lock);
-        if (!writer_started)
-            return;
-        writer_stop = true;
-    }
-    queue_sync->ready.notify_all();
-    writer->join();
-    std::lock_guard<std::mutex> hold(queue_sync->lock);
-    writer_started = false;
-    writer_stop = false;
-}
-
 // A forked child has no writer thread: the files queued before the fork are
 // the parent's to write, and a queue of the child's own starts a new writer.
 void prepare_fork()
@@ -225,7 +207,7 @@ void start_writer()
     if (!registered) {
         registered = true;
         pthread_atfork(prepare_fork, after_fork_parent, after_fork_child);
-        std::atexit(finish_at_exit);
+        std::atexit(stop_save_writer);
     }
     writer = new std::thread(writer_loop);
     writer_id = writer->native_handle();
@@ -241,6 +223,26 @@ save_file_type *waiting_file(const std::string &path)
 }
 
 }  // namespace
+
+// At exit the queue is written out first, so an orderly stop loses nothing.
+void stop_save_writer()
+{
+    if (halted.load())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(queue_sync->lock);
+        if (!writer_started)
+            return;
+        writer_stop = true;
+    }
+    queue_sync->ready.notify_all();
+    writer->join();
+    std::lock_guard<std::mutex> hold(queue_sync->lock);
+    delete writer;
+    writer = nullptr;
+    writer_started = false;
+    writer_stop = false;
+}
 
 void queue_save_file(save_file_type &&file)
 {

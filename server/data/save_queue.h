@@ -52,6 +52,11 @@ bool wait_for_saves();
 // Files waiting or being written.
 int saves_pending();
 
+// Writes every queued file, then ends the writer thread; the next queued
+// file starts a new one. Runs at exit, so that an orderly stop loses
+// nothing; does nothing after halt_save_writer_for_signal.
+void stop_save_writer();
+
 // While held, the writer starts no further file: files queued meanwhile wait
 // (the tests use it to act on a queue that is surely not yet written). An
 // exit or a wait for the queue while held is the caller's fault.

@@ -175,7 +175,8 @@ bool show_text_file(int Ind, const char *name, const char *title, int first_line
         if (is_tag_line(buf)) {
             if (buf[6] == '[' && std::isdigit((unsigned char)buf[7]) && buf[8] == ']' &&
                 buf[9] == ' ')
-                std::snprintf(menu[buf[7] - '0'], sizeof menu[0], "%s", buf + 10);
+                std::snprintf(menu[buf[7] - '0'], sizeof menu[0], "%.*s",
+                              (int)sizeof menu[0] - 1, buf + 10);
             continue;
         }
         total++;

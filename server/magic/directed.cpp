@@ -12,7 +12,9 @@
 #include "world/display.h"
 #include "world/view.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 // The flag sets of the casters.
 static constexpr uint32_t BALL_FLAGS = PROJECT_STOP | PROJECT_GRID | PROJECT_ITEM | PROJECT_KILL;
@@ -65,7 +67,12 @@ static bool aim(int Ind, int dir, int steps, aim_type *a)
 // The caster's name followed by the suffix, cut at 79 characters.
 static void name_with_suffix(char out[80], const player_type *p, const char *suffix)
 {
-    std::snprintf(out, 80, "%s%s", p->name, suffix ? suffix : "");
+    const char *tail = suffix ? suffix : "";
+    size_t n = strnlen(p->name, 79);
+    size_t m = std::min(std::strlen(tail), 79 - n);
+    std::memcpy(out, p->name, n);
+    std::memcpy(out + n, tail, m);
+    out[n + m] = '\0';
 }
 
 static bool cast_at(const aim_type &a, int who, int rad, int dam, int typ, uint32_t flg,

@@ -99,8 +99,7 @@ static bool script_path(char *out, size_t size, const char *name, size_t max_len
     size_t len = std::strlen(lib_dir_scpt) + 1 + std::strlen(name);
     if (len > max_len || len >= size)
         return false;
-    std::snprintf(out, size, "%s/%s", lib_dir_scpt, name);
-    return true;
+    return std::snprintf(out, size, "%s/%s", lib_dir_scpt, name) < (int)size;
 }
 
 /* Alert output */

@@ -38,7 +38,7 @@ static bool sector_on_grid(int x, int y)
     return x >= 0 && x < MAX_WILD_X && y >= 0 && y < MAX_WILD_Y;
 }
 
-static void free_town_stores(town_site_type *t)
+void free_town_stores(town_site_type *t)
 {
     if (!t->stores)
         return;

@@ -70,6 +70,8 @@ constexpr int TOWN_SITE_DRAWS = 20000;
 // Draws per dungeon kind before it is left unplaced.
 constexpr int DUNGEON_SITE_DRAWS = 101;
 
+// Releases the stores of one town (its stock and the store records).
+void free_town_stores(town_site_type *t);
 // Lets every town go with its stores and their stock; the list is empty.
 void free_town_list();
 // Clears the grid (every sector unset) and adds the start town, kind 1, at

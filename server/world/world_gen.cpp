@@ -271,14 +271,7 @@ void grow_world_terrain()
 
 static void remove_town(int index)
 {
-    town_site_type *t = &town_list[index];
-    if (t->stores) {
-        for (int i = 0; i < t->num_stores; i++)
-            if (t->stores[i].stock)
-                mem_release(t->stores[i].stock,
-                            (int32_t)(sizeof(object_type) * t->stores[i].stock_size));
-        mem_release(t->stores, (int32_t)(sizeof(store_type) * t->num_stores));
-    }
+    free_town_stores(&town_list[index]);
     int n = town_count;
     town_site_type *list = nullptr;
     if (n > 1) {

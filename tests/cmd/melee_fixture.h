@@ -9,12 +9,14 @@
 #include "object/object_kind.h"
 #include "object/tval.h"
 #include "player/skills.h"
+#include "support/restored.h"
 
 #include <vector>
 
 class MeleeWorld : public KillWorld {
 protected:
     std::vector<object_kind_type> kinds = std::vector<object_kind_type>(MAX_K_IDX);
+    restored<object_kind_type *> kept_kinds{k_info};
     int next_kind = 1;
 
     void SetUp() override

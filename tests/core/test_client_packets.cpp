@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
+#include "support/restored.h"
 
 #include <gtest/gtest.h>
 
@@ -563,6 +564,7 @@ bool test_is_admin(int Ind)
 struct script_directory {
     temp_dir dir;
     std::string scpt = dir.file("scpt");
+    restored<char *> kept_script_path{lib_dir_scpt};
     script_directory()
     {
         mkdir(scpt.c_str(), 0755);

@@ -20,10 +20,14 @@ struct report_test : ::testing::Test {
     {
         reset_server_opts();
         cfg.game_port = 18346;
+        // Another test in this process may have reported already, which
+        // resolves the address and the name once for the whole run.
+        meta_resolved = 0;
         std::snprintf(meta_url, sizeof meta_url, "%s", "game.example.org");
     }
     void TearDown() override
     {
+        meta_resolved = 0;
         for (int i = 1; i <= NumPlayers; i++) {
             free_player_record(Players_real[i]);
             Players_real[i] = nullptr;

@@ -27,6 +27,15 @@ struct connection_table_test : ::testing::Test {
         turn = 1000;
         clear_bans();
     }
+    // Every connection a test left goes, with its character, so that the
+    // next test in this process finds an empty table.
+    void TearDown() override
+    {
+        for (int32_t i = 0; i < max_connections; i++)
+            if (connections[i].state != CS_FREE)
+                destroy_connection(i, "test over");
+        clear_bans();
+    }
 
     // A playing connection without a socket, with its character in the
     // player table.

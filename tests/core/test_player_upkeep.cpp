@@ -13,6 +13,7 @@
 #include "script/script_globals.h"
 #include "support/packet_capture.h"
 #include "world/feature.h"
+#include "support/restored.h"
 
 #include <vector>
 
@@ -274,6 +275,8 @@ class FormUpkeep : public Upkeep {
 protected:
     std::vector<monster_race_type> races;
     std::string names = std::string(1, '\0') + "form" + '\0';
+    restored<monster_race_type *> kept_races{r_info};
+    restored<char *> kept_race_names{r_name};
     static constexpr int FORM = 40;
 
     void SetUp() override

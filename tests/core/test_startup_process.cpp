@@ -1,4 +1,5 @@
 // The real server program: its command line, its files and its refusals.
+#include "data/config.h"
 #include "support/game_server_process.h"
 
 #include <cstdio>
@@ -81,6 +82,10 @@ TEST(StartupProcess, LogRequestLogAndPidFilesWithAndWithoutFinalSlash)
         write_file(lib + "/data/quorvex.log", "old run\n");
         s.library_env = lib + suffix;
         s.write_config = false;
+        if (!s.claim_default_ports())
+            GTEST_SKIP() << "the server's default ports " << default_server_opts.game_port << ", "
+                         << default_server_opts.console_port << " and "
+                         << default_server_opts.gw_port << " are taken on this machine";
         ASSERT_TRUE(s.launch());
         ASSERT_TRUE(s.wait_for_file(lib + "/data/quorvex.log", "Finished house maintenance", 60000))
             << s.log();

@@ -259,7 +259,7 @@ TEST_F(RunlevelTest, ClosedDungeonsWithEverybodyOnTheSurfaceShutDown)
         cfg.closetime = std::time(nullptr);
         runlevel_step();
     });
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_NE(r.out.find("Shutting down."), std::string::npos);
     EXPECT_NE(r.err.find("Quitting: Server state save failed!"), std::string::npos);
 }
@@ -281,7 +281,7 @@ TEST_F(RunlevelTest, UpdateWaitsOnlyForOrdinaryPlayers)
         cfg.runlevel = RUNLEVEL_UPDATING;
         runlevel_step();
     });
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_NE(r.out.find("Shutting down."), std::string::npos);
 }
 

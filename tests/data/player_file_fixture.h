@@ -18,7 +18,9 @@
 #include "player/hostility.h"
 #include "player/id_table.h"
 #include "player/player.h"
+#include "data/save_queue.h"
 #include "support/fixtures.h"
+#include "support/restored.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -91,6 +93,8 @@ protected:
     std::string save_dir;
     uint32_t name_at = 1;
     int k_sword = 0, k_potion = 0, k_ring = 0, k_sealed = 0;
+    restored<char *> kept_save_path{lib_dir_save};
+    restored<char *> kept_text_path{lib_dir_text};
 
     void SetUp() override
     {
@@ -128,6 +132,9 @@ protected:
 
     void TearDown() override
     {
+        // Saves queued by the test land in its directory before it goes,
+        // and no writer thread is left for the tests after it.
+        stop_save_writer();
         for (int i = 0; i < MAX_PLAYERS; i++)
             if (Players_real[i]) {
                 free_hostile_list(&Players_real[i]->hostile);

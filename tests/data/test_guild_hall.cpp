@@ -5,6 +5,7 @@
 #include "object/house.h"
 #include "world/grid_special.h"
 #include "world/house_shape.h"
+#include "support/restored.h"
 
 #include <cstring>
 
@@ -16,6 +17,7 @@ protected:
     house_owner_type guild = {1, 3, OT_GUILD, 0, 0, 0};
     house_owner_type person = {1, 8, OT_PLAYER, 0, 0, 0};
     std::string data_dir;
+    restored<char *> kept_data_path{lib_dir_data};
 
     void SetUp() override
     {

@@ -7,6 +7,7 @@
 #include "world/cave.h"
 #include "world/grid_special.h"
 #include "world/worldpos.h"
+#include "support/restored.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ protected:
     temp_dir dir;
     std::string game_dir;
     worldpos surface = {10, 10, 0};
+    restored<char *> kept_game_path{lib_dir_game};
 
     void SetUp() override
     {

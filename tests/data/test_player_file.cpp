@@ -6,6 +6,7 @@
 #include "object/tval.h"
 #include "monster/monster_race.h"
 #include "player/party.h"
+#include "support/restored.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -777,6 +778,7 @@ TEST_F(PlayerFileTest, RandomArtifactsAndEgoItemsComeBackAsTheyWereMade)
 // its three counters set to 1; one already counted keeps its counters.
 TEST_F(PlayerFileTest, KilledUniqueWithoutKillCountsIsMended)
 {
+    restored<monster_race_type *> kept_races{r_info};
     std::vector<monster_race_type> races(MAX_R_IDX);
     races[30].flags1 = RF1_UNIQUE;
     races[31].flags1 = RF1_UNIQUE;
@@ -789,7 +791,7 @@ TEST_F(PlayerFileTest, KilledUniqueWithoutKillCountsIsMended)
     ASSERT_TRUE(save_player(1));
     const char *why = nullptr;
     bool loaded = load("Tester", &why);
-    r_info = nullptr;
+    r_info = kept_races.saved;
     ASSERT_TRUE(loaded) << (why ? why : "");
     EXPECT_EQ(races[30].seen_count, 1);
     EXPECT_EQ(races[30].slain_by_players, 1);

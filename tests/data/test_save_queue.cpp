@@ -192,6 +192,23 @@ TEST_F(SaveQueueTest, AnOrderlyExitWritesTheWholeQueueFirst)
     EXPECT_EQ(names_in(save_dir).size(), (size_t)files);
 }
 
+TEST_F(SaveQueueTest, StoppingTheWriterWritesTheQueueAndTheNextFileStartsItAgain)
+{
+    for (int i = 0; i < 20; i++)
+        queue_save_file({save_dir + "/f" + std::to_string(i), "",
+                         bytes_of(version_text(i, 1, 50000))});
+    stop_save_writer();
+    EXPECT_EQ(saves_pending(), 0);
+    for (int i = 0; i < 20; i++)
+        EXPECT_EQ(read_file(save_dir + "/f" + std::to_string(i)), version_text(i, 1, 50000)) << i;
+    stop_save_writer();   // no writer: nothing to stop
+
+    queue_save_file({save_dir + "/f0", "", bytes_of("after the stop")});
+    EXPECT_TRUE(wait_for_saves());
+    EXPECT_EQ(read_file(save_dir + "/f0"), "after the stop");
+    stop_save_writer();
+}
+
 TEST_F(SaveQueueTest, AKillInTheMiddleOfTheQueueLeavesOldOrNewFiles)
 {
     const int files = 40;

@@ -23,6 +23,7 @@
 #include "world/grid_special.h"
 #include "world/level_util.h"
 #include "world/towns.h"
+#include "support/restored.h"
 
 #include <csignal>
 #include <cstdio>
@@ -335,6 +336,7 @@ class ServerState : public ::testing::Test {
 protected:
     temp_dir dir;
     std::string save_dir;
+    restored<char *> kept_save_path{lib_dir_save};
 
     void SetUp() override
     {

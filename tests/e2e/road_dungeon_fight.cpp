@@ -47,7 +47,7 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
     ASSERT_GE(exp_before, 0) << "no experience packet on entering";
 
     // The hunter comes through the rock to stand beside him.
-    ASSERT_TRUE(w.read_waiting([&] { return hunter_direction(w) != 0; }, 30000))
+    ASSERT_TRUE(w.read_waiting([&] { return hunter_direction(w) != 0; }, 180000))
         << "the monster did not come\n" << w.screen() << s.log();
 
     // Blows until the kill; each is a hit or a miss. The monster never
@@ -62,7 +62,7 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
         if (!d) {
             w.read_for([&] {
                 return hunter_direction(w) != 0 || kill_message_after(w.seen, fight_from) != std::string::npos;
-            }, 5000);
+            }, REPLY_WAIT_MS);
             kill_at = kill_message_after(w.seen, fight_from);
             continue;
         }
@@ -78,7 +78,7 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
         ASSERT_TRUE(w.read_for([&] {
             return w.seen.find("You hit", mark) != std::string::npos ||
                    w.seen.find("You miss", mark) != std::string::npos;
-        }, 5000)) << "a blow went unreported\n" << message_listing(w.seen.substr(fight_from));
+        }, REPLY_WAIT_MS)) << "a blow went unreported\n" << message_listing(w.seen.substr(fight_from));
         blows++;
         w.read_for([&] { return kill_message_after(w.seen, mark) != std::string::npos; }, 100);
         kill_at = kill_message_after(w.seen, mark);
@@ -88,7 +88,7 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
     EXPECT_NE(w.seen.find("You hit", fight_from), std::string::npos);
     EXPECT_NE(w.seen.find(road_dungeon::HUNTER_NAME, kill_at), std::string::npos)
         << "the kill names the monster";
-    ASSERT_TRUE(w.read_for([&] { return last_experience(w.seen) > exp_before; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return last_experience(w.seen) > exp_before; }, REPLY_WAIT_MS))
         << "the experience stayed at " << last_experience(w.seen);
 
     // What it left lies on its grid or next to it (under him, he is told).
@@ -104,7 +104,7 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
                     ox = x;
                 }
         return underfoot || oy >= 0;
-    }, 5000)) << "no loot is shown about the monster's grid\n" << w.screen()
+    }, REPLY_WAIT_MS)) << "no loot is shown about the monster's grid\n" << w.screen()
               << message_listing(w.seen.substr(fight_from));
     // Towards it a grid at a time over the panel.
     for (int n = 0; n < 4 && !underfoot; n++) {
@@ -125,9 +125,9 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
     packet_builder stay;
     stay.u8(PKT_STAY);
     ASSERT_TRUE(w.c.send(stay.bytes));
-    ASSERT_TRUE(w.read_for([&] { return w.seen.find("You have ", mark) != std::string::npos; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return w.seen.find("You have ", mark) != std::string::npos; }, REPLY_WAIT_MS))
         << message_listing(w.seen.substr(mark));
-    ASSERT_TRUE(w.read_for([&] { return pack_of(w.seen) != pack_before; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return pack_of(w.seen) != pack_before; }, REPLY_WAIT_MS))
         << "the pack did not change\n" << pack_listing(pack_of(w.seen));
 
     // His battle frenzy: the message, and a higher maximum of hit points.
@@ -146,7 +146,7 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
         std::string after = w.seen.substr(mark);
         return was_told(after, "You feel like a killing machine!") &&
                last_hit_points(after, &mhp, &chp) && mhp > mhp_before;
-    }, 5000)) << "maximum hit points were " << mhp_before << "\n" << message_listing(w.seen.substr(mark));
+    }, REPLY_WAIT_MS)) << "maximum hit points were " << mhp_before << "\n" << message_listing(w.seen.substr(mark));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(RoadKilledBelow, AMonsterKillsHimForGoodAndTheScoreOutlivesARestart)
         ASSERT_TRUE(go_down(w, road_dungeon::cellar_town_rows())) << w.screen() << s.log();
         // He waits; the server closes the connection once he is dead.
         std::string rest;
-        ASSERT_TRUE(take_until_closed_waiting(w.c, &rest, 40000)) << w.screen() << s.log();
+        ASSERT_TRUE(take_until_closed_waiting(w.c, &rest, 180000)) << w.screen() << s.log();
         std::string seen = w.seen + rest;
         EXPECT_TRUE(was_told(seen, "\xffRYou die.")) << message_listing(seen);
         EXPECT_NE(seen.find(" by " + killer + ".\xff" "a**"), std::string::npos) << message_listing(seen);

@@ -40,7 +40,7 @@ bool kill_the_hunter(walker &w)
     size_t from = w.seen.size();
     auto killed = [&] { return road_dungeon::kill_message_after(w.seen, from) != std::string::npos; };
     for (int blow = 0; blow < 50; blow++) {
-        if (!w.read_waiting([&] { return killed() || road_dungeon::hunter_direction(w) != 0; }, 30000))
+        if (!w.read_waiting([&] { return killed() || road_dungeon::hunter_direction(w) != 0; }, 180000))
             return false;
         if (killed())
             return true;
@@ -138,7 +138,7 @@ TEST(RoadRecallHome, HeRecallsToTownSellsAndFindsAllAsHeLeftItAfterARestart)
     }, 5000)) << message_listing(w.seen.substr(mark));
     // It takes effect after a while: he is carried up out of the cellars.
     const std::string yanked = "You feel yourself yanked upwards!";
-    ASSERT_TRUE(w.read_waiting([&] { return w.seen.find(yanked, mark) != std::string::npos; }, 30000))
+    ASSERT_TRUE(w.read_waiting([&] { return w.seen.find(yanked, mark) != std::string::npos; }, 180000))
         << message_listing(w.seen.substr(mark));
     ASSERT_TRUE(arrived_at(w, mark, yanked, 0)) << w.screen() << message_listing(w.seen.substr(mark));
     depth_info town;

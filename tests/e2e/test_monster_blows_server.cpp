@@ -41,7 +41,10 @@ TEST(MonsterBlowsServer, TownMonstersWalkUpAndHitUntilTheCharacterDies)
     uint8_t choice;
     ASSERT_TRUE(enter_game_as(c, s.game_port, "quarry", "Quarry", "Fodder", &choice)) << s.log();
     std::string seen;
-    ASSERT_TRUE(c.take_until_closed(&seen)) << s.log();
+    // He stands and waits, keeping his connection alive as a waiting
+    // client does: a silent one is dropped after a while, which on a busy
+    // machine can come before the monsters have killed him.
+    ASSERT_TRUE(take_until_closed_waiting(c, &seen, 180000)) << s.log();
 
     std::vector<std::string> packets = packets_of(seen);
     std::vector<std::string> said;

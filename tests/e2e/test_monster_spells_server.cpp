@@ -32,7 +32,10 @@ TEST(MonsterSpellsServer, TownCastersHitAStandingCharacterFromAfar)
     uint8_t choice;
     ASSERT_TRUE(enter_game_as(c, s.game_port, "target", "Target", "Standing", &choice)) << s.log();
     std::string seen;
-    ASSERT_TRUE(c.take_until_closed(&seen)) << s.log();
+    // He stands and waits, keeping his connection alive as a waiting
+    // client does: a silent one is dropped after a while, which on a busy
+    // machine can come before the monsters have killed him.
+    ASSERT_TRUE(take_until_closed_waiting(c, &seen, 180000)) << s.log();
 
     std::vector<int> hp;
     int missiles = 0, blows = 0;

@@ -284,7 +284,7 @@ struct walker {
                 int y, x;
                 return depth(&d) && m.player(&y, &x);
             },
-            5000);
+            REPLY_WAIT_MS);
     }
 
     // Asks for the overview and works out the level position from it.
@@ -303,7 +303,7 @@ struct walker {
                         return false;
                 return true;
             },
-            5000);
+            REPLY_WAIT_MS);
         int sy, sx;
         if (!all || !m.player(&sy, &sx))
             return false;
@@ -497,6 +497,7 @@ inline bool go_down(walker &w, const std::vector<std::string> &rows)
     if (!w.c.send(p.bytes))
         return false;
     depth_info d;
-    return w.read_for([&] { return last_depth(w.seen.substr(mark), &d) && d.wz == -1; }, 5000) &&
-           w.read_for([&] { int y, x; return w.m.player(&y, &x); }, 5000) && w.locate();
+    return w.read_for([&] { return last_depth(w.seen.substr(mark), &d) && d.wz == -1; },
+                      REPLY_WAIT_MS) &&
+           w.read_for([&] { int y, x; return w.m.player(&y, &x); }, REPLY_WAIT_MS) && w.locate();
 }

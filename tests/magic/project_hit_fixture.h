@@ -10,6 +10,7 @@
 #include "magic/effects.h"
 #include "monster/monster.h"
 #include "monster/monster_select.h"
+#include "support/restored.h"
 
 #include <algorithm>
 #include <string>
@@ -20,6 +21,10 @@ protected:
     std::string race_names;
     std::vector<monster_alloc_type> alloc;
     server_opts saved_cfg;
+    restored<monster_race_type *> kept_races{r_info};
+    restored<char *> kept_race_names{r_name};
+    restored<monster_alloc_type *> kept_alloc_table{monster_alloc_table};
+    restored<int16_t> kept_alloc_count{monster_alloc_count};
 
     void SetUp() override
     {

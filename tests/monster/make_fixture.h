@@ -14,6 +14,7 @@
 #include "monster/monster_place.h"
 #include "monster/monster_select.h"
 #include "world/cave.h"
+#include "support/restored.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +23,8 @@ class MakeTest : public MonsterTest {
 public:
     std::vector<monster_alloc_type> table;
     server_opts saved_cfg;
+    restored<monster_alloc_type *> kept_alloc_table{monster_alloc_table};
+    restored<int16_t> kept_alloc_count{monster_alloc_count};
 
     void SetUp() override
     {

@@ -12,6 +12,7 @@
 #include "world/level_util.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
+#include "support/restored.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,10 @@ public:
     std::string names;
     std::vector<player_type *> players;
     worldpos here = {10, 10, 0};
+    restored<monster_race_type *> kept_races{r_info};
+    restored<monster_ego_type *> kept_egos{re_info};
+    restored<char *> kept_race_names{r_name};
+    restored<char *> kept_ego_names{re_name};
 
     void SetUp() override
     {

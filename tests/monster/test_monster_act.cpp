@@ -439,8 +439,9 @@ TEST_F(MonsterAct, TheTurnsOpening)
         EXPECT_EQ(mon().sleep, c.sleep_after);
         EXPECT_TRUE(spent());
         EXPECT_FALSE(moved());
-        if (c.distance == 0)
+        if (c.distance == 0) {
             EXPECT_EQ(mon().target_distance, 1);
+        }
     }
     // An aggravating player within 49 grids wakes it outright, and it acts.
     scene(0, 0, 30, FLOOR_FEATURE);

@@ -212,8 +212,9 @@ TEST_F(MonsterBlows, StrongBlowsCutOrStunByGrade)
     for (int k = 0; k < 30; k++) {
         p->chp = 30000;
         monster_melee_player(1, m_idx);
-        if (30000 - p->chp < 28)
+        if (30000 - p->chp < 28) {
             EXPECT_EQ(p->cut, 0);
+        }
         p->cut = 0;
     }
     cfg.spell_stack_limit = saved_limit;

@@ -298,8 +298,9 @@ TEST_F(MonsterMake, EachLevelGainedHasItsOwnChances)
         for (size_t t = 0; t < want_speed.size(); t++)
             EXPECT_TRUE(near(speed[t], want_speed[t])) << levels << " levels, speed +" << t;
         // Hit points and armour of one level come apart.
-        if (levels == 1)
+        if (levels == 1) {
             EXPECT_TRUE(near(both, 0.27)) << both;
+        }
     }
 }
 

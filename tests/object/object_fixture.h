@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "support/fixtures.h"
 #include "world/cave.h"
+#include "world/world_tables.h"
 #include "world/worldpos.h"
 
 #include <cstring>
@@ -33,6 +34,9 @@ protected:
     {
         log_open_at(dir.file("quorvex.log").c_str());
         std::memset(wild_grid, 0, sizeof wild_grid);
+        // No feature is floor here unless the test says so, also after a
+        // test of the same process that made some.
+        std::memset(world_feature_flags, 0, sizeof world_feature_flags);
         reset_object_list();
         std::memset((void *)monster_list, 0, sizeof monster_list);
         m_max = 1;

@@ -113,6 +113,7 @@ protected:
             free_level_cave(&w);
         levels.clear();
         reset_world_grid();
+        free_town_list();
         cfg = saved_cfg;
         turn = saved_turn;
         ObjectTest::TearDown();

@@ -539,12 +539,15 @@ TEST_F(MakeTest, LuckTurnsWishes)
             for (int q = start + 1; q <= 2; q++)
                 EXPECT_EQ(seen[q], 0) << "bad luck never adds quality";
             // Luck -10 and below: one great in three becomes good, one good in two plain.
-            if (start == 2)
+            if (start == 2) {
                 EXPECT_NEAR(seen[1], 2000 * 33 / 100, 120);
-            if (start == 1)
+            }
+            if (start == 1) {
                 EXPECT_NEAR(seen[0], 1000, 120);
-            if (start == 2)
+            }
+            if (start == 2) {
                 EXPECT_EQ(seen[0], 0);
+            }
         } else {
             for (int q = 0; q < start; q++)
                 EXPECT_EQ(seen[q], 0) << "good luck never takes quality";
@@ -553,8 +556,9 @@ TEST_F(MakeTest, LuckTurnsWishes)
                 EXPECT_NEAR(seen[1], 2000 * 16 / 100, 100);
                 EXPECT_EQ(seen[2], 0);
             }
-            if (start == 1)
+            if (start == 1) {
                 EXPECT_NEAR(seen[2], 2000 * 5 / 100, 50);
+            }
         }
     }
 }

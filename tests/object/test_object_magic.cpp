@@ -22,6 +22,7 @@
 #include "object/random_artifact.h"
 #include "object/tval.h"
 #include "world/towns.h"
+#include "support/restored.h"
 
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ class ShippedMagicTest : public ::testing::Test {
 protected:
     temp_dir dir;
     std::string text_dir;
+    restored<char *> kept_text_path{lib_dir_text};
 
     void SetUp() override
     {

@@ -14,6 +14,7 @@
 #include "data/scores.h"
 #include "data/text_files.h"
 #include "kill_fixture.h"
+#include "support/restored.h"
 #include "object/artifact.h"
 #include "object/ego.h"
 #include "object/object.h"
@@ -28,6 +29,7 @@
 class DeathWorld : public KillWorld {
 protected:
     std::string data_dir;
+    restored<char *> kept_data_path{lib_dir_data};
 
     void SetUp() override
     {
@@ -55,27 +57,13 @@ protected:
         reset_object_list();
         lib_dir_data = nullptr;
         KillWorld::TearDown();
-        release_info(k_info, k_head, k_name, k_text, MAX_K_IDX);
-        release_info(a_info, a_head, a_name, a_text, MAX_A_IDX);
-        release_info(e_info, e_head, e_name, e_text, MAX_E_IDX);
+        release_info_arrays(k_info, k_head, k_name, &k_text, MAX_K_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(a_info, a_head, a_name, &a_text, MAX_A_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(e_info, e_head, e_name, &e_text, MAX_E_IDX, INFO_TEXT_BLOCK_SIZE);
         max_k_idx = 0;
         max_a_idx = 0;
         max_e_idx = 0;
         reset_interned_strings();
-    }
-
-    // The tables go as they came, so that the next test finds none.
-    template <class T>
-    static void release_info(T *&array, info_header_type *&head, char *&name, char *&text, int max)
-    {
-        mem_release(array, (int32_t)(sizeof(T) * (size_t)max));
-        mem_release(head, (int32_t)sizeof *head);
-        mem_release(name, (int32_t)INFO_NAME_BLOCK_SIZE);
-        mem_release(text, (int32_t)INFO_TEXT_BLOCK_SIZE);
-        array = nullptr;
-        head = nullptr;
-        name = nullptr;
-        text = nullptr;
     }
 
     // Nobody in play and no objects, as start_afresh, also after a death

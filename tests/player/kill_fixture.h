@@ -12,6 +12,7 @@
 #include "player/experience.h"
 #include "player/kill_quest.h"
 #include "social_fixture.h"
+#include "support/restored.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +25,10 @@ protected:
     std::vector<monster_alloc_type> table;
     worldpos sector = {10, 10, 0};
     server_opts saved_cfg;
+    restored<monster_race_type *> kept_races{r_info};
+    restored<char *> kept_race_names{r_name};
+    restored<monster_alloc_type *> kept_alloc_table{monster_alloc_table};
+    restored<int16_t> kept_alloc_count{monster_alloc_count};
 
     void SetUp() override
     {
@@ -53,6 +58,13 @@ protected:
             if (z)
                 free_level_cave(&w);
         }
+        // Nobody is left below when the test is over, whatever way its
+        // characters left (a test may put one back by hand): the stack goes
+        // whole, as at shutdown.
+        for (level_stack_type *st : {wild_grid[sector.wy][sector.wx].dungeon,
+                                     wild_grid[sector.wy][sector.wx].tower})
+            for (int n = 0; st && n < st->floor_count; n++)
+                st->floors[n].players = 0;
         remove_level_stack(&sector, false);
         if (wild_grid[sector.wy][sector.wx].tower)
             remove_level_stack(&sector, true);

@@ -6,10 +6,12 @@
 #include "core/log.h"
 #include "data/config.h"
 #include "data/paths.h"
+#include "data/save_queue.h"
 #include "player/id_table.h"
 #include "player/player.h"
 #include "player/skills.h"
 #include "support/fixtures.h"
+#include "support/restored.h"
 #include "world/cave.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
@@ -30,6 +32,8 @@ protected:
     std::string save_dir;
     worldpos town = {32, 32, 0};
     skill_definition_type skill_defs[MAX_SKILLS];
+    restored<char *> kept_save_path{lib_dir_save};
+    restored<skill_definition_type *> kept_skills{s_info};
 
     void SetUp() override
     {
@@ -73,6 +77,9 @@ protected:
             Players_real[i] = nullptr;
         }
         NumPlayers = 0;
+        // Saves queued by the test land in its directory before it goes,
+        // and no writer thread is left for the tests after it.
+        stop_save_writer();
         for (auto &head : player_id_buckets)
             while (head)
                 remove_player_id_entry(head->id);

@@ -15,6 +15,7 @@
 #include "player/pending.h"
 #include "player/target.h"
 #include "world/towns.h"
+#include "support/restored.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,8 @@ constexpr uint32_t KF4_COULD2H = 1u << 8, KF4_ANTIMAGIC_50 = 1u << 17;
 class Bonuses : public PlayerWorld {
 protected:
     std::vector<object_kind_type> kinds;
+    restored<object_kind_type *> kept_kinds{k_info};
+    restored<monster_race_type *> kept_races{r_info};
 
     void SetUp() override
     {

@@ -7,6 +7,7 @@
 #include "monster/monster_race.h"
 #include "player/race_class.h"
 #include "player_fixture.h"
+#include "support/restored.h"
 
 #include <vector>
 
@@ -27,6 +28,8 @@ protected:
     std::vector<monster_race_type> races;
     std::vector<char> names;
     player_type *p = nullptr;
+    restored<monster_race_type *> kept_races{r_info};
+    restored<char *> kept_race_names{r_name};
 
     void SetUp() override
     {

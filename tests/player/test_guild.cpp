@@ -5,6 +5,7 @@
 #include "object/object_kind.h"
 #include "object/tval.h"
 #include "social_fixture.h"
+#include "support/restored.h"
 
 #include <vector>
 
@@ -15,6 +16,7 @@ constexpr int K_GUILD_KEY = 3;
 class Guild : public SocialWorld {
 protected:
     std::vector<object_kind_type> kinds;
+    restored<object_kind_type *> kept_kinds{k_info};
 
     void SetUp() override
     {

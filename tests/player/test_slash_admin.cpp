@@ -158,8 +158,9 @@ TEST_F(SlashAdmin, TheNumbersNameTheTargetLevelOrAreRefused)
                    " are cleared.";
         std::string said = run(1, c.line);
         EXPECT_NE(said.find(want), std::string::npos) << said;
-        if (c.level.wx < 0)
+        if (c.level.wx < 0) {
             EXPECT_EQ(said.find("cleared"), std::string::npos) << said;
+        }
     }
 }
 

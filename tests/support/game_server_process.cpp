@@ -2,6 +2,8 @@
 
 #include "support/proto_client.h"
 
+#include "data/config.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -108,7 +110,43 @@ int free_loopback_port(std::vector<int> *claims)
     return 0;
 }
 
+// Claims the port, waiting while another test program holds it (at most two
+// minutes: a test holds a default port while its server runs, for seconds);
+// the claim's socket, or -1 when the wait ran out.
+int claim_port_waiting(int port)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        int claim = claim_port(port);
+        if (claim >= 0 || std::chrono::steady_clock::now() >= end)
+            return claim;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 }  // namespace
+
+bool game_server_process::claim_default_ports()
+{
+    if (!port_claims.empty())
+        return true;
+    game_port = default_server_opts.game_port;
+    console_port = default_server_opts.console_port;
+    gw_port = default_server_opts.gw_port;
+    for (int port : {game_port, console_port, gw_port}) {
+        int claim = claim_port_waiting(port);
+        if (claim < 0) {
+            release_port_claims();
+            return false;
+        }
+        port_claims.push_back(claim);
+        if (!port_is_free(port)) {
+            release_port_claims();
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string game_server_process::log() const
 {
@@ -158,11 +196,17 @@ bool game_server_process::launch()
             return false;
         copied = true;
     }
-    // Fresh ports for every run: the old ones may linger after a kill.
-    release_port_claims();
-    game_port = free_loopback_port(&port_claims);
-    console_port = free_loopback_port(&port_claims);
-    gw_port = free_loopback_port(&port_claims);
+    if (!write_config) {
+        // The default ports, the same for every run of the program.
+        if (port_claims.empty() && !claim_default_ports())
+            return false;
+    } else {
+        // Fresh ports for every run: the old ones may linger after a kill.
+        release_port_claims();
+        game_port = free_loopback_port(&port_claims);
+        console_port = free_loopback_port(&port_claims);
+        gw_port = free_loopback_port(&port_claims);
+    }
     if (write_config)
         write_file(dir.file("quorvex.cfg"),
                    "GAME_PORT = " + std::to_string(game_port) +

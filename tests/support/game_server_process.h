@@ -48,6 +48,14 @@ struct game_server_process {
     bool wait_for_file(const std::string &path, const std::string &text,
                        int timeout_ms = 20000) const;
 
+    // Without a configuration the program listens on its default ports,
+    // which every test run on the machine would share: they are claimed
+    // (waiting, bounded, while another test run holds them) and checked for
+    // this run. False when something else holds one (a server the operator
+    // runs): the test cannot run here. launch() claims them when the test
+    // has not.
+    bool claim_default_ports();
+
     // Copies the library tree on the first call, writes the configuration and
     // starts the program without waiting for anything.
     bool launch();

@@ -73,10 +73,16 @@ struct character_entry_type {
     int level, race, pclass;
 };
 
+// The longest a test waits for a reply or a sign the server must send: a
+// sanitizer build under a full parallel run on a busy machine can take
+// seconds per reply. A wait for something that must come ends as soon as it
+// comes, so only a failing test waits this long.
+constexpr int REPLY_WAIT_MS = 30000;
+
 struct proto_client {
     int fd = -1;
     std::string pending;      // bytes received and not yet taken
-    int timeout_ms = 30000;   // a sanitizer build under a full parallel run can take seconds per reply
+    int timeout_ms = REPLY_WAIT_MS;
 
     proto_client() = default;
     ~proto_client();

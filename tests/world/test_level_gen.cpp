@@ -4,10 +4,13 @@
 #include "core/log.h"
 #include "core/rand.h"
 #include "data/config.h"
+#include "data/info_alloc.h"
 #include "data/info_monsters.h"
 #include "data/info_objects.h"
 #include "data/info_terrain.h"
 #include "data/init.h"
+#include "object/artifact.h"
+#include "object/ego.h"
 #include "monster/monster.h"
 #include "monster/monster_select.h"
 #include "object/object.h"
@@ -52,8 +55,23 @@ protected:
             world_feature_flags[i] = f_info[i].flags;
         std::memset(wild_grid, 0, sizeof wild_grid);
         reset_server_opts();
-        town_list = nullptr;
-        town_count = 0;
+        free_town_list();
+        // Races and objects a test before this one in the same process
+        // loaded go: the floors here are drawn without them, as in a
+        // process of their own (a room kind's test loads its own).
+        release_info_arrays(k_info, k_head, k_name, &k_text, MAX_K_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(a_info, a_head, a_name, &a_text, MAX_A_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(e_info, e_head, e_name, &e_text, MAX_E_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(r_info, r_head, r_name, &r_text, MAX_R_IDX, INFO_TEXT_BLOCK_SIZE);
+        release_info_arrays(re_info, re_head, re_name, nullptr, MAX_RE_IDX, 0);
+        max_k_idx = max_a_idx = max_e_idx = 0;
+        for (auto [table, count] : {std::pair{&object_alloc_table, &object_alloc_count},
+                                    std::pair{&monster_alloc_table, &monster_alloc_count}}) {
+            if (*table)
+                mem_release(*table, (int32_t)(sizeof **table * (size_t)*count));
+            *table = nullptr;
+            *count = 0;
+        }
         o_max = 1;
         m_max = 1;
         dungeon_store_timer = 0;

@@ -2,6 +2,7 @@
 
 #include "core/memory.h"
 #include "world/grid_special.h"
+#include "support/restored.h"
 
 #include <ctime>
 #include <malloc.h>
@@ -153,6 +154,8 @@ TEST_F(Storage, AddDungeonByKindAndByArguments)
 {
     world_dungeon_rules[3] = {5, 305, DF1_BIG, 0x4};
     world_dungeon_rules[4] = {20, 29, DF1_TOWER, 0};
+    restored<town_site_type *> kept_towns{town_list};
+    restored<uint16_t> kept_town_count{town_count};
     town_site_type towns[2] = {};
     towns[0].x = 32, towns[0].y = 32;
     towns[1].x = 10, towns[1].y = 12;

@@ -5,6 +5,8 @@
 #include "object/house.h"
 #include "world/grid_special.h"
 #include "world/town_level.h"
+#include "support/house_table.h"
+#include "support/restored.h"
 #include "world_fixture.h"
 
 #include <map>
@@ -15,6 +17,7 @@ namespace {
 class TownLevel : public WorldTest {
 protected:
     std::string shipped = source_dir() + "/lib/game";
+    restored<char *> kept_game_path{lib_dir_game};
     worldpos town = {20, 20, 0};
 
     void SetUp() override
@@ -29,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        lib_dir_game = nullptr;
+        release_house_table();
         WorldTest::TearDown();
     }
 

@@ -30,11 +30,13 @@ protected:
         std::memset(world_feature_flags, 0, sizeof world_feature_flags);
         world_feature_flags[FEAT_FLOOR] = FF_FLOOR;
         world_feature_flags[FEAT_PERM_SOLID] = FF_PERMANENT;
+        // Levels and towns a test before this one in the same process left
+        // go the server's way, so that the empty grid loses nothing.
+        free_all_levels();
+        free_town_list();
         std::memset(wild_grid, 0, sizeof wild_grid);
         std::memset(world_dungeon_rules, 0, sizeof world_dungeon_rules);
         world_options = {32, 32, 3, 1, 0};
-        town_list = nullptr;
-        town_count = 0;
         NumPlayers = 0;
         o_max = 1;
         m_max = 1;
@@ -44,6 +46,7 @@ protected:
     void TearDown() override
     {
         free_all_levels();
+        free_town_list();
         for (player_type *p : players)
             delete p;
         for (int i = 0; i < MAX_PLAYERS; i++)
