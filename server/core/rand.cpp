@@ -32,20 +32,6 @@ const int16_t normal_cdf_table[256] = {
 32765, 32766, 32766, 32767
 };
 
-static uint32_t rand_step()
-{
-    if (Rand_quick) {
-        Rand_value = Rand_value * 1103515245u + 12345u;
-        return Rand_value;
-    }
-    uint16_t j = (uint16_t)(Rand_index + 1);
-    if (j == RAND_DEG)
-        j = 0;
-    Rand_table[j] += Rand_table[Rand_index];
-    Rand_index = j;
-    return Rand_table[j];
-}
-
 void rand_seed_table(uint32_t seed)
 {
     Rand_table[0] = seed;
@@ -57,22 +43,6 @@ void rand_seed_table(uint32_t seed)
     for (int i = 0; i < RAND_DEG * 10; i++)
         rand_step();
     Rand_quick = quick;
-}
-
-int32_t rand_int(int32_t n)
-{
-    if (n <= 1)
-        return 0;
-    // Beyond 2^28 the divisor would be 0; the largest range the generator
-    // can serve uniformly is 2^28.
-    if (n > 268435456)
-        n = 268435456;
-    uint32_t m = 268435456u / (uint32_t)n;
-    uint32_t r;
-    do {
-        r = (rand_step() >> 4) / m;
-    } while (r >= (uint32_t)n);
-    return (int32_t)r;
 }
 
 int16_t rand_normal(int16_t mean, int32_t deviation)
@@ -94,14 +64,15 @@ int16_t rand_normal(int16_t mean, int32_t deviation)
     return (int16_t)(mean + offset);
 }
 
-// The sums of the digits of every number below sides^digits (at most 1,024)
-// for each die of 2 to 64 sides, made when first needed: one look-up adds
-// several dice of a shared draw.
-constexpr int DIGIT_SUM_SIDES = 64;
+// The sums of the digits of every number below sides^digits (at most
+// 10,000) for each die of 2 to 100 sides, made when first needed: one
+// look-up adds several dice of a shared draw.
+constexpr int DIGIT_SUM_SIDES = 100;
+constexpr uint32_t DIGIT_SUM_SPAN = 10000;
 struct digit_sum_table {
     uint32_t span;
     int digits;
-    uint8_t sum[1024];
+    uint8_t sum[DIGIT_SUM_SPAN];
 };
 
 static const digit_sum_table *digit_sums(int32_t sides)
@@ -111,7 +82,7 @@ static const digit_sum_table *digit_sums(int32_t sides)
     if (t->digits)
         return t;
     t->span = 1;
-    while (t->span * (uint32_t)sides <= 1024) {
+    while (t->span * (uint32_t)sides <= DIGIT_SUM_SPAN) {
         t->span *= (uint32_t)sides;
         t->digits++;
     }
@@ -120,10 +91,43 @@ static const digit_sum_table *digit_sums(int32_t sides)
     return t;
 }
 
+// The dice a draw v (below sides^dice) stands for: its digits base sides,
+// each one less than its die, summed.
+struct dice_digits {
+    uint32_t sides;
+    const digit_sum_table *table;   // null for dice of more sides
+    fast_divisor die, span;
+    explicit dice_digits(uint32_t s)
+        : sides(s), table(s <= (uint32_t)DIGIT_SUM_SIDES ? digit_sums((int32_t)s) : nullptr), die(s),
+          span(table ? table->span : 2)
+    {
+    }
+    int32_t sum(uint32_t v, int dice) const
+    {
+        int32_t total = dice;
+        if (table) {
+            for (int k = 0; k < dice; k += table->digits) {
+                uint32_t q = span.quotient(v);
+                total += table->sum[v - q * table->span];
+                v = q;
+            }
+            return total;
+        }
+        for (int k = 0; k < dice; k++) {
+            uint32_t q = die.quotient(v);
+            total += (int32_t)(v - q * sides);
+            v = q;
+        }
+        return total;
+    }
+};
+
 int32_t damroll(int32_t num, int32_t sides)
 {
     if (sides <= 1)
         return num > 0 ? num : 0;
+    if (num <= 0)
+        return 0;
     // As many dice as one draw can serve share it: a draw of sides^k
     // outcomes is k independent dice, its digits in base sides.
     int per_draw = 1;
@@ -132,30 +136,26 @@ int32_t damroll(int32_t num, int32_t sides)
         span *= (uint32_t)sides;
         per_draw++;
     }
+    const dice_digits digits((uint32_t)sides);
+    if (num <= per_draw) {
+        // One draw serves every die.
+        return digits.sum((uint32_t)rand_int((int32_t)span), num);
+    }
+    // Many draws of the full span: the divisions are made ready once.
+    const repeated_draw full(span);
     int32_t sum = 0;
     for (int32_t left = num; left > 0; left -= per_draw) {
         int dice = left < per_draw ? (int)left : per_draw;
-        uint32_t outcomes = span;
+        uint32_t v;
         if (dice < per_draw) {
-            outcomes = 1;
+            uint32_t outcomes = 1;
             for (int k = 0; k < dice; k++)
                 outcomes *= (uint32_t)sides;
+            v = (uint32_t)rand_int((int32_t)outcomes);
+        } else {
+            v = full.draw();
         }
-        uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
-        if (dice >= 4 && sides <= DIGIT_SUM_SIDES) {
-            // Small dice by the table, as many at a look-up as it holds.
-            const digit_sum_table *t = digit_sums(sides);
-            for (int k = 0; k < dice; k += t->digits) {
-                sum += t->sum[v % t->span];
-                v /= t->span;
-            }
-            sum += dice;
-            continue;
-        }
-        for (int k = 0; k < dice; k++) {
-            sum += (int32_t)(v % (uint32_t)sides) + 1;
-            v /= (uint32_t)sides;
-        }
+        sum += digits.sum(v, dice);
     }
     return sum;
 }

@@ -14,7 +14,114 @@ extern uint16_t Rand_index;
 extern const int16_t normal_cdf_table[256];
 
 void rand_seed_table(uint32_t seed);
-int32_t rand_int(int32_t n);
+
+// One step of the generator: the next quick value, or the next word of the
+// table (each word adds its predecessor).
+inline uint32_t rand_step()
+{
+    if (Rand_quick) {
+        Rand_value = Rand_value * 1103515245u + 12345u;
+        return Rand_value;
+    }
+    uint16_t j = (uint16_t)(Rand_index + 1);
+    if (j == RAND_DEG)
+        j = 0;
+    Rand_table[j] += Rand_table[Rand_index];
+    Rand_index = j;
+    return Rand_table[j];
+}
+
+// 0 to n - 1, each equally likely; 0 for n of 1 or less. The top 28 bits of
+// a step are cut into n equal parts and a step beyond the last part is made
+// again. Here, in line, so that the many draws with a fixed n divide by a
+// constant.
+inline int32_t rand_int(int32_t n)
+{
+    if (n <= 1)
+        return 0;
+    // Beyond 2^28 the divisor would be 0; the largest range the generator
+    // can serve uniformly is 2^28.
+    if (n > 268435456)
+        n = 268435456;
+    uint32_t m = 268435456u / (uint32_t)n;
+    uint32_t r;
+    do {
+        r = (rand_step() >> 4) / m;
+    } while (r >= (uint32_t)n);
+    return (int32_t)r;
+}
+// Division of 32-bit values by a divisor of 2 or more through one multiply:
+// the quotient is exact for every 32-bit value.
+struct fast_divisor {
+    uint32_t d;
+    uint64_t magic;
+    explicit fast_divisor(uint32_t divisor) : d(divisor), magic(UINT64_MAX / divisor + 1) {}
+    uint32_t quotient(uint32_t v) const
+    {
+        return (uint32_t)(((unsigned __int128)magic * v) >> 64);
+    }
+};
+
+// rand_int(n) for many draws of one n (2 to 2^28), its divisions made once:
+// the same values from the same steps.
+struct repeated_draw {
+    uint32_t n;
+    bool whole;   // one part a value: the top 28 bits themselves
+    fast_divisor part;
+    explicit repeated_draw(uint32_t outcomes)
+        : n(outcomes), whole(268435456u / outcomes == 1),
+          part(268435456u / outcomes > 1 ? 268435456u / outcomes : 2)
+    {
+    }
+    uint32_t draw() const
+    {
+        uint32_t r;
+        do {
+            r = whole ? rand_step() >> 4 : part.quotient(rand_step() >> 4);
+        } while (r >= n);
+        return r;
+    }
+};
+
+// Values 0 to n - 1 (n of 2 or more), each as likely as a rand_int(n) of its
+// own and independent of every other draw: the digits, base n, of one draw
+// of n^k outcomes with n^k within 2^28, taken in turn. Digits left unused
+// when the object goes are simply never looked at, so no state outlives it.
+struct shared_draws {
+    fast_divisor base;
+    int per_draw;
+    repeated_draw full;
+    uint32_t digits = 0;
+    int left = 0;
+    explicit shared_draws(uint32_t n) : base(n), per_draw(digits_per_draw(n)), full(span(n, per_draw)) {}
+    uint32_t next()
+    {
+        if (!left) {
+            digits = full.draw();
+            left = per_draw;
+        }
+        left--;
+        uint32_t q = base.quotient(digits);
+        uint32_t digit = digits - q * base.d;
+        digits = q;
+        return digit;
+    }
+    static int digits_per_draw(uint32_t n)
+    {
+        int k = 1;
+        for (uint64_t s = n; s * n <= 268435456u; s *= n)
+            k++;
+        return k;
+    }
+    static uint32_t span(uint32_t n, int k)
+    {
+        uint32_t s = 1;
+        for (int i = 0; i < k; i++)
+            s *= n;
+        return s;
+    }
+};
+
 int16_t rand_normal(int16_t mean, int32_t deviation);
 int32_t damroll(int32_t num, int32_t sides);
 int32_t maxroll(int32_t num, int32_t sides);

@@ -302,11 +302,18 @@ static int slot_at(const alloc_chance_tree *tree, int32_t v)
     int step = 1;
     while (step * 2 <= tree->size)
         step *= 2;
-    for (; step; step /= 2)
-        if (at + step <= tree->size && tree->sum[(size_t)(at + step)] <= v) {
-            at += step;
-            v -= tree->sum[(size_t)at];
-        }
+    // Each step goes right or not by a mask, not a branch: the way down is
+    // as random as the draw, and a guess at it would fail half the time.
+    const int32_t *sum = tree->sum.data();
+    for (; step; step /= 2) {
+        int next = at + step;
+        if (next > tree->size)
+            continue;
+        int32_t s = sum[next];
+        int32_t right = -(int32_t)(s <= v);
+        at += step & right;
+        v -= s & right;
+    }
     return at;
 }
 
@@ -385,6 +392,28 @@ int pick_alloc_entry_tested(alloc_chance_tree *tree, monster_alloc_type *table, 
             i = k;
     }
     return tree->entry[(size_t)i];
+}
+
+static uint32_t fixed_scope_serial, fixed_scope_depth, fixed_scope_current;
+
+game_data_fixed_scope::game_data_fixed_scope()
+{
+    if (fixed_scope_depth++ == 0) {
+        if (++fixed_scope_serial == 0)
+            fixed_scope_serial = 1;
+        fixed_scope_current = fixed_scope_serial;
+    }
+}
+
+game_data_fixed_scope::~game_data_fixed_scope()
+{
+    if (--fixed_scope_depth == 0)
+        fixed_scope_current = 0;
+}
+
+uint32_t game_data_fixed_serial()
+{
+    return fixed_scope_current;
 }
 
 uint32_t alloc_table_builds;

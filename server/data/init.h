@@ -88,6 +88,21 @@ typedef bool (*alloc_entry_test)(monster_alloc_type *entry, void *context);
 int pick_alloc_entry_tested(alloc_chance_tree *tree, monster_alloc_type *table, int level,
                             bool skip_level_zero, alloc_entry_test test, void *context);
 
+// While one lives (the making of one level), the game data (the race, ego
+// and object kind tables and the allocation tables built from them) holds
+// still, so what is worked out from it alone (the egos that fit each race,
+// the race filters of the terrain, the kinds a filter surely refuses) may be
+// kept until the last one ends.
+struct game_data_fixed_scope {
+    game_data_fixed_scope();
+    ~game_data_fixed_scope();
+    game_data_fixed_scope(const game_data_fixed_scope &) = delete;
+    game_data_fixed_scope &operator=(const game_data_fixed_scope &) = delete;
+};
+// A number of its own for each outermost scope, 0 while none lives: what was
+// kept under one number holds only while that number stands.
+uint32_t game_data_fixed_serial();
+
 // The allocation tables' builds so far: a copy made of a table stays right
 // while the count and alloc_table_as_built hold.
 extern uint32_t alloc_table_builds;

@@ -104,7 +104,11 @@ int monster_vision(const monster_type *m_ptr);
 // `buf` filled with the race changed by the ego, and `buf` is returned.
 // `value` is kept with a monster and passed here; it changes nothing.
 monster_race_type *race_with_ego(int r_idx, int e_idx, uint32_t value, monster_race_type *buf);
+// A new monster's ego: none for a race of level 0 or a unique, else with 18
+// in 100 up to 138 tries of an ego drawn among all, each try taken by an ego
+// that fits the race and passes its level and rarity rolls; 0 for none.
 int roll_monster_ego(int r_idx, int dlev);
+
 // The first race 1..GHOST_RACE whose name is exactly `name`, or 0.
 int find_race_by_name(const char *name);
 void reveal_race_flags(int m_idx);

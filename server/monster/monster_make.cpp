@@ -356,15 +356,49 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
     return true;
 }
 
+// The growth of the blows starts from a value that shrinks by 1000/1320 a
+// step (rounded down) until it is 1000 or less, and the factor is 1149
+// raised once a step (kept to six digits). Both depend on the number of
+// steps alone, and the number of steps on how many of the bounds below the
+// value exceeds: bound k is the largest value that k steps bring to 1000.
+struct blow_growth_table_type {
+    static constexpr int STEPS = 80;
+    int64_t bound[STEPS];
+    int64_t factor[STEPS + 1];
+    blow_growth_table_type()
+    {
+        int64_t b = 1000;
+        for (int k = 0; k < STEPS; k++) {
+            bound[k] = b;
+            // The largest v whose step v * 1000 / 1320 stays at or below b.
+            b = ((b + 1) * 1320 - 1) / 1000;
+        }
+        int64_t e = 1;
+        for (int k = 0; k <= STEPS; k++) {
+            factor[k] = e / 100;
+            e *= 1149;
+            if (e > 999999)
+                e /= 1000;
+        }
+    }
+};
+
 // The factor (in hundredths) by which the blows grow for n counted levels:
 // about 105 for none, 160 for twenty at level 30.
 static int64_t blow_growth(int n, int race_level)
 {
+    static const blow_growth_table_type table;
     if (n > 0)
         n = 100000 / (100000 / n + 1000);
     int64_t a = 4 * (int64_t)n;
     int64_t divisor = race_level + 10 > 0 ? race_level + 10 : 1;
     int64_t d = (a + 100 + 57 * a / divisor) * 1000;
+    int steps = 0;
+    while (steps < blow_growth_table_type::STEPS && d > table.bound[steps])
+        steps++;
+    if (steps < blow_growth_table_type::STEPS)
+        return table.factor[steps];
+    // Beyond the table (a value no level count gives) the steps are walked.
     int64_t e = 1;
     while (d > 1000) {
         d = d * 1000 / 1320;
@@ -439,6 +473,23 @@ static void grow_blows(monster_type *m, const monster_race_type *r, int n)
     }
 }
 
+// What each of a level's 4,000 outcomes gains: the hit points (bit 0), the
+// armour (bit 1), a counted level of blow growth (bit 2) and the speed
+// (bits 3 and up).
+struct level_gain_table_type {
+    uint8_t gain[4000];
+    level_gain_table_type()
+    {
+        for (int roll = 0; roll < 4000; roll++) {
+            int hp = roll % 10 < 9;
+            int ac = roll / 10 % 10 < 3;
+            int counted = roll / 100 % 10 < 8;
+            int speed = roll / 1000 >= 2 ? roll / 1000 - 1 : 0;
+            gain[roll] = (uint8_t)(hp | ac << 1 | counted << 2 | speed << 3);
+        }
+    }
+};
+
 bool monster_level_up(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
@@ -461,16 +512,18 @@ bool monster_level_up(int m_idx)
     // speed (a quarter each, none half the time). 4,000 outcomes hold them
     // apart, a digit each and a quarter for the speed, and one draw serves
     // two levels: exactly the odds of a roll each.
+    static const level_gain_table_type gains;
+    static const repeated_draw two_levels(4000 * 4000), one_level(4000);
     int gained = m->level - start;
     int hp_gains = 0, ac_gains = 0, counted = 0, speed = 0;
     for (int n = 0; n < gained; n += 2) {
-        int32_t roll = rand_int(gained - n >= 2 ? 4000 * 4000 : 4000);
+        uint32_t roll = gained - n >= 2 ? two_levels.draw() : one_level.draw();
         for (int k = 0; k < 2 && n + k < gained; k++, roll /= 4000) {
-            int level_roll = roll % 4000;
-            hp_gains += level_roll % 10 < 9;
-            ac_gains += level_roll / 10 % 10 < 3;
-            counted += level_roll / 100 % 10 < 8;
-            speed += level_roll / 1000 >= 2 ? level_roll / 1000 - 1 : 0;
+            uint8_t g = gains.gain[roll % 4000];
+            hp_gains += g & 1;
+            ac_gains += (g >> 1) & 1;
+            counted += (g >> 2) & 1;
+            speed += g >> 3;
         }
     }
     // Every gain adds, so the sums are held at the records' limits as the

@@ -2,6 +2,7 @@
 // an ego changes a race, how a new monster's ego is chosen, and lookups.
 #include "core/log.h"
 #include "core/rand.h"
+#include "data/init.h"
 #include "monster/monster.h"
 
 #include <cstring>
@@ -201,6 +202,29 @@ static bool ego_fits_race(const monster_ego_type *e, const monster_race_type *r)
     return symbol_fits(e, r->d_char);
 }
 
+// The egos that fit each race, kept under a scope's number.
+struct ego_fit_type {
+    uint32_t serial;
+    uint64_t fits[2];   // bit e for ego e
+};
+static ego_fit_type ego_fits[MAX_R_IDX];
+
+static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
+{
+    uint32_t serial = game_data_fixed_serial();
+    if (!serial)
+        return nullptr;
+    ego_fit_type *f = &ego_fits[r_idx];
+    if (f->serial != serial) {
+        f->serial = serial;
+        f->fits[0] = f->fits[1] = 0;
+        for (int e = 1; e < MAX_RE_IDX; e++)
+            if (re_info[e].name && ego_fits_race(&re_info[e], r))
+                f->fits[e / 64] |= (uint64_t)1 << (e % 64);
+    }
+    return f;
+}
+
 // Tries at choosing an ego before a new monster goes without one.
 constexpr int EGO_TRIES = 138;
 
@@ -211,10 +235,17 @@ int roll_monster_ego(int r_idx, int dlev)
     const monster_race_type *r = &r_info[r_idx];
     if (!r->level || rand_int(100) > 17 || (r->flags1 & RF1_UNIQUE))
         return 0;
+    // With no ego that fits, every try fails: the tries are spared.
+    const ego_fit_type *kept = egos_fitting(r_idx, r);
+    if (kept && !kept->fits[0] && !kept->fits[1])
+        return 0;
+    // The tries' egos share draws (four to one), each as likely as a draw
+    // of its own.
+    shared_draws choices(MAX_RE_IDX - 1);
     for (int tries = 0; tries < EGO_TRIES; tries++) {
-        int e_idx = 1 + rand_int(MAX_RE_IDX - 1);
+        int e_idx = 1 + (int)choices.next();
         const monster_ego_type *e = &re_info[e_idx];
-        if (!e->name || !ego_fits_race(e, r))
+        if (kept ? !(kept->fits[e_idx / 64] >> (e_idx % 64) & 1) : !e->name || !ego_fits_race(e, r))
             continue;
         int64_t level = apply_modifier(r->level, e->level_mod);
         if (level < 0)

@@ -10,6 +10,7 @@
 #include "world/level_gen.h"
 
 #include <cstring>
+#include <vector>
 
 race_accept_hook race_hook = race_lives_in_dungeon;
 race_accept_hook terrain_race_hook = nullptr;
@@ -34,13 +35,91 @@ static race_accept_hook filtered_main, filtered_terrain;
 // after a filter pass (or after the table changed without one).
 static alloc_chance_tree race_tree;
 static bool race_tree_stale = true;
+// The tree the draws use: race_tree, or a kept one.
+static alloc_chance_tree *race_tree_now = &race_tree;
+
+// A filter pass kept while the race tables hold still (under the number of
+// game_data_fixed_serial): the hooks, the table it was made over, its
+// chances and their tree.
+struct kept_filter_type {
+    uint32_t serial;
+    race_accept_hook main, terrain;
+    const monster_alloc_type *table;
+    int count;
+    std::vector<uint8_t> chances;
+    alloc_chance_tree tree;
+};
+// The resting filter and the three terrain hooks under it, with room to
+// spare.
+constexpr int KEPT_FILTERS = 8;
+static kept_filter_type kept_filters[KEPT_FILTERS];
+static int kept_filter_count;
+
+// Hooks whose verdicts read nothing but the race table, which does not
+// change while a level is made; the other hooks read settings of the moment
+// (the leader, the summon kind, a pit's theme).
+static bool hook_reads_races_only(race_accept_hook h)
+{
+    return !h || h == race_lives_in_dungeon || h == race_fits_shallow_water || h == race_fits_lava ||
+           h == race_fits_deep_water;
+}
+
+static bool filter_may_be_kept(race_accept_hook main, race_accept_hook terrain)
+{
+    return game_data_fixed_serial() && hook_reads_races_only(main) &&
+           hook_reads_races_only(terrain);
+}
+
+static kept_filter_type *kept_filter_for(race_accept_hook main, race_accept_hook terrain)
+{
+    for (int i = 0; i < kept_filter_count; i++) {
+        kept_filter_type *k = &kept_filters[i];
+        if (k->serial == game_data_fixed_serial() && k->main == main && k->terrain == terrain &&
+            k->table == monster_alloc_table && k->count == monster_alloc_count)
+            return k;
+    }
+    return nullptr;
+}
+
+// One pass of the installed hooks over the table.
+static void run_filter_pass()
+{
+    filtered_table = monster_alloc_table;
+    filtered_count = monster_alloc_count;
+    filtered_main = race_hook;
+    filtered_terrain = terrain_race_hook;
+    race_tree_stale = true;
+    race_tree_now = &race_tree;
+    if (!monster_alloc_table)
+        return;
+    for (int i = 0; i < monster_alloc_count; i++) {
+        monster_alloc_type *e = &monster_alloc_table[i];
+        bool ok = (!race_hook || race_hook(e->index)) &&
+                  (!terrain_race_hook || terrain_race_hook(e->index));
+        e->filtered_chance = ok ? e->base_chance : 0;
+    }
+}
 
 static void filter_if_changed()
 {
     if (filtered_table == monster_alloc_table && filtered_count == monster_alloc_count &&
         filtered_main == race_hook && filtered_terrain == terrain_race_hook)
         return;
-    filter_monster_table();
+    if (filter_may_be_kept(race_hook, terrain_race_hook)) {
+        if (kept_filter_type *k = kept_filter_for(race_hook, terrain_race_hook)) {
+            // The kept pass gives the chances and the tree this pass would.
+            for (int i = 0; i < monster_alloc_count; i++)
+                monster_alloc_table[i].filtered_chance = k->chances[(size_t)i];
+            filtered_table = monster_alloc_table;
+            filtered_count = monster_alloc_count;
+            filtered_main = race_hook;
+            filtered_terrain = terrain_race_hook;
+            race_tree_now = &k->tree;
+            race_tree_stale = false;
+            return;
+        }
+    }
+    run_filter_pass();
 }
 
 race_hook_guard::race_hook_guard(race_accept_hook main_hook, race_accept_hook terrain_hook)
@@ -60,19 +139,10 @@ race_hook_guard::~race_hook_guard()
 
 void filter_monster_table()
 {
-    filtered_table = monster_alloc_table;
-    filtered_count = monster_alloc_count;
-    filtered_main = race_hook;
-    filtered_terrain = terrain_race_hook;
-    race_tree_stale = true;
-    if (!monster_alloc_table)
-        return;
-    for (int i = 0; i < monster_alloc_count; i++) {
-        monster_alloc_type *e = &monster_alloc_table[i];
-        bool ok = (!race_hook || race_hook(e->index)) &&
-                  (!terrain_race_hook || terrain_race_hook(e->index));
-        e->filtered_chance = ok ? e->base_chance : 0;
-    }
+    // A pass asked for from outside may follow a change of the table: what
+    // was kept may no longer hold.
+    kept_filter_count = 0;
+    run_filter_pass();
 }
 
 // The lowest share among the monster sets the race belongs to, 100 when it
@@ -308,11 +378,30 @@ int pick_monster_race(int level, int dungeon_kind)
         return 0;
     if (race_tree_stale || filtered_table != monster_alloc_table ||
         filtered_count != monster_alloc_count) {
-        build_alloc_chance_tree(&race_tree, monster_alloc_table, monster_alloc_count, true);
-        race_tree_stale = filtered_table != monster_alloc_table ||
-                          filtered_count != monster_alloc_count;
+        bool current = filtered_table == monster_alloc_table && filtered_count == monster_alloc_count;
+        race_tree_now = &race_tree;
+        if (current && filter_may_be_kept(filtered_main, filtered_terrain)) {
+            // The entries of an earlier number are free again.
+            if (kept_filter_count && kept_filters[0].serial != game_data_fixed_serial())
+                kept_filter_count = 0;
+        }
+        if (current && filter_may_be_kept(filtered_main, filtered_terrain) &&
+            kept_filter_count < KEPT_FILTERS) {
+            kept_filter_type *k = &kept_filters[kept_filter_count++];
+            k->serial = game_data_fixed_serial();
+            k->main = filtered_main;
+            k->terrain = filtered_terrain;
+            k->table = monster_alloc_table;
+            k->count = monster_alloc_count;
+            k->chances.resize((size_t)monster_alloc_count);
+            for (int i = 0; i < monster_alloc_count; i++)
+                k->chances[(size_t)i] = monster_alloc_table[i].filtered_chance;
+            race_tree_now = &k->tree;
+        }
+        build_alloc_chance_tree(race_tree_now, monster_alloc_table, monster_alloc_count, true);
+        race_tree_stale = !current;
     }
-    return pick_race_from(&race_tree, level, dungeon_kind);
+    return pick_race_from(race_tree_now, level, dungeon_kind);
 }
 
 // The escort filter's chances, as a filter pass with race_fits_escort and the

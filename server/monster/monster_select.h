@@ -36,7 +36,11 @@ struct race_hook_guard {
 };
 
 // Each entry's filtered chance becomes its base chance when both installed
-// hooks accept its race, else 0.
+// hooks accept its race, else 0. While the race tables hold still
+// (game_data_fixed_scope), the passes of the hooks that read nothing but
+// the race table (the resting filter, the terrain hooks) are kept with their
+// trees, and a guard that installs such hooks again takes the kept pass; a
+// call of this function forgets what was kept.
 void filter_monster_table();
 // A race for the level under the current filters, the shares and the rules
 // of the dungeon kind (0 for none); 0 when nothing may be drawn.

@@ -37,21 +37,103 @@ void prepare_object_allocation()
     }
 }
 
+// The tree the on-demand picks draw from (kind_tree, or a kept one) and the
+// table it was prepared over.
+static alloc_chance_tree *on_demand_tree = &kind_tree;
+static const monster_alloc_type *on_demand_table;
+static int on_demand_count;
+
+// Whether the theme filter refuses the kind whatever its roll: a missing
+// kind, the one ring kept out of generation, a share of 0 or less.
+static int theme_share(int tval, int sum);
+static bool kind_may_fit_theme(int k_idx)
+{
+    const object_kind_type *k = kind_of(k_idx);
+    if (!k || (k->tval == TV_RING && k->sval == 5))
+        return false;
+    int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
+    return !sum || theme_share(k->tval, sum) > 0;
+}
+
+// Trees of the kinds that the generation filters (the theme of the moment,
+// good kinds only) do not surely refuse, kept while the game data holds still:
+// a draw then never reaches a kind that would fail it anyway, and the odds
+// are those of the whole table under the filter.
+struct kept_kind_tree_type {
+    uint32_t serial;
+    const monster_alloc_type *table;   // the allocation table it was made over
+    int count;
+    uint32_t builds;
+    object_kind_hook_type hook;
+    uint32_t theme;
+    alloc_chance_tree tree;
+};
+constexpr int KEPT_KIND_TREES = 8;
+static kept_kind_tree_type kept_kind_trees[KEPT_KIND_TREES];
+static int kept_kind_tree_count;
+
+static uint32_t current_theme()
+{
+    return (uint32_t)item_theme[0] | (uint32_t)item_theme[1] << 8 | (uint32_t)item_theme[2] << 16 |
+           (uint32_t)item_theme[3] << 24;
+}
+
+// The kept tree for the hook in place, made when first asked for, with a
+// round begun; null when the hook is not one of the generation filters or
+// nothing may be kept.
+static alloc_chance_tree *kept_kind_tree()
+{
+    uint32_t serial = game_data_fixed_serial();
+    bool (*keep)(int) = object_kind_hook == kind_fits_theme ? kind_may_fit_theme
+                        : object_kind_hook == kind_is_good  ? kind_is_good
+                                                            : nullptr;
+    if (!serial || !keep)
+        return nullptr;
+    uint32_t theme = object_kind_hook == kind_fits_theme ? current_theme() : 0;
+    if (kept_kind_tree_count && kept_kind_trees[0].serial != serial)
+        kept_kind_tree_count = 0;
+    for (int i = 0; i < kept_kind_tree_count; i++) {
+        kept_kind_tree_type *k = &kept_kind_trees[i];
+        if (k->hook == object_kind_hook && k->theme == theme && k->table == object_alloc_table &&
+            k->count == object_alloc_count && k->builds == alloc_table_builds) {
+            begin_alloc_round(&k->tree);
+            return &k->tree;
+        }
+    }
+    if (kept_kind_tree_count >= KEPT_KIND_TREES)
+        return nullptr;
+    kept_kind_tree_type *k = &kept_kind_trees[kept_kind_tree_count++];
+    k->serial = serial;
+    k->table = object_alloc_table;
+    k->count = object_alloc_count;
+    k->builds = alloc_table_builds;
+    k->hook = object_kind_hook;
+    k->theme = theme;
+    build_alloc_chance_tree(&k->tree, object_alloc_table, object_alloc_count, false, keep);
+    return &k->tree;
+}
+
 void prepare_object_allocation_on_demand()
 {
     if (!object_kind_hook || object_alloc_count <= 0) {
         prepare_object_allocation();
         return;
     }
-    if (kind_tree_table == object_alloc_table && kind_tree_count == object_alloc_count &&
-        kind_tree_builds == alloc_table_builds && alloc_table_as_built(object_alloc_table)) {
-        begin_alloc_round(&kind_tree);
-    } else {
-        build_alloc_chance_tree(&kind_tree, object_alloc_table, object_alloc_count, false);
-        kind_tree_table = object_alloc_table;
-        kind_tree_count = object_alloc_count;
-        kind_tree_builds = alloc_table_builds;
+    on_demand_tree = kept_kind_tree();
+    if (!on_demand_tree) {
+        if (kind_tree_table == object_alloc_table && kind_tree_count == object_alloc_count &&
+            kind_tree_builds == alloc_table_builds && alloc_table_as_built(object_alloc_table)) {
+            begin_alloc_round(&kind_tree);
+        } else {
+            build_alloc_chance_tree(&kind_tree, object_alloc_table, object_alloc_count, false);
+            kind_tree_table = object_alloc_table;
+            kind_tree_count = object_alloc_count;
+            kind_tree_builds = alloc_table_builds;
+        }
+        on_demand_tree = &kind_tree;
     }
+    on_demand_table = object_alloc_table;
+    on_demand_count = object_alloc_count;
     on_demand_pending = true;
     on_demand_hook = object_kind_hook;
 }
@@ -104,8 +186,8 @@ int16_t pick_object_kind(int level)
     level = boosted_level(level);
 
     if (on_demand_pending && object_kind_hook == on_demand_hook &&
-        kind_tree_table == object_alloc_table && kind_tree_count == object_alloc_count) {
-        int i = pick_alloc_entry_tested(&kind_tree, object_alloc_table, level, false,
+        on_demand_table == object_alloc_table && on_demand_count == object_alloc_count) {
+        int i = pick_alloc_entry_tested(on_demand_tree, object_alloc_table, level, false,
                                         kind_passes_draw, nullptr);
         return i < 0 ? 0 : object_alloc_table[i].index;
     }

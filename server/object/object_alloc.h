@@ -16,7 +16,10 @@ void prepare_object_allocation();
 // when a pick first reaches it (at most once until the next preparation):
 // entries above every pick's level cost nothing, and the hook's own random
 // rolls come in the order the picks reach the entries. Holds while
-// object_kind_hook stays the one it was made for.
+// object_kind_hook stays the one it was made for. While the game data holds
+// still (game_data_fixed_scope), the kinds that kind_fits_theme (for the
+// theme of the moment) or kind_is_good surely refuse are left out of the
+// draws, which the odds do not notice.
 void prepare_object_allocation_on_demand();
 // A kind for level L, or 0 when no entry qualifies.
 int16_t pick_object_kind(int level);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 static const int orth_dy[4] = {1, -1, 0, 0};
 static const int orth_dx[4] = {0, 0, 1, -1};
@@ -249,24 +250,82 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
     if (!gen_scratch || !cave)
         return;
     int h = gen_scratch->height, w = gen_scratch->width;
+    // A try's grid is one number of the (h - 1) x (w - 1) rows and columns,
+    // as likely as its row and column drawn apart, and the tries share
+    // draws (two or more to one).
+    uint32_t rows = h - 1 > 1 ? (uint32_t)(h - 1) : 1, cols = w - 1 > 1 ? (uint32_t)(w - 1) : 1;
+    // A single grid (row 0, column 0) is never inside the level: no try
+    // could take it.
+    shared_draws grids(rows * cols > 1 ? rows * cols : 2);
+    const fast_divisor by_row(cols > 1 ? cols : 2);
+    auto takes_stairs = [&](int y, int x) {
+        return gen_in_array(y, x) && empty_floor(&cave[y][x]) && gen_grid_in_main_area(y, x);
+    };
+    auto walls_about = [&](int y, int x) {
+        int around = 0;
+        for (int i = 0; i < 4; i++)
+            around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, FF_WALL);
+        return around;
+    };
+    // Once the tries of one count of walls have all failed, the grids a try
+    // could take are listed by the walls about them: a try's number then
+    // stands for the m-th listed grid when it is below the m grids that have
+    // walls enough, which is as likely as hitting one of them on the level,
+    // and a count of walls that no grid has spares its tries.
+    static std::vector<gen_coord> listed[5];
+    bool counted = false;
+    auto grids_with = [&](int need) {
+        size_t n = 0;
+        for (int k = std::max(need, 0); k <= 4; k++)
+            n += listed[k].size();
+        return n;
+    };
     for (int n = 0; n < count; n++) {
         int need = walls;
         bool placed = false;
         while (!placed) {
-            for (int t = 0; t < STAIR_TRIES && !placed; t++) {
-                int y = rand_int(h - 1), x = rand_int(w - 1);
-                if (!gen_in_array(y, x) || !empty_floor(&cave[y][x]) || !gen_grid_in_main_area(y, x))
-                    continue;
-                int around = 0;
-                for (int i = 0; i < 4; i++)
-                    around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, FF_WALL);
-                if (around < need)
-                    continue;
+            uint32_t fitting = counted ? (uint32_t)grids_with(need) : 0;
+            for (int t = 0; t < STAIR_TRIES && !placed && (!counted || fitting) && rows * cols > 1;
+                 t++) {
+                uint32_t g = grids.next();
+                int y, x, around;
+                if (counted) {
+                    if (g >= fitting)
+                        continue;
+                    int k = 4;
+                    while (g >= listed[k].size())
+                        g -= (uint32_t)listed[k--].size();
+                    y = listed[k][g].y;
+                    x = listed[k][g].x;
+                    around = k;
+                } else {
+                    uint32_t row = cols > 1 ? by_row.quotient(g) : g;
+                    y = (int)row;
+                    x = (int)(g - row * cols);
+                    if (!takes_stairs(y, x))
+                        continue;
+                    around = walls_about(y, x);
+                    if (around < need)
+                        continue;
+                }
                 place_staircase(wpos, cave, y, x, feature);
                 placed = true;
+                if (counted && !takes_stairs(y, x)) {
+                    listed[around][g] = listed[around].back();
+                    listed[around].pop_back();
+                }
             }
             if (placed)
                 break;
+            if (!counted && rows * cols > 1) {
+                for (auto &l : listed)
+                    l.clear();
+                for (int y = 0; y < (int)rows; y++)
+                    for (int x = 0; x < (int)cols; x++)
+                        if (takes_stairs(y, x))
+                            listed[walls_about(y, x)].push_back({(uint8_t)y, (uint8_t)x});
+                counted = true;
+            }
             if (need == 0) {
                 server_log("Level (%d,%d,%d): no floor takes a staircase; %d left unplaced.\n",
                            wpos->wx, wpos->wy, wpos->wz, count - n);

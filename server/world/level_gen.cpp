@@ -5,6 +5,7 @@
 #include "core/rand.h"
 #include "data/config.h"
 #include "data/info_terrain.h"
+#include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_place.h"
 #include "object/object.h"
@@ -43,15 +44,6 @@ int32_t dungeon_store2_timer;
 // The object and monster lists count as full above this many slots.
 static constexpr int32_t LIST_FULL = 32767;
 static constexpr int32_t LIST_CROWDED = 24575;
-
-uint32_t gen_feature_flags(int feat)
-{
-    if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
-        return 0;
-    if (f_info)
-        return f_info[feat].flags;
-    return world_feature_flags[feat];
-}
 
 static const dungeon_kind_type *gen_kind()
 {
@@ -131,7 +123,6 @@ static void set_feature_mixes(int depth)
     inner_wall_feature = (uint8_t)d->inner_wall;
 }
 
-static int random_floor_feature() { return floor_feature_mix[rand_int(100)]; }
 int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
 
 static void choose_level_size(stack_floor_type *floor, uint32_t flags1)
@@ -191,15 +182,39 @@ static void choose_level_flags(const worldpos *wpos, stack_floor_type *floor,
     floor->flags = f;
 }
 
+// A feature laid while the floor is made, as cave_set_feat lays it: only
+// inside the level's outer border; with no player on the floor yet there is
+// nothing to show. A glyph of warding keeps its own rules there.
+static void gen_set_feature(const worldpos *wpos, level_cave cave, int y, int x, int feat)
+{
+    if (feat == FEAT_GLYPH || !generating_level) {
+        cave_set_feat(wpos, y, x, feat);
+        return;
+    }
+    if (y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2 || feat < 0 ||
+        feat >= WORLD_FEATURE_COUNT)
+        return;
+    cave[y][x].feature = (uint8_t)feat;
+}
+
 // The fractal fill: a coarse lattice of random features, refined by copying
 // a neighbour of the coarser lattice at each finer step.
 static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, int s, int method,
                          bool empty)
 {
+    // The lattice's rolls of 0..99 share draws (four to one); a mix of one
+    // feature alone needs no roll.
+    shared_draws hundredths(100);
+    auto single = [](const int16_t *mix) {
+        return std::all_of(mix, mix + 100, [&](int16_t f) { return f == mix[0]; });
+    };
+    bool one_floor = single(floor_feature_mix), one_fill = single(fill_feature_mix);
     for (int y = 0; y < h; y += s)
         for (int x = 0; x < w; x += s) {
-            bool floor = empty || (method == 9 && rand_int(100) > 14);
-            cave_set_feat(wpos, y, x, floor ? random_floor_feature() : random_fill_feature());
+            bool floor = empty || (method == 9 && hundredths.next() > 14);
+            const int16_t *mix = floor ? floor_feature_mix : fill_feature_mix;
+            bool one = floor ? one_floor : one_fill;
+            gen_set_feature(wpos, cave, y, x, mix[one ? 0 : hundredths.next()]);
         }
     uint32_t bits = 0;
     int left = 0;
@@ -226,7 +241,7 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
                     sx = 0;
                 else if (sx < 0)
                     sx = (w - 1) / (2 * s) * (2 * s);
-                cave_set_feat(wpos, y, x, cave[sy][sx].feature);
+                gen_set_feature(wpos, cave, y, x, cave[sy][sx].feature);
             }
         }
     }
@@ -251,7 +266,7 @@ static void fill_level(const worldpos *wpos, level_cave cave, bool perm_maze, bo
                          : (d ? d->fill_feat[0].feature : FEAT_GRANITE);
         for (int y = 1; y <= h - 2; y++)
             for (int x = 1; x <= w - 2; x++)
-                cave_set_feat(wpos, y, x, feat);
+                gen_set_feature(wpos, cave, y, x, feat);
         return;
     }
     fractal_fill(wpos, cave, h, w, s, m, empty);
@@ -336,28 +351,35 @@ static bool main_area_in_vaults = false;
 
 static void mark_main_area(level_cave cave, uint8_t *area)
 {
-    // What the walk needs of each grid, in one byte: whether it can be
-    // crossed, and whether it is floor, outside vaults or at all. Only the
-    // inner grids are open, so every neighbour of an open grid lies in the
-    // array and the walk needs no bounds.
-    constexpr uint8_t OPEN = 1, FLOOR = 2, FREE_FLOOR = 4;
+    // What the walk needs of each grid, in one byte: whether it is floor,
+    // outside vaults or at all; and in one word its area, with every grid
+    // that cannot be crossed marked as walked already. Only the inner grids
+    // can be crossed, so every neighbour of an open grid lies in the array and
+    // the walk needs no bounds.
+    constexpr uint8_t FLOOR = 2, FREE_FLOOR = 4;
+    constexpr uint16_t CLOSED = UINT16_MAX;
     static uint8_t grid[MAX_HGT * MAX_WID];
     static uint16_t comp[MAX_HGT * MAX_WID];
     static int32_t queue[MAX_HGT * MAX_WID];
     std::memset(grid, 0, sizeof grid);
-    std::memset(comp, 0, sizeof comp);
-    std::memset(area, 0, MAX_HGT * MAX_WID);
+    std::fill(std::begin(comp), std::end(comp), CLOSED);
     int h = gen_scratch->height, w = gen_scratch->width;
     // Each feature is looked up once, not at every grid and neighbour.
     uint8_t kind[256];
-    for (int f = 0; f < 256; f++)
-        kind[f] = (uint8_t)((passable_feature(f) ? OPEN : 0) | (gen_feat_is(f, FF_FLOOR) ? FLOOR : 0));
+    bool open[256];
+    for (int f = 0; f < 256; f++) {
+        open[f] = passable_feature(f);
+        kind[f] = (uint8_t)(gen_feat_is(f, FF_FLOOR) ? FLOOR : 0);
+    }
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
-            uint8_t k = kind[cave[y][x].feature];
-            if ((k & FLOOR) && !(cave[y][x].info & CELL_VAULT))
+            const grid_cell_type &c = cave[y][x];
+            uint8_t k = kind[c.feature];
+            if ((k & FLOOR) && !(c.info & CELL_VAULT))
                 k |= FREE_FLOOR;
             grid[y * MAX_WID + x] = k;
+            if (open[c.feature])
+                comp[y * MAX_WID + x] = 0;
         }
     static const int step[8] = {-MAX_WID - 1, -MAX_WID, -MAX_WID + 1, -1,
                                 1,            MAX_WID - 1, MAX_WID, MAX_WID + 1};
@@ -369,7 +391,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
             int start = y * MAX_WID + x;
-            if (comp[start] || !(grid[start] & OPEN))
+            if (comp[start])
                 continue;
             next++;
             int head = 0, tail = 0, size = 0, any = 0;
@@ -383,7 +405,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
                 any += (grid[g] & FLOOR) != 0;
                 for (int d : step) {
                     int n = g + d;
-                    if (comp[n] || !(grid[n] & OPEN))
+                    if (comp[n])
                         continue;
                     comp[n] = (uint16_t)next;
                     queue[tail++] = n;
@@ -575,6 +597,11 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
 {
     static generation_scratch_type scratch;
     static uint8_t main_area[MAX_HGT * MAX_WID];
+    // The game data holds still while the floor is made: the race filters
+    // that its water and lava grids switch to and fro, the egos that fit each
+    // race and the kinds an object filter surely refuses are worked out once
+    // for the floor.
+    game_data_fixed_scope fixed_data;
     std::memset(&scratch, 0, sizeof scratch);
     gen_scratch = &scratch;
     scratch.floor = floor;

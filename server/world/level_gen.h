@@ -5,7 +5,9 @@
 // floor being built through gen_scratch.
 #pragma once
 
+#include "data/info_terrain.h"
 #include "world/feature.h"
+#include "world/world_tables.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
@@ -86,7 +88,15 @@ void generate_cave(const worldpos *wpos, int Ind);
 int random_fill_feature();
 
 // The terrain flags of a feature: the feature table's once it is loaded.
-uint32_t gen_feature_flags(int feat);
+// In line: the generation asks it at nearly every grid it touches.
+inline uint32_t gen_feature_flags(int feat)
+{
+    if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
+        return 0;
+    if (f_info)
+        return f_info[feat].flags;
+    return world_feature_flags[feat];
+}
 inline bool gen_feat_is(int feat, uint32_t flag) { return (gen_feature_flags(feat) & flag) != 0; }
 // A feature that placement must not cover: permanent rock, and the
 // staircases, gates and shop entrances the feature table protects.

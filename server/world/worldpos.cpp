@@ -11,21 +11,6 @@ static wild_sector_type *sector_of(const worldpos *wpos)
     return &wild_grid[wpos->wy][wpos->wx];
 }
 
-int worldpos_depth(const worldpos *wpos)
-{
-    wild_sector_type *w = sector_of(wpos);
-    if (!w)
-        return 0;
-    if (wpos->wz == 0)
-        return w->level;
-    level_stack_type *stack = find_level_stack(wpos);
-    if (!stack)
-        return 0;
-    if (wpos->wz > 0)
-        return stack->base_level + wpos->wz - 1;
-    return stack->base_level - wpos->wz - 1;
-}
-
 void copy_worldpos(worldpos *dest, const worldpos *src)
 {
     dest->wx = src->wx;

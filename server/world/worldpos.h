@@ -149,7 +149,8 @@ inline bool worldpos_in_world(const worldpos *wpos)
 }
 
 // The level lookups below are defined here: the monster pass asks for them
-// many times in every monster's turn.
+// many times in every monster's turn, and the making of a level at nearly
+// every grid it touches.
 
 // The tower (wz above 0) or the dungeon (below 0) of the position's sector;
 // null for the surface, a sector off the grid or one without it.
@@ -178,6 +179,7 @@ inline stack_floor_type *find_stack_floor(const worldpos *wpos)
     return &stack->floors[n - 1];
 }
 
+// The level's grids; null while it is not in memory.
 inline level_cave find_level_cave(const worldpos *wpos)
 {
     if (!worldpos_in_world(wpos))
@@ -187,7 +189,23 @@ inline level_cave find_level_cave(const worldpos *wpos)
     stack_floor_type *floor = find_stack_floor(wpos);
     return floor ? floor->cave : nullptr;
 }
-int worldpos_depth(const worldpos *wpos);
+
+// The level's depth: the sector's level on the surface, else counted from
+// the stack's first floor; 0 off the world.
+inline int worldpos_depth(const worldpos *wpos)
+{
+    if (!worldpos_in_world(wpos))
+        return 0;
+    if (wpos->wz == 0)
+        return wild_grid[wpos->wy][wpos->wx].level;
+    level_stack_type *stack = find_level_stack(wpos);
+    if (!stack)
+        return 0;
+    if (wpos->wz > 0)
+        return stack->base_level + wpos->wz - 1;
+    return stack->base_level - wpos->wz - 1;
+}
+
 void copy_worldpos(worldpos *dest, const worldpos *src);
 
 void set_level_down_x(const worldpos *wpos, uint8_t value);

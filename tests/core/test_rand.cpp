@@ -86,7 +86,7 @@ TEST(Rand, DiceSharingADrawKeepTheOddsOfADrawEach)
     Rand_value = 2026;
     struct dice_case {
         int num, sides;
-    } cases[] = {{3, 6}, {7, 2}, {2, 100}, {5, 3}, {20, 10}};
+    } cases[] = {{3, 6}, {7, 2}, {2, 100}, {5, 3}, {20, 10}, {9, 64}, {13, 100}};
     constexpr int ROLLS = 30000;
     for (const dice_case &c : cases) {
         // The ways to make each sum, die by die.
@@ -112,6 +112,62 @@ TEST(Rand, DiceSharingADrawKeepTheOddsOfADrawEach)
                 << c.num << "d" << c.sides << " sum " << s;
         }
     }
+}
+
+// A repeated draw is rand_int itself, step for step, whatever the range.
+TEST(Rand, RepeatedDrawIsRandIntStepForStep)
+{
+    rand_state_saver keep;
+    for (uint32_t n : {2u, 3u, 100u, 12805u, 100000000u, 134217729u, 268435456u}) {
+        Rand_quick = 0;
+        rand_seed_table(n);
+        rand_state_saver start;
+        std::vector<int32_t> expected;
+        for (int k = 0; k < 2000; k++)
+            expected.push_back(rand_int((int32_t)n));
+        uint16_t index = Rand_index;
+        Rand_index = start.index;
+        std::copy(start.table, start.table + RAND_DEG, Rand_table);
+        repeated_draw d(n);
+        for (int k = 0; k < 2000; k++)
+            ASSERT_EQ((int32_t)d.draw(), expected[(size_t)k]) << n << " draw " << k;
+        EXPECT_EQ(Rand_index, index) << n;
+    }
+}
+
+// Shared draws give each value as often as a draw of its own would, and a
+// value says nothing of the next, across the generator's draws too.
+TEST(Rand, SharedDrawsAreEquallyLikelyAndIndependent)
+{
+    rand_state_saver keep;
+    Rand_quick = 1;
+    Rand_value = 99;
+    for (uint32_t n : {2u, 3u, 7u, 100u, 127u}) {
+        shared_draws d(n);
+        constexpr int VALUES = 200000;
+        std::vector<int> single(n, 0), pairs((size_t)n * n, 0);
+        uint32_t last = d.next();
+        for (int k = 0; k < VALUES; k++) {
+            uint32_t v = d.next();
+            ASSERT_LT(v, n);
+            single[v]++;
+            pairs[(size_t)last * n + v]++;
+            last = v;
+        }
+        double p = 1.0 / n, mean = VALUES * p;
+        for (uint32_t v = 0; v < n; v++)
+            EXPECT_LE(std::abs(single[v] - mean), 5 * std::sqrt(mean * (1 - p)) + 1) << n << " " << v;
+        double pp = p * p, pmean = VALUES * pp;
+        for (size_t c = 0; c < pairs.size(); c++)
+            EXPECT_LE(std::abs(pairs[c] - pmean), 5 * std::sqrt(pmean * (1 - pp)) + 1) << n << " pair " << c;
+    }
+    // As many values to a generator draw as n^k fits in 2^28.
+    struct per_draw_case {
+        uint32_t n;
+        int per_draw;
+    } cases[] = {{2, 28}, {100, 4}, {127, 4}, {128, 4}, {129, 3}, {12805, 2}, {16385, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(shared_draws::digits_per_draw(c.n), c.per_draw) << c.n;
 }
 
 TEST(Rand, HugeRangeDoesNotDivideByZero)

@@ -1,7 +1,12 @@
 #include "monster_fixture.h"
 
 #include "core/rand.h"
+#include "data/init.h"
 #include "data/monster_flags.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -285,6 +290,81 @@ TEST_F(MonsterRace, EgoChoiceKeepsToFittingEgos)
         ASSERT_EQ(roll_monster_ego(1, 10), 0);
     EXPECT_EQ(roll_monster_ego(0, 10), 0);
     EXPECT_EQ(roll_monster_ego(MAX_R_IDX, 10), 0);
+}
+
+// The tries of an ego share draws; over many seeded rolls each ego comes as
+// often as when every try draws its ego alone (the odds below), with the
+// egos that fit each race worked out afresh on each roll and once for a
+// level's making alike.
+TEST_F(MonsterRace, EgoRollsHaveTheOddsOfOneDrawATry)
+{
+    monster_race_type &r = race(1, "orc", 20);
+    r.flags3 = 0x1;   // ORC
+    r.d_char = 'o';
+    struct ego_case {
+        int level_mod;
+        int rarity;
+        bool force_depth;
+    } egos[] = {
+        {packed(0, EGO_MOD_ADD), 1, false},   // level 20
+        {packed(5, EGO_MOD_SET), 3, false},   // level 5: always low enough
+        {packed(10, EGO_MOD_ADD), 2, true},   // level 30, only when the roll brings it to 1
+    };
+    constexpr int EGOS = 3;
+    for (int i = 0; i < EGOS; i++) {
+        monster_ego_type &e = ego(i + 1, "fitting");
+        e.need_flags[2] = 0x1;
+        e.level_mod = (int16_t)egos[i].level_mod;
+        e.rarity = (int16_t)egos[i].rarity;
+        if (egos[i].force_depth)
+            e.add_flags[0] = RF1_FORCE_DEPTH;
+    }
+    ego(4, "troll only").need_symbols[0] = 'T';
+
+    // A try that draws ego e is taken with chance a_e: the level roll of
+    // 1 in max(1, level - (15 + j)) for j of 0..14 at depth 30, the depth
+    // rule, then 1 in rarity. 138 tries, 18 in 100 rolls considered.
+    const int levels[EGOS] = {20, 5, 30};
+    double a[EGOS], q = 0;
+    for (int i = 0; i < EGOS; i++) {
+        a[i] = 0;
+        for (int j = 0; j < 15; j++) {
+            int w = std::max(1, levels[i] - (15 + j));
+            if (w > 1 && egos[i].force_depth)
+                continue;
+            a[i] += 1.0 / w / 15;
+        }
+        a[i] /= egos[i].rarity;
+        q += a[i] / 127;
+    }
+    double reach = 0.18 * (1 - std::pow(1 - q, 138)) / q;
+
+    for (bool fixed : {false, true}) {
+        std::optional<game_data_fixed_scope> scope;
+        if (fixed)
+            scope.emplace();
+        rand_seed_table(4242);
+        constexpr int ROLLS = 200000;
+        int counts[MAX_RE_IDX] = {};
+        for (int k = 0; k < ROLLS; k++)
+            counts[roll_monster_ego(1, 30)]++;
+        for (int i = 0; i < EGOS; i++) {
+            double p = reach * a[i] / 127;
+            double sigma = std::sqrt(ROLLS * p * (1 - p));
+            EXPECT_NEAR(counts[i + 1], ROLLS * p, 5 * sigma) << "ego " << i + 1 << " fixed " << fixed;
+        }
+        for (int e = EGOS + 1; e < MAX_RE_IDX; e++)
+            EXPECT_EQ(counts[e], 0) << e;
+    }
+
+    // A race that no ego fits goes without, with the tables held still too.
+    race(2, "kobold", 20).d_char = 'k';
+    {
+        game_data_fixed_scope scope;
+        rand_seed_table(7);
+        for (int k = 0; k < 2000; k++)
+            ASSERT_EQ(roll_monster_ego(2, 30), 0);
+    }
 }
 
 TEST_F(MonsterRace, FindRaceByName)

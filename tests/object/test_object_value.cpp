@@ -185,10 +185,20 @@ TEST_F(ObjectTest, OnDemandPreparationPicksWithTheFullFiltersShares)
     };
     std::vector<int> full = shares(prepare_object_allocation, 77);
     std::vector<int> on_demand = shares(prepare_object_allocation_on_demand, 78);
-    for (int i = 0; i <= KINDS; i++) {
-        double sigma = std::sqrt((double)std::max(full[(size_t)i], on_demand[(size_t)i]) + 1.0);
-        EXPECT_LE(std::abs(full[(size_t)i] - on_demand[(size_t)i]), 5 * sigma + 5) << "entry " << i;
+    // While the game data holds still, the kinds the theme surely refuses
+    // are left out of the draws: the shares stay the same.
+    std::vector<int> kept;
+    {
+        game_data_fixed_scope fixed;
+        kept = shares(prepare_object_allocation_on_demand, 79);
     }
+    for (const std::vector<int> *other : {&on_demand, &kept})
+        for (int i = 0; i <= KINDS; i++) {
+            double sigma = std::sqrt((double)std::max(full[(size_t)i], (*other)[(size_t)i]) + 1.0);
+            EXPECT_LE(std::abs(full[(size_t)i] - (*other)[(size_t)i]), 5 * sigma + 5)
+                << "entry " << i << (other == &kept ? " kept" : " on demand");
+        }
+    EXPECT_EQ(kept[7], 0);
     // Deep kinds come only through the rare boosted level; kinds outside the
     // theme groups never.
     EXPECT_GT(full[11], 0);

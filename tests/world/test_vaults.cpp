@@ -19,12 +19,14 @@
 #include "support/game_data_file.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
+#include "world/level_alloc.h"
 #include "world/level_gen.h"
 #include "world/rooms.h"
 #include "world/vaults.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -203,7 +205,6 @@ void load_races_and_objects()
     reset_monster_list();
 }
 
-} // namespace
 
 TEST(PitLayout, EachGridOfTheInnerPartHasItsRing)
 {
@@ -605,3 +606,59 @@ TEST_F(VaultTest, VaultContentsGoOnFloorAndDeepWaterOnly)
     fill_vault_contents(&w, 60, 60, 11, 11, 1, 0);
     divide_room_recursively(&w, 70, 30, 60, 20, 1);
 }
+
+// A staircase takes a grid with as many walls about it as asked, else one
+// with fewer: the tries share draws, and over many seeded floors each grid
+// is taken as often as tries of a row and a column drawn apart give (up to
+// 3,001 tries of the 65 x 197 grids for each count of walls). The same
+// hand-made floor serves: one floor grid walled in on all four sides, and a
+// 2 x 2 block whose grids have two walls each.
+TEST_F(VaultTest, StaircasesKeepTheOddsOfTheirTries)
+{
+    const int ay = 10, ax = 10;
+    const int by[4] = {30, 30, 31, 31}, bx[4] = {40, 41, 40, 41};
+    auto reset = [&] {
+        cave[ay][ax].feature = FEAT_FLOOR;
+        for (int k = 0; k < 4; k++)
+            cave[by[k]][bx[k]].feature = FEAT_FLOOR;
+    };
+    clear_floor();
+    seed(31);
+    constexpr int FLOORS = 1000;
+    int took_a = 0, took_block[4] = {}, none = 0;
+    for (int n = 0; n < FLOORS; n++) {
+        reset();
+        scatter_staircases(&w, FEAT_DOWN_STAIR, 1, 3);
+        bool found = false;
+        if (cave[ay][ax].feature != FEAT_FLOOR) {
+            took_a++;
+            found = true;
+        }
+        for (int k = 0; k < 4; k++)
+            if (cave[by[k]][bx[k]].feature != FEAT_FLOOR) {
+                took_block[k]++;
+                found = true;
+            }
+        none += !found;
+    }
+    const double cells = 65.0 * 197.0;
+    double p1 = 1 - std::pow(1 - 1 / cells, 3001);   // three walls: the lone grid only
+    double q = 1 - std::pow(1 - 5 / cells, 3001);    // two, one, none: all five
+    double later = (1 - p1) * (1 + (1 - q) + (1 - q) * (1 - q));
+    struct expect_case {
+        const char *what;
+        int seen;
+        double p;
+    } cases[] = {
+        {"walled-in grid", took_a, p1 + later * q / 5},
+        {"block grid 1", took_block[0], later * q / 5},
+        {"block grid 2", took_block[1], later * q / 5},
+        {"block grid 3", took_block[2], later * q / 5},
+        {"block grid 4", took_block[3], later * q / 5},
+        {"no grid", none, (1 - p1) * std::pow(1 - q, 3)},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(c.seen, FLOORS * c.p, 5 * std::sqrt(FLOORS * c.p * (1 - c.p)) + 1) << c.what;
+}
+
+} // namespace
