@@ -40,13 +40,6 @@ constexpr int MONSTER_SYMBOL_COUNT = 53;
 constexpr int OBJECT_SYMBOL_COUNT = 18;
 constexpr int SCREEN_ROW_CELLS = 80;
 
-player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 bool in_cave(int y, int x)
 {
     return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
@@ -237,7 +230,7 @@ uint8_t multi_hued_color(const monster_race_type *r)
 void monster_symbol(int Ind, const monster_type *m_ptr, const monster_race_type *r_ptr, int y,
                     int x, uint8_t *ap, char *cp)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p || !r_ptr)
         return;
     uint8_t grid_a = *ap;
@@ -295,7 +288,7 @@ void monster_symbol(int Ind, const monster_type *m_ptr, const monster_race_type 
 
 uint8_t player_color(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return 1;
     if (p->ghost)
@@ -473,7 +466,7 @@ static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, ui
         monster_symbol(Ind, m, monster_race_of(m), y, x, &a, &ch);
     } else if (who < 0 && -who <= NumPlayers && -who < MAX_PLAYERS && p->play_vis[-who]) {
         int q_idx = -who;
-        player_type *q = player_at(q_idx);
+        player_type *q = player_at_index(q_idx);
         if (q) {
             a = player_color(q_idx);
             const monster_race_type *form = form_race(q);
@@ -501,7 +494,7 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
 {
     *ap = 0;
     *cp = ' ';
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p || !in_cave(y, x))
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -570,7 +563,7 @@ void own_grid(int Ind, player_type *p, uint8_t *ap, char *cp)
 
 void redraw_grid(int Ind, int y, int x)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p || !in_panel(p, y, x))
         return;
     int slot = cache_index(p, y, x);
@@ -594,7 +587,7 @@ void redraw_grid(int Ind, int y, int x)
 
 bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p || !in_panel(p, y, x))
         return false;
     int slot = cache_index(p, y, x);
@@ -628,7 +621,7 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         const int16_t *on_level = players_on_level(wpos, &n);
         for (int k = 0; k < n; k++) {
             // Most players of a crowded level have the grid off their screen.
-            player_type *p = player_at(on_level[k]);
+            player_type *p = player_at_index(on_level[k]);
             if (p && p->wpos == *wpos && in_panel(p, y, x))
                 redraw_grid(on_level[k], y, x);
         }
@@ -636,8 +629,8 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
     }
     for (int i = 1; i <= NumPlayers; i++) {
         if (i + PREFETCH_AHEAD <= NumPlayers)
-            prefetch_grid_view(player_at(i + PREFETCH_AHEAD), y, x);
-        player_type *p = player_at(i);
+            prefetch_grid_view(player_at_index(i + PREFETCH_AHEAD), y, x);
+        player_type *p = player_at_index(i);
         if (p && p->wpos == *wpos)
             redraw_grid(i, y, x);
     }
@@ -645,7 +638,7 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 
 void send_full_map(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -787,7 +780,7 @@ void build_level_overview(int Ind, player_type *p, overview_type *o)
 
 void send_overview_map(int Ind, bool world)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     int8_t special = p->view_special_lite, granite = p->view_granite_lite;

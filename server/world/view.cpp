@@ -21,13 +21,6 @@ namespace {
 
 // Terrain of a town sector.
 
-player_type *player_at(int Ind)
-{
-    if (Ind < 1 || Ind > NumPlayers || Ind >= MAX_PLAYERS)
-        return nullptr;
-    return Players_real[Ind];
-}
-
 bool in_cave(int y, int x)
 {
     return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
@@ -73,7 +66,7 @@ bool memorable(const player_type *p, const grid_cell_type *c)
 bool lit_by_other(int Ind, const worldpos *wpos, int y, int x)
 {
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *q = player_at(i);
+        player_type *q = player_at_index(i);
         if (i == Ind || !on_level(q, wpos))
             continue;
         if (q->cave_flag[y][x] & GRID_OWN_LIGHT)
@@ -101,7 +94,7 @@ void forget_objects_on(player_type *p, const grid_cell_type *c)
 
 bool player_sees_grid(int Ind, int y, int x)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p || p->blind || !in_cave(y, x))
         return false;
     level_cave cave = find_level_cave(&p->wpos);
@@ -124,7 +117,7 @@ bool player_sees_grid(int Ind, int y, int x)
 
 bool no_lite(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return true;
     if (p->admin_dm)
@@ -136,7 +129,7 @@ bool no_lite(int Ind)
 
 void remember_grid(int Ind, int y, int x)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p || !in_cave(y, x))
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -157,7 +150,7 @@ void remember_grid_for_level(const worldpos *wpos, int y, int x)
     if (!find_level_cave(wpos))
         return;
     for (int i = 1; i <= NumPlayers; i++)
-        if (on_level(player_at(i), wpos))
+        if (on_level(player_at_index(i), wpos))
             remember_grid(i, y, x);
 }
 
@@ -166,7 +159,7 @@ void forget_grid_for_level(const worldpos *wpos, int y, int x)
     if (!find_level_cave(wpos) || !in_cave(y, x))
         return;
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (on_level(p, wpos))
             p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
     }
@@ -174,7 +167,7 @@ void forget_grid_for_level(const worldpos *wpos, int y, int x)
 
 void clear_player_light(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -212,7 +205,7 @@ void light_grid(player_type *p, level_cave cave, int y, int x)
 
 void recompute_player_light(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -317,7 +310,7 @@ void recompute_player_light(int Ind)
 
 void clear_player_view(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     p->view_changes++;
@@ -402,7 +395,7 @@ struct view_scan {
 
 void recompute_player_view(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     p->view_changes++;
@@ -528,7 +521,7 @@ void recompute_player_view(int Ind)
 
 void map_area(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -561,7 +554,7 @@ void map_area(int Ind)
 
 void wiz_lite(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -592,7 +585,7 @@ void wiz_lite(int Ind)
 
 void wiz_lite_extra(int Ind)
 {
-    player_type *p = player_at(Ind);
+    player_type *p = player_at_index(Ind);
     if (!p)
         return;
     level_cave cave = find_level_cave(&p->wpos);
@@ -606,7 +599,7 @@ void wiz_lite_extra(int Ind)
 
 void wiz_dark(int Ind)
 {
-    player_type *caster = player_at(Ind);
+    player_type *caster = player_at_index(Ind);
     if (!caster)
         return;
     worldpos wpos = caster->wpos;
@@ -614,7 +607,7 @@ void wiz_dark(int Ind)
     if (!cave)
         return;
     for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = player_at(i);
+        player_type *p = player_at_index(i);
         if (!on_level(p, &wpos))
             continue;
         object_type *light = &p->inventory[INVEN_LITE];
@@ -660,7 +653,7 @@ void cave_set_feat(const worldpos *wpos, int y, int x, int feat)
     if (generating_level)
         return;
     for (int i = 1; i <= NumPlayers; i++) {
-        if (!on_level(player_at(i), wpos))
+        if (!on_level(player_at_index(i), wpos))
             continue;
         remember_grid(i, y, x);
         redraw_grid(i, y, x);
