@@ -30,10 +30,12 @@ memory_stream_type stream;
 
 // An administrator's words that end the server (a shutdown, at once or at
 // runlevel 0) or raise the fatal signal whose handler saves everything, as
-// they should: an input that holds one runs as a player's.
-bool ends_the_server(const uint8_t *data, size_t size)
+// they should, and the store command, which restocks every store of every
+// town whatever its words (the slash_command target leaves it out for the
+// same cost): an input that holds one runs as a player's.
+bool runs_as_player(const uint8_t *data, size_t size)
 {
-    for (const char *word : {"/shutdown", "/quit", "/crash", "@!shutdown"}) {
+    for (const char *word : {"/shutdown", "/quit", "/crash", "@!shutdown", "/store"}) {
         size_t n = std::strlen(word);
         for (size_t i = 0; i + n <= size; i++)
             if (std::memcmp(data + i, word, n) == 0)
@@ -63,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     stream = memory_stream_type{};
     stream.read_chunk = data[0] % 32 == 0 ? 0 : data[0] % 32;
     fuzz_enter_play(&stream, (int16_t)(data[1] * 4));
-    bool admin = (data[0] & 0x80) != 0 && !ends_the_server(data, size);
+    bool admin = (data[0] & 0x80) != 0 && !runs_as_player(data, size);
     Players_real[1]->admin_dm = admin ? 1 : 0;
     if (admin)
         for (const char *sub : {"lib/scpt", "lib/text", "lib/game"})

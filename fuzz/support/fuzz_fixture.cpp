@@ -37,6 +37,7 @@
 #include <ctime>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <array>
 #include <map>
 #include <vector>
 #include <unistd.h>
@@ -365,6 +366,8 @@ struct town_copy {
     std::vector<grid_cell_type> cells;       // specials left out
     std::vector<special_copy> specials;      // each grid's list in order
     std::vector<int32_t> first_special;      // per grid, into specials; one past the end last
+    std::vector<size_t> special_cells;       // the grids with facts hung on them
+    std::vector<grid_cell_type> image;       // the grids as the last restore left them
     std::vector<monster_type> monsters;
     std::vector<object_type> objects;
     std::vector<uint8_t> race_counts;
@@ -410,6 +413,8 @@ void keep_town(const worldpos &w)
     town.cells.assign((size_t)MAX_HGT * MAX_WID, grid_cell_type{});
     town.first_special.assign((size_t)MAX_HGT * MAX_WID + 1, 0);
     town.specials.clear();
+    town.special_cells.clear();
+    town.image.clear();
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
             size_t i = (size_t)y * MAX_WID + x;
@@ -417,6 +422,8 @@ void keep_town(const worldpos &w)
             town.first_special[i] = (int32_t)town.specials.size();
             for (const grid_special_type *r = c.specials; r; r = r->next)
                 town.specials.push_back(copy_special(r));
+            if (c.specials)
+                town.special_cells.push_back(i);
             c.specials = nullptr;
             if (c.occupant < 0)
                 c.occupant = 0;
@@ -460,6 +467,44 @@ void free_other_levels()
         }
 }
 
+// Puts grid i of the town back as it was kept, the facts hung on it only
+// when they differ from the copy (most inputs leave them as they were).
+void restore_cell(grid_cell_type *c, size_t i)
+{
+    int32_t from = town.first_special[i], to = town.first_special[i + 1];
+    if (!c->specials && from == to) {
+        *c = town.cells[i];
+        return;
+    }
+    bool same = true;
+    int32_t k = from;
+    for (const grid_special_type *r = c->specials; r && same; r = r->next, k++)
+        same = k < to && same_special(r, town.specials[(size_t)k]);
+    same = same && k == to;
+    if (!same) {
+        while (c->specials)
+            remove_grid_special(c, c->specials);
+        // The list is built from its end, each record going in front.
+        for (int32_t j = to - 1; j >= from; j--) {
+            const special_copy &copy = town.specials[(size_t)j];
+            grid_special_type *r = add_grid_special(c, copy.kind);
+            fuzz_check(r != nullptr);
+            if (copy.kind == SPECIAL_SIGN) {
+                if (copy.data.ptr)
+                    *sign_block(r) = copy.sign;
+            } else if (copy.kind == SPECIAL_KEY_DOOR) {
+                if (copy.data.ptr)
+                    set_key_door_code(r, copy.key_code);
+            } else {
+                r->data = copy.data;
+            }
+        }
+    }
+    grid_special_type *kept = c->specials;
+    *c = town.cells[i];
+    c->specials = kept;
+}
+
 void restore_town()
 {
     free_other_levels();
@@ -469,9 +514,11 @@ void restore_town()
             mem_release(monster_list[i].race_record, (int32_t)sizeof(monster_race_type));
             monster_list[i].race_record = nullptr;
         }
-    int used = std::max<int>(m_max, (int)town.monsters.size());
-    std::memset((void *)monster_list, 0, sizeof(monster_type) * (size_t)std::min(used, MAX_M_IDX));
-    std::memcpy((void *)monster_list, town.monsters.data(), sizeof(monster_type) * town.monsters.size());
+    // The kept slots are copied over; only those past them are emptied.
+    int kept = (int)town.monsters.size();
+    int used = std::min<int>(std::max<int>(m_max, kept), MAX_M_IDX);
+    std::memcpy((void *)monster_list, town.monsters.data(), sizeof(monster_type) * (size_t)kept);
+    std::memset((void *)(monster_list + kept), 0, sizeof(monster_type) * (size_t)(used - kept));
     m_max = (int32_t)town.monsters.size();
     monster_slot_cursor = m_max;
     live_monster_count = 0;
@@ -481,9 +528,10 @@ void restore_town()
     for (size_t r = 0; r < town.race_counts.size(); r++)
         r_info[r].cur_num = town.race_counts[r];
 
-    used = std::max<int>(o_max, (int)town.objects.size());
-    std::memset((void *)o_list, 0, sizeof(object_type) * (size_t)std::min(used, MAX_O_IDX));
-    std::memcpy((void *)o_list, town.objects.data(), sizeof(object_type) * town.objects.size());
+    kept = (int)town.objects.size();
+    used = std::min<int>(std::max<int>(o_max, kept), MAX_O_IDX);
+    std::memcpy((void *)o_list, town.objects.data(), sizeof(object_type) * (size_t)kept);
+    std::memset((void *)(o_list + kept), 0, sizeof(object_type) * (size_t)(used - kept));
     o_max = (int32_t)town.objects.size();
     // Rebuilds the list of live slots for exactly these.
     compact_object_list(0, false);
@@ -494,43 +542,31 @@ void restore_town()
         alloc_level_cave(&town.wpos);
     level_cave cave = find_level_cave(&town.wpos);
     fuzz_check(cave != nullptr);
-    for (int y = 0; y < MAX_HGT; y++)
-        for (int x = 0; x < MAX_WID; x++) {
-            size_t i = (size_t)y * MAX_WID + x;
-            grid_cell_type *c = &cave[y][x];
-            int32_t from = town.first_special[i], to = town.first_special[i + 1];
-            if (!c->specials && from == to) {
-                *c = town.cells[i];
-                continue;
-            }
-            bool same = true;
-            int32_t k = from;
-            for (const grid_special_type *r = c->specials; r && same; r = r->next, k++)
-                same = k < to && same_special(r, town.specials[(size_t)k]);
-            same = same && k == to;
-            if (!same) {
-                while (c->specials)
-                    remove_grid_special(c, c->specials);
-                // The list is built from its end, each record going in front.
-                for (int32_t j = to - 1; j >= from; j--) {
-                    const special_copy &copy = town.specials[(size_t)j];
-                    grid_special_type *r = add_grid_special(c, copy.kind);
-                    fuzz_check(r != nullptr);
-                    if (copy.kind == SPECIAL_SIGN) {
-                        if (copy.data.ptr)
-                            *sign_block(r) = copy.sign;
-                    } else if (copy.kind == SPECIAL_KEY_DOOR) {
-                        if (copy.data.ptr)
-                            set_key_door_code(r, copy.key_code);
-                    } else {
-                        r->data = copy.data;
-                    }
-                }
-            }
-            grid_special_type *kept = c->specials;
-            *c = town.cells[i];
-            c->specials = kept;
-        }
+    // Most inputs touch a few rows of the town, if any: a row whose bytes
+    // are as the last restore left them needs nothing, but for the facts
+    // hung on its grids, which may have changed in place; those are checked
+    // one by one below.
+    size_t row_bytes = sizeof(grid_cell_type) * MAX_WID;
+    bool first = town.image.empty();
+    if (first)
+        town.image.assign((size_t)MAX_HGT * MAX_WID, grid_cell_type{});
+    std::array<bool, MAX_HGT> row_done{};
+    for (int y = 0; y < MAX_HGT; y++) {
+        grid_cell_type *row = &town.image[(size_t)y * MAX_WID];
+        if (!first && std::memcmp(cave[y], row, row_bytes) == 0)
+            continue;
+        for (int x = 0; x < MAX_WID; x++)
+            restore_cell(&cave[y][x], (size_t)y * MAX_WID + x);
+        std::memcpy(row, cave[y], row_bytes);
+        row_done[y] = true;
+    }
+    for (size_t i : town.special_cells) {
+        int y = (int)(i / MAX_WID), x = (int)(i % MAX_WID);
+        if (row_done[y])
+            continue;
+        restore_cell(&cave[y][x], i);
+        town.image[i] = cave[y][x];
+    }
     cfg.runlevel = town.runlevel;
 }
 
