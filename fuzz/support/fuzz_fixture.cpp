@@ -1,5 +1,6 @@
 #include "support/fuzz_fixture.h"
 
+#include "core/bans.h"
 #include "core/connection.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -651,6 +652,9 @@ void fuzz_leave_play()
         in_play = false;
     }
     restore_town();
+    // A death bans the character's address, as does an administrator's ban;
+    // the list starts empty, and no minute passes here to count a ban down.
+    clear_bans();
     if (kept) {
         level_cave cave = find_level_cave(&snapshot.wpos);
         cave[snapshot.py][snapshot.px].occupant = -1;
