@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -30,18 +31,28 @@ memory_stream_type stream;
 
 // An administrator's words that end the server (a shutdown, at once or at
 // runlevel 0) or raise the fatal signal whose handler saves everything, as
-// they should, and the store command, which restocks every store of every
-// town whatever its words (the slash_command target leaves it out for the
-// same cost): an input that holds one runs as a player's.
-bool runs_as_player(const uint8_t *data, size_t size)
+// they should: an input that holds one runs as a player's.
+bool ends_the_server(const uint8_t *data, size_t size)
 {
-    for (const char *word : {"/shutdown", "/quit", "/crash", "@!shutdown", "/store"}) {
+    for (const char *word : {"/shutdown", "/quit", "/crash", "@!shutdown"}) {
         size_t n = std::strlen(word);
         for (size_t i = 0; i + n <= size; i++)
             if (std::memcmp(data + i, word, n) == 0)
                 return true;
     }
     return false;
+}
+
+// The store command restocks every store of every town whatever its words
+// (some 50 ms an input, where the rest takes one or two); the slash_command
+// target leaves it out for the same cost, and the store tests cover the
+// turnover. In an administrator's input it becomes "/stor_", a word no
+// command has, and the rest of the input runs as it stands.
+void disarm_store_command(std::string &bytes)
+{
+    static const char word[] = "/store";
+    for (size_t at = bytes.find(word); at != std::string::npos; at = bytes.find(word, at + 1))
+        bytes[at + sizeof word - 2] = '_';
 }
 
 void init_once()
@@ -65,12 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     stream = memory_stream_type{};
     stream.read_chunk = data[0] % 32 == 0 ? 0 : data[0] % 32;
     fuzz_enter_play(&stream, (int16_t)(data[1] * 4));
-    bool admin = (data[0] & 0x80) != 0 && !runs_as_player(data, size);
+    bool admin = (data[0] & 0x80) != 0 && !ends_the_server(data, size);
     Players_real[1]->admin_dm = admin ? 1 : 0;
     if (admin)
         for (const char *sub : {"lib/scpt", "lib/text", "lib/game"})
             fuzz_clear_scratch(sub);
     memory_stream_feed(&stream, data + 2, size - 2);
+    if (admin)
+        disarm_store_command(stream.input);
 
     // Every read of the socket, then a few turns of the queued commands.
     for (int round = 0; round < 4096 && connections[0].state == CS_PLAY &&

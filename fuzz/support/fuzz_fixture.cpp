@@ -4,6 +4,7 @@
 #include "core/connection.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/rand.h"
 #include "core/net_server.h"
 #include "core/sock.h"
 #include "core/startup.h"
@@ -586,6 +587,37 @@ void restore_town()
 static player_type snapshot;
 static bool in_play = false;
 
+// The random generator as the first login found it: every login and every
+// input start from it, so that an input does the same whatever ran before
+// it, and a finding comes back when its input is run alone.
+namespace {
+
+struct rand_copy {
+    bool kept = false;
+    uint8_t quick;
+    uint32_t value;
+    uint32_t table[RAND_DEG];
+    uint16_t index;
+} rand_start;
+
+void restore_rand()
+{
+    if (!rand_start.kept) {
+        rand_start.quick = Rand_quick;
+        rand_start.value = Rand_value;
+        std::memcpy(rand_start.table, Rand_table, sizeof Rand_table);
+        rand_start.index = Rand_index;
+        rand_start.kept = true;
+        return;
+    }
+    Rand_quick = rand_start.quick;
+    Rand_value = rand_start.value;
+    std::memcpy(Rand_table, rand_start.table, sizeof Rand_table);
+    Rand_index = rand_start.index;
+}
+
+}  // namespace
+
 // Puts the connection and its character back as they were after the login:
 // the buffers emptied, the character's record copied back and its grid taken
 // again. False when the connection or the character is gone, or the character
@@ -619,6 +651,7 @@ static void log_in_anew()
     // the directory is emptied, so the new login finds no save.
     (void)wait_for_saves();
     fuzz_clear_scratch("save");
+    restore_rand();
     add_playing_connection(&nothing, 0);
     // What a new character has to be sent goes out once, before the
     // snapshot, so that not every input pays for the whole map.
@@ -643,6 +676,7 @@ int fuzz_enter_play(memory_stream_type *stream, int16_t energy)
 {
     if (!in_play)
         log_in_anew();
+    restore_rand();
     sockbuf_attach_memory(&connections[0].read_buf, stream);
     Players_real[1]->energy = energy;
     return 1;

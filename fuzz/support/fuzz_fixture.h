@@ -60,6 +60,8 @@ void fuzz_collect_script_garbage();
 // Connection slot 0 in play, reading from stream, with a character (player
 // 1) on the town level as a new character's login leaves it, its energy set.
 // The login is made once and kept: fuzz_leave_play puts the character back.
+// Every input and every login start with the random generator as the first
+// login found it.
 // Needs fuzz_start_game first. The player index.
 int fuzz_enter_play(memory_stream_type *stream, int16_t energy);
 
