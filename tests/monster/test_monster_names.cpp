@@ -414,6 +414,30 @@ TEST_F(Visibility, HorrorBlastsOnlyWhenItComesIntoSight)
     EXPECT_EQ(sent(p).find("visage"), std::string::npos);
 }
 
+// An ego monster's record is a merge built anew at every use: what a player
+// learns on seeing one goes to its race's entry in the table.
+TEST_F(Visibility, WhatIsLearntOfAnEgoMonsterStaysWithItsRace)
+{
+    worldpos w = floor_at(5);
+    race(1, "orc").flags2 = RF2_COLD_BLOOD;
+    race(2, "horror", 30).flags2 = RF2_ELDRITCH_HORROR;
+    ego(1, "shaman");
+    player_type *p = viewer(w, 30, 30);
+    p->see_infra = 5;
+    p->skill_sav = -5;   // no save ever succeeds
+    int orc = place(1, w, 30, 33), horror = place(2, w, 30, 27);
+    monster_list[orc].ego = monster_list[horror].ego = 1;
+    monster_list[horror].level = 30;
+    in_view_and_lit(this, p, w, 30, 33);
+    in_view_and_lit(this, p, w, 30, 27);
+    refresh_all_monster_visibility(1);
+    EXPECT_EQ(p->mon_vis[orc], 1);
+    EXPECT_EQ(r_info[1].seen_count, 1);
+    EXPECT_EQ(r_info[1].known_flags2, RF2_COLD_BLOOD);
+    EXPECT_EQ(r_info[2].seen_count, 1);
+    EXPECT_EQ(r_info[2].known_flags2, RF2_ELDRITCH_HORROR);
+}
+
 TEST_F(Visibility, InvisiblePlayersAndTheCloak)
 {
     worldpos w = floor_at(5);
