@@ -513,7 +513,7 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
             }
             return 0;
         };
-        auto refresh_player = [&](int Ind) { refresh_level_monster_visibility(Ind, draw(3) != 0); };
+        auto refresh_player = [&](int Ind) { refresh_level_monster_visibility(Ind, draw(8) != 0); };
         for (int step = 0; step < 1500; step++) {
             int Ind = 1 + draw(SLOTS);
             player_type *p = Players_real[Ind];
@@ -521,7 +521,6 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
             monster_type *mon = m ? &monster_list[m] : nullptr;
             switch (draw(16)) {
             case 0:   // a monster steps, seen anew
-            case 1:
                 if (mon && mon->wpos == w) {
                     grid(w, mon->my, mon->mx).occupant = 0;
                     mon->my = (uint8_t)std::clamp(mon->my + draw(5) - 2, 1, 32);
@@ -538,7 +537,8 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                 if (mon && mon->wpos == w)
                     grid(w, mon->my + draw(3) - 1, mon->mx + draw(3) - 1).info ^= CELL_LIT;
                 break;
-            case 4:   // a player steps, with his view and panel made anew
+            case 1:   // a player steps, with his view and panel made anew
+            case 4:
             case 5:
                 p->py = (int16_t)std::clamp(p->py + draw(5) - 2, 1, 32);
                 p->px = (int16_t)std::clamp(p->px + draw(5) - 2, 1, 78);
@@ -546,9 +546,12 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                 see_around(p);
                 refresh_player(Ind);
                 break;
-            case 6:   // blindness, sight of the invisible, infravision, a door
-                if (draw(4) == 0)
+            case 6:   // a door, the map scrolled, blindness, sight of the
+                      // invisible, infravision
+                if (draw(3) == 0)
                     see_around(p, 2 + draw(6));
+                else if (draw(3) == 0)
+                    p->panel_col_max = (int16_t)(p->panel_col_min + 20 + draw(46));
                 else if (draw(3) == 0)
                     p->blind = p->blind ? 0 : 3;
                 else if (draw(2))
@@ -558,9 +561,9 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                 refresh_player(Ind);
                 break;
             case 7: {   // telepathy, race, level, hard mode, dungeon master
-                const uint32_t esp[] = {0, ESP_ALL, ESP_ORC, ESP_EVIL};
+                const uint32_t esp[] = {0, 0, 0, ESP_ALL, ESP_ORC, ESP_EVIL};
                 switch (draw(5)) {
-                case 0: p->telepathy = (int32_t)esp[draw(4)]; break;
+                case 0: p->telepathy = (int32_t)esp[draw(6)]; break;
                 case 1: p->prace = p->prace == RACE_DRIDER ? 0 : RACE_DRIDER; break;
                 case 2: p->lev = (int16_t)(1 + draw(30)); break;
                 case 3: p->mode ^= MODE_HARD; break;
@@ -583,10 +586,12 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                     compress_monster_list(0, false);
                 break;
             case 10:   // a player goes down a level and comes back
-                p->wpos = p->wpos == w ? v : w;
-                level_players_changed();
-                see_around(p);
-                refresh_player(Ind);
+                for (const worldpos &to : {v, w}) {
+                    p->wpos = to;
+                    level_players_changed();
+                    see_around(p);
+                    refresh_player(Ind);
+                }
                 break;
             case 11:   // the tick's hold: the movers first, the rest once
                 hold_level_monster_refreshes(true);
@@ -611,8 +616,13 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                 if (draw(2))
                     refresh_all_monster_visibility(draw(2));
                 break;
-            case 13:   // a player loses his connection and gets it back
-                p->conn = p->conn == -1 ? Ind - 1 : -1;
+            case 13:   // a player loses his connection for a while
+                p->conn = -1;
+                if (mon && mon->wpos == w)
+                    grid(w, mon->my, mon->mx).info ^= CELL_LIT;
+                refresh_player(1 + draw(SLOTS));
+                p->conn = Ind - 1;
+                refresh_player(Ind);
                 break;
             case 14:   // a monster to the other level, seen there
                 if (mon) {
