@@ -273,10 +273,10 @@ struct walker {
     // Enters the game as a new character; true once a depth packet and the
     // map with him on it have come.
     bool enter(const std::string &user, const std::string &nick, const std::string &name,
-               int pclass = 0)
+               int pclass = 0, int race = 0, const int *stats = nullptr)
     {
         uint8_t choice = 0;
-        if (!enter_game_as(c, server.game_port, user, nick, name, &choice, pclass))
+        if (!enter_game_as(c, server.game_port, user, nick, name, &choice, pclass, race, stats))
             return false;
         return read_for(
             [&] {
