@@ -8,6 +8,7 @@
 #include "monster/monster.h"
 #include "monster/monster_act.h"
 #include "player/player.h"
+#include "world/cave.h"
 #include "world/display.h"
 #include "world/level_util.h"
 #include "world/los.h"
@@ -95,7 +96,7 @@ struct sight_memo {
     bool witnesses_block(level_cave cave) const
     {
         for (int k = 0; k < witness_count; k++)
-            if (feature_lets_sight_pass(cave[witness[k] >> 8][witness[k] & 0xff].feature))
+            if (grid_lets_sight_pass(cave, witness[k] >> 8, witness[k] & 0xff))
                 return false;
         return true;
     }

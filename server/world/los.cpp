@@ -7,15 +7,21 @@
 #include "world/world_tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 // Grids outside the level's array never let sight pass, so a line or path
-// that wanders off the map stops there instead of reading past it.
+// that wanders off the map stops there instead of reading past it. The
+// level's sight bitmap answers for the grids' features.
 static inline bool sight_passes(level_cave cave, int y, int x)
 {
     if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
         return false;
-    return feature_lets_sight_pass(cave[y][x].feature);
+    // A test build checks the bitmap against the feature: a writer that went
+    // around set_grid_feature, or flags changed without
+    // refresh_all_level_sight, shows here.
+    assert(grid_lets_sight_pass(cave, y, x) == feature_lets_sight_pass(cave[y][x].feature));
+    return grid_lets_sight_pass(cave, y, x);
 }
 
 // The walk of a sight line: which grids it examines, in order, is fixed by
@@ -83,7 +89,7 @@ template <> struct sight_walk<AHEAD> {
     {
         if (--left < 0 || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
             return false;
-        __builtin_prefetch(&cave[y][x]);
+        __builtin_prefetch(&level_sight_bits(cave)[y * SIGHT_ROW_WORDS + (x >> 6)]);
         return true;
     }
     bool clear() const { return true; }

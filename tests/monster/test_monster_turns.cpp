@@ -107,7 +107,7 @@ TEST_F(MonsterTurns, TargetChoice)
         SetUp();
         race(1, "orc", 5, 110, 40);
         // A wall between the monster and (22, 20) blocks the view.
-        grid(here, 21, 20).feature = 0;
+        set_grid_feature(find_level_cave(&here), 21, 20, 0);
         for (const player_spec &s : c.players) {
             player_type *p = add_player(s.elsewhere ? other : here, s.y, s.x, s.chp);
             if (s.in_store)
@@ -262,7 +262,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     for (int y = 1; y < MAX_HGT - 1; y++)
         for (int x = 1; x < MAX_WID - 1; x++)
             if (rand_int(4) == 0)
-                grid(here, y, x).feature = WALL;
+                set_grid_feature(find_level_cave(&here), y, x, WALL);
     for (int k = 0; k < 60; k++) {
         player_type *p = add_player(rand_int(8) ? here : other, 1 + rand_int(30), 1 + rand_int(60),
                                     50 + 10 * rand_int(3));
@@ -344,7 +344,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     for (int y = 1; y < MAX_HGT - 1; y++)
         for (int x = 1; x < MAX_WID - 1; x++)
             if (!grid(here, y, x).occupant && rand_int(3) == 0)
-                grid(here, y, x).feature = grid(here, y, x).feature == WALL ? FLOOR_FEATURE : WALL;
+                set_grid_feature(find_level_cave(&here), y, x, grid(here, y, x).feature == WALL ? FLOOR_FEATURE : WALL);
     // A move within the level is not announced: each pass takes its copy
     // of the players anew.
     for (player_type *p : players)

@@ -60,9 +60,9 @@ TEST_F(Sight, LineOfSightOnHandDrawnLevels)
         int other = k.open_level ? FEAT_GRANITE : FEAT_FLOOR;
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                c[y][x].feature = (uint8_t)base;
+                set_grid_feature(c, y, x, base);
         for (const grid &g : k.toggled)
-            c[g.y][g.x].feature = (uint8_t)other;
+            set_grid_feature(c, g.y, g.x, other);
         EXPECT_EQ(has_line_of_sight(&w, k.from.y, k.from.x, k.to.y, k.to.x), k.sees) << k.what;
     }
     worldpos absent = {2, 2, 0};
@@ -101,8 +101,8 @@ TEST_F(Sight, ProjectionPaths)
     worldpos w = {3, 3, 0};
     level_cave c = make_level(w, FEAT_GRANITE);
     for (int x = 1; x < 60; x++)
-        c[20][x].feature = FEAT_FLOOR;
-    c[20][40].feature = FEAT_GRANITE;  // a monster stands in this wall
+        set_grid_feature(c, 20, x, FEAT_FLOOR);
+    set_grid_feature(c, 20, 40, FEAT_GRANITE);  // a monster stands in this wall
 
     struct {
         const char *what;
@@ -149,7 +149,7 @@ TEST_F(Sight, ScatterStaysNearAndInSight)
     // A 3 by 3 room in rock: only the room and its walls are in sight.
     for (int yy = 27; yy <= 33; yy++)
         for (int xx = 27; xx <= 33; xx++)
-            c[yy][xx].feature = (yy >= 29 && yy <= 31 && xx >= 29 && xx <= 31) ? FEAT_FLOOR : FEAT_GRANITE;
+            set_grid_feature(c, yy, xx, (yy >= 29 && yy <= 31 && xx >= 29 && xx <= 31) ? FEAT_FLOOR : FEAT_GRANITE);
     bool saw_wall = false;
     for (int i = 0; i < 300; i++) {
         scatter(&w, &y, &x, 30, 30, 3, 0);
