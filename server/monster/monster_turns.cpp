@@ -383,9 +383,6 @@ static bool looks_ready(int m_idx)
     return energy_with_pass_share(m) >= level_action_cost(&m->wpos);
 }
 
-// The grids of a sight line asked for ahead of its walk.
-constexpr int SIGHT_LINE_AHEAD = 8;
-
 // How many players the lists gave for a monster's level, while their stamp
 // holds.
 struct players_seen {
@@ -402,27 +399,24 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
     const monster_type *m = &monster_list[m_idx];
     // A monster alone on its level reads no more than its record.
     int n;
-    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    players_on_level(&m->wpos, &n);
     *seen = {m_idx, m->wpos, n, level_lists_stamp()};
     if (!n)
         return;
     level_cave cave = find_level_cave(&m->wpos);
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
-    for (int y = m->my - 1; y <= m->my + 1; y++) {
-        __builtin_prefetch(&cave[y][m->mx - 1]);
-        __builtin_prefetch(&cave[y][m->mx + 1]);
-    }
-    if (n >= MEMO_CROWD) {
-        if (!sight_memos.empty())
-            __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
-        return;
-    }
-    // Without a memo the target choice walks the players' lines to the
-    // monster; most stop within a few grids of the player.
-    for (int k = 0; k < n; k++)
-        if (const player_type *p = player_at_index(on_level[k]))
-            prefetch_sight_line(cave, p->py, p->px, m->my, m->mx, SIGHT_LINE_AHEAD);
+    // The sight lines read the level's bitmap, which stays near. The grids
+    // around are asked for only for an awake monster: a sleeping one rarely
+    // gets past the range rule, and asking for grids that are not read
+    // costs a walk of the page tables each.
+    if (!m->sleep)
+        for (int y = m->my - 1; y <= m->my + 1; y++) {
+            __builtin_prefetch(level_grid(cave, y, m->mx - 1));
+            __builtin_prefetch(level_grid(cave, y, m->mx + 1));
+        }
+    if (n >= MEMO_CROWD && !sight_memos.empty())
+        __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
 }
 
 static void prefetch_neighbours(const monster_type *m)
@@ -432,7 +426,7 @@ static void prefetch_neighbours(const monster_type *m)
         return;
     for (int y = m->my - 1; y <= m->my + 1; y++)
         for (int x = m->mx - 1; x <= m->mx + 1; x++) {
-            int occ = cave[y][x].occupant;
+            int occ = level_grid(cave, y, x)->occupant;
             if (occ > 0 && occ < MAX_M_IDX)
                 prefetch_record(occ);
         }

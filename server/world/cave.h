@@ -74,6 +74,13 @@ inline uint64_t *level_sight_bits(level_cave cave)
     return (uint64_t *)((char *)cave + CAVE_TABLE_BYTES);
 }
 
+// The grid, which must lie on the level, found from the level's block
+// without reading its row table.
+inline grid_cell_type *level_grid(level_cave cave, int y, int x)
+{
+    return (grid_cell_type *)((char *)cave + CAVE_CELLS_OFFSET) + y * MAX_WID + x;
+}
+
 // Whether the grid, which must lie on the level, lets sight pass: its
 // feature's FF_FLOOR, read from the bitmap.
 inline bool grid_lets_sight_pass(level_cave cave, int y, int x)

@@ -28,9 +28,8 @@ static inline bool sight_passes(level_cave cave, int y, int x)
 // its two ends. A walk that stops at the first grid that stops sight
 // (FIRST_STOP) gives that grid; a walk of the whole line (WHOLE_LINE) gives
 // the last one, the stopping grid nearest the far end. Either grid alone
-// decides: while it still stops sight the line stays blocked. A walk AHEAD
-// only asks for the line's first grids ahead of a walk to come.
-enum sight_walk_kind { FIRST_STOP, WHOLE_LINE, AHEAD };
+// decides: while it still stops sight the line stays blocked.
+enum sight_walk_kind { FIRST_STOP, WHOLE_LINE };
 template <sight_walk_kind KIND> struct sight_walk;
 
 template <> struct sight_walk<FIRST_STOP> {
@@ -78,28 +77,11 @@ template <> struct sight_walk<WHOLE_LINE> {
     }
 };
 
-// The grids the walk would read first, asked for and not read: the walk
-// ends after `left` of them.
-template <> struct sight_walk<AHEAD> {
-    level_cave cave;
-    int *stop;
-    int left = 0;
-
-    bool passes(int y, int x)
-    {
-        if (--left < 0 || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
-            return false;
-        __builtin_prefetch(&level_sight_bits(cave)[y * SIGHT_ROW_WORDS + (x >> 6)]);
-        return true;
-    }
-    bool clear() const { return true; }
-};
-
 // *stop receives the grid (y * MAX_WID + x) that decides a blocked line
 // (see sight_walk). A knight's move may also see past the shared grid, so
 // it reports no stopping grid (-1).
 template <sight_walk_kind KIND>
-static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop, int ahead = 0)
+static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 {
     *stop = -1;
     int dy = y2 - y1, dx = x2 - x1;
@@ -111,8 +93,6 @@ static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop,
     sight_walk<KIND> walk;
     walk.cave = cave;
     walk.stop = stop;
-    if constexpr (KIND == AHEAD)
-        walk.left = ahead;
     if (dx == 0) {
         int sy = dy > 0 ? 1 : -1;
         for (int ty = y1 + sy; ty != y2; ty += sy)
@@ -136,9 +116,6 @@ static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop,
     bool knight = (ax == 1 && ay == 2) || (ay == 1 && ax == 2);
     if (knight)
         walk.stop = nullptr;
-    if constexpr (KIND == AHEAD)
-        if (knight)
-            return false;   // two grids, read at once by the walk to come
     if (ax == 1 && ay == 2 && sight_passes(cave, y1 + sy, x1))
         return true;
     if (ay == 1 && ax == 2 && sight_passes(cave, y1, x1 + sx))
@@ -229,14 +206,6 @@ bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
         return false;
     int stop;
     return los_in_cave(cave, y1, x1, y2, x2, &stop);
-}
-
-void prefetch_sight_line(level_cave cave, int y1, int x1, int y2, int x2, int grids)
-{
-    if (!cave)
-        return;
-    int stop;
-    los_walk<AHEAD>(cave, y1, x1, y2, x2, &stop, grids);
 }
 
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
