@@ -166,6 +166,7 @@ struct hunt_columns {
     int16_t seen_level[MAX_PLAYERS];
     int16_t unhunted[MAX_PLAYERS];   // 0 for the hunted, INT16_MAX for the others
     uint64_t hunted[MASK_WORDS];
+    int hunted_count;
     bool all_masked;          // every hunted player's index is in the mask
     uint64_t last_placed;     // the latest `placed` among the hunted
     int16_t entry_of[MEMO_PLAYERS];
@@ -180,6 +181,7 @@ static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, in
     h.surface = surface;
     std::fill(h.hunted, h.hunted + MASK_WORDS, 0);
     h.all_masked = true;
+    h.hunted_count = 0;
     h.last_placed = 0;
     for (int k = 0; k < n; k++) {
         const level_player_copy *p = &on_level[k];
@@ -192,6 +194,7 @@ static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, in
         h.unhunted[k] = h.order_low[k] == NOT_HUNTED ? INT16_MAX : 0;
         if (h.order_low[k] == NOT_HUNTED)
             continue;
+        h.hunted_count++;
         h.last_placed = std::max(h.last_placed, p->placed);
         if (p->Ind < 0 || p->Ind >= MEMO_PLAYERS) {
             h.all_masked = false;
@@ -289,6 +292,16 @@ static int choose_monster_target(monster_type *m, int vision, int *distance, boo
     *in_view = false;
     if (first < 0)
         return 0;
+    // A lone candidate is chosen whatever its line: the line is looked at
+    // only where the range rule reads it, for an awake monster beyond its
+    // vision whose target does not aggravate it from within 50 grids.
+    if ((h ? h->hunted_count : hunted) == 1) {
+        int d = (int)(order_of(first) >> 27), shown = d > 255 ? 255 : d;
+        if (shown <= vision || m->sleep || (on_level[first].aggravate && shown <= 50)) {
+            *distance = d;
+            return on_level[first].Ind;
+        }
+    }
     if (h)
         hunted = n;   // enough to tell a crowd
 

@@ -33,10 +33,17 @@ static inline uint64_t span_bits(int w, int lo, int hi)
 
 // The first grid, in the run's order, of the columns from..to of row y
 // (both on the level) that stops sight; -1 when none does.
-static int first_stop_in_run(level_cave cave, int y, int from, int to)
+static inline __attribute__((always_inline)) int first_stop_in_run(level_cave cave, int y, int from, int to)
 {
     const uint64_t *row = level_sight_bits(cave) + y * SIGHT_ROW_WORDS;
     int lo = std::min(from, to), hi = std::max(from, to);
+    if ((lo >> 6) == (hi >> 6)) {
+        // Most runs lie in one word.
+        uint64_t blocked = ~row[lo >> 6] & span_bits(lo >> 6, lo, hi);
+        if (!blocked)
+            return -1;
+        return (lo & ~63) + (from <= to ? __builtin_ctzll(blocked) : 63 - __builtin_clzll(blocked));
+    }
     if (from <= to) {
         for (int w = lo >> 6; w <= hi >> 6; w++)
             if (uint64_t blocked = ~row[w] & span_bits(w, lo, hi))

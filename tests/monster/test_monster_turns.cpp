@@ -246,6 +246,51 @@ TEST_F(MonsterTurns, TheBoltBudgetClearsEveryThirdPass)
     EXPECT_EQ(bolt_anim_round, 0);
 }
 
+// A lone player is the target whatever his line says; the line still
+// decides whether an awake monster beyond its vision (20) notices him,
+// unless he aggravates it from within 50 grids. One level a case; the
+// monster moves only when it takes its turn.
+TEST_F(MonsterTurns, ALoneTargetsLineCountsOnlyForTheRangeRule)
+{
+    constexpr int WALL = 56;
+    race(1, "orc", 5, 110, 20);
+    struct {
+        const char *what;
+        int distance;
+        bool asleep, blocked, aggravates, moves;
+    } cases[] = {
+        {"within vision, in view", 10, false, false, false, true},
+        {"within vision, line blocked", 10, false, true, false, true},
+        {"beyond vision, in view", 30, false, false, false, true},
+        {"beyond vision, line blocked", 30, false, true, false, false},
+        {"beyond vision, asleep, in view", 30, true, false, false, false},
+        {"beyond vision, line blocked, aggravating", 30, false, true, true, true},
+        {"beyond 50, line blocked, aggravating", 60, false, true, true, false},
+    };
+    std::vector<int> monsters;
+    std::vector<player_type *> targets;
+    for (size_t k = 0; k < std::size(cases); k++) {
+        worldpos w = {(int16_t)(20 + k), 10, 0};
+        load_level(w);
+        targets.push_back(add_player(w, 20, 10));
+        targets.back()->aggravate = cases[k].aggravates;
+        if (cases[k].blocked)
+            set_grid_feature(find_level_cave(&w), 20, 10 + cases[k].distance / 2, WALL);
+        int i = place(1, w, 20, 10 + cases[k].distance);
+        monster_list[i].energy = 375;
+        monster_list[i].sleep = cases[k].asleep ? 1000 : 0;
+        monsters.push_back(i);
+    }
+    level_players_changed();
+    run_monster_turns();
+    for (size_t k = 0; k < std::size(cases); k++) {
+        const monster_type &m = monster_list[monsters[k]];
+        EXPECT_EQ(Players_real[m.target_player], targets[k]) << cases[k].what;
+        EXPECT_EQ(m.target_distance, cases[k].distance) << cases[k].what;
+        EXPECT_EQ(m.mx != 10 + cases[k].distance, cases[k].moves) << cases[k].what;
+    }
+}
+
 // The target choice visits only the players of the monster's level and
 // traces sight lines in the order of choice; on a seeded crowd it picks as
 // the plain rule does: every player in turn, in view beating out of view,
