@@ -286,8 +286,9 @@ TEST_F(MonsterTurns, ALoneTargetsLineCountsOnlyForTheRangeRule)
     for (size_t k = 0; k < std::size(cases); k++) {
         const monster_type &m = monster_list[monsters[k]];
         EXPECT_EQ(Players_real[m.target_player], targets[k]) << cases[k].what;
-        EXPECT_EQ(m.target_distance, cases[k].distance) << cases[k].what;
+        // A monster that took its turn stepped one grid nearer.
         EXPECT_EQ(m.mx != 10 + cases[k].distance, cases[k].moves) << cases[k].what;
+        EXPECT_EQ(m.target_distance, cases[k].distance - cases[k].moves) << cases[k].what;
     }
 }
 
