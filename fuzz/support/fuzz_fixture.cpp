@@ -378,7 +378,7 @@ struct town_copy {
     std::vector<special_copy> specials;      // each grid's list in order
     std::vector<int32_t> first_special;      // per grid, into specials; one past the end last
     std::vector<size_t> special_cells;       // the grids with facts hung on them
-    std::vector<grid_cell_type> image;       // the grids as the last restore left them
+    std::vector<unsigned char> image;        // the grids' bytes as the last restore left them
     std::vector<monster_type> monsters;
     std::vector<object_type> objects;
     std::vector<uint8_t> race_counts;
@@ -421,7 +421,8 @@ void keep_town(const worldpos &w)
     compress_monster_list(0, false);
     compact_object_list(0, false);
     town.wpos = w;
-    town.cells.assign((size_t)MAX_HGT * MAX_WID, grid_cell_type{});
+    town.cells.clear();
+    town.cells.reserve((size_t)MAX_HGT * MAX_WID);
     town.first_special.assign((size_t)MAX_HGT * MAX_WID + 1, 0);
     town.specials.clear();
     town.special_cells.clear();
@@ -438,7 +439,7 @@ void keep_town(const worldpos &w)
             c.specials = nullptr;
             if (c.occupant < 0)
                 c.occupant = 0;
-            town.cells[i] = c;
+            town.cells.push_back(c);
         }
     town.first_special.back() = (int32_t)town.specials.size();
     for (int i = 1; i < m_max; i++)
@@ -478,13 +479,15 @@ void free_other_levels()
         }
 }
 
-// Puts grid i of the town back as it was kept, the facts hung on it only
-// when they differ from the copy (most inputs leave them as they were).
-void restore_cell(grid_cell_type *c, size_t i)
+// Puts grid i (at y, x) of the town back as it was kept, the facts hung on
+// it only when they differ from the copy (most inputs leave them as they
+// were).
+void restore_cell(level_cave cave, int y, int x, size_t i)
 {
+    grid_cell_type *c = &cave[y][x];
     int32_t from = town.first_special[i], to = town.first_special[i + 1];
     if (!c->specials && from == to) {
-        *c = town.cells[i];
+        copy_grid(cave, y, x, town.cells[i]);
         return;
     }
     bool same = true;
@@ -512,7 +515,7 @@ void restore_cell(grid_cell_type *c, size_t i)
         }
     }
     grid_special_type *kept = c->specials;
-    *c = town.cells[i];
+    copy_grid(cave, y, x, town.cells[i]);
     c->specials = kept;
 }
 
@@ -557,17 +560,17 @@ void restore_town()
     // are as the last restore left them needs nothing, but for the facts
     // hung on its grids, which may have changed in place; those are checked
     // one by one below.
-    size_t row_bytes = sizeof(grid_cell_type) * MAX_WID;
+    constexpr size_t cell_bytes = sizeof(grid_cell_type), row_bytes = cell_bytes * MAX_WID;
     bool first = town.image.empty();
     if (first)
-        town.image.assign((size_t)MAX_HGT * MAX_WID, grid_cell_type{});
+        town.image.assign(row_bytes * MAX_HGT, 0);
     std::array<bool, MAX_HGT> row_done{};
     for (int y = 0; y < MAX_HGT; y++) {
-        grid_cell_type *row = &town.image[(size_t)y * MAX_WID];
+        unsigned char *row = &town.image[row_bytes * (size_t)y];
         if (!first && std::memcmp(cave[y], row, row_bytes) == 0)
             continue;
         for (int x = 0; x < MAX_WID; x++)
-            restore_cell(&cave[y][x], (size_t)y * MAX_WID + x);
+            restore_cell(cave, y, x, (size_t)y * MAX_WID + x);
         std::memcpy(row, cave[y], row_bytes);
         row_done[y] = true;
     }
@@ -575,8 +578,8 @@ void restore_town()
         int y = (int)(i / MAX_WID), x = (int)(i % MAX_WID);
         if (row_done[y])
             continue;
-        restore_cell(&cave[y][x], i);
-        town.image[i] = cave[y][x];
+        restore_cell(cave, y, x, i);
+        std::memcpy(&town.image[cell_bytes * i], &cave[y][x], cell_bytes);
     }
     cfg.runlevel = town.runlevel;
 }
