@@ -44,10 +44,13 @@ bool ends_the_server(const uint8_t *data, size_t size)
 }
 
 // The store command restocks every store of every town whatever its words
-// (some 50 ms an input, where the rest takes one or two); the slash_command
-// target leaves it out for the same cost, and the store tests cover the
-// turnover. In an administrator's input it becomes "/stor_", a word no
-// command has, and the rest of the input runs as it stands.
+// (some 50 ms an input, where the rest takes one or two). It runs only in an
+// administrator's input whose first byte has its five low bits set (one in
+// 32), so the restock stays within reach at a small share of the time; in
+// the others it becomes "/stor_", a word no command has, and the rest of the
+// input runs as it stands.
+bool restocks_allowed(const uint8_t *data) { return (data[0] & 31) == 31; }
+
 void disarm_store_command(std::string &bytes)
 {
     static const char word[] = "/store";
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const char *sub : {"lib/scpt", "lib/text", "lib/game"})
             fuzz_clear_scratch(sub);
     memory_stream_feed(&stream, data + 2, size - 2);
-    if (admin)
+    if (admin && !restocks_allowed(data))
         disarm_store_command(stream.input);
 
     // Every read of the socket, then a few turns of the queued commands.
