@@ -1,8 +1,10 @@
 // Monsters as two characters see them through the real server: a dungeon
-// master and a player go down the start town's staircase into the cellars,
-// whose floor is made with its monsters. The master's map shows every
+// master and a player go down a staircase of the start town, two grids from
+// where they arrive, into the cellars, whose floor is made with its
+// monsters. The master's map shows every
 // monster on his panel; the player's shows only those he perceives, and each
 // of those the master's shows too.
+#include "e2e/road_dungeon.h"
 #include "e2e/town_walker.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +76,13 @@ enum class descent { differ, same, failed };
 descent descend_and_watch(std::string *report)
 {
     game_server_process s;
-    if (!make_master_account(s, "Master", "road-pw") || !s.start()) {
+    s.copy_library = false;
+    if (!write_test_town(s.dir.file("lib"), {}, {{road_dungeon::STAIR_Y, road_dungeon::STAIR_X, '>'}}) ||
+        !make_master_account(s, "Master", "road-pw") || !s.start()) {
         *report = "the server did not start\n" + s.log();
         return descent::failed;
     }
-    const std::vector<std::string> rows = town_rows();
+    const std::vector<std::string> rows = road_dungeon::cellar_town_rows();
     // One after the other, so that each is alone on the town's map when his
     // colour is taken.
     walker player(s), master(s);
