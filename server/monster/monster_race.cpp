@@ -291,7 +291,11 @@ void reveal_race_flags(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return;
-    monster_race_type *r = monster_race_of(&monster_list[m_idx]);
+    // Into the race's own entry: an ego monster's merged record is built
+    // anew at every use, so what was learnt there would be lost.
+    monster_race_type *r = monster_lore_of(&monster_list[m_idx]);
+    if (!r)
+        return;
     r->known_flags1 = r->flags1;
     r->known_flags2 = r->flags2;
     r->known_flags3 = r->flags3;
@@ -301,7 +305,9 @@ void note_monster_drops(int m_idx, int items, int gold)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return;
-    monster_race_type *r = monster_race_of(&monster_list[m_idx]);
+    monster_race_type *r = monster_lore_of(&monster_list[m_idx]);
+    if (!r)
+        return;
     if (items > r->item_drops)
         r->item_drops = (uint8_t)clamp64(items, 0, 255);
     if (gold > r->gold_drops)

@@ -399,6 +399,17 @@ TEST_F(MonsterRace, LoreThroughTheGoverningRecord)
     EXPECT_EQ(r.item_drops, 3);
     reveal_race_flags(0);
     note_monster_drops(MAX_M_IDX, 1, 1);
+
+    // An ego monster's lore stays with its race, not in the merged record.
+    monster_race_type &orc = race(2, "orc");
+    orc.flags2 = 0x9;
+    ego(1, "shaman");
+    int shaman = place(2, here, 7, 7);
+    monster_list[shaman].ego = 1;
+    reveal_race_flags(shaman);
+    EXPECT_EQ(r_info[2].known_flags2, 0x9u);
+    note_monster_drops(shaman, 2, 0);
+    EXPECT_EQ(r_info[2].item_drops, 2);
 }
 
 } // namespace
