@@ -393,20 +393,23 @@ static int flavour_table_size(int tval, int sval)
     }
 }
 
+// Before the flavours are dealt out a table's names are still empty.
+static const char *name_or_empty(const char *name) { return name ? name : ""; }
+
 const char *flavour_name(int tval, int sval)
 {
     if (sval < 0 || sval >= flavour_table_size(tval, sval))
         return "";
     switch (tval) {
-    case 40: return amulet_flavours[sval].name;
-    case 45: return ring_flavours[sval].name;
-    case 55: return staff_flavours[sval].name;
-    case 65: return wand_flavours[sval].name;
-    case 66: return rod_flavours[sval].name;
+    case 40: return name_or_empty(amulet_flavours[sval].name);
+    case 45: return name_or_empty(ring_flavours[sval].name);
+    case 55: return name_or_empty(staff_flavours[sval].name);
+    case 65: return name_or_empty(wand_flavours[sval].name);
+    case 66: return name_or_empty(rod_flavours[sval].name);
     case 70: return scroll_titles[sval];
     case 71:
-    case 72: return potion_flavours[sval].name;
-    case 80: return sval == 50 ? "Shimmering" : mushroom_flavours[sval].name;
+    case 72: return name_or_empty(potion_flavours[sval].name);
+    case 80: return sval == 50 ? "Shimmering" : name_or_empty(mushroom_flavours[sval].name);
     default: return "";
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/memory.h"
 #include "magic/school.h"
+#include "object/flavour.h"
 #include "object/object_name.h"
 #include "object/tval.h"
 
@@ -183,6 +184,11 @@ TEST_F(ObjectTest, BadFieldsNeverIndexPastTheirTables)
     junk.k_idx = 1;
     EXPECT_EQ(name_of(0, junk, 0), "(nothing)");
     EXPECT_NE(log_text().find("NOTHING_NOTICED: tval 200, sval 0"), std::string::npos);
+    // A flavour not dealt out yet reads as none.
+    const char *dealt = ring_flavours[0].name;
+    ring_flavours[0].name = nullptr;
+    EXPECT_STREQ(flavour_name(45, 0), "");
+    ring_flavours[0].name = dealt;
 }
 
 TEST_F(ObjectTest, FlavoursFollowTheSeed)
