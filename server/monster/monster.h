@@ -88,6 +88,9 @@ void reset_monster_list();
 
 // The monster's shown name, in a shared buffer valid until the next call.
 const char *monster_full_name(const monster_type *m_ptr);
+// Whether monster_full_name(m_ptr) is `name`, told without building the
+// name for a monster without an ego.
+bool monster_full_name_is(const monster_type *m_ptr, const char *name);
 
 // The record that governs a monster. For a monster of the list with an ego it
 // is that slot's own merge, so two ego monsters can be compared side by side;

@@ -497,8 +497,7 @@ static void mark_final_boss_jail(const worldpos *wpos, level_cave cave)
             int m = cave[y][x].occupant;
             if (m <= 0 || m >= MAX_M_IDX || !monster_list[m].r_idx)
                 continue;
-            const char *name = monster_full_name(&monster_list[m]);
-            if (!name || std::strcmp(name, FINAL_BOSS_NAME) != 0)
+            if (!monster_full_name_is(&monster_list[m], FINAL_BOSS_NAME))
                 continue;
             for (int yy = 1; yy <= h - 2; yy++)
                 for (int xx = 1; xx <= w - 2; xx++)
