@@ -604,6 +604,8 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     std::memset(&scratch, 0, sizeof scratch);
     gen_scratch = &scratch;
     scratch.floor = floor;
+    scratch.wpos = *wpos;
+    scratch.cave = cave;
     int depth = worldpos_depth(wpos);
     scratch.depth = depth;
     scratch.kind = stack->kind;
