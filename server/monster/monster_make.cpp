@@ -473,23 +473,29 @@ static void grow_blows(monster_type *m, const monster_race_type *r, int n)
     }
 }
 
-// What each of a level's 4,000 outcomes gains, as four 16-bit counts that
-// add up across levels without carrying (500 levels gain at most 1,000 of
-// speed): the hit points (bits 0-15), the armour (16-31), a counted level of
-// blow growth (32-47) and the speed (48-63).
+// What each of a level's 4,000 outcomes gains: the hit points (bit 0), the
+// armour (bit 1), a counted level of blow growth (bit 2) and the speed (bits
+// 3 and up); a byte each, so the table stays small in the cache. Each gain
+// also spreads into four 16-bit counts that add up across levels without
+// carrying (500 levels gain at most 1,000 of speed): the hit points (bits
+// 0-15), the armour (16-31), the counted levels (32-47) and the speed
+// (48-63).
 struct level_gain_table_type {
-    uint64_t gain[4000];
+    uint8_t gain[4000];
+    uint64_t counts[32];
     // The experience at which a monster reaches each level.
     int64_t threshold[MONSTER_LEVEL_MAX + 1];
     level_gain_table_type()
     {
         for (int roll = 0; roll < 4000; roll++) {
-            uint64_t hp = roll % 10 < 9;
-            uint64_t ac = roll / 10 % 10 < 3;
-            uint64_t counted = roll / 100 % 10 < 8;
-            uint64_t speed = roll / 1000 >= 2 ? roll / 1000 - 1 : 0;
-            gain[roll] = hp | ac << 16 | counted << 32 | speed << 48;
+            int hp = roll % 10 < 9;
+            int ac = roll / 10 % 10 < 3;
+            int counted = roll / 100 % 10 < 8;
+            int speed = roll / 1000 >= 2 ? roll / 1000 - 1 : 0;
+            gain[roll] = (uint8_t)(hp | ac << 1 | counted << 2 | speed << 3);
         }
+        for (uint64_t g = 0; g < 32; g++)
+            counts[g] = (g & 1) | (g >> 1 & 1) << 16 | (g >> 2 & 1) << 32 | (g >> 3) << 48;
         for (int64_t level = 0; level <= MONSTER_LEVEL_MAX; level++)
             threshold[level] = 9 * level * level * level;
     }
@@ -519,10 +525,10 @@ bool monster_level_up(int m_idx)
     for (; n + 2 <= gained; n += 2) {
         uint32_t roll = two_levels.draw();
         uint32_t second = roll / 4000;
-        sums += gains.gain[roll - second * 4000] + gains.gain[second];
+        sums += gains.counts[gains.gain[roll - second * 4000]] + gains.counts[gains.gain[second]];
     }
     if (n < gained)
-        sums += gains.gain[one_level.draw()];
+        sums += gains.counts[gains.gain[one_level.draw()]];
     int hp_gains = (int)(sums & 0xffff), ac_gains = (int)(sums >> 16 & 0xffff);
     int counted = (int)(sums >> 32 & 0xffff), speed = (int)(sums >> 48);
     // Every gain adds, so the sums are held at the records' limits as the
