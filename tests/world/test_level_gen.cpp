@@ -369,11 +369,8 @@ TEST_F(LevelGenTest, AFloorWithoutAnArrivalSpotIsBuiltAgain)
               std::string::npos);
 }
 
-// Every room kind forced on every try (0: the usual choice, with unusual
-// rooms on most tries), at every depth, on floors with the shipped races,
-// objects, traps and vault plans: the border stays permanent and the arrival
-// spot still reaches both staircases.
-class EveryRoomKind : public LevelGenTest, public ::testing::WithParamInterface<int> {
+// Floors with the shipped races, objects, traps and vault plans.
+class ShippedDataTest : public LevelGenTest {
 protected:
     void SetUp() override
     {
@@ -391,13 +388,43 @@ protected:
         init_alloc_tables();
         filter_monster_table();
         reset_monster_list();
+    }
+};
+
+// The throne floors are the smallest, and one vault can fill all but a
+// pocket of one: a floor whose staircase found no grid is built again, so
+// every floor keeps the ways it needs, each reached from its arrival spot.
+TEST_F(ShippedDataTest, ASmallFloorFilledByAVaultKeepsItsStaircases)
+{
+    const int kind = 11;
+    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name && (d_info[kind].flags1 & DF1_SMALLEST));
+    make_dungeon(kind, kind, 1, 127);
+    for (uint32_t seed : {11u, 4242u})
+        for (int depth = 1; depth <= 127; depth++) {
+            worldpos w = {(int16_t)kind, 1, (int16_t)-depth};
+            level_cave cave = generate(w, seed * 131 + (uint32_t)depth);
+            ASSERT_NE(cave, nullptr);
+            std::string why = check_level(w, cave);
+            ASSERT_EQ(why, "") << "kind " << kind << " depth " << depth << " seed " << seed;
+            free_level_cave(&w);
+        }
+}
+
+// Every room kind forced on every try (0: the usual choice, with unusual
+// rooms on most tries), at every depth: the border stays permanent and the
+// arrival spot still reaches both staircases.
+class EveryRoomKind : public ShippedDataTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ShippedDataTest::SetUp();
         cfg.dun_unusual = 5;
     }
 
     void TearDown() override
     {
         forced_room_kind = 0;
-        LevelGenTest::TearDown();
+        ShippedDataTest::TearDown();
     }
 };
 
