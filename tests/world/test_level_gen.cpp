@@ -108,6 +108,10 @@ protected:
         wild_grid[1][sx].dungeon->kind = (uint16_t)kind;
     }
 
+    // Floors 1 to 127 of a dungeon of the kind, from two seeds each: every
+    // one walled in, its arrival spot reaching its stairs.
+    void every_depth_is_sound(int kind);
+
     level_cave generate(const worldpos &w, uint32_t seed)
     {
         Rand_quick = 0;
@@ -204,13 +208,8 @@ TEST(DungeonKinds, TheShippedListHoldsTheStartTownsDungeon)
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), 30), kinds.end());
 }
 
-// Each kind is its own test so that the kinds run side by side.
-class EveryKind : public LevelGenTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
+void LevelGenTest::every_depth_is_sound(int kind)
 {
-    int kind = GetParam();
-    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name) << "dungeon kind " << kind << " not loaded";
     make_dungeon(kind, kind, 1, 127);
     for (uint32_t seed : {11u, 4242u})
         for (int depth = 1; depth <= 127; depth++) {
@@ -221,6 +220,16 @@ TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
             ASSERT_EQ(why, "") << "kind " << kind << " depth " << depth << " seed " << seed;
             free_level_cave(&w);
         }
+}
+
+// Each kind is its own test so that the kinds run side by side.
+class EveryKind : public LevelGenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
+{
+    int kind = GetParam();
+    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name) << "dungeon kind " << kind << " not loaded";
+    every_depth_is_sound(kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(shipped_dungeon_kinds()),
@@ -398,16 +407,7 @@ TEST_F(ShippedDataTest, ASmallFloorFilledByAVaultKeepsItsStaircases)
 {
     const int kind = 11;
     ASSERT_TRUE(kind < max_d_idx && d_info[kind].name && (d_info[kind].flags1 & DF1_SMALLEST));
-    make_dungeon(kind, kind, 1, 127);
-    for (uint32_t seed : {11u, 4242u})
-        for (int depth = 1; depth <= 127; depth++) {
-            worldpos w = {(int16_t)kind, 1, (int16_t)-depth};
-            level_cave cave = generate(w, seed * 131 + (uint32_t)depth);
-            ASSERT_NE(cave, nullptr);
-            std::string why = check_level(w, cave);
-            ASSERT_EQ(why, "") << "kind " << kind << " depth " << depth << " seed " << seed;
-            free_level_cave(&w);
-        }
+    every_depth_is_sound(kind);
 }
 
 // Every room kind forced on every try (0: the usual choice, with unusual
