@@ -142,6 +142,13 @@ monster_race_type *monster_race_of(const monster_type *m)
     return race_with_ego(m->r_idx, m->ego, m->reserved_value, buf);
 }
 
+monster_race_type *monster_lore_of(const monster_type *m)
+{
+    if (!r_info || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
+        return nullptr;
+    return &r_info[m->r_idx];
+}
+
 bool monster_never_acts(const monster_type *m)
 {
     const monster_race_type *r;
