@@ -130,7 +130,7 @@ inline void gen_cave_set_feat(const worldpos *wpos, int y, int x, int feat)
         gen_scratch->wpos == *wpos) {
         if (y >= 1 && y <= MAX_HGT - 2 && x >= 1 && x <= MAX_WID - 2 && feat >= 0 &&
             feat < WORLD_FEATURE_COUNT)
-            gen_scratch->cave[y][x].feature = (uint8_t)feat;
+            set_grid_feature(gen_scratch->cave, y, x, feat);
         return;
     }
     cave_set_feat(wpos, y, x, feat);
