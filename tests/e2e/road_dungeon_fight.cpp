@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -92,27 +93,39 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
         << "the experience stayed at " << last_experience(w.seen);
 
     // What it left lies on its grid or next to it (under him, he is told).
+    // Of two drops the nearer one is fetched: the other may lie beyond a wall.
     int oy = -1, ox = -1;
     bool underfoot = false;
+    auto grids_from_player = [&](int y, int x) {
+        int sy, sx;
+        if (!w.m.player(&sy, &sx))
+            return 99;
+        return std::max(std::abs(y - sy), std::abs(x - sx));
+    };
     ASSERT_TRUE(w.read_for([&] {
         underfoot = w.seen.find("You feel something roll beneath your feet.", kill_at) != std::string::npos;
-        for (int y = my - 1; y <= my + 1 && oy < 0; y++)
-            for (int x = mx - 1; x <= mx + 1 && oy < 0; x++)
+        for (int y = my - 1; y <= my + 1; y++)
+            for (int x = mx - 1; x <= mx + 1; x++)
                 if (y >= MAP_TOP && y <= MAP_BOTTOM && x >= MAP_LEFT && x <= MAP_RIGHT &&
-                    is_object_symbol(w.m.c[y][x]) && w.m.c[y][x] != before_blow.c[y][x]) {
+                    is_object_symbol(w.m.c[y][x]) && w.m.c[y][x] != before_blow.c[y][x] &&
+                    (oy < 0 || grids_from_player(y, x) < grids_from_player(oy, ox))) {
                     oy = y;
                     ox = x;
                 }
         return underfoot || oy >= 0;
     }, REPLY_WAIT_MS)) << "no loot is shown about the monster's grid\n" << w.screen()
               << message_listing(w.seen.substr(fight_from));
-    // Towards it a grid at a time over the panel.
+    // Towards it a grid at a time over the panel, round a wall corner when
+    // the straight step is walled.
+    auto walled = [&](int y, int x) { return w.m.c[y][x] == '#' || w.m.c[y][x] == '%'; };
     for (int n = 0; n < 4 && !underfoot; n++) {
         int sy, sx;
         ASSERT_TRUE(w.m.player(&sy, &sx)) << w.screen() << message_listing(w.seen.substr(fight_from));
         if (sy == oy && sx == ox)
             break;
         int dy = (oy > sy) - (oy < sy), dx = (ox > sx) - (ox < sx);
+        if (walled(sy + dy, sx + dx) && dy && dx)
+            (walled(sy, sx + dx) ? dx : dy) = 0;
         int d = 0;
         for (int k = 1; k <= 9; k++)
             if (DY[k] == dy && DX[k] == dx)
