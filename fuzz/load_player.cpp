@@ -120,5 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     free_hostile_list(&p->ignore_list);
     free_player_record(p);
     Players_real[1] = nullptr;
+    // What the load interned goes within the input: held over to the next
+    // one, it would count as this input's growth and cost a leak check.
+    reset_interned_strings();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the contact and login input of one connection
 // over a loopback TCP socket: the first byte chooses how many bytes arrive
-// per read, the rest is what the client sends. The server must answer or
+// per read (at least a 128th of the input), the rest is what the client
+// sends. The server must answer or
 // close, never crash, and the connection table must stay consistent.
 #include "core/connection.h"
 #include "core/log.h"
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr size_t MAX_READS = 128;
 
 int listener = -1;
 int listen_port = 0;
@@ -63,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t chunk = (size_t)data[0] % 64 == 0 ? 4096 : (size_t)data[0] % 64;
     data++;
     size--;
+    // At most this many reads an input: each costs a round over loopback
+    // (some 11 microseconds), and a long input in pieces of a byte or two
+    // took 50 ms, so the rate fell as the corpus grew long inputs. Pieces of
+    // a long input are still smaller than its packets.
+    if (chunk < (size + MAX_READS - 1) / MAX_READS)
+        chunk = (size + MAX_READS - 1) / MAX_READS;
 
     int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     fuzz_check(client >= 0);

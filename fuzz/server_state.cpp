@@ -6,6 +6,7 @@
 // before the next one, and the start town comes back as a copy of the one
 // made at start, since stocking its stores anew would cost more than the
 // rest of an input.
+#include "core/intern.h"
 #include "core/memory.h"
 #include "data/server_state.h"
 #include "monster/monster.h"
@@ -70,6 +71,41 @@ void restore_fresh_towns()
     town_count = (uint16_t)fresh_towns.size();
 }
 
+// The monster list as reset_monster_list leaves it, at the cost of the
+// slots in use: the reader takes every slot through alloc_monster_slot, so
+// none past m_max holds anything, and the whole list is ten megabytes.
+void forget_monsters()
+{
+    int32_t used = m_max < MAX_M_IDX ? m_max : MAX_M_IDX;
+    fuzz_check(used == MAX_M_IDX || !monster_list[used].r_idx);
+    // A monster with a record of its own takes the full reset, which lets
+    // the records go.
+    for (int i = 1; i < used; i++)
+        if (monster_list[i].race_record) {
+            reset_monster_list();
+            return;
+        }
+    std::memset((void *)monster_list, 0, sizeof(monster_type) * (size_t)used);
+    m_max = 1;
+    monster_slot_cursor = 1;
+    live_monster_count = 0;
+    breeder_count = 0;
+}
+
+// The inscriptions the start interned; what a file added goes with it. Kept,
+// the table would fill within the first million inputs, every later
+// inscription would be looked for among all 4096 and then refused.
+int16_t fresh_interned = 1;
+
+void forget_inscriptions()
+{
+    for (int i = fresh_interned; i < interned_count; i++) {
+        string_release(interned_strings[i]);
+        interned_strings[i] = nullptr;
+    }
+    interned_count = fresh_interned;
+}
+
 void forget_world()
 {
     free_all_levels();
@@ -79,9 +115,10 @@ void forget_world()
             fuzz_check(!wild_grid[y][x].cave && !wild_grid[y][x].tower && !wild_grid[y][x].dungeon);
     std::memcpy((void *)wild_grid, (const void *)fresh_grid, sizeof fresh_grid);
     restore_fresh_towns();
-    reset_monster_list();
+    forget_monsters();
     reset_object_list();
     forget_houses();
+    forget_inscriptions();
     for (int b = 0; b < PLAYER_ID_BUCKETS; b++)
         while (player_id_buckets[b])
             remove_player_id_entry(player_id_buckets[b]->id);
@@ -97,7 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         free_all_levels();
         reset_world_grid();
         keep_fresh_world();
+        fresh_interned = interned_count;
         forget_world();
+        // Once in full: the start left the list as it pleased.
+        reset_monster_list();
         ready = true;
     }
     static const uint8_t empty = 0;

@@ -107,9 +107,18 @@ const std::string &fuzz_scratch_dir()
 {
     if (!scratch.empty())
         return scratch;
-    char cwd[4096];
-    fuzz_check(getcwd(cwd, sizeof cwd) != nullptr);
-    std::string tmpl = std::string(cwd) + "/fuzz-scratch-XXXXXX";
+    // A campaign names a directory on a memory file system: the targets
+    // write a save or a hall file with every input, and a disk's file system
+    // flushes a file renamed over another at once.
+    std::string base;
+    if (const char *named = std::getenv("QUORVEX_FUZZ_SCRATCH"); named && *named) {
+        base = named;
+    } else {
+        char cwd[4096];
+        fuzz_check(getcwd(cwd, sizeof cwd) != nullptr);
+        base = cwd;
+    }
+    std::string tmpl = base + "/fuzz-scratch-XXXXXX";
     fuzz_check(mkdtemp(tmpl.data()) != nullptr);
     scratch = tmpl;
     scratch_owner = getpid();

@@ -18,7 +18,8 @@ void fuzz_check(bool ok);
 void fuzz_quiet_log();
 
 // A directory of this process under the working directory (the build tree,
-// never /tmp), made on the first call and removed with everything in it when
+// never /tmp), or under the directory named by QUORVEX_FUZZ_SCRATCH (a
+// campaign's, on a memory file system), made on the first call and removed with everything in it when
 // the process exits. Its absolute path.
 const std::string &fuzz_scratch_dir();
 
