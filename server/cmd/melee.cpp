@@ -206,17 +206,9 @@ bool attacker_gone(int Ind, const worldpos &wpos)
     return !p || p->death || !(p->wpos == wpos);
 }
 
-// The race a monster's lore is learned into.
-monster_race_type *lore_race(const monster_type *m)
-{
-    if (!r_info || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
-        return nullptr;
-    return &r_info[m->r_idx];
-}
-
 void learn3(const monster_attack &a, const monster_type *m, uint32_t flag)
 {
-    monster_race_type *lore = lore_race(m);
+    monster_race_type *lore = monster_lore_of(m);
     if (lore && a.p->mon_vis[a.m_idx])
         lore->known_flags3 |= flag;
 }
@@ -1080,7 +1072,7 @@ void monster_aura_hits(int Ind, int m_idx)
         return;
     const monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);
-    monster_race_type *lore = lore_race(m);
+    monster_race_type *lore = monster_lore_of(m);
     char killer[MONSTER_DESC_SIZE];
     describe_monster(Ind, killer, m_idx, 0x88);
 

@@ -136,6 +136,7 @@ template <typename F> bool mark_monsters(int Ind, player_type *p, F &&wanted)
         if (!r || !wanted(m, r))
             continue;
         p->mon_vis[m] = 1;
+        monster_marks_changed(m);
         redraw_grid(Ind, monster_list[m].my, monster_list[m].mx);
         found = true;
     }

@@ -76,6 +76,7 @@ bool grid_takes_new_monster(level_cave cave, int y, int x)
 // Every connected player forgets having seen or viewed the monster slot.
 void forget_monster_slot(int m_idx)
 {
+    monster_marks_changed(m_idx);
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *q = player_at_index(i);
         if (q && q->conn != -1) {

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/message.h"
 #include "core/rand.h"
+#include "monster/visibility.h"
 #include "object/drop.h"
 #include "object/object.h"
 #include "player/id_table.h"
@@ -102,6 +103,7 @@ void erase_monster(int m_idx, bool release_artifacts)
     if ((r->flags7 & RF7_MULTIPLY) && breeder_count > 0)
         breeder_count--;
 
+    monster_marks_changed(m_idx);
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
         if (!p)
@@ -147,6 +149,8 @@ static void move_monster_slot(int from, int to)
         g->occupant = (int16_t)to;
     for_each_carried(m->first_object, [&](int o_idx) { o_list[o_idx].held_by_monster = (uint16_t)to; });
     std::memcpy((void *)&monster_list[to], (const void *)m, sizeof *m);
+    monster_marks_changed(from);
+    monster_marks_changed(to);
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
         if (!p)

@@ -101,6 +101,10 @@ monster_race_type *monster_race_of(const monster_type *m_ptr);
 // in a turn (the counts and lore it copies are only ever written, never
 // read through it). 0 releases the hold.
 void hold_race_merge(int m_idx);
+// The race table entry that keeps what players learn of the monster (sightings,
+// flags): an ego monster's merge is built anew at every use, so lore written
+// there would be lost. Null for a race index out of the table.
+monster_race_type *monster_lore_of(const monster_type *m_ptr);
 // Whether the record that governs the monster has NEVER_ACT: the flag of
 // monster_race_of(m_ptr), read without building an ego's merge.
 bool monster_never_acts(const monster_type *m_ptr);

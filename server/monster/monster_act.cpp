@@ -648,7 +648,7 @@ void monster_take_turn(int Ind, int m_idx)
     t.m = m;
     t.r = monster_race_of(m);
     t.r_idx = m->r_idx;
-    t.lore = (m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info) ? &r_info[m->r_idx] : nullptr;
+    t.lore = monster_lore_of(m);
     t.wpos = m->wpos;
     t.cave = cave;
     t.cost = level_action_cost(&m->wpos);

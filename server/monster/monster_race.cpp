@@ -171,6 +171,13 @@ void hold_race_merge(int m_idx)
     held_merge.made = false;
 }
 
+monster_race_type *monster_lore_of(const monster_type *m)
+{
+    if (!r_info || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
+        return nullptr;
+    return &r_info[m->r_idx];
+}
+
 bool monster_never_acts(const monster_type *m)
 {
     const monster_race_type *r;

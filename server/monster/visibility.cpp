@@ -85,9 +85,14 @@ static bool esp_reveals_race(int32_t telepathy, const monster_race_type *r)
     return false;
 }
 
+// Counts the blasts begun: a blast can change its victim's sight in the
+// middle of a level's refresh (his bonuses are made again at once).
+static uint32_t blasts_begun = 0;
+
 // The blast of a horror that comes into the player's direct sight.
 static void sanity_blast(int Ind, int m_idx)
 {
+    blasts_begun++;
     player_type *p = player_at_index(Ind);
     const monster_type *m = &monster_list[m_idx];
     monster_race_type *r = monster_race_of(m);
@@ -117,7 +122,8 @@ static void sanity_blast(int Ind, int m_idx)
     }
     msg_print_formatted(Ind, "You behold the %s visage of %s!",
                         horrible_words[rand_int(count_of(horrible_words))], name);
-    r->known_flags2 |= RF2_ELDRITCH_HORROR;
+    if (monster_race_type *lore = monster_lore_of(m))
+        lore->known_flags2 |= RF2_ELDRITCH_HORROR;
 
     if (saved()) {
         if (!p->resist_conf)
@@ -173,7 +179,8 @@ static bool disturbs(const monster_type *m, const monster_race_type *r, uint8_t 
 struct seen_monster {
     int m_idx;
     monster_type *m;
-    monster_race_type *r;
+    monster_race_type *r;      // the governing record: an ego monster's merge
+    monster_race_type *lore;   // where what is learnt of it is kept (or null)
     level_cave cave;
 };
 
@@ -241,12 +248,13 @@ static void refresh_one_mark(int i, player_type *p, const seen_monster &s, bool 
             redraw_grid(i, fy, fx);
             if (p->health_who == m_idx)
                 p->redraw |= PR_HEALTH;
-            if (r->seen_count < INT16_MAX)
-                r->seen_count++;
+            if (s.lore && s.lore->seen_count < INT16_MAX)
+                s.lore->seen_count++;
             if (disturbs(m, r, p->disturb_move))
                 interrupt_player(i, true, false);
         }
-        r->known_flags2 |= learnt;
+        if (s.lore)
+            s.lore->known_flags2 |= learnt;
         if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
             shimmer_seen = 1;
     } else if (p->mon_vis[m_idx]) {
@@ -278,7 +286,7 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx)
         return false;
-    *s = {m_idx, m, monster_race_of(m), find_level_cave(&m->wpos)};
+    *s = {m_idx, m, monster_race_of(m), monster_lore_of(m), find_level_cave(&m->wpos)};
     return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
 }
 
@@ -335,6 +343,118 @@ worldpos marks_wpos[MAX_PLAYERS];
 
 } // namespace
 
+namespace {
+
+// What refresh_one_mark reads of a viewer, and of a monster with its grid:
+// a pair neither of whose sides has changed since a level's last refresh
+// comes out as it did then, so that refresh need not visit it. The viewer's
+// marks of the grids in view are stood for by his count of view changes.
+// A side is kept only while every pair it has on its level is known to
+// agree with it: a refresh of one monster or of one viewer alone, and any
+// write of the marks outside these refreshes, drops it, and the next level
+// refresh visits all its pairs.
+// Laid out without padding, so that two sides compare byte by byte.
+struct viewer_side_type {
+    int32_t id;
+    uint32_t view_changes;
+    int32_t telepathy;
+    int16_t wx, wy, wz, py, px;
+    int16_t panel[4];
+    int16_t see_infra, lev;
+    uint8_t prace, blind, see_inv, hard, admin_dm, kept;
+};
+static_assert(sizeof(viewer_side_type) == 40);
+
+struct monster_side_type {
+    const void *cave;
+    int16_t r_idx, ego, wx, wy, wz;
+    int16_t distance;   // the one it is seen at when not measured, or -1
+    uint16_t light;     // the grid's lit bits
+    uint8_t my, mx, awake, kept;
+    uint8_t spare[6];
+};
+static_assert(sizeof(monster_side_type) == 32);
+
+template <typename T> bool same_side(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+viewer_side_type viewer_side_of(const player_type *q)
+{
+    viewer_side_type v;
+    std::memset(&v, 0, sizeof v);
+    v.id = q->id;
+    v.wx = q->wpos.wx;
+    v.wy = q->wpos.wy;
+    v.wz = q->wpos.wz;
+    v.py = q->py;
+    v.px = q->px;
+    v.panel[0] = q->panel_row_min;
+    v.panel[1] = q->panel_row_max;
+    v.panel[2] = q->panel_col_min;
+    v.panel[3] = q->panel_col_max;
+    v.see_infra = q->see_infra;
+    v.lev = q->lev;
+    v.view_changes = q->view_changes;
+    v.telepathy = q->telepathy;
+    v.prace = (uint8_t)q->prace;
+    v.blind = q->blind != 0;
+    v.see_inv = q->see_inv != 0;
+    v.hard = (q->mode & MODE_HARD) != 0;
+    v.admin_dm = q->admin_dm != 0;
+    v.kept = 1;
+    return v;
+}
+
+monster_side_type monster_side_of(const seen_monster &s, bool full)
+{
+    const monster_type *m = s.m;
+    monster_side_type k;
+    std::memset(&k, 0, sizeof k);
+    k.cave = s.cave;
+    k.r_idx = m->r_idx;
+    k.ego = m->ego;
+    k.wx = m->wpos.wx;
+    k.wy = m->wpos.wy;
+    k.wz = m->wpos.wz;
+    k.distance = full ? (int16_t)-1 : (int16_t)m->target_distance;
+    k.light = (uint16_t)(s.cave[m->my][m->mx].info & (CELL_LIT | CELL_GLOW));
+    k.my = m->my;
+    k.mx = m->mx;
+    k.awake = m->sleep == 0;
+    k.kept = 1;
+    return k;
+}
+
+// Each player slot's and each monster slot's side at the last level refresh
+// that visited it; kept 0 when it must be visited again in full.
+viewer_side_type kept_viewer[MAX_PLAYERS];
+monster_side_type kept_monster[MAX_M_IDX];
+bool narrowing = true;
+int refresh_depth = 0;
+
+// Whether every pair of the monster must be visited whatever its side: a
+// golem's own record can change under it.
+bool always_visited(const seen_monster &s)
+{
+    return s.m->own_race;
+}
+
+// A weird mind is perceived by a roll at each visit of a player who senses
+// minds: those pairs are visited whatever their sides.
+bool rolls_to_be_sensed(const seen_monster &s)
+{
+    return (s.r->flags2 & RF2_WEIRD_MIND) != 0;
+}
+
+bool senses_minds(const player_type *q)
+{
+    return q->telepathy != 0 || (q->prace == RACE_DRIDER && q->lev > DRIDER_SENSE_LEVEL);
+}
+
+}  // namespace
+
 void refresh_monster_visibility(int m_idx, bool full)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
@@ -360,6 +480,8 @@ void refresh_monster_visibility(int m_idx, bool full)
                 p->mon_los[m_idx] = 0;
         }
     }
+    // Its pairs now agree with it as it is, not with its kept side.
+    kept_monster[m_idx].kept = 0;
     if (!on_grid)
         return;
     int n;
@@ -380,29 +502,164 @@ void refresh_all_monster_visibility(int full)
             refresh_monster_visibility(i, full != 0);
 }
 
-// Every player's marks of the monsters on the level, or only player only's
-// (when not 0).
-static void refresh_marks_on_level(const worldpos &wpos, int only, bool full)
+
+void narrow_level_monster_refreshes(bool narrow)
+{
+    narrowing = narrow;
+    forget_monster_sides();
+}
+
+void forget_monster_sides()
+{
+    std::memset(kept_viewer, 0, sizeof kept_viewer);
+    std::memset(kept_monster, 0, sizeof kept_monster);
+}
+
+void monster_marks_changed(int m_idx)
+{
+    if (m_idx > 0 && m_idx < MAX_M_IDX)
+        kept_monster[m_idx].kept = 0;
+}
+
+// Player only's marks of the monsters on the level (only not 0), as a move
+// of his asks for while the level's refresh is held.
+static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool full)
+{
+    player_type *one = player_at_index(only);
+    if (!one || one->conn == -1 || !(one->wpos == wpos))
+        return;
+    // His pairs come to agree with his side as it is now, and with each
+    // monster's side as it is now: a monster whose kept side differs is
+    // visited for everyone at the next level refresh.
+    uint32_t blasts = blasts_begun;
+    viewer_side_type v = viewer_side_of(one);
+    for (int16_t m_idx : monsters_on_level(wpos)) {
+        seen_monster s;
+        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos)) {
+            kept_monster[m_idx].kept = 0;
+            continue;
+        }
+        if (!same_side(monster_side_of(s, full), kept_monster[m_idx]))
+            kept_monster[m_idx].kept = 0;
+        refresh_one_mark(only, one, s, full);
+    }
+    if (only < MAX_PLAYERS) {
+        kept_viewer[only] = v;
+        // A blast may have changed his sight on the way.
+        if (blasts != blasts_begun)
+            kept_viewer[only].kept = 0;
+    }
+}
+
+// Every player's marks of the monsters on the level, monster by monster and
+// within each in the order of the level's players: the pairs whose two
+// sides are as the last such refresh left them are passed over (their marks
+// stand as it left them); the others are visited in the same order as a
+// visit of every pair would take. A blast in the middle of it may change
+// its victim's sight: from then on every pair is visited, and no side is
+// kept.
+static void refresh_marks_on_level(const worldpos &wpos, bool full)
 {
     int n;
     const int16_t *on_level = players_on_level(&wpos, &n);
-    player_type *one = only ? player_at_index(only) : nullptr;
-    if (only && (!one || one->conn == -1 || !(one->wpos == wpos)))
+    if (!narrowing || refresh_depth > 0) {
+        // Every pair, as the plain rule visits them; no side is kept.
+        for (int16_t m_idx : monsters_on_level(wpos)) {
+            seen_monster s;
+            kept_monster[m_idx].kept = 0;
+            if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos))
+                continue;
+            for (int k = 0; k < n; k++) {
+                int i = on_level[k];
+                player_type *q = player_at_index(i);
+                if (i < MAX_PLAYERS)
+                    kept_viewer[i].kept = 0;
+                if (q && q->conn != -1 && q->wpos == wpos)
+                    refresh_one_mark(i, q, s, full);
+            }
+        }
         return;
+    }
+    bool narrow = true;
+    refresh_depth++;
+    uint32_t blasts = blasts_begun;
+    // The level's players in its order, the places in it of those whose
+    // side has changed, and of those changed or sensing minds.
+    static int16_t viewers[MAX_PLAYERS], changed_at[MAX_PLAYERS], sensing_at[MAX_PLAYERS];
+    int count = 0, changed_count = 0, sensing_count = 0;
+    for (int k = 0; k < n; k++) {
+        int i = on_level[k];
+        if (i <= 0 || i >= MAX_PLAYERS)
+            continue;
+        player_type *q = player_at_index(i);
+        if (!q || q->conn == -1 || !(q->wpos == wpos)) {
+            kept_viewer[i].kept = 0;
+            continue;
+        }
+        viewer_side_type v = viewer_side_of(q);
+        bool changed = !same_side(v, kept_viewer[i]);
+        if (changed)
+            changed_at[changed_count++] = (int16_t)count;
+        if (changed || senses_minds(q))
+            sensing_at[sensing_count++] = (int16_t)count;
+        kept_viewer[i] = v;
+        viewers[count++] = (int16_t)i;
+    }
+    auto visit = [&](int i, const seen_monster &s) {
+        player_type *q = player_at_index(i);
+        if (q && q->conn != -1 && q->wpos == wpos)
+            refresh_one_mark(i, q, s, full);
+    };
     for (int16_t m_idx : monsters_on_level(wpos)) {
         seen_monster s;
-        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos))
-            continue;
-        if (one) {
-            refresh_one_mark(only, one, s, full);
+        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos)) {
+            kept_monster[m_idx].kept = 0;
             continue;
         }
-        for (int k = 0; k < n; k++) {
-            int i = on_level[k];
-            player_type *q = player_at_index(i);
-            if (q && q->conn != -1 && q->wpos == wpos)
-                refresh_one_mark(i, q, s, full);
+        if (blasts != blasts_begun)
+            narrow = false;
+        monster_side_type side = monster_side_of(s, full);
+        bool changed = !narrow || always_visited(s) || !same_side(side, kept_monster[m_idx]);
+        kept_monster[m_idx] = side;
+        bool last_visited = true;
+        if (changed) {
+            for (int k = 0; k < count; k++)
+                visit(viewers[k], s);
+        } else {
+            const int16_t *at = changed_at;
+            int at_count = changed_count;
+            if (rolls_to_be_sensed(s)) {
+                at = sensing_at;
+                at_count = sensing_count;
+            }
+            last_visited = at_count && at[at_count - 1] == count - 1;
+            for (int j = 0; j < at_count; j++) {
+                int k = at[j];
+                visit(viewers[k], s);
+                if (blasts != blasts_begun) {
+                    // The rest of this monster's pairs as the plain rule
+                    // visits them.
+                    while (++k < count)
+                        visit(viewers[k], s);
+                    last_visited = true;
+                    break;
+                }
+            }
         }
+        // The distance measured last is that of the level's last player,
+        // as when every pair is visited.
+        if (full && count && !last_visited) {
+            const player_type *q = player_at_index(viewers[count - 1]);
+            int d = approx_distance(q->py, q->px, s.m->my, s.m->mx);
+            s.m->target_distance = (uint8_t)(d > 255 ? 255 : d);
+        }
+    }
+    refresh_depth--;
+    if (blasts != blasts_begun) {
+        for (int k = 0; k < count; k++)
+            kept_viewer[viewers[k]].kept = 0;
+        for (int16_t m_idx : monsters_on_level(wpos))
+            kept_monster[m_idx].kept = 0;
     }
 }
 
@@ -427,7 +684,7 @@ void hold_level_monster_refreshes(bool hold)
     std::vector<held_level_refresh> due;
     due.swap(held_refreshes);
     for (const held_level_refresh &h : due)
-        refresh_marks_on_level(h.wpos, 0, h.full);
+        refresh_marks_on_level(h.wpos, h.full);
     // The vector's room is kept for the next tick.
     due.clear();
     if (held_refreshes.empty())
@@ -448,15 +705,16 @@ void refresh_level_monster_visibility(int Ind, int full)
         // comes to see take memory again.
         mem_zero(p->mon_vis, sizeof p->mon_vis);
         mem_zero(p->mon_los, sizeof p->mon_los);
+        kept_viewer[Ind].kept = 0;
         marks_id[Ind] = p->id;
         marks_wpos[Ind] = p->wpos;
     }
     worldpos wpos = p->wpos;
     if (!level_refreshes_held) {
-        refresh_marks_on_level(wpos, 0, full != 0);
+        refresh_marks_on_level(wpos, full != 0);
         return;
     }
-    refresh_marks_on_level(wpos, Ind, full != 0);
+    refresh_one_viewer_on_level(wpos, Ind, full != 0);
     for (held_level_refresh &h : held_refreshes)
         if (h.wpos == wpos) {
             h.full |= full != 0;
@@ -658,6 +916,7 @@ bool pass_sides_valid = false;
 void forget_player_pair_sides()
 {
     pass_sides_valid = false;
+    std::memset(kept_viewer, 0, sizeof kept_viewer);
 }
 
 // A pass over every pair of players would visit 40,000 pairs at 200 players,

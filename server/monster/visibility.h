@@ -21,6 +21,17 @@ void refresh_level_monster_visibility(int Ind, int full);
 // other players' marks of the level's monsters once per level when the hold
 // is released. Releasing runs those refreshes, in the order asked.
 void hold_level_monster_refreshes(bool hold);
+// A level's refresh visits only the pairs of a monster and a player of which
+// one side has changed since its last refresh (position, sight, view, light
+// of the monster's grid and the like); narrowing off, it visits every pair.
+// On by default: the tests compare the two.
+void narrow_level_monster_refreshes(bool narrow);
+// The next level refreshes visit every pair.
+void forget_monster_sides();
+// The players' marks of the monster were written outside these refreshes
+// (cleared, moved, set by a detection): the next level refresh visits the
+// monster for every player there.
+void monster_marks_changed(int m_idx);
 // Updates every other player's view of the player.
 void refresh_player_visibility(int Ind);
 void refresh_all_player_visibility();

@@ -2,6 +2,7 @@
 
 #include "core/connection.h"
 #include "core/sockbuf.h"
+#include "monster/monster_turns.h"
 #include "monster/visibility.h"
 #include "object/tval.h"
 #include "player/bonuses.h"
@@ -10,6 +11,8 @@
 #include "world/view.h"
 
 #include <functional>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -17,7 +20,7 @@ namespace {
 // so the messages a player is sent can be read back.
 class NamesTest : public MakeTest {
 public:
-    static constexpr int SLOTS = 4;
+    static constexpr int SLOTS = 8;
     connection_type conns[SLOTS] = {};
     connection_type *saved_connections = nullptr;
     int32_t saved_max = 0;
@@ -412,6 +415,262 @@ TEST_F(Visibility, HorrorBlastsOnlyWhenItComesIntoSight)
     EXPECT_NE(r_info[1].known_flags2 & RF2_ELDRITCH_HORROR, 0u);
     refresh_monster_visibility(m, true);
     EXPECT_EQ(sent(p).find("visage"), std::string::npos);
+}
+
+// An ego monster's record is a merge built anew at every use: what a player
+// learns on seeing one goes to its race's entry in the table.
+TEST_F(Visibility, WhatIsLearntOfAnEgoMonsterStaysWithItsRace)
+{
+    worldpos w = floor_at(5);
+    race(1, "orc").flags2 = RF2_COLD_BLOOD;
+    race(2, "horror", 30).flags2 = RF2_ELDRITCH_HORROR;
+    ego(1, "shaman");
+    player_type *p = viewer(w, 30, 30);
+    p->see_infra = 5;
+    p->skill_sav = -5;   // no save ever succeeds
+    int orc = place(1, w, 30, 33), horror = place(2, w, 30, 27);
+    monster_list[orc].ego = monster_list[horror].ego = 1;
+    monster_list[horror].level = 30;
+    in_view_and_lit(this, p, w, 30, 33);
+    in_view_and_lit(this, p, w, 30, 27);
+    refresh_all_monster_visibility(1);
+    EXPECT_EQ(p->mon_vis[orc], 1);
+    EXPECT_EQ(r_info[1].seen_count, 1);
+    EXPECT_EQ(r_info[1].known_flags2, RF2_COLD_BLOOD);
+    EXPECT_EQ(r_info[2].seen_count, 1);
+    EXPECT_EQ(r_info[2].known_flags2, RF2_ELDRITCH_HORROR);
+}
+
+// A long seeded run with every kind of change on either side: the level
+// refreshes narrowed to the pairs with a changed side leave every mark, the
+// monsters' measured distances, the lore, the shimmer, the random state and
+// every byte sent as visiting every pair does. Both runs start from the same
+// world, each in a child of its own; each prints a digest after every step.
+TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
+{
+    worldpos w = floor_at(5), v = floor_at(6);
+    const uint32_t flags2[] = {0, RF2_INVISIBLE, RF2_COLD_BLOOD, RF2_WEIRD_MIND, 0,
+                               RF2_EMPTY_MIND, RF2_SMART, RF2_ELDRITCH_HORROR};
+    for (int r = 1; r <= 8; r++) {
+        race(r, "townsman", 3).flags2 = flags2[r - 1];
+        r_info[r].flags3 = r % 2 ? RF3_ORC : 0;
+    }
+    r_info[5].flags9 = RF9_HAS_LITE;
+    r_info[7].flags1 = RF1_ATTR_MULTI;
+    ego(1, "shaman");
+    std::mt19937 setup(61);
+    auto pick = [&](int n) { return (int)(setup() % (uint32_t)n); };
+    std::vector<player_type *> viewers;
+    for (int k = 0; k < SLOTS; k++) {
+        player_type *p = viewer(w, 5 + pick(20), 5 + pick(60));
+        p->skill_sav = 200;   // blasts are rare, not every step's
+        viewers.push_back(p);
+    }
+    for (int k = 0; k < 30; k++) {
+        int m = place(1 + pick(8), w, 3 + pick(26), 3 + pick(70));
+        monster_list[m].ego = pick(5) == 0;
+        monster_list[m].sleep = (int16_t)(pick(3) == 0 ? 10 : 0);
+    }
+    for (int y = 0; y < 34; y++)
+        for (int x = 0; x < 80; x++)
+            if (pick(3) == 0)
+                grid(w, y, x).info |= CELL_LIT;
+
+    // A player's view: the grids within `reach` of him, made anew.
+    auto see_around = [&](player_type *p, int reach = 6) {
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
+        for (int y = p->py - reach; y <= p->py + reach; y++)
+            for (int x = p->px - reach; x <= p->px + reach; x++)
+                if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
+                    p->cave_flag[y][x] |= GRID_IN_VIEW;
+        p->view_changes++;
+    };
+    auto panel_around = [&](player_type *p) {
+        p->panel_row_min = (int16_t)std::max(0, p->py - 10);
+        p->panel_row_max = (int16_t)(p->panel_row_min + 21);
+        p->panel_col_min = (int16_t)std::max(0, p->px - 30);
+        p->panel_col_max = (int16_t)(p->panel_col_min + 65);
+    };
+    for (player_type *p : viewers) {
+        panel_around(p);
+        see_around(p);
+    }
+    refresh_all_monster_visibility(1);
+    for (player_type *p : viewers)
+        sent(p);
+
+    auto run = [&](bool narrowed) {
+        narrow_level_monster_refreshes(narrowed);
+        std::mt19937 g(4711);
+        auto draw = [&](int n) { return (int)(g() % (uint32_t)n); };
+        auto any_monster = [&]() {
+            for (int tries = 0; tries < 50; tries++) {
+                int m = 1 + draw(m_max > 1 ? m_max - 1 : 1);
+                if (monster_list[m].r_idx)
+                    return m;
+            }
+            return 0;
+        };
+        auto refresh_player = [&](int Ind) { refresh_level_monster_visibility(Ind, draw(8) != 0); };
+        for (int step = 0; step < 1500; step++) {
+            int Ind = 1 + draw(SLOTS);
+            player_type *p = Players_real[Ind];
+            int m = any_monster();
+            monster_type *mon = m ? &monster_list[m] : nullptr;
+            switch (draw(16)) {
+            case 0:   // a monster steps, seen anew
+                if (mon && mon->wpos == w) {
+                    grid(w, mon->my, mon->mx).occupant = 0;
+                    mon->my = (uint8_t)std::clamp(mon->my + draw(5) - 2, 1, 32);
+                    mon->mx = (uint8_t)std::clamp(mon->mx + draw(5) - 2, 1, 78);
+                    grid(w, mon->my, mon->mx).occupant = (int16_t)m;
+                    refresh_monster_visibility(m, draw(4) != 0);
+                }
+                break;
+            case 2:   // one falls asleep or wakes, unseen until a refresh
+                if (mon)
+                    mon->sleep = (int16_t)(mon->sleep ? 0 : 5);
+                break;
+            case 3:   // the light of a monster's grid, or of one nearby
+                if (mon && mon->wpos == w)
+                    grid(w, mon->my + draw(3) - 1, mon->mx + draw(3) - 1).info ^= CELL_LIT;
+                break;
+            case 1:   // a player steps, with his view and panel made anew
+            case 4:
+            case 5:
+                p->py = (int16_t)std::clamp(p->py + draw(5) - 2, 1, 32);
+                p->px = (int16_t)std::clamp(p->px + draw(5) - 2, 1, 78);
+                panel_around(p);
+                see_around(p);
+                refresh_player(Ind);
+                break;
+            case 6:   // a door, the map scrolled, blindness, sight of the
+                      // invisible, infravision
+                if (draw(3) == 0)
+                    see_around(p, 2 + draw(6));
+                else if (draw(3) == 0)
+                    p->panel_col_max = (int16_t)(p->panel_col_min + 20 + draw(46));
+                else if (draw(3) == 0)
+                    p->blind = p->blind ? 0 : 3;
+                else if (draw(2))
+                    p->see_inv = !p->see_inv;
+                else
+                    p->see_infra = (int16_t)draw(8);
+                refresh_player(Ind);
+                break;
+            case 7: {   // telepathy, race, level, hard mode, dungeon master
+                const uint32_t esp[] = {0, 0, 0, ESP_ALL, ESP_ORC, ESP_EVIL};
+                switch (draw(5)) {
+                case 0: p->telepathy = (int32_t)esp[draw(6)]; break;
+                case 1: p->prace = p->prace == RACE_DRIDER ? 0 : RACE_DRIDER; break;
+                case 2: p->lev = (int16_t)(1 + draw(30)); break;
+                case 3: p->mode ^= MODE_HARD; break;
+                default: p->admin_dm = draw(6) == 0; break;
+                }
+                if (draw(4))
+                    refresh_player(Ind);
+                break;
+            }
+            case 8:   // a monster made
+                if (int made = place(1 + draw(8), w, 3 + draw(26), 3 + draw(70))) {
+                    monster_list[made].ego = draw(4) == 0;
+                    settle_new_monster(made);
+                }
+                break;
+            case 9:   // a monster killed, and now and then the list packed
+                if (mon)
+                    erase_monster(m, true);
+                if (draw(4) == 0)
+                    compress_monster_list(0, false);
+                break;
+            case 10:   // a player goes down a level and comes back
+                for (const worldpos &to : {v, w}) {
+                    p->wpos = to;
+                    level_players_changed();
+                    see_around(p);
+                    refresh_player(Ind);
+                }
+                break;
+            case 11:   // the tick's hold: the movers first, the rest once
+                hold_level_monster_refreshes(true);
+                for (int k = draw(4); k >= 0; k--) {
+                    int i = 1 + draw(SLOTS);
+                    player_type *q = Players_real[i];
+                    q->py = (int16_t)std::clamp(q->py + draw(3) - 1, 1, 32);
+                    q->px = (int16_t)std::clamp(q->px + draw(3) - 1, 1, 78);
+                    panel_around(q);
+                    see_around(q);
+                    refresh_player(i);
+                    if (draw(3) == 0 && mon && mon->r_idx)
+                        mon->sleep = (int16_t)(mon->sleep ? 0 : 5);
+                }
+                hold_level_monster_refreshes(false);
+                break;
+            case 12:   // a detection's marks, then every monster anew
+                if (mon && mon->wpos == p->wpos) {
+                    p->mon_vis[m] = 1;
+                    monster_marks_changed(m);
+                }
+                if (draw(2))
+                    refresh_all_monster_visibility(draw(2));
+                break;
+            case 13:   // a player loses his connection for a while
+                p->conn = -1;
+                if (mon && mon->wpos == w)
+                    grid(w, mon->my, mon->mx).info ^= CELL_LIT;
+                refresh_player(1 + draw(SLOTS));
+                p->conn = Ind - 1;
+                refresh_player(Ind);
+                break;
+            case 14:   // a monster to the other level, seen there
+                if (mon) {
+                    grid(mon->wpos, mon->my, mon->mx).occupant = 0;
+                    mon->wpos = mon->wpos == w ? v : w;
+                    refresh_monster_visibility(m, true);
+                }
+                break;
+            default:   // nothing changed: a level refresh all the same
+                refresh_player(Ind);
+                break;
+            }
+            uint64_t h = 1469598103934665603ull;
+            auto mix = [&](uint64_t x) { h = (h ^ x) * 1099511628211ull; };
+            for (int i = 1; i < MAX_M_IDX && i < m_max + 2; i++) {
+                mix(monster_list[i].r_idx);
+                mix(monster_list[i].target_distance);
+                for (player_type *q : viewers)
+                    mix((uint64_t)q->mon_vis[i] << 1 | q->mon_los[i]);
+            }
+            for (int r = 1; r <= 8; r++)
+                mix((uint64_t)r_info[r].seen_count << 32 | r_info[r].known_flags2);
+            for (int k = 0; k < SLOTS; k++) {
+                mix(viewers[k]->redraw);
+                sockbuf_type *q = &conns[k].reliable_queue;
+                for (int at = 0; at < q->len; at++)
+                    mix(q->buf[at]);
+                sockbuf_clear(q);
+            }
+            mix(shimmer_seen);
+            mix(Rand_value);
+            mix(Rand_index);
+            std::printf("%d %016llx\n", step, (unsigned long long)h);
+        }
+        narrow_level_monster_refreshes(true);
+    };
+    child_result plain = run_in_child([&] { run(false); });
+    child_result narrowed = run_in_child([&] { run(true); });
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(narrowed.status, 0) << narrowed.err;
+    ASSERT_FALSE(plain.out.empty());
+    // The first step that differs, if any.
+    std::istringstream a(plain.out), b(narrowed.out);
+    std::string la, lb;
+    while (std::getline(a, la)) {
+        ASSERT_TRUE(std::getline(b, lb));
+        ASSERT_EQ(la, lb);
+    }
 }
 
 TEST_F(Visibility, InvisiblePlayersAndTheCloak)
