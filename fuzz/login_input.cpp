@@ -15,6 +15,7 @@
 #include "support/fuzz_fixture.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,77 @@ void init_once()
                             SOCKBUF_READABLE | SOCKBUF_WRITABLE) == 0);
 }
 
+// A connect interrupted by a signal (libFuzzer's timer, under load) goes on
+// in the kernel: it is waited for, at most ten seconds.
+bool finish_interrupted_connect(int fd)
+{
+    for (int tries = 0; tries < 10; tries++) {
+        struct pollfd pf = {fd, POLLOUT, 0};
+        int ready = poll(&pf, 1, 1000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        int err = 0;
+        socklen_t len = sizeof err;
+        return getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+    }
+    return false;
+}
+
+uint16_t local_port(int fd)
+{
+    struct sockaddr_in sa = {};
+    socklen_t len = sizeof sa;
+    return getsockname(fd, (struct sockaddr *)&sa, &len) == 0 ? sa.sin_port : 0;
+}
+
+uint16_t peer_port(int fd)
+{
+    struct sockaddr_in sa = {};
+    socklen_t len = sizeof sa;
+    return getpeername(fd, (struct sockaddr *)&sa, &len) == 0 ? sa.sin_port : 0;
+}
+
+// A client connected to the listener and the server's end of that very
+// connection. A connection of an earlier input left in the listener's queue
+// (its connect given up) would otherwise be taken for this one's, and every
+// later input would talk to the one before's closed socket. False (the input
+// is skipped, with a line) when the machine has no loopback connection to
+// give.
+bool open_pair(int *client_out, int *server_out)
+{
+    int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fuzz_check(client >= 0);
+    struct sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons((uint16_t)listen_port);
+    int rc = connect(client, (struct sockaddr *)&sa, sizeof sa);
+    if (rc != 0 && errno == EINTR)
+        rc = finish_interrupted_connect(client) ? 0 : -1;
+    if (rc != 0) {
+        std::perror("login_input: no loopback connection");
+        close(client);
+        return false;
+    }
+    uint16_t mine = local_port(client);
+    for (int stale = 0; stale < 16; stale++) {
+        int server = accept_socket(listener);
+        fuzz_check(server >= 0);
+        if (peer_port(server) == mine) {
+            *client_out = client;
+            *server_out = server;
+            return true;
+        }
+        std::fprintf(stderr, "login_input: closed a connection an earlier input left queued\n");
+        close(server);
+    }
+    // The listener's queue holds at most a few: this one must have come.
+    fuzz_check(false);
+    return false;
+}
+
 void drain(int fd)
 {
     char buf[65536];
@@ -73,20 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (chunk < (size + MAX_READS - 1) / MAX_READS)
         chunk = (size + MAX_READS - 1) / MAX_READS;
 
-    int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    fuzz_check(client >= 0);
-    struct sockaddr_in sa = {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sa.sin_port = htons((uint16_t)listen_port);
-    if (connect(client, (struct sockaddr *)&sa, sizeof sa) != 0) {
-        // A machine short of loopback ports: the input is skipped.
-        std::perror("login_input: no loopback connection");
-        close(client);
+    int client = -1, server = -1;
+    if (!open_pair(&client, &server))
         return 0;
-    }
-    int server = accept_socket(listener);
-    fuzz_check(server >= 0);
 
     // The handlers run as the main loop runs them: only on a socket with
     // something to read (or an end to see). A socket the server closed

@@ -36,8 +36,6 @@ constexpr size_t LOOK_TEXT_MAX = 160;
 // A fountain number above this is a potion of the second potion class.
 constexpr int FOUNTAIN_SECOND_CLASS = 64;
 
-bool grid_in_level(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
 const player_type *visible_player(const player_type *p, int occ)
 {
     if (occ >= 0)
@@ -195,7 +193,7 @@ void build_look_list(int Ind, player_type *p, level_cave cave)
     p->target_n = 0;
     for (int y = p->panel_row_min; y <= p->panel_row_max; y++) {
         for (int x = p->panel_col_min; x <= p->panel_col_max; x++) {
-            if (!grid_in_level(y, x) || !(p->cave_flag[y][x] & GRID_IN_VIEW))
+            if (!in_cave(y, x) || !(p->cave_flag[y][x] & GRID_IN_VIEW))
                 continue;
             if (!interesting(p, &cave[y][x], y, x) || p->target_n >= VIEW_MAX)
                 continue;
@@ -279,7 +277,7 @@ void cmd_look(int Ind, int dir)
     if (p->look_index < 0 || p->look_index >= p->target_n)
         return;
     int y = p->target_y[p->look_index], x = p->target_x[p->look_index];
-    if (!grid_in_level(y, x))
+    if (!in_cave(y, x))
         return;
     std::string text = describe_grid(Ind, p, y, x);
     if (text.size() > LOOK_TEXT_MAX)

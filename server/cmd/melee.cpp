@@ -84,8 +84,6 @@ constexpr int VAMPIRIC_ITEM_CHANCE = 67;
 constexpr uint32_t UPDATE_AFTER_SWAP =
     PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_ALL_MONSTERS | PU_VIEW_HOOK;
 
-bool in_bounds(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
 const monster_race_type *form_race(const player_type *p)
 {
     if (!r_info || p->body_monster <= 0 || p->body_monster >= MAX_R_IDX)
@@ -659,7 +657,7 @@ void after_blows(int Ind, bool fear, int m_idx, const char *desc, bool quake, bo
 int attack_occupant(int Ind, int y, int x)
 {
     player_type *p = player_at_index(Ind);
-    if (!p || p->num_blow <= 0 || !in_bounds(y, x))
+    if (!p || p->num_blow <= 0 || !in_cave(y, x))
         return 0;
     level_cave cave = find_level_cave(&p->wpos);
     return cave ? cave[y][x].occupant : 0;

@@ -62,8 +62,6 @@ bool form_has(const player_type *p, int word, uint32_t flag)
     return ((word == 1 ? r->flags1 : r->flags7) & flag) != 0;
 }
 
-bool in_level_bounds(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
 // How player Ind names player other: by name when he sees him, else "it".
 const char *seen_name(const player_type *p, int other)
 {
@@ -230,7 +228,7 @@ bool cross_sector_edge(int Ind, int y, int x)
         return true;
     }
     level_cave cave = find_level_cave(&p->wpos);
-    if (cave && in_level_bounds(oy, ox) && cave[oy][ox].occupant == -Ind)
+    if (cave && in_cave(oy, ox) && cave[oy][ox].occupant == -Ind)
         cave[oy][ox].occupant = 0;
     redraw_grid_for_level(&p->wpos, oy, ox);
     clear_player_light(Ind);
@@ -431,7 +429,7 @@ void slide_player(int Ind, int dir)
     if (!p || !valid_direction(dir) || dir == 5)
         return;
     level_cave cave = find_level_cave(&p->wpos);
-    if (!cave || !in_level_bounds(p->py, p->px) || (cave[p->py][p->px].info & CELL_JAIL))
+    if (!cave || !in_cave(p->py, p->px) || (cave[p->py][p->px].info & CELL_JAIL))
         return;
     if (p->wpos.wz != 0) {
         const stack_floor_type *floor = find_stack_floor(&p->wpos);
@@ -465,7 +463,7 @@ void step_player(int Ind, int dir, int pickup)
         return;
     }
     level_cave cave = find_level_cave(&p->wpos);
-    if (!cave || !in_level_bounds(p->py, p->px))
+    if (!cave || !in_cave(p->py, p->px))
         return;
     if (p->afk)
         toggle_afk(Ind, "");
@@ -498,7 +496,7 @@ void step_player(int Ind, int dir, int pickup)
         return;
     }
     // Below or above the surface the level's outer wall keeps a step inside.
-    if (!in_level_bounds(y, x))
+    if (!in_cave(y, x))
         return;
 
     p->last_dir = (uint8_t)dir;

@@ -65,8 +65,6 @@ const int home[10] = {0, 8, 9, 10, 7, 0, 11, 6, 5, 4};
 
 bool has_heading(int dir) { return valid_direction(dir) && !holds_still(dir); }
 
-bool in_cells(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
 // Off the surface sector's rows and columns: the next sector lies there.
 bool past_sector_edge(int y, int x) { return y < 1 || y > 64 || x < 1 || x > 196; }
 
@@ -127,7 +125,7 @@ bool grid_stops_run(const player_type *p, const grid_cell_type &c, uint8_t memor
 // cross; anything else he remembers is a wall.
 bool grid_is_open(const player_type *p, int y, int x)
 {
-    if (!in_cells(y, x))
+    if (!in_cave(y, x))
         return p->wpos.wz == 0;
     if (!(p->cave_flag[y][x] & GRID_REMEMBERED))
         return true;
@@ -143,7 +141,7 @@ bool sees_something(int Ind, const player_type *p, int y, int x)
 {
     bool town = p->wpos.wz == 0 && town_index_at(p->wpos.wx, p->wpos.wy) >= 0;
     int low = town ? 0 : 1;
-    if (!in_cells(y, x) || y < low || y > 65 || x < low || x > 197)
+    if (!in_cave(y, x) || y < low || y > 65 || x < low || x > 197)
         return false;
     if (p->cave_flag[y][x] & GRID_REMEMBERED)
         return true;
@@ -164,7 +162,7 @@ bool look_around(int Ind, player_type *p)
     for (int i = -m; i <= m; i++) {
         int d = cycle[home[h] + i];
         int y = p->py + ddy[d], x = p->px + ddx[d];
-        if (in_cells(y, x) && grid_stops_run(p, cave[y][x], p->cave_flag[y][x]))
+        if (in_cave(y, x) && grid_stops_run(p, cave[y][x], p->cave_flag[y][x]))
             return false;
         if (!grid_is_open(p, y, x)) {
             if (p->find_openarea) {
@@ -277,7 +275,7 @@ void set_up_run(int Ind, player_type *p, int dir)
 void advance_run(int Ind, int dir)
 {
     player_type *p = player_at_index(Ind);
-    if (!p || p->new_level_flag || !find_level_cave(&p->wpos) || !in_cells(p->py, p->px))
+    if (!p || p->new_level_flag || !find_level_cave(&p->wpos) || !in_cave(p->py, p->px))
         return;
     int s = effective_running_speed(Ind);
     int heading = p->find_prevdir;

@@ -760,11 +760,6 @@ void run_reart(const slash_state &st)
     p->window |= PW_INVENTORY | PW_EQUIPMENT | PW_PLAYER;
 }
 
-int race_rows()
-{
-    return r_info && r_head ? (int)r_head->max_records : 0;
-}
-
 // "/unique": the uniques' sightings and kills forgotten.
 void run_unique(const slash_state &st)
 {

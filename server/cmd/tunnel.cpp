@@ -44,8 +44,6 @@ constexpr uint32_t WALL_UPDATE =
 constexpr int MAX_EXTRA_GOLD = 10;
 constexpr int EARTHQUAKE_RADIUS = 10;
 
-bool inside(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
 // The feature's text for a failed or forbidden dig; nothing when it has none.
 void tell_tunnel_text(int Ind, int feat)
 {
@@ -171,7 +169,7 @@ void maybe_quake(player_type *p, int D)
 int wall_replacement_feature(const worldpos *wpos, int y, int x)
 {
     level_cave cave = find_level_cave(wpos);
-    if (!cave || !inside(y, x))
+    if (!cave || !in_cave(y, x))
         return 0;
     for (int dy = -1; dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++) {
@@ -186,7 +184,7 @@ int wall_replacement_feature(const worldpos *wpos, int y, int x)
 bool remove_wall(int Ind, int y, int x)
 {
     player_type *p = player_at_index(Ind);
-    if (!p || !inside(y, x))
+    if (!p || !in_cave(y, x))
         return false;
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave || feature_has_flag(cave[y][x].feature, FF_FLOOR))
@@ -215,7 +213,7 @@ void cmd_tunnel(int Ind, int dir)
     worldpos wpos = p->wpos;
     bool more = false;
     int y = p->py + ddy[dir], x = p->px + ddx[dir];
-    if (dir != 0 && inside(y, x)) {
+    if (dir != 0 && in_cave(y, x)) {
         level_cave cave = find_level_cave(&p->wpos);
         int f = cave[y][x].feature;
         bool was_floor = feature_has_flag(f, FF_FLOOR);

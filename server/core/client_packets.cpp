@@ -282,9 +282,13 @@ static int32_t repeating_packet(receipt_type *r, dir_command cmd, plain_command 
         p->command_rep = 0;
         return HANDLER_WAIT;
     }
-    if (p->command_rep != r->row->type)
+    // A new command cancels another command's repeat. One that must wait
+    // for energy leaves an idle player's mark alone: the mark would drop
+    // the very packet that waits for it, and the command would be lost.
+    bool acts = can_act(r);
+    if (p->command_rep != r->row->type && (p->command_rep != 0 || acts))
         p->command_rep = -1;
-    if (!can_act(r))
+    if (!acts)
         return queue_packet(r);
     if (plain)
         plain(r->actor);

@@ -34,6 +34,13 @@ static void record(int Ind, int type, int x, int y, uint8_t a, char c)
 // Longest row packet: the type, the row number and 80 cells of two bytes.
 constexpr int ROW_PACKET_MAX = 3 + 80 * 2;
 
+// Bit 0x40 of a row cell's colour marks a run, so a colour travels in the
+// six bits below it: a colour the client itself chose for its visuals, or
+// any other from outside, can never turn a cell into a run and throw the
+// client off the rest of the row.
+constexpr uint8_t ROW_RUN_BIT = 0x40;
+constexpr uint8_t ROW_COLOUR_MASK = 0x3F;
+
 // Codes the first 80 cells of row y of the screen cache: a run of two or
 // more equal cells is symbol, colour | 0x40, length; any other cell is
 // symbol, colour. The length of the packet.
@@ -44,15 +51,16 @@ static int encode_row(uint8_t *out, int type, int y, const screen_cell_type *row
     out[n++] = (uint8_t)(((uint16_t)y) >> 8);
     out[n++] = (uint8_t)y;
     for (int i = 0; i < 80;) {
+        uint8_t a = row[i].a & ROW_COLOUR_MASK;
         int run = 1;
-        while (i + run < 80 && row[i + run].a == row[i].a && row[i + run].c == row[i].c)
+        while (i + run < 80 && (row[i + run].a & ROW_COLOUR_MASK) == a && row[i + run].c == row[i].c)
             run++;
         out[n++] = (uint8_t)row[i].c;
         if (run >= 2) {
-            out[n++] = (uint8_t)(row[i].a | 0x40);
+            out[n++] = (uint8_t)(a | ROW_RUN_BIT);
             out[n++] = (uint8_t)run;
         } else {
-            out[n++] = row[i].a;
+            out[n++] = a;
         }
         i += run;
     }

@@ -234,6 +234,8 @@ void stop_save_writer()
         if (!writer_started)
             return;
         writer_stop = true;
+        // A stop writes the queue even while the writer is held.
+        writer_held = false;
     }
     queue_sync->ready.notify_all();
     writer->join();

@@ -58,8 +58,9 @@ int saves_pending();
 void stop_save_writer();
 
 // While held, the writer starts no further file: files queued meanwhile wait
-// (the tests use it to act on a queue that is surely not yet written). An
-// exit or a wait for the queue while held is the caller's fault.
+// (the tests use it to act on a queue that is surely not yet written). A
+// stop (an exit) ends the hold and writes the queue; a wait for the queue
+// while held is the caller's fault.
 void hold_save_writer(bool hold);
 
 // For the fatal-signal path only, which must not wait on a lock the

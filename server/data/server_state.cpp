@@ -67,17 +67,12 @@ static void state_path(char *buf, size_t n, const char *name)
 
 // ---- race lore, artifacts, parties ----
 
-static uint32_t race_rows()
-{
-    return (r_info && r_head) ? r_head->max_records : 0;
-}
-
 static void write_race_lore()
 {
     write_save_u16(STATE_RACES);
     for (uint32_t i = 0; i < STATE_RACES; i++) {
         monster_race_type none = {};
-        const monster_race_type *r = i < race_rows() ? &r_info[i] : &none;
+        const monster_race_type *r = i < (uint32_t)race_rows() ? &r_info[i] : &none;
         write_save_u16(r->seen_count);
         write_save_u16(r->kills);
         write_save_u16(r->slain_by_players);
@@ -113,7 +108,7 @@ static int read_race_lore()
     }
     for (uint32_t i = 0; i < count; i++) {
         monster_race_type scratch = {};
-        monster_race_type *r = i < race_rows() ? &r_info[i] : &scratch;
+        monster_race_type *r = i < (uint32_t)race_rows() ? &r_info[i] : &scratch;
         uint8_t zero;
         read_save_u16(&r->seen_count);
         read_save_u16(&r->kills);
@@ -1259,7 +1254,7 @@ static int read_kill_quests()
     if (save_reader.at_end)
         return STATE_TRUNCATED;
     // A quest for a race the race table no longer has can never be won.
-    uint32_t rows = race_rows();
+    uint32_t rows = (uint32_t)race_rows();
     for (int i = 0; rows && i < KILL_QUEST_SLOTS; i++) {
         kill_quest_type &q = kill_quest_table[i];
         if ((q.active || q.quest_id) && q.race >= rows) {
@@ -1374,7 +1369,7 @@ static int read_server_body()
     next_account_id = (int32_t)account_id;
     next_character_id = (int32_t)character_id;
     turn = (int32_t)game_turn;
-    if (race_rows() > (uint32_t)GHOST_RACE)
+    if (race_rows() > GHOST_RACE)
         r_info[GHOST_RACE].max_num = 0;
     return 0;
 }

@@ -41,11 +41,6 @@ house_builder_type *house_builders = nullptr;
 // Segment direction bits.
 constexpr uint8_t DIR_EAST = 1, DIR_WEST = 2, DIR_SOUTH = 4, DIR_NORTH = 8;
 
-bool on_level_grid(int y, int x)
-{
-    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
-}
-
 // Steps one casting of the effect gives.
 constexpr int BUILD_BUDGET = 25;
 
@@ -196,7 +191,7 @@ int house_build_step(int Ind, const char *options)
         return 0;
     int x = p->px, y = p->py;
     if (!b) {
-        if (!on_level_grid(y, x))
+        if (!in_cave(y, x))
             return 0;
         grid_cell_type *start = &cave[y][x];
         if (start->feature == FEAT_HOUSE_WALL || !may_wall(start)) {
@@ -221,7 +216,7 @@ int house_build_step(int Ind, const char *options)
         return 1;
     }
 
-    if (!(p->wpos == b->wpos) || !on_level_grid(y, x))
+    if (!(p->wpos == b->wpos) || !in_cave(y, x))
         return fail_build(Ind, p, b);
     b->min_x = std::min(b->min_x, x);
     b->max_x = std::max(b->max_x, x);

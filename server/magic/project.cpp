@@ -99,11 +99,6 @@ struct grid_list_type {
     }
 };
 
-bool in_cells(int y, int x)
-{
-    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
-}
-
 bool grid_lets_projections_pass(level_cave cave, int y, int x)
 {
     return feature_has_flag(cave[y][x].feature, FF_FLOOR);
@@ -203,7 +198,7 @@ bool inside_blast_bounds(const worldpos *wpos, const stack_floor_type *floor, in
 {
     if (wpos->wz == 0) {
         if (town_sector_surface(wpos))
-            return in_cells(y, x);
+            return in_cave(y, x);
         return y >= 1 && y <= MAX_HGT - 2 && x >= 1 && x <= MAX_WID - 2;
     }
     int hgt = floor ? std::min<int>(floor->height, MAX_HGT) : 0;
@@ -215,7 +210,7 @@ bool inside_blast_bounds(const worldpos *wpos, const stack_floor_type *floor, in
 bool inside_creature_bounds(const worldpos *wpos, int y, int x)
 {
     if (town_sector_surface(wpos))
-        return in_cells(y, x);
+        return in_cave(y, x);
     return y >= 1 && y < MAX_HGT && x >= 1 && x < MAX_WID;
 }
 
@@ -254,7 +249,7 @@ uint32_t next_projection_stamp()
 bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int typ, uint32_t flg,
              const char *attacker)
 {
-    if (!wpos || !in_cells(y, x) || typ < 0 || typ > GF_MAX || !valid_caster(who))
+    if (!wpos || !in_cave(y, x) || typ < 0 || typ > GF_MAX || !valid_caster(who))
         return false;
     level_cave cave = find_level_cave(wpos);
     if (!cave)
@@ -276,7 +271,7 @@ bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int 
             y1 = Players_real[-who]->py;
             x1 = Players_real[-who]->px;
         }
-        if (!in_cells(y1, x1))
+        if (!in_cave(y1, x1))
             return false;
     }
     if ((flg & PROJECT_THRU) && y1 == y && x1 == x)
@@ -304,7 +299,7 @@ bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int 
         int ny = cy, nx = cx;
         step_along_line(&ny, &nx, y1, x1, y, x);
         // The line leaves the level's cells (a surface border row is floor).
-        if (!in_cells(ny, nx))
+        if (!in_cave(ny, nx))
             break;
         if (rad > 0 && !grid_lets_projections_pass(cave, ny, nx))
             break;
@@ -434,7 +429,7 @@ bool project(int who, int rad, const worldpos *wpos, int y, int x, int dam, int 
         }
         // A player whose projection struck one creature follows its health.
         if (player_caster && monsters_hit_count == 1 && -who <= NumPlayers &&
-            in_cells(last_monster_hit_y, last_monster_hit_x)) {
+            in_cave(last_monster_hit_y, last_monster_hit_x)) {
             int Ind = -who;
             const player_type *p = Players_real[Ind];
             int occ = cave[last_monster_hit_y][last_monster_hit_x].occupant;

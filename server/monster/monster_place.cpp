@@ -38,15 +38,10 @@ constexpr size_t SYMBOL_LIST_SIZE = sizeof(((level_stack_type *)nullptr)->text_a
 static const int pack_dy[8] = {1, -1, 0, 0, 1, 1, -1, -1};
 static const int pack_dx[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 
-static bool in_array(int y, int x)
-{
-    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
-}
-
 // Floor with nobody on it; grids off the grid array are never free.
 static bool free_floor(level_cave cave, int y, int x)
 {
-    return in_array(y, x) && feature_has_flag(cave[y][x].feature, FF_FLOOR) && !cave[y][x].occupant;
+    return in_cave(y, x) && feature_has_flag(cave[y][x].feature, FF_FLOOR) && !cave[y][x].occupant;
 }
 
 // Free floor that a summons or a group may take: not a glyph of warding.

@@ -17,6 +17,11 @@ static monster_race_type merged_race_cache[MAX_M_IDX];
 // For records outside the list (scratch copies being built).
 static monster_race_type merged_race_scratch;
 
+int race_rows()
+{
+    return r_info && r_head ? (int)r_head->max_records : 0;
+}
+
 static monster_race_type *race_entry(int r_idx)
 {
     if (!r_info || r_idx < 0 || r_idx >= MAX_R_IDX)

@@ -90,6 +90,9 @@ extern monster_race_type *r_info;
 extern info_header_type *r_head;
 extern char *r_name;
 extern char *r_text;
+// The races the race file filled (its records, index 0 included); 0 while
+// the file is not loaded.
+int race_rows();
 
 extern monster_ego_type *re_info;
 extern info_header_type *re_head;

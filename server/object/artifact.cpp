@@ -1,6 +1,7 @@
 #include "object/artifact.h"
 
 #include "object/object.h"
+#include "object/object_flag_bits.h"
 #include "object/tval.h"
 
 static artifact_type *artifact_row(int a_idx)
@@ -52,4 +53,18 @@ void note_artifact_destroyed(int a_idx)
     if (artifact_type *a = artifact_row(a_idx))
         if (a->existing > 0)
             a->existing--;
+}
+
+void take_artifact_values(object_type *o_ptr, const artifact_type *a)
+{
+    o_ptr->pval = a->pval;
+    o_ptr->ac = a->ac;
+    o_ptr->dd = a->dd;
+    o_ptr->ds = a->ds;
+    o_ptr->to_a = a->to_a;
+    o_ptr->to_h = a->to_h;
+    o_ptr->to_d = a->to_d;
+    o_ptr->weight = a->weight;
+    if (a->flags3 & TR3_CURSED)
+        o_ptr->ident |= IDENT_CURSED;
 }

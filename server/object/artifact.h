@@ -68,3 +68,7 @@ void note_artifact_created(int a_idx);
 bool is_spared_true_artifact(const object_type *o_ptr);
 // One object of it is gone (the known mark stays).
 void note_artifact_destroyed(int a_idx);
+// The object takes the artifact's own values: its bonus, armour class,
+// dice, combat bonuses and weight, and the curse when the artifact carries
+// one.
+void take_artifact_values(object_type *o_ptr, const artifact_type *a);

@@ -29,8 +29,6 @@
 
 int16_t forced_coin_type;
 
-// The farthest ring of grids a drop may roll to.
-constexpr int DROP_DISTANCE = 3;
 // A grid holding this many objects takes no more.
 constexpr int PILE_LIMIT = 100;
 

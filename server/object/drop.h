@@ -12,8 +12,11 @@ struct object_type;
 // forced_coin_type + 1).
 extern int16_t forced_coin_type;
 
-// Places a copy of the object at or near (y, x), within three grids in sight
-// of it. chance is the percent chance that a non-artifact breaks (-1 never;
+// The farthest ring of grids (by approx_distance) a drop may roll to.
+constexpr int DROP_DISTANCE = 3;
+
+// Places a copy of the object at or near (y, x), within DROP_DISTANCE grids
+// in sight of it. chance is the percent chance that a non-artifact breaks (-1 never;
 // not 0 also tells a player on the landing grid that something rolled there).
 // Returns the index of the floor object that now holds it: the new object,
 // or the pile it joined; -1 when it was destroyed (broke, the terrain took

@@ -156,20 +156,11 @@ static void make_artifact_object(object_type *o_ptr, int level, int power)
     if (cfg.arts_level_req >= 2 || (cfg.arts_level_req == 1 && (a->flags4 & TR4_SPECIAL_GENE)))
         o_ptr->level = 0;
     ensure_artifact_counted(o_ptr->name1);
-    o_ptr->pval = a->pval;
-    o_ptr->ac = a->ac;
-    o_ptr->dd = a->dd;
-    o_ptr->ds = a->ds;
-    o_ptr->to_a = a->to_a;
-    o_ptr->to_h = a->to_h;
-    o_ptr->to_d = a->to_d;
-    o_ptr->weight = a->weight;
+    take_artifact_values(o_ptr, a);
     o_ptr->timeout = 0;
     o_ptr->number = 1;
     if (a->cost == 0)
         o_ptr->ident |= IDENT_BROKEN;
-    if (a->flags3 & TR3_CURSED)
-        o_ptr->ident |= IDENT_CURSED;
 }
 
 static void add16(int16_t &v, int add)

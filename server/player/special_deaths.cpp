@@ -141,17 +141,8 @@ static void leave_artifact(const monster_type *m, int a, int chance, uint16_t no
     artifact_type *art = artifact_that_may_fall(a, &o);
     if (!art)
         return;
-    o.pval = art->pval;
-    o.ac = art->ac;
-    o.dd = art->dd;
-    o.ds = art->ds;
-    o.to_a = art->to_a;
-    o.to_h = art->to_h;
-    o.to_d = art->to_d;
-    o.weight = art->weight;
+    take_artifact_values(&o, art);
     o.note = note;
-    if (art->flags3 & TR3_CURSED)
-        o.ident |= IDENT_CURSED;
     art->existing++;
     apply_magic(&m->wpos, &o, -2, false, true, false, false, true);
     if (a == ART_LAST_SHORE) {

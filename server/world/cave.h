@@ -10,6 +10,13 @@
 constexpr int MAX_HGT = 66;
 constexpr int MAX_WID = 198;
 
+// Whether (y, x) lies inside a level's grid array, its border rows and
+// columns included: the check before any grid is read by its coordinates.
+inline bool in_cave(int y, int x)
+{
+    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
+}
+
 // Bits of grid_cell_type.info.
 constexpr uint16_t CELL_MARK = 0x01;
 constexpr uint16_t CELL_GLOW = 0x02;

@@ -40,11 +40,6 @@ constexpr int MONSTER_SYMBOL_COUNT = 53;
 constexpr int OBJECT_SYMBOL_COUNT = 18;
 constexpr int SCREEN_ROW_CELLS = 80;
 
-bool in_cave(int y, int x)
-{
-    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
-}
-
 bool one_in(int n)
 {
     return rand_int(n) == 0;

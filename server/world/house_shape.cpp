@@ -15,11 +15,6 @@
 
 namespace {
 
-bool in_cave(int y, int x)
-{
-    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
-}
-
 void delete_objects_on(grid_cell_type *c)
 {
     for (int guard = 0; c->first_object > 0 && guard < MAX_O_IDX; guard++)

@@ -21,11 +21,6 @@ namespace {
 
 // Terrain of a town sector.
 
-bool in_cave(int y, int x)
-{
-    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
-}
-
 bool on_level(const player_type *p, const worldpos *wpos)
 {
     return p && p->wpos == *wpos;

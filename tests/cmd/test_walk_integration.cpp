@@ -19,9 +19,14 @@
 
 namespace {
 
+// The long walks take game turns four times as fast: each step is one of
+// the character's turns.
+constexpr const char *FAST_TURNS = "FPS = 240\n";
+
 TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
 {
     game_server_process s;
+    s.extra_config = FAST_TURNS;
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
     uint8_t choice = 0;
@@ -35,7 +40,7 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
             int y, x;
             return w.depth(&d) && w.m.player(&y, &x);
         },
-        5000);
+        REPLY_WAIT_MS);
     ASSERT_TRUE(drawn) << "no map rows came after entering (" << w.seen.size()
                        << " bytes, all from the entry frame): the game's turns sent nothing "
                           "to the player, so the walk cannot be followed\n"
@@ -121,7 +126,7 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
         ASSERT_TRUE(w.c.send(p.bytes));
         depth_info d;
         bool down = w.read_for(
-            [&] { return last_depth(w.seen.substr(mark), &d) && d.wz == -1; }, 5000);
+            [&] { return last_depth(w.seen.substr(mark), &d) && d.wz == -1; }, REPLY_WAIT_MS);
         ASSERT_TRUE(down) << "no depth packet with wz -1 after going down\n" << s.log();
         EXPECT_EQ(d.wx, town.wx);
         EXPECT_EQ(d.wy, town.wy);
@@ -139,7 +144,7 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
                 int y, x;
                 return w.m.player(&y, &x);
             },
-            5000));
+            REPLY_WAIT_MS));
         const std::string sealed =
             "The stairways leading upwards are magically sealed in this dungeon.";
         packet_builder p;
@@ -151,7 +156,7 @@ TEST(WalkIntegration, WalkStairsAndSectorEdgeThroughTheRealServer)
                 return w.seen.find(sealed, mark) != std::string::npos ||
                        w.seen.find(none, mark) != std::string::npos;
             },
-            5000);
+            REPLY_WAIT_MS);
         EXPECT_TRUE(said) << "no refusal after going up from the first floor";
         // The level stays: a later turn's depth packet, if one came, still says -1.
         depth_info d;
@@ -194,7 +199,7 @@ TEST(WalkIntegration, AWalkTowardsHisOwnGridHoldsHimStill)
     p.u8(70).u8(5).u8(105);
     ASSERT_TRUE(w.c.send(p.bytes));
     const std::string no_stairs = "I see no up staircase here.";
-    ASSERT_TRUE(w.read_for([&] { return w.seen.find(no_stairs, mark) != std::string::npos; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return w.seen.find(no_stairs, mark) != std::string::npos; }, REPLY_WAIT_MS))
         << "no \"" << no_stairs << "\" after the walk towards his own grid";
     int wy, wx;
     ASSERT_TRUE(w.m.player(&wy, &wx));
@@ -208,7 +213,7 @@ TEST(WalkIntegration, AWalkTowardsHisOwnGridHoldsHimStill)
             int y, x;
             return w.m.player(&y, &x) && (y != sy || x != sx);
         },
-        5000);
+        REPLY_WAIT_MS);
     ASSERT_TRUE(moved) << "the walk east after the walk towards his own grid did not move him\n"
                        << w.screen();
     EXPECT_EQ(w.seen.find("switch places", mark), std::string::npos)
@@ -340,6 +345,7 @@ TEST(WalkIntegration, ARunAlongARoomWallStopsWhereTheWallEnds)
 TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
 {
     game_server_process s;
+    s.extra_config = FAST_TURNS;
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
     ASSERT_TRUE(w.enter("edger", "Edger", "Roamer")) << s.log();
@@ -361,7 +367,7 @@ TEST(WalkIntegration, SteppingOffTheTownsEdgeEntersTheNextSector)
             return last_depth(w.seen.substr(mark), &d) &&
                    (d.wx != town.wx || d.wy != town.wy);
         },
-        5000);
+        REPLY_WAIT_MS);
     ASSERT_TRUE(crossed) << "no depth packet of another sector after stepping off the edge\n"
                          << s.log();
     EXPECT_EQ(d.wz, 0);
@@ -384,7 +390,7 @@ struct panel_view {
 // own grid) and takes the panel.
 bool take_panel(walker &w, size_t mark, panel_view *v)
 {
-    bool drawn = w.read_for([&] { return map_shows_player(w.seen.substr(mark)); }, 10000);
+    bool drawn = w.read_for([&] { return map_shows_player(w.seen.substr(mark)); }, REPLY_WAIT_MS);
     if (!drawn || !w.m.player(&v->sy, &v->sx))
         return false;
     std::memcpy(v->c, w.m.c, sizeof v->c);
@@ -430,7 +436,7 @@ TEST(WalkIntegration, TheSectorBeyondTheTownShowsItsTerrainAndTheSameAfterAResta
     const shimmer_set shimmer;
     ASSERT_FALSE(shimmer.pairs.empty()) << "the feature file could not be read";
     game_server_process s;
-    s.extra_config = "LEVEL_UNSTATIC_CHANCE = 0\n";
+    s.extra_config = std::string(FAST_TURNS) + "LEVEL_UNSTATIC_CHANCE = 0\n";
     ASSERT_TRUE(s.start()) << s.log();
     depth_info town, wild;
     panel_view before, after;
@@ -451,20 +457,22 @@ TEST(WalkIntegration, TheSectorBeyondTheTownShowsItsTerrainAndTheSameAfterAResta
                 return last_depth(w.seen.substr(mark), &wild) &&
                        (wild.wx != town.wx || wild.wy != town.wy);
             },
-            5000))
+            REPLY_WAIT_MS))
             << s.log();
         ASSERT_TRUE(take_panel(w, mark, &before)) << w.screen();
     }
     ASSERT_TRUE(s.wait_for_log("Goodbye Strider(")) << s.log();
 
-    // Grass, dirt, trees, water and dwellings: several (symbol, colour)
-    // pairs, where open grass would show one.
+    // Grass, dirt, trees, water and dwellings: more than one (symbol,
+    // colour) pair, where open grass would show one. Each new world draws
+    // its sectors anew: a grass sector may grow no dirt and only one of
+    // trees and water, so two pairs are all the terrain promises.
     std::set<std::pair<char, uint8_t>> pairs;
     for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
         for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
             if (before.c[y][x] != ' ' && before.c[y][x] != 0 && !is_creature(before.c[y][x]))
                 pairs.insert({before.c[y][x], before.a[y][x]});
-    EXPECT_GE(pairs.size(), 3u) << "the sector looks uniform:\n" << [&] {
+    EXPECT_GE(pairs.size(), 2u) << "the sector looks uniform:\n" << [&] {
         std::string out;
         for (int r = 0; r <= MAP_BOTTOM; r++)
             out += std::string(before.c[r], 80) + "\n";

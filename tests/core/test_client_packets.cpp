@@ -376,6 +376,30 @@ TEST_F(client_packets_test, a_cancelled_repeat_drops_the_next_packet_and_a_runni
     EXPECT_EQ(queued(0), (bytes{72, 6}));
 }
 
+TEST_F(client_packets_test, a_repeating_command_that_waits_for_energy_is_carried_out_later)
+{
+    add_player(0, "Hero", 100);
+    player_type *p = Players_real[1];
+    p->energy = 0;
+    p->command_rep = 0;
+    EXPECT_EQ(feed(0, {84}), 0);
+    EXPECT_EQ(queued(0), (bytes{84}));
+    EXPECT_EQ(p->command_rep, 0);
+    sockbuf_clear(&connections[0].command_queue);
+
+    // Taken from the queue once the energy has come, it is carried out.
+    p->energy = ENOUGH;
+    EXPECT_EQ(feed(0, {84}), 2);
+    EXPECT_LT(p->energy, ENOUGH);
+    sockbuf_clear(&connections[0].command_queue);
+
+    // Waiting, it still ends another command's repeat.
+    p->energy = 0;
+    p->command_rep = 72;
+    EXPECT_EQ(feed(0, {84}), 0);
+    EXPECT_EQ(p->command_rep, -1);
+}
+
 TEST_F(client_packets_test, run_toward_five_does_nothing)
 {
     add_player(0, "Hero", 100);

@@ -314,6 +314,14 @@ TEST_F(packets_out, RowsAreSentAsRunsOfEqualCells)
     EXPECT_EQ(queued(0), bytes({55, 0, 2, '.', 0x41, 79, '+', 3}));
     send_line_info(1, 3);
     EXPECT_EQ(queued(0), bytes({41, 0, 3, 'a', 5, 'a', 6, ' ', 0x40, 78}));
+    // Colours travel in six bits: a lone cell whose colour has bit 0x40 set
+    // (a client's own visuals may give one) is no run, and cells that differ
+    // only above the six bits run together.
+    row(4)[0] = {0x45, 'x'};
+    for (int x = 1; x < 80; x++)
+        row(4)[x] = {(uint8_t)(x % 2 ? 0x87 : 0x07), '.'};
+    send_line_info(1, 4);
+    EXPECT_EQ(queued(0), bytes({41, 0, 4, 'x', 5, '.', 0x47, 79}));
     // A row outside the screen cache sends nothing.
     EXPECT_EQ(send_line_info(1, SCREEN_CACHE_HGT), 0);
     EXPECT_EQ(queued(0), "");

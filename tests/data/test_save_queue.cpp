@@ -180,11 +180,14 @@ TEST_F(SaveQueueTest, AnOrderlyExitWritesTheWholeQueueFirst)
 {
     const int files = 60;
     child_result r = run_in_child([&] {
+        // Held, the writer has surely written none of them when the exit
+        // comes, however fast the disk.
+        hold_save_writer(true);
         for (int i = 0; i < files; i++)
             queue_save_file({save_dir + "/f" + std::to_string(i), "",
                              bytes_of(version_text(i, 1, 50000))});
         // The way every stop of the server ends.
-        std::exit(saves_pending() > 0 ? 0 : 20);
+        std::exit(saves_pending() == files ? 0 : 20);
     });
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (int i = 0; i < files; i++)

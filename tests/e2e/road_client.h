@@ -20,15 +20,16 @@ inline const std::string PLAY_REPLY("\x02\x03\x7a", 3);
 
 // Account, character choice and play packet, up to the play reply. choice
 // is 3 for a new character and 0 for a known one; a new character is of
-// the class pclass.
+// the class pclass and the race race, with the six stats of the point buy
+// when they are given.
 inline bool enter_game_as(proto_client &c, int port, const std::string &user,
                           const std::string &nick, const std::string &name, uint8_t *choice,
-                          int pclass = 0)
+                          int pclass = 0, int race = 0, const int *stats = nullptr)
 {
     std::string reply;
     return c.connect_to(port) && c.open_account(user, nick, "road-pw") &&
            c.send(login_packet(name)) && c.read_choice(choice) &&
-           c.send(play_packet(0, 0, pclass)) && c.take(3, &reply) && reply == PLAY_REPLY;
+           c.send(play_packet(0, race, pclass, stats)) && c.take(3, &reply) && reply == PLAY_REPLY;
 }
 
 // An account with the password "road-pw" and exactly these flags in the

@@ -4,14 +4,13 @@
 // kill told, his experience up), picks up what it left, and quaffs the
 // battle frenzy of his kit, whose effect the hit point packets show.
 #include "e2e/road_dungeon.h"
+#include "object/drop.h"
 #include "player/race_class.h"
+#include "world/level_util.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -19,12 +18,15 @@ namespace {
 using road_dungeon::hunter_direction;
 using road_dungeon::kill_message_after;
 
-// What a grid that changed at the kill may show of a dropped object: no
-// floor, wall, door, player or monster.
-bool is_object_symbol(char ch)
+// The symbols that the object file of the library tree at lib gives its
+// kinds: what a dropped object may show.
+std::set<char> object_symbols(const std::string &lib)
 {
-    return ch > ' ' && ch <= '~' && !std::isalnum((unsigned char)ch) &&
-           !std::strchr(".#%'+<>:;^@", ch);
+    std::set<char> out;
+    for (const std::string &line : fight_town::read_lines(lib + "/game/k_info.txt"))
+        if (line.rfind("G:", 0) == 0 && line.size() > 2)
+            out.insert(line[2]);
+    return out;
 }
 
 TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotion)
@@ -92,44 +94,52 @@ TEST(RoadDungeonFight, AWarriorKillsTheMonsterBelowTakesItsLootAndQuaffsHisPotio
     ASSERT_TRUE(w.read_for([&] { return last_experience(w.seen) > exp_before; }, REPLY_WAIT_MS))
         << "the experience stayed at " << last_experience(w.seen);
 
-    // What it left lies on its grid or next to it (under him, he is told).
-    // Of two drops the nearer one is fetched: the other may lie beyond a wall.
+    // What it left lies within a drop's reach of the monster's grid and in
+    // sight of it: a grid there that now shows an object's symbol where the
+    // last blow saw another, or the grid under him, which he is told of.
+    const std::set<char> symbols = object_symbols(s.dir.file("lib"));
+    ASSERT_FALSE(symbols.empty()) << "the object file of the copy could not be read";
     int oy = -1, ox = -1;
     bool underfoot = false;
-    auto grids_from_player = [&](int y, int x) {
-        int sy, sx;
-        if (!w.m.player(&sy, &sx))
-            return 99;
-        return std::max(std::abs(y - sy), std::abs(x - sx));
-    };
-    ASSERT_TRUE(w.read_for([&] {
-        underfoot = w.seen.find("You feel something roll beneath your feet.", kill_at) != std::string::npos;
-        for (int y = my - 1; y <= my + 1; y++)
-            for (int x = mx - 1; x <= mx + 1; x++)
+    // see_from: where the step onto the monster's grid began, after which
+    // he is told what lies under him (npos before it).
+    auto loot_shown = [&](size_t see_from) {
+        underfoot = w.seen.find("You feel something roll beneath your feet.", kill_at) !=
+                        std::string::npos ||
+                    (see_from != std::string::npos &&
+                     w.seen.find("You see ", see_from) != std::string::npos);
+        int best = DROP_DISTANCE + 1;
+        for (int y = my - DROP_DISTANCE; y <= my + DROP_DISTANCE; y++)
+            for (int x = mx - DROP_DISTANCE; x <= mx + DROP_DISTANCE; x++)
                 if (y >= MAP_TOP && y <= MAP_BOTTOM && x >= MAP_LEFT && x <= MAP_RIGHT &&
-                    is_object_symbol(w.m.c[y][x]) && w.m.c[y][x] != before_blow.c[y][x] &&
-                    (oy < 0 || grids_from_player(y, x) < grids_from_player(oy, ox))) {
+                    approx_distance(y, x, my, mx) < best && symbols.count(w.m.c[y][x]) &&
+                    w.m.c[y][x] != before_blow.c[y][x]) {
+                    best = approx_distance(y, x, my, mx);
                     oy = y;
                     ox = x;
                 }
         return underfoot || oy >= 0;
-    }, REPLY_WAIT_MS)) << "no loot is shown about the monster's grid\n" << w.screen()
-              << message_listing(w.seen.substr(fight_from));
-    // Towards it a grid at a time over the panel, round a wall corner when
-    // the straight step is walled.
-    auto walled = [&](int y, int x) { return w.m.c[y][x] == '#' || w.m.c[y][x] == '%'; };
-    for (int n = 0; n < 4 && !underfoot; n++) {
+    };
+    // Where he stands he may not see it: it may have rolled past the
+    // monster's grid into its tunnel, or onto a grid his torch does not
+    // reach. Standing on the monster's grid, he sees all around it.
+    if (!w.read_for([&] { return loot_shown(std::string::npos); }, 2000)) {
+        size_t mark = w.seen.size();
+        int d = w.direction_towards(my, mx);
+        ASSERT_NE(d, 0) << w.screen();
+        ASSERT_TRUE(w.step(d)) << w.screen();
+        ASSERT_TRUE(w.read_for([&] { return loot_shown(mark); }, REPLY_WAIT_MS))
+            << "no loot is shown about the monster's grid\n"
+            << w.screen() << message_listing(w.seen.substr(fight_from));
+    }
+    // Towards it over what the panel shows.
+    for (int n = 0; n < 2 * DROP_DISTANCE && !underfoot; n++) {
         int sy, sx;
         ASSERT_TRUE(w.m.player(&sy, &sx)) << w.screen() << message_listing(w.seen.substr(fight_from));
         if (sy == oy && sx == ox)
             break;
-        int dy = (oy > sy) - (oy < sy), dx = (ox > sx) - (ox < sx);
-        if (walled(sy + dy, sx + dx) && dy && dx)
-            (walled(sy, sx + dx) ? dx : dy) = 0;
-        int d = 0;
-        for (int k = 1; k <= 9; k++)
-            if (DY[k] == dy && DX[k] == dx)
-                d = k;
+        int d = w.direction_towards(oy, ox);
+        ASSERT_NE(d, 0) << "no way to the loot at " << oy << "," << ox << "\n" << w.screen();
         ASSERT_TRUE(w.step(d)) << w.screen();
     }
 

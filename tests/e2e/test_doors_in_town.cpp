@@ -3,6 +3,7 @@
 // door open and shut, and repeated picks, digs and searches end in their
 // messages.
 #include "e2e/town_walker.h"
+#include "player/race_class.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,11 @@ bool write_door_town(const std::string &lib)
 struct door_client {
     walker &w;
     // Sends a command packet with a direction (0 for none) and reads until
-    // the text has come or a short time has passed.
-    bool command(uint8_t type, int dir, const std::string &text, bool with_dir = true)
+    // the text, or the text of the attempt that failed, has come: every
+    // attempt is answered, so none waits out a timeout. True when the text
+    // came.
+    bool command(uint8_t type, int dir, const std::string &text, const std::string &failed,
+                 bool with_dir = true)
     {
         size_t mark = w.seen.size();
         packet_builder p;
@@ -55,13 +59,18 @@ struct door_client {
             p.u8((uint8_t)dir);
         if (!w.c.send(p.bytes))
             return false;
-        return w.read_for([&] { return w.seen.find(text, mark) != std::string::npos; }, 400);
+        w.read_for([&] {
+            return w.seen.find(text, mark) != std::string::npos ||
+                   w.seen.find(failed, mark) != std::string::npos;
+        }, REPLY_WAIT_MS);
+        return w.seen.find(text, mark) != std::string::npos;
     }
     // Repeats the command until the text comes, at most `tries` times.
-    bool until(uint8_t type, int dir, const std::string &text, int tries, bool with_dir = true)
+    bool until(uint8_t type, int dir, const std::string &text, const std::string &failed,
+               int tries, bool with_dir = true)
     {
         for (int i = 0; i < tries; i++)
-            if (command(type, dir, text, with_dir))
+            if (command(type, dir, text, failed, with_dir))
                 return true;
         return false;
     }
@@ -81,7 +90,10 @@ struct door_client {
     bool until_shown(uint8_t type, int dir, char ch, int tries)
     {
         for (int i = 0; i < tries; i++) {
-            command(type, dir, "");
+            packet_builder p;
+            p.u8(type).u8((uint8_t)dir);
+            if (!w.c.send(p.bytes))
+                return false;
             if (shows(dir, ch, 1000))
                 return true;
         }
@@ -93,28 +105,43 @@ TEST(DoorsInTown, OpenCloseUnlockDigAndSearchThroughTheRealServer)
 {
     game_server_process s;
     s.copy_library = false;
+    // Game turns four times as fast: every attempt below is a player turn.
+    s.extra_config = "FPS = 240\n";
     ASSERT_TRUE(write_door_town(s.dir.file("lib")));
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
-    ASSERT_TRUE(w.enter("opener", "Opener", "Latchkey")) << s.log();
+    // A strong half-troll warrior: with his bare hands the rubble gives way
+    // to one dig in about a dozen, where a weak character needs a hundred.
+    // His torch lit, the lock and the search keep their daylight chances at
+    // night.
+    const int stats[6] = {17, 8, 8, 8, 8, 8};
+    ASSERT_TRUE(w.enter("opener", "Opener", "Latchkey", CLASS_WARRIOR, RACE_HALF_TROLL, stats))
+        << s.log();
+    ASSERT_TRUE(wield_from_pack(w.c, &w.seen, "Torch", "Your light source is"))
+        << pack_listing(pack_of(w.seen)) << message_listing(w.seen);
     door_client d{w};
     ASSERT_TRUE(d.shows(6, '+')) << "no closed door east of the arrival spot\n"
                                  << w.screen() << s.log();
 
     // Open and close the door east of him.
-    EXPECT_TRUE(d.until_shown(80, 6, '\'', 10)) << w.screen() << s.log();
-    EXPECT_TRUE(d.until_shown(103, 6, '+', 10)) << w.screen();
+    EXPECT_TRUE(d.until_shown(PKT_OPEN, 6, '\'', 10)) << w.screen() << s.log();
+    EXPECT_TRUE(d.until_shown(PKT_CLOSE, 6, '+', 10)) << w.screen();
 
     // The locked door west gives way to the picks in the end.
-    EXPECT_TRUE(d.until(80, 4, "You have picked the lock.", 600)) << s.log();
+    EXPECT_TRUE(d.until(PKT_OPEN, 4, "You have picked the lock.", "You failed to pick the lock.", 600))
+        << message_listing(w.seen) << s.log();
     EXPECT_TRUE(d.shows(4, '\'')) << w.screen();
 
     // The rubble north is dug away and drawn as floor.
-    EXPECT_TRUE(d.until(72, 8, "You have removed the rubble.", 800)) << s.log();
+    EXPECT_TRUE(d.until(PKT_TUNNEL, 8, "You have removed the rubble.",
+                        "You dig in the rubble with little effect.", 800))
+        << s.log();
     EXPECT_TRUE(d.shows(8, '.')) << w.screen();
 
     // Searching finds the secret door south.
-    EXPECT_TRUE(d.until(84, 0, "You have found a secret door.", 600, false)) << s.log();
+    EXPECT_TRUE(d.until(PKT_SEARCH, 0, "You have found a secret door.",
+                        "You carefully search things around you..", 600, false))
+        << s.log();
     EXPECT_TRUE(d.shows(2, '+')) << w.screen();
 }
 

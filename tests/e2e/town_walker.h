@@ -273,10 +273,10 @@ struct walker {
     // Enters the game as a new character; true once a depth packet and the
     // map with him on it have come.
     bool enter(const std::string &user, const std::string &nick, const std::string &name,
-               int pclass = 0)
+               int pclass = 0, int race = 0, const int *stats = nullptr)
     {
         uint8_t choice = 0;
-        if (!enter_game_as(c, server.game_port, user, nick, name, &choice, pclass))
+        if (!enter_game_as(c, server.game_port, user, nick, name, &choice, pclass, race, stats))
             return false;
         return read_for(
             [&] {
@@ -371,6 +371,50 @@ struct walker {
         return true;
     }
 
+    // The first step of a shortest walk over what the panel shows from his
+    // grid towards the panel grid (gy, gx), itself walkable or not: towards
+    // the shown grid nearest to it when no walk reaches it. 0 when no step
+    // brings him nearer (or he is not shown).
+    int direction_towards(int gy, int gx) const
+    {
+        int sy, sx;
+        if (!m.player(&sy, &sx))
+            return 0;
+        int first[SCREEN_MAX_Y][81];
+        bool reached[SCREEN_MAX_Y][81] = {};
+        std::deque<std::pair<int, int>> q;
+        q.push_back({sy, sx});
+        reached[sy][sx] = true;
+        first[sy][sx] = 0;
+        int best_y = sy, best_x = sx;
+        int best = std::max(std::abs(gy - sy), std::abs(gx - sx));
+        while (!q.empty()) {
+            auto [y, x] = q.front();
+            q.pop_front();
+            for (int d = 1; d <= 9; d++) {
+                if (d == 5)
+                    continue;
+                int ny = y + DY[d], nx = x + DX[d];
+                if (ny < MAP_TOP || ny > MAP_BOTTOM || nx < MAP_LEFT || nx > MAP_RIGHT ||
+                    reached[ny][nx])
+                    continue;
+                if (!walkable(m.c[ny][nx]) && !(ny == gy && nx == gx))
+                    continue;
+                reached[ny][nx] = true;
+                first[ny][nx] = first[y][x] ? first[y][x] : d;
+                int dist = std::max(std::abs(gy - ny), std::abs(gx - nx));
+                if (dist < best) {
+                    best = dist;
+                    best_y = ny;
+                    best_x = nx;
+                }
+                if (ny != gy || nx != gx)
+                    q.push_back({ny, nx});
+            }
+        }
+        return best_y == sy && best_x == sx ? 0 : first[best_y][best_x];
+    }
+
     // Walks to the level grid (ty, tx) over what the panel shows, planning
     // again after every step; towards a grid off the panel it heads for the
     // shown grid nearest to it.
@@ -380,49 +424,14 @@ struct walker {
         for (int n = 0; n < max_steps; n++) {
             if (py == ty && px == tx)
                 return true;
-            int sy, sx;
-            if (!m.player(&sy, &sx))
-                return false;
-            int gy = ty - prt_y, gx = tx - prt_x;
-            int first[SCREEN_MAX_Y][81];
-            bool reached[SCREEN_MAX_Y][81] = {};
-            std::deque<std::pair<int, int>> q;
-            q.push_back({sy, sx});
-            reached[sy][sx] = true;
-            first[sy][sx] = 0;
-            int best_y = sy, best_x = sx;
-            int best = std::max(std::abs(gy - sy), std::abs(gx - sx));
-            while (!q.empty()) {
-                auto [y, x] = q.front();
-                q.pop_front();
-                for (int d = 1; d <= 9; d++) {
-                    if (d == 5)
-                        continue;
-                    int ny = y + DY[d], nx = x + DX[d];
-                    if (ny < MAP_TOP || ny > MAP_BOTTOM || nx < MAP_LEFT || nx > MAP_RIGHT ||
-                        reached[ny][nx])
-                        continue;
-                    if (!walkable(m.c[ny][nx]) && !(ny == gy && nx == gx))
-                        continue;
-                    reached[ny][nx] = true;
-                    first[ny][nx] = first[y][x] ? first[y][x] : d;
-                    int dist = std::max(std::abs(gy - ny), std::abs(gx - nx));
-                    if (dist < best) {
-                        best = dist;
-                        best_y = ny;
-                        best_x = nx;
-                    }
-                    if (ny != gy || nx != gx)
-                        q.push_back({ny, nx});
-                }
-            }
-            if (best_y == sy && best_x == sx)
+            int d = direction_towards(ty - prt_y, tx - prt_x);
+            if (!d)
                 return false;
             // A step that shows no move in time (a monster in the way, or a
             // server slow under load whose move comes later) leaves the
             // counted position in doubt: the overview fixes it again. A few
             // in a row (something unseen in the way) end the walk.
-            if (step(first[best_y][best_x]))
+            if (step(d))
                 stuck = 0;
             else if (!locate() || ++stuck >= 5)
                 return false;
