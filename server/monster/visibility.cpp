@@ -179,8 +179,7 @@ static bool disturbs(const monster_type *m, const monster_race_type *r, uint8_t 
 struct seen_monster {
     int m_idx;
     monster_type *m;
-    monster_race_type *r;      // the governing record: an ego monster's merge
-    monster_race_type *lore;   // where what is learnt of it is kept (or null)
+    monster_race_type *r;   // the governing record: an ego monster's merge
     level_cave cave;
 };
 
@@ -248,13 +247,15 @@ static void refresh_one_mark(int i, player_type *p, const seen_monster &s, bool 
             redraw_grid(i, fy, fx);
             if (p->health_who == m_idx)
                 p->redraw |= PR_HEALTH;
-            if (s.lore && s.lore->seen_count < INT16_MAX)
-                s.lore->seen_count++;
+            monster_race_type *lore = monster_lore_of(m);
+            if (lore && lore->seen_count < INT16_MAX)
+                lore->seen_count++;
             if (disturbs(m, r, p->disturb_move))
                 interrupt_player(i, true, false);
         }
-        if (s.lore)
-            s.lore->known_flags2 |= learnt;
+        if (learnt)
+            if (monster_race_type *lore = monster_lore_of(m))
+                lore->known_flags2 |= learnt;
         if ((r->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) || m->ego)
             shimmer_seen = 1;
     } else if (p->mon_vis[m_idx]) {
@@ -286,7 +287,7 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx)
         return false;
-    *s = {m_idx, m, monster_race_of(m), monster_lore_of(m), find_level_cave(&m->wpos)};
+    *s = {m_idx, m, monster_race_of(m), find_level_cave(&m->wpos)};
     return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
 }
 
