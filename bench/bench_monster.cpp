@@ -17,6 +17,7 @@
 #include "world/world_tables.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -57,10 +58,10 @@ struct monster_world {
             level_cave c = find_level_cave(&w);
             for (int y = 0; y < MAX_HGT; y++)
                 for (int x = 0; x < MAX_WID; x++)
-                    c[y][x].feature = (uint8_t)(rand_int(5) == 0 || y == 0 || x == 0 || y == MAX_HGT - 1 ||
-                                                        x == MAX_WID - 1
-                                                    ? WALL
-                                                    : FLOOR);
+                    set_grid_feature(c, y, x,
+                                     rand_int(5) == 0 || y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1
+                                         ? WALL
+                                         : FLOOR);
         }
         for (int k = 0; k < monsters; k++) {
             int i = alloc_monster_slot();
@@ -125,6 +126,36 @@ struct monster_world {
 
 constexpr int PASSES_MEASURED = 100;
 
+// With QUORVEX_WORLD_HASH set, a pass's outcome is printed as one number
+// (every monster's race, grid, energy, target and hit points, the players'
+// grids and hit points), so that two builds can be shown to play alike.
+void print_world_hash(const benchmark::State &state)
+{
+    if (!std::getenv("QUORVEX_WORLD_HASH"))
+        return;
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](int64_t v) {
+        for (int b = 0; b < 8; b++) {
+            h ^= (uint64_t)(v >> (8 * b)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    for (int i = 1; i < m_max; i++) {
+        const monster_type *m = &monster_list[i];
+        mix(m->r_idx);
+        if (!m->r_idx)
+            continue;
+        mix(m->wpos.wx), mix(m->wpos.wy), mix(m->wpos.wz), mix(m->my), mix(m->mx);
+        mix(m->energy), mix(m->target_player), mix(m->target_distance), mix(m->hp), mix(m->henc);
+    }
+    for (int k = 1; k <= NumPlayers; k++) {
+        const player_type *p = Players_real[k];
+        mix(p->py), mix(p->px), mix(p->chp), mix(p->wpos.wx), mix(p->wpos.wy);
+    }
+    std::fprintf(stderr, "world hash %d/%d/%d: %016llx\n", (int)state.range(0), (int)state.range(1),
+                 (int)state.range(2), (unsigned long long)h);
+}
+
 void BM_monster_pass(benchmark::State &state)
 {
     monster_world world((int)state.range(0), (int)state.range(1), (int)state.range(2));
@@ -133,6 +164,7 @@ void BM_monster_pass(benchmark::State &state)
     run_monster_turns();
     for (auto _ : state)
         run_monster_turns();
+    print_world_hash(state);
     state.counters["monsters"] = (double)state.range(0);
 }
 // The world changes with every pass (the monsters close in on the players,

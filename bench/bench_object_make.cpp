@@ -53,7 +53,7 @@ bool prepare()
         return false;
     for (int y = 1; y < MAX_HGT - 1; y++)
         for (int x = 1; x < MAX_WID - 1; x++)
-            cave[y][x].feature = FEAT_FLOOR;
+            set_grid_feature(cave, y, x, FEAT_FLOOR);
     state = 1;
     return true;
 }

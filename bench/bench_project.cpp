@@ -41,8 +41,7 @@ struct full_level {
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++) {
                 bool edge = y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1;
-                c[y][x].feature = (uint8_t)(edge || (y % 11 == 0 && x % 7 == 0) ? FEAT_GRANITE
-                                                                                  : FEAT_FLOOR);
+                set_grid_feature(c, y, x, (edge || (y % 11 == 0 && x % 7 == 0) ? FEAT_GRANITE : FEAT_FLOOR));
             }
         // A monster on one grid in five, an object on one in four.
         m_max = 1;

@@ -24,7 +24,7 @@ void BM_view_update_one_player(benchmark::State &state)
         rand_quick_guard g(99);
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                c[y][x].feature = (uint8_t)(rand_int(6) == 0 ? WALL : FLOOR);
+                set_grid_feature(c, y, x, (rand_int(6) == 0 ? WALL : FLOOR));
     }
     auto p = std::make_unique<player_type>();
     p->wpos = view_level;

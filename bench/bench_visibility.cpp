@@ -70,7 +70,7 @@ struct town_world {
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++) {
                 bool edge = y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1;
-                cave[y][x].feature = (uint8_t)(edge || rand_int(10) == 0 ? WALL : FLOOR);
+                set_grid_feature(cave, y, x, (edge || rand_int(10) == 0 ? WALL : FLOOR));
                 cave[y][x].info = CELL_GLOW;
             }
         for (int k = 0; k < MONSTERS; k++) {

@@ -24,7 +24,7 @@ void build_bench_level()
     rand_quick_guard g(777);
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
-            c[y][x].feature = (uint8_t)(rand_int(5) == 0 ? WALL : FLOOR);
+            set_grid_feature(c, y, x, (rand_int(5) == 0 ? WALL : FLOOR));
 }
 
 struct pair_type {
@@ -97,7 +97,7 @@ void BM_load_and_free_200_levels(benchmark::State &state)
             level_cave c = find_level_cave(&w);
             for (int y = 0; y < MAX_HGT; y++)
                 for (int x = 0; x < MAX_WID; x++)
-                    c[y][x].feature = FLOOR;
+                    set_grid_feature(c, y, x, FLOOR);
         }
         peak = resident_kb();
         for (int i = 0; i < 200; i++) {

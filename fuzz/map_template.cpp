@@ -31,7 +31,8 @@ void clear_level(const worldpos *w)
         for (int x = 0; x < MAX_WID; x++)
             while (cave[y][x].specials)
                 remove_grid_special(&cave[y][x], cave[y][x].specials);
-        std::memset(cave[y], 0, sizeof(grid_cell_type) * MAX_WID);
+        for (int x = 0; x < MAX_WID; x++)
+            clear_grid(cave, y, x);
     }
 }
 

@@ -416,7 +416,8 @@ void keep_town(const worldpos &w)
     compress_monster_list(0, false);
     compact_object_list(0, false);
     town.wpos = w;
-    town.cells.assign((size_t)MAX_HGT * MAX_WID, grid_cell_type{});
+    town.cells.clear();
+    town.cells.reserve((size_t)MAX_HGT * MAX_WID);
     town.first_special.assign((size_t)MAX_HGT * MAX_WID + 1, 0);
     town.specials.clear();
     for (int y = 0; y < MAX_HGT; y++)
@@ -429,7 +430,7 @@ void keep_town(const worldpos &w)
             c.specials = nullptr;
             if (c.occupant < 0)
                 c.occupant = 0;
-            town.cells[i] = c;
+            town.cells.push_back(c);
         }
     town.first_special.back() = (int32_t)town.specials.size();
     for (int i = 1; i < m_max; i++)
@@ -509,7 +510,7 @@ void restore_town()
             grid_cell_type *c = &cave[y][x];
             int32_t from = town.first_special[i], to = town.first_special[i + 1];
             if (!c->specials && from == to) {
-                *c = town.cells[i];
+                copy_grid(cave, y, x, town.cells[i]);
                 continue;
             }
             bool same = true;
@@ -537,7 +538,7 @@ void restore_town()
                 }
             }
             grid_special_type *kept = c->specials;
-            *c = town.cells[i];
+            copy_grid(cave, y, x, town.cells[i]);
             c->specials = kept;
         }
     cfg.runlevel = town.runlevel;

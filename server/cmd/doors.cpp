@@ -81,7 +81,7 @@ void show_grid(const player_type *p, int y, int x)
 
 void set_feature(const player_type *p, int y, int x, int feat)
 {
-    find_level_cave(&p->wpos)[y][x].feature = (uint8_t)feat;
+    set_grid_feature(find_level_cave(&p->wpos), y, x, feat);
     show_grid(p, y, x);
 }
 
@@ -175,7 +175,7 @@ void open_house_door(int Ind, player_type *p, int y, int x)
     if (grid_special_type *h = find_grid_special(c, SPECIAL_HOUSE_DOOR)) {
         const house_owner_type *owner = (const house_owner_type *)h->data.ptr;
         if (owner && (may_use_house_door(Ind, owner) || is_admin(p))) {
-            c->feature = FEAT_HOUSE_DOOR_OPEN;
+            set_grid_feature(find_level_cave(&p->wpos), y, x, FEAT_HOUSE_DOOR_OPEN);
             leave_afk(Ind, p);
             spend_action(p, true);
             show_grid(p, y, x);
@@ -198,7 +198,7 @@ void open_house_door(int Ind, player_type *p, int y, int x)
             bool fits = key->k_idx && key->tval == TV_KEY && key->pval == code;
             if (!fits && !is_admin(p))
                 continue;
-            c->feature = FEAT_HOUSE_DOOR_OPEN;
+            set_grid_feature(find_level_cave(&p->wpos), y, x, FEAT_HOUSE_DOOR_OPEN);
             leave_afk(Ind, p);
             spend_action(p, true);
             show_grid(p, y, x);
@@ -473,7 +473,7 @@ void cmd_spike(int Ind, int dir)
         feat += 8;
     if (feat < FEAT_DOOR_LAST)
         feat++;
-    find_level_cave(&p->wpos)[y][x].feature = (uint8_t)feat;
+    set_grid_feature(find_level_cave(&p->wpos), y, x, feat);
     change_inventory_count(Ind, slot, -1);
     report_inventory_item(Ind, slot);
     remove_empty_inventory_item(Ind, slot);

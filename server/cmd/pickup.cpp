@@ -569,7 +569,7 @@ void search_around(int Ind)
             grid_cell_type *c = &cave[y][x];
             if (c->feature == FEAT_SECRET_DOOR) {
                 msg_print(Ind, "You have found a secret door.");
-                c->feature = FEAT_CLOSED_DOOR;
+                set_grid_feature(cave, y, x, FEAT_CLOSED_DOOR);
                 if (grid_special_type *d = find_grid_special(c, SPECIAL_SECRET_DOOR))
                     remove_grid_special(c, d);
                 remember_grid_for_level(&p->wpos, y, x);

@@ -886,8 +886,8 @@ void run_move_stair(const slash_state &st)
         for (int y = 0; y < MAX_HGT; y++) {
             if (cave[y][x].feature != FEAT_DOWN_STAIR)
                 continue;
-            cave[y][x].feature = FEAT_FLOOR;
-            cave[p->py][p->px].feature = FEAT_DOWN_STAIR;
+            set_grid_feature(cave, y, x, FEAT_FLOOR);
+            set_grid_feature(cave, p->py, p->px, FEAT_DOWN_STAIR);
             set_level_down_y(&p->wpos, (uint8_t)p->py);
             set_level_down_x(&p->wpos, (uint8_t)p->px);
             return;

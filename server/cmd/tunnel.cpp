@@ -189,7 +189,7 @@ bool remove_wall(int Ind, int y, int x)
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave || feature_has_flag(cave[y][x].feature, FF_FLOOR))
         return false;
-    cave[y][x].feature = (uint8_t)wall_replacement_feature(&p->wpos, y, x);
+    set_grid_feature(cave, y, x, wall_replacement_feature(&p->wpos, y, x));
     p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
     show_grid(p, y, x);
     p->update |= WALL_UPDATE;

@@ -221,7 +221,7 @@ static void arrive_on_shores(int Ind)
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
             if (cave[y][x].feature == FEAT_PERM_SOLID)
-                cave[y][x].feature = FEAT_SEA_MIST;
+                set_grid_feature(cave, y, x, FEAT_SEA_MIST);
     wipe_level_objects(&wpos);
     clear_level_monsters(&wpos);
     int row = 0, col = 0;

@@ -619,7 +619,7 @@ static int read_save_floor()
                 return -STATE_BAD_FLOOR;
             }
             for (int i = 0; i < count; i++, x++) {
-                cave[y][x].feature = feature;
+                set_grid_feature(cave, y, x, feature);
                 cave[y][x].info = info;
             }
         }

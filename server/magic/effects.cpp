@@ -716,7 +716,7 @@ void warding_glyph(int Ind)
         return;
     grid_cell_type *c = &cave[p->py][p->px];
     if (clean_floor(c))
-        c->feature = FEAT_GLYPH;
+        set_grid_feature(cave, p->py, p->px, FEAT_GLYPH);
 }
 
 void identify_pack(int Ind)
@@ -748,10 +748,10 @@ void wizard_lock(int Ind, int dir)
         return;
     grid_cell_type *c = &cave[y][x];
     if (c->feature == FEAT_CLOSED_DOOR) {
-        c->feature = FEAT_LOCKED_DOOR;
+        set_grid_feature(cave, y, x, FEAT_LOCKED_DOOR);
         msg_print(Ind, "The door locks!");
     } else if (c->feature >= FEAT_LOCKED_DOOR && c->feature < FEAT_LOCKED_DOOR_FAST) {
-        c->feature++;
+        set_grid_feature(cave, y, x, c->feature + 1);
         msg_print(Ind, "The door appears stronger!");
     } else if (c->feature == FEAT_LOCKED_DOOR_FAST) {
         msg_print(Ind, "The door is locked fast already!");

@@ -210,7 +210,7 @@ int house_build_step(int Ind, const char *options)
         b->owner.creator = p->dna;
         b->owner.owner = (uint32_t)p->id;
         b->owner.owner_type = OT_PLAYER;
-        start->feature = FEAT_HOUSE_DOOR_OPEN;
+        set_grid_feature(cave, y, x, FEAT_HOUSE_DOOR_OPEN);
         b->next = house_builders;
         house_builders = b;
         return 1;
@@ -242,7 +242,7 @@ int house_build_step(int Ind, const char *options)
     grid_cell_type *c = &cave[y][x];
     if (!may_wall(c))
         return fail_build(Ind, p, b);
-    c->feature = FEAT_GRANITE;
+    set_grid_feature(cave, y, x, FEAT_GRANITE);
     if (--b->budget > 0)
         return 1;
     return fail_build(Ind, p, b);

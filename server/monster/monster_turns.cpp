@@ -8,6 +8,7 @@
 #include "monster/monster.h"
 #include "monster/monster_act.h"
 #include "player/player.h"
+#include "world/cave.h"
 #include "world/display.h"
 #include "world/level_util.h"
 #include "world/los.h"
@@ -95,7 +96,7 @@ struct sight_memo {
     bool witnesses_block(level_cave cave) const
     {
         for (int k = 0; k < witness_count; k++)
-            if (feature_lets_sight_pass(cave[witness[k] >> 8][witness[k] & 0xff].feature))
+            if (grid_lets_sight_pass(cave, witness[k] >> 8, witness[k] & 0xff))
                 return false;
         return true;
     }
@@ -165,6 +166,7 @@ struct hunt_columns {
     int16_t seen_level[MAX_PLAYERS];
     int16_t unhunted[MAX_PLAYERS];   // 0 for the hunted, INT16_MAX for the others
     uint64_t hunted[MASK_WORDS];
+    int hunted_count;
     bool all_masked;          // every hunted player's index is in the mask
     uint64_t last_placed;     // the latest `placed` among the hunted
     int16_t entry_of[MEMO_PLAYERS];
@@ -179,6 +181,7 @@ static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, in
     h.surface = surface;
     std::fill(h.hunted, h.hunted + MASK_WORDS, 0);
     h.all_masked = true;
+    h.hunted_count = 0;
     h.last_placed = 0;
     for (int k = 0; k < n; k++) {
         const level_player_copy *p = &on_level[k];
@@ -191,6 +194,7 @@ static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, in
         h.unhunted[k] = h.order_low[k] == NOT_HUNTED ? INT16_MAX : 0;
         if (h.order_low[k] == NOT_HUNTED)
             continue;
+        h.hunted_count++;
         h.last_placed = std::max(h.last_placed, p->placed);
         if (p->Ind < 0 || p->Ind >= MEMO_PLAYERS) {
             h.all_masked = false;
@@ -288,6 +292,16 @@ static int choose_monster_target(monster_type *m, int vision, int *distance, boo
     *in_view = false;
     if (first < 0)
         return 0;
+    // A lone candidate is chosen whatever its line: the line is looked at
+    // only where the range rule reads it, for an awake monster beyond its
+    // vision whose target does not aggravate it from within 50 grids.
+    if ((h ? h->hunted_count : hunted) == 1) {
+        int d = (int)(order_of(first) >> 27), shown = d > 255 ? 255 : d;
+        if (shown <= vision || m->sleep || (on_level[first].aggravate && shown <= 50)) {
+            *distance = d;
+            return on_level[first].Ind;
+        }
+    }
     if (h)
         hunted = n;   // enough to tell a crowd
 
@@ -382,9 +396,6 @@ static bool looks_ready(int m_idx)
     return energy_with_pass_share(m) >= level_action_cost(&m->wpos);
 }
 
-// The grids of a sight line asked for ahead of its walk.
-constexpr int SIGHT_LINE_AHEAD = 8;
-
 // How many players the lists gave for a monster's level, while their stamp
 // holds.
 struct players_seen {
@@ -401,27 +412,24 @@ static void prefetch_surroundings(int m_idx, players_seen *seen)
     const monster_type *m = &monster_list[m_idx];
     // A monster alone on its level reads no more than its record.
     int n;
-    const int16_t *on_level = players_on_level(&m->wpos, &n);
+    players_on_level(&m->wpos, &n);
     *seen = {m_idx, m->wpos, n, level_lists_stamp()};
     if (!n)
         return;
     level_cave cave = find_level_cave(&m->wpos);
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
-    for (int y = m->my - 1; y <= m->my + 1; y++) {
-        __builtin_prefetch(&cave[y][m->mx - 1]);
-        __builtin_prefetch(&cave[y][m->mx + 1]);
-    }
-    if (n >= MEMO_CROWD) {
-        if (!sight_memos.empty())
-            __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
-        return;
-    }
-    // Without a memo the target choice walks the players' lines to the
-    // monster; most stop within a few grids of the player.
-    for (int k = 0; k < n; k++)
-        if (const player_type *p = player_at_index(on_level[k]))
-            prefetch_sight_line(cave, p->py, p->px, m->my, m->mx, SIGHT_LINE_AHEAD);
+    // The sight lines read the level's bitmap, which stays near. The grids
+    // around are asked for only for an awake monster: a sleeping one rarely
+    // gets past the range rule, and asking for grids that are not read
+    // costs a walk of the page tables each.
+    if (!m->sleep)
+        for (int y = m->my - 1; y <= m->my + 1; y++) {
+            __builtin_prefetch(level_grid(cave, y, m->mx - 1));
+            __builtin_prefetch(level_grid(cave, y, m->mx + 1));
+        }
+    if (n >= MEMO_CROWD && !sight_memos.empty())
+        __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
 }
 
 static void prefetch_neighbours(const monster_type *m)
@@ -431,7 +439,7 @@ static void prefetch_neighbours(const monster_type *m)
         return;
     for (int y = m->my - 1; y <= m->my + 1; y++)
         for (int x = m->mx - 1; x <= m->mx + 1; x++) {
-            int occ = cave[y][x].occupant;
+            int occ = level_grid(cave, y, x)->occupant;
             if (occ > 0 && occ < MAX_M_IDX)
                 prefetch_record(occ);
         }

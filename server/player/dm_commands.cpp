@@ -59,7 +59,7 @@ static void set_feature_here(player_type *p, int feat)
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave)
         return;
-    cave[p->py][p->px].feature = (uint8_t)feat;
+    set_grid_feature(cave, p->py, p->px, feat);
     redraw_grid_for_level(&p->wpos, p->py, p->px);
 }
 
@@ -265,7 +265,7 @@ int build_feature_here(int Ind, const char *text)
     }
     if (!admin && !charge_guild_hall_build(Ind, true))
         return 0;
-    c->feature = (uint8_t)feat;
+    set_grid_feature(cave, p->py, p->px, feat);
     if (feat == FEAT_HOUSE_DOOR) {
         object_type key_obj{};
         prepare_object(&key_obj, find_kind_index(TV_KEY, SV_KEY_HOUSE));

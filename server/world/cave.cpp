@@ -11,14 +11,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
-// The row table and all rows of a level are one block, so that a level leaves
-// memory in one release and its pages go back to the system.
-constexpr int32_t CAVE_TABLE_BYTES = (int32_t)(MAX_HGT * sizeof(grid_cell_type *));
-constexpr int32_t CAVE_BLOCK_BYTES =
-    CAVE_TABLE_BYTES + (int32_t)(MAX_HGT * MAX_WID * sizeof(grid_cell_type));
-
-static_assert(CAVE_TABLE_BYTES % alignof(grid_cell_type) == 0, "rows must stay aligned");
+// The row table, the sight bitmap and all rows of a level are one block, so
+// that a level leaves memory in one release and its pages go back to the
+// system.
 
 static level_cave *cave_slot_of(const worldpos *wpos)
 {
@@ -60,10 +57,49 @@ void alloc_level_cave(const worldpos *wpos)
     char *block = (char *)mem_allocate(CAVE_BLOCK_BYTES);
     std::memset(block, 0, (size_t)CAVE_BLOCK_BYTES);
     level_cave rows = (level_cave)block;
-    grid_cell_type *cells = (grid_cell_type *)(block + CAVE_TABLE_BYTES);
+    grid_cell_type *cells = (grid_cell_type *)(block + CAVE_CELLS_OFFSET);
     for (int y = 0; y < MAX_HGT; y++)
         rows[y] = cells + (size_t)y * MAX_WID;
+    // Every grid holds feature 0.
+    refresh_level_sight(rows);
     *slot = rows;
+}
+
+void clear_grid(level_cave cave, int y, int x)
+{
+    std::memset((void *)&cave[y][x], 0, sizeof(grid_cell_type));
+    set_grid_feature(cave, y, x, 0);
+}
+
+void copy_grid(level_cave cave, int y, int x, const grid_cell_type &from)
+{
+    std::memcpy((void *)&cave[y][x], &from, sizeof(grid_cell_type));
+    set_grid_feature(cave, y, x, from.feature);
+}
+
+void refresh_level_sight(level_cave cave)
+{
+    if (!cave)
+        return;
+    uint64_t *bits = level_sight_bits(cave);
+    std::memset(bits, 0, (size_t)CAVE_SIGHT_BYTES);
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            if (feature_lets_sight_pass(cave[y][x].feature))
+                bits[y * SIGHT_ROW_WORDS + (x >> 6)] |= 1ull << (x & 63);
+}
+
+void refresh_all_level_sight()
+{
+    for (int wy = 0; wy < MAX_WILD_Y; wy++)
+        for (int wx = 0; wx < MAX_WILD_X; wx++) {
+            wild_sector_type *w = &wild_grid[wy][wx];
+            refresh_level_sight(w->cave);
+            for (level_stack_type *stack : {w->tower, w->dungeon})
+                if (stack && stack->floors)
+                    for (int n = 0; n < stack->floor_count; n++)
+                        refresh_level_sight(stack->floors[n].cave);
+        }
 }
 
 void free_level_cave(const worldpos *wpos)

@@ -21,10 +21,11 @@ void delete_objects_on(grid_cell_type *c)
         delete_object_index(c->first_object, true);
 }
 
-void fill_interior(const house_type *h, grid_cell_type *c)
+void fill_interior(const house_type *h, level_cave cave, int gy, int gx)
 {
+    grid_cell_type *c = &cave[gy][gx];
     if (!(h->flags & HF_NO_FLOOR))
-        c->feature = FEAT_FLOOR;
+        set_grid_feature(cave, gy, gx, FEAT_FLOOR);
     c->info |= CELL_VAULT | CELL_ROOM;
     if (h->flags & HF_JAIL)
         c->info |= CELL_JAIL;
@@ -50,8 +51,9 @@ void write_interior_grid(FILE *f, grid_cell_type *c)
 
 // False once the file has ended: the grids not yet read keep what the level's
 // generation gave them instead of taking the end-of-file code as terrain.
-bool read_interior_grid(FILE *f, grid_cell_type *c)
+bool read_interior_grid(FILE *f, level_cave cave, int gy, int gx)
 {
+    grid_cell_type *c = &cave[gy][gx];
     int feat = std::fgetc(f);
     if (feat == EOF)
         return false;
@@ -62,7 +64,7 @@ bool read_interior_grid(FILE *f, grid_cell_type *c)
         if (hi == EOF || lo == EOF)
             return false;
     }
-    c->feature = (uint8_t)feat;
+    set_grid_feature(cave, gy, gx, feat);
     if (!feature_lets_sight_pass(feat) || feature_has_flag(feat, FF_REMEMBER))
         c->info &= (uint16_t)~CELL_ROOM;
     if (feat == FEAT_HOUSE_DOOR) {
@@ -79,10 +81,10 @@ bool read_interior_grid(FILE *f, grid_cell_type *c)
 
 // The check of a new house at one of its grids: the wall is cleared to dirt
 // for the builder; false when the inside holds another house's door.
-bool check_house_cell(const house_type *h, grid_cell_type *c, int gy, int gx, bool wall)
+bool check_house_cell(const house_type *h, level_cave cave, int gy, int gx, bool wall)
 {
     if (wall)
-        c->feature = FEAT_DIRT;
+        set_grid_feature(cave, gy, gx, FEAT_DIRT);
     else if (find_house_at_door(&h->wpos, gy, gx) >= 0)
         return false;
     return true;
@@ -115,13 +117,13 @@ bool walk_rectangle(house_type *h, level_cave cave, int mode, void *arg)
             switch (mode) {
             case HOUSE_FILL:
                 if (!wall)
-                    fill_interior(h, c);
+                    fill_interior(h, cave, gy, gx);
                 break;
             case HOUSE_CLEAR:
                 delete_objects_on(c);
                 break;
             case HOUSE_CHECK:
-                if (!check_house_cell(h, c, gy, gx, wall))
+                if (!check_house_cell(h, cave, gy, gx, wall))
                     return false;
                 break;
             case HOUSE_PLAYER_IN:
@@ -237,16 +239,16 @@ bool walk_polygon(house_type *h, level_cave cave, int mode, void *arg)
             switch (mode) {
             case HOUSE_FILL:
                 if (outline)
-                    g->feature = FEAT_HOUSE_WALL;
+                    set_grid_feature(cave, gy, gx, FEAT_HOUSE_WALL);
                 else
-                    fill_interior(h, g);
+                    fill_interior(h, cave, gy, gx);
                 break;
             case HOUSE_CLEAR:
                 if (!outline)
                     delete_objects_on(g);
                 break;
             case HOUSE_CHECK:
-                if (!check_house_cell(h, g, gy, gx, outline))
+                if (!check_house_cell(h, cave, gy, gx, outline))
                     return false;
                 break;
             case HOUSE_PLAYER_IN:
@@ -262,7 +264,7 @@ bool walk_polygon(house_type *h, level_cave cave, int mode, void *arg)
                     break;
                 if (writing)
                     write_interior_grid(file, g);
-                else if (!read_interior_grid(file, g))
+                else if (!read_interior_grid(file, cave, gy, gx))
                     file_ended = true;
                 break;
             default:
@@ -299,7 +301,7 @@ void wild_add_uhouse(house_type *h)
         int w = h->coords.rect.width, ht = h->coords.rect.height;
         auto wall = [&](int y, int x) {
             if (in_cave(y, x))
-                cave[y][x].feature = FEAT_HOUSE_WALL;
+                set_grid_feature(cave, y, x, FEAT_HOUSE_WALL);
         };
         for (int x = h->x; x < h->x + w; x++) {
             wall(h->y, x);
@@ -319,6 +321,6 @@ void wild_add_uhouse(house_type *h)
         server_log("House creation failed!! (wild_add_uhouse)\n");
         return;
     }
-    cave[dy][dx].feature = FEAT_HOUSE_DOOR;
+    set_grid_feature(cave, dy, dx, FEAT_HOUSE_DOOR);
     door->data.ptr = h->owner_record;
 }

@@ -66,13 +66,14 @@ void make_secret_door(const worldpos *wpos, int y, int x)
         }
         sp->data.value = shown;
     }
-    c->feature = FEAT_SECRET_DOOR;
+    set_grid_feature(cave, y, x, FEAT_SECRET_DOOR);
     apply_trap_chance(wpos, y, x);
 }
 
 void make_random_door(const worldpos *wpos, int y, int x)
 {
-    grid_cell_type *c = cell_at(find_level_cave(wpos), y, x);
+    level_cave cave = find_level_cave(wpos);
+    grid_cell_type *c = cell_at(cave, y, x);
     if (!c)
         return;
     int r = rand_int(1000), feat;
@@ -88,7 +89,7 @@ void make_random_door(const worldpos *wpos, int y, int x)
         feat = FEAT_LOCKED_DOOR + rand_int(7);
     else
         feat = FEAT_STUCK_DOOR + rand_int(8);
-    c->feature = (uint8_t)feat;
+    set_grid_feature(cave, y, x, feat);
     apply_trap_chance(wpos, y, x);
 }
 
@@ -203,7 +204,7 @@ void place_candidate_doors(const worldpos *wpos)
             // The second grid of a thick doorway may be the level's own border on
             // a level smaller than the array: the border stays whole.
             if (gen_in_level(py[j], px[j]))
-                cave[py[j]][px[j]].feature = cave[ny[j]][nx[j]].feature;
+                set_grid_feature(cave, py[j], px[j], cave[ny[j]][nx[j]].feature);
             apply_trap_chance(wpos, py[j], px[j]);
         }
     }
@@ -404,11 +405,11 @@ static void place_gate_pair(const worldpos *wpos, level_cave cave, int y, int x)
             return;
         a->data.bytes[0] = (uint8_t)y2;
         a->data.bytes[1] = (uint8_t)x2;
-        c->feature = FEAT_GATE;
+        set_grid_feature(cave, y, x, FEAT_GATE);
         if (grid_special_type *b = add_grid_special(c2, SPECIAL_GATE)) {
             b->data.bytes[0] = (uint8_t)y;
             b->data.bytes[1] = (uint8_t)x;
-            c2->feature = FEAT_GATE;
+            set_grid_feature(cave, y2, x2, FEAT_GATE);
         }
         return;
     }
@@ -434,7 +435,7 @@ void scatter_level_things(const worldpos *wpos, int set, int kind, int count, in
         placed++;
         switch (kind) {
         case ALLOC_RUBBLE:
-            c->feature = FEAT_RUBBLE;
+            set_grid_feature(cave, y, x, FEAT_RUBBLE);
             break;
         case ALLOC_TRAP:
             place_random_trap(wpos, y, x);

@@ -85,7 +85,7 @@ static void clear_level_grids(level_cave cave)
         for (int x = 0; x < MAX_WID; x++) {
             while (cave[y][x].specials)
                 remove_grid_special(&cave[y][x], cave[y][x].specials);
-            cave[y][x] = grid_cell_type{};
+            clear_grid(cave, y, x);
         }
 }
 
@@ -194,7 +194,7 @@ static void gen_set_feature(const worldpos *wpos, level_cave cave, int y, int x,
     if (y < 1 || y > MAX_HGT - 2 || x < 1 || x > MAX_WID - 2 || feat < 0 ||
         feat >= WORLD_FEATURE_COUNT)
         return;
-    cave[y][x].feature = (uint8_t)feat;
+    set_grid_feature(cave, y, x, feat);
 }
 
 // The fractal fill: a coarse lattice of random features, refined by copying
@@ -253,7 +253,7 @@ static void fill_level(const worldpos *wpos, level_cave cave, bool perm_maze, bo
     if (perm_maze) {
         for (int y = 1; y <= h - 2; y++)
             for (int x = 1; x <= w - 2; x++)
-                cave[y][x].feature = FEAT_PERM_MAZE;
+                set_grid_feature(cave, y, x, FEAT_PERM_MAZE);
         return;
     }
     const dungeon_kind_type *d = gen_kind();
@@ -322,11 +322,11 @@ static void destroy_areas(const worldpos *wpos, level_cave cave)
                 delete_grid_objects(cave, y, x);
                 int t = rand_int(200);
                 if (t < 20)
-                    c->feature = FEAT_GRANITE;
+                    set_grid_feature(cave, y, x, FEAT_GRANITE);
                 else if (t < 70)
-                    c->feature = FEAT_QUARTZ;
+                    set_grid_feature(cave, y, x, FEAT_QUARTZ);
                 else if (t < 100)
-                    c->feature = FEAT_MAGMA;
+                    set_grid_feature(cave, y, x, FEAT_MAGMA);
                 else
                     place_random_floor(wpos, y, x);
                 c->info &= (uint16_t)~(CELL_GLOW | CELL_VAULT | CELL_ROOM);
@@ -580,7 +580,7 @@ static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
         if (!sp)
             continue;
         sp->data.value = store;
-        c->feature = FEAT_STORE_ENTRANCE;
+        set_grid_feature(cave, y, x, FEAT_STORE_ENTRANCE);
         c->info |= CELL_NO_PK | CELL_GLOW | CELL_ROOM;
         return;
     }
@@ -649,7 +649,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     uint16_t glow = empty && !dark_empty ? CELL_GLOW : 0;
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
-            cave[y][x].feature = FEAT_PERM_SOLID;
+            set_grid_feature(cave, y, x, FEAT_PERM_SOLID);
             cave[y][x].info |= glow;
         }
     fill_level(wpos, cave, perm_maze, empty);
@@ -664,12 +664,12 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
             try_room(wpos, rand_int(scratch.block_rows), rand_int(scratch.block_cols), Ind);
 
     for (int x = 0; x < w; x++) {
-        cave[0][x].feature = FEAT_PERM_SOLID;
-        cave[h - 1][x].feature = FEAT_PERM_SOLID;
+        set_grid_feature(cave, 0, x, FEAT_PERM_SOLID);
+        set_grid_feature(cave, h - 1, x, FEAT_PERM_SOLID);
     }
     for (int y = 0; y < h; y++) {
-        cave[y][0].feature = FEAT_PERM_SOLID;
-        cave[y][w - 1].feature = FEAT_PERM_SOLID;
+        set_grid_feature(cave, y, 0, FEAT_PERM_SOLID);
+        set_grid_feature(cave, y, w - 1, FEAT_PERM_SOLID);
     }
 
     if (maze) {

@@ -7,24 +7,61 @@
 #include "world/world_tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 // Grids outside the level's array never let sight pass, so a line or path
-// that wanders off the map stops there instead of reading past it.
+// that wanders off the map stops there instead of reading past it. The
+// level's sight bitmap answers for the grids' features.
 static inline bool sight_passes(level_cave cave, int y, int x)
 {
     if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
         return false;
-    return feature_lets_sight_pass(cave[y][x].feature);
+    // A test build checks the bitmap against the feature: a writer that went
+    // around set_grid_feature, or flags changed without
+    // refresh_all_level_sight, shows here.
+    assert(grid_lets_sight_pass(cave, y, x) == feature_lets_sight_pass(cave[y][x].feature));
+    return grid_lets_sight_pass(cave, y, x);
+}
+
+// The bits of word w of a bitmap row that cover the columns lo..hi.
+static inline uint64_t span_bits(int w, int lo, int hi)
+{
+    int a = std::max(lo - 64 * w, 0), b = std::min(hi - 64 * w, 63);
+    return (~0ull << a) & (~0ull >> (63 - b));
+}
+
+// The first grid, in the run's order, of the columns from..to of row y
+// (both on the level) that stops sight; -1 when none does.
+static inline __attribute__((always_inline)) int first_stop_in_run(level_cave cave, int y, int from, int to)
+{
+    const uint64_t *row = level_sight_bits(cave) + y * SIGHT_ROW_WORDS;
+    int lo = std::min(from, to), hi = std::max(from, to);
+    if ((lo >> 6) == (hi >> 6)) {
+        // Most runs lie in one word.
+        uint64_t blocked = ~row[lo >> 6] & span_bits(lo >> 6, lo, hi);
+        if (!blocked)
+            return -1;
+        return (lo & ~63) + (from <= to ? __builtin_ctzll(blocked) : 63 - __builtin_clzll(blocked));
+    }
+    if (from <= to) {
+        for (int w = lo >> 6; w <= hi >> 6; w++)
+            if (uint64_t blocked = ~row[w] & span_bits(w, lo, hi))
+                return 64 * w + __builtin_ctzll(blocked);
+    } else {
+        for (int w = hi >> 6; w >= lo >> 6; w--)
+            if (uint64_t blocked = ~row[w] & span_bits(w, lo, hi))
+                return 64 * w + 63 - __builtin_clzll(blocked);
+    }
+    return -1;
 }
 
 // The walk of a sight line: which grids it examines, in order, is fixed by
 // its two ends. A walk that stops at the first grid that stops sight
 // (FIRST_STOP) gives that grid; a walk of the whole line (WHOLE_LINE) gives
 // the last one, the stopping grid nearest the far end. Either grid alone
-// decides: while it still stops sight the line stays blocked. A walk AHEAD
-// only asks for the line's first grids ahead of a walk to come.
-enum sight_walk_kind { FIRST_STOP, WHOLE_LINE, AHEAD };
+// decides: while it still stops sight the line stays blocked.
+enum sight_walk_kind { FIRST_STOP, WHOLE_LINE };
 template <sight_walk_kind KIND> struct sight_walk;
 
 template <> struct sight_walk<FIRST_STOP> {
@@ -40,60 +77,67 @@ template <> struct sight_walk<FIRST_STOP> {
             *stop = y * MAX_WID + x;
         return false;
     }
+    // The columns from..to of row y, examined in that order (on the level).
+    bool passes_run(int y, int from, int to)
+    {
+        int s = first_stop_in_run(cave, y, from, to);
+        if (s < 0)
+            return true;
+        if (stop)
+            *stop = y * MAX_WID + s;
+        return false;
+    }
     bool clear() const { return true; }
 };
 
-// The whole line's grids are noted first and read from the far end back,
-// so only the grids up to the last stopping one are read.
+// The whole line's grids are noted first, as runs of one row's columns, and
+// read from the far end back, so only the grids up to the last stopping one
+// are read.
 template <> struct sight_walk<WHOLE_LINE> {
     level_cave cave;
     int *stop;
-    int16_t ys[2 * (MAX_HGT + MAX_WID)], xs[2 * (MAX_HGT + MAX_WID)];
+    int16_t ys[2 * (MAX_HGT + MAX_WID)], froms[2 * (MAX_HGT + MAX_WID)], tos[2 * (MAX_HGT + MAX_WID)];
     int n = 0;
 
-    bool passes(int y, int x)
+    bool passes(int y, int x) { return passes_run(y, x, x); }
+    // A run longer than one grid lies on the level.
+    bool passes_run(int y, int from, int to)
     {
         if (n < 2 * (MAX_HGT + MAX_WID)) {
             ys[n] = (int16_t)y;
-            xs[n] = (int16_t)x;
+            froms[n] = (int16_t)from;
+            tos[n] = (int16_t)to;
             n++;
         }
         return true;
     }
     bool clear()
     {
-        for (int k = n - 1; k >= 0; k--)
-            if (!sight_passes(cave, ys[k], xs[k])) {
-                if (stop && ys[k] >= 0 && ys[k] < MAX_HGT && xs[k] >= 0 && xs[k] < MAX_WID)
-                    *stop = ys[k] * MAX_WID + xs[k];
-                return false;
+        for (int k = n - 1; k >= 0; k--) {
+            int y = ys[k], x;
+            if (froms[k] == tos[k]) {
+                x = froms[k];
+                if (sight_passes(cave, y, x))
+                    continue;
+            } else {
+                // The last stopping grid of the run is the first of it read backwards.
+                x = first_stop_in_run(cave, y, tos[k], froms[k]);
+                if (x < 0)
+                    continue;
             }
-        return true;
-    }
-};
-
-// The grids the walk would read first, asked for and not read: the walk
-// ends after `left` of them.
-template <> struct sight_walk<AHEAD> {
-    level_cave cave;
-    int *stop;
-    int left = 0;
-
-    bool passes(int y, int x)
-    {
-        if (--left < 0 || y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+            if (stop && y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
+                *stop = y * MAX_WID + x;
             return false;
-        __builtin_prefetch(&cave[y][x]);
+        }
         return true;
     }
-    bool clear() const { return true; }
 };
 
 // *stop receives the grid (y * MAX_WID + x) that decides a blocked line
 // (see sight_walk). A knight's move may also see past the shared grid, so
 // it reports no stopping grid (-1).
 template <sight_walk_kind KIND>
-static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop, int ahead = 0)
+static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 {
     *stop = -1;
     int dy = y2 - y1, dx = x2 - x1;
@@ -105,8 +149,6 @@ static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop,
     sight_walk<KIND> walk;
     walk.cave = cave;
     walk.stop = stop;
-    if constexpr (KIND == AHEAD)
-        walk.left = ahead;
     if (dx == 0) {
         int sy = dy > 0 ? 1 : -1;
         for (int ty = y1 + sy; ty != y2; ty += sy)
@@ -130,9 +172,6 @@ static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop,
     bool knight = (ax == 1 && ay == 2) || (ay == 1 && ax == 2);
     if (knight)
         walk.stop = nullptr;
-    if constexpr (KIND == AHEAD)
-        if (knight)
-            return false;   // two grids, read at once by the walk to come
     if (ax == 1 && ay == 2 && sight_passes(cave, y1 + sy, x1))
         return true;
     if (ay == 1 && ax == 2 && sight_passes(cave, y1, x1 + sx))
@@ -150,6 +189,32 @@ static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop,
             qy -= f1;
         } else {
             ty = y1;
+        }
+        if (y1 >= 0 && y1 < MAX_HGT && x1 >= 0 && x1 < MAX_WID && y2 >= 0 && y2 < MAX_HGT && x2 >= 0 &&
+            x2 < MAX_WID) {
+            // The same grids, a row at a time: the grids a row examines are
+            // one run of columns, read from the bitmap at once. A row takes
+            // k grids, k the fewest steps that bring qy to f2; when qy passes
+            // f2 the next row begins below the last of them. A line between
+            // two grids of the level stays on it.
+            int start = tx;
+            while (tx != x2) {
+                int left = (x2 - tx) * sx;
+                int k = (f2 - qy + m - 1) / m;
+                if (k > left)
+                    return walk.passes_run(ty, start, x2 - sx) && walk.clear();
+                int last = tx + (k - 1) * sx;
+                qy += k * m;
+                if (!walk.passes_run(ty, start, last))
+                    return false;
+                ty += sy;
+                start = qy > f2 ? last : last + sx;
+                qy -= f1;
+                tx = last + sx;
+            }
+            if (start != tx && !walk.passes_run(ty, start, start))
+                return false;
+            return walk.clear();
         }
         while (tx != x2) {
             if (!walk.passes(ty, tx))
@@ -223,14 +288,6 @@ bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
         return false;
     int stop;
     return los_in_cave(cave, y1, x1, y2, x2, &stop);
-}
-
-void prefetch_sight_line(level_cave cave, int y1, int x1, int y2, int x2, int grids)
-{
-    if (!cave)
-        return;
-    int stop;
-    los_walk<AHEAD>(cave, y1, x1, y2, x2, &stop, grids);
 }
 
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)

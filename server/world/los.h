@@ -18,9 +18,6 @@ bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2);
 // stops sight nearest (y2, x2), which keeps the line blocked while it still
 // stops sight; -1 when no single grid decides (a knight's move).
 bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int *witness);
-// Asks for the first `grids` grids that a sight line from (y1, x1) to
-// (y2, x2) examines, ahead of its walk; reads and changes nothing.
-void prefetch_sight_line(level_cave cave, int y1, int x1, int y2, int x2, int grids);
 bool path_is_clear(const worldpos *wpos, int y1, int x1, int y2, int x2);
 bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2);
 // Moves (y, x), a grid of the line from (y1, x1) through (y2, x2), one grid on.

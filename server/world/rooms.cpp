@@ -45,9 +45,8 @@ static void room_floor(const worldpos *wpos, int y, int x, uint16_t bits)
 // Walls of the plain rooms are written directly.
 static void room_wall(const worldpos *wpos, int y, int x, int feat)
 {
-    grid_cell_type *c = cell_at(wpos, y, x);
-    if (c)
-        c->feature = (uint8_t)feat;
+    if (cell_at(wpos, y, x))
+        set_grid_feature(find_level_cave(wpos), y, x, feat);
 }
 
 static void room_set_feat(const worldpos *wpos, int y, int x, int feat)
@@ -233,7 +232,7 @@ void mark_room_flood(const worldpos *wpos, int x, int y, bool lit, int x1, int y
         if (!gen_feat_is(c->feature, FF_FLOOR)) {
             bool granite = c->feature == FEAT_GRANITE;
             if (granite)
-                c->feature = outer_wall_feature;
+                set_grid_feature(cave, gy, gx, outer_wall_feature);
             if (lit && (granite || c->feature == FEAT_PERM_INNER))
                 c->info |= CELL_GLOW;
             continue;

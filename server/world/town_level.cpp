@@ -39,7 +39,7 @@ static uint32_t town_seed(const worldpos *wpos)
 
 static void set_feat(level_cave cave, int y, int x, int feat)
 {
-    cave[y][x].feature = (uint8_t)feat;
+    set_grid_feature(cave, y, x, feat);
 }
 
 void build_town_level(const worldpos *wpos)

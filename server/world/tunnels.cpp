@@ -129,7 +129,7 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
             for (int y = row1 - 2; y <= row1 + 2; y++)
                 for (int x = col1 - 2; x <= col1 + 2; x++)
                     if (gen_in_array(y, x) && cave[y][x].feature == outer_wall_feature)
-                        cave[y][x].feature = FEAT_WALL_SOLID;
+                        set_grid_feature(cave, y, x, FEAT_WALL_SOLID);
         } else if (c->info & CELL_ROOM) {
             row1 = tr;
             col1 = tc;
@@ -168,7 +168,7 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
         if (j >= s->wall_count)
             continue;
         int py = s->wall_grids[j].y, px = s->wall_grids[j].x;
-        cave[py][px].feature = cave[y][x].feature;
+        set_grid_feature(cave, py, px, cave[y][x].feature);
         apply_trap_chance(wpos, py, px);
         if (!(i & 1))
             i++;
@@ -219,7 +219,7 @@ void lay_wall_vein(const worldpos *wpos, int feature, int chance)
             int nf = feature;
             if (chance && rand_int(chance) == 0)
                 nf += feature == FEAT_SAND ? 2 : 4;
-            c->feature = (uint8_t)nf;
+            set_grid_feature(cave, ty, tx, nf);
         }
         y += key_dy[dir];
         x += key_dx[dir];

@@ -1337,7 +1337,7 @@ static void vault_shaped(const worldpos *wpos, int yc, int xc, int xsize, int ys
                 continue;
             c->info = (uint16_t)((c->info | CELL_VAULT) & ~CELL_ROOM);
             if (dist(y, x) > w - 1)
-                c->feature = FEAT_GRANITE;
+                set_grid_feature(find_level_cave(wpos), y, x, FEAT_GRANITE);
             else
                 place_random_floor(wpos, y, x);
         }

@@ -644,7 +644,7 @@ void cave_set_feat(const worldpos *wpos, int y, int x, int feat)
         if (std::find(std::begin(allowed), std::end(allowed), c->feature) == std::end(allowed))
             return;
     }
-    c->feature = (uint8_t)feat;
+    set_grid_feature(cave, y, x, feat);
     if (generating_level)
         return;
     for (int i = 1; i <= NumPlayers; i++) {

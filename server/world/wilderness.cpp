@@ -206,7 +206,7 @@ void set_inner(level_cave cave, int y, int x, int feat, uint16_t info)
 {
     if (!inner_grid(y, x))
         return;
-    cave[y][x].feature = (uint8_t)feat;
+    set_grid_feature(cave, y, x, feat);
     cave[y][x].info |= info;
 }
 
@@ -366,7 +366,7 @@ void blend_grid(level_cave cave, int y, int x, int ny, int nx)
     int here = cave[y][x].feature;
     if (f < 0 || here == FEAT_UP_STAIR || here == FEAT_DOWN_STAIR)
         return;
-    cave[y][x].feature = (uint8_t)f;
+    set_grid_feature(cave, y, x, f);
 }
 
 // The areas of a level: ellipses twice as wide as high with a ragged rim,
@@ -452,7 +452,7 @@ void paint_areas(const worldpos *wpos, level_cave cave, const wild_sector_type *
                 // same wherever the area reaches past the border.
                 int f = pick_terrain_feature(&area);
                 if (inner_grid(y, x))
-                    cave[y][x].feature = (uint8_t)f;
+                    set_grid_feature(cave, y, x, f);
             }
         if (dwelling)
             build_dwelling(wpos, cx, cy);
@@ -478,7 +478,7 @@ void dry_puddles(level_cave cave)
                     }
                 }
             if (!wet)
-                cave[y][x].feature = FEAT_SHAL_WATER;
+                set_grid_feature(cave, y, x, FEAT_SHAL_WATER);
         }
 }
 
@@ -764,7 +764,7 @@ void add_crop_field(const worldpos *wpos)
     int across = rand_int(2);
     for (int y = y1; y <= y2; y++)
         for (int x = x1; x <= x2; x++)
-            cave[y][x].feature = FEAT_CROP_FIELD;
+            set_grid_feature(cave, y, x, FEAT_CROP_FIELD);
 
     bool grows = !(wild_grid[wpos->wy][wpos->wx].flags & WILD_OBJECTS_DONE);
     quick_state_scope keep_sequence;
@@ -772,7 +772,7 @@ void add_crop_field(const worldpos *wpos)
         for (int x = x1 + 1; x <= x2 - 1; x++) {
             if (!(across ? (x & 1) : (y & 1)))
                 continue;
-            cave[y][x].feature = FEAT_CROP_ROW;
+            set_grid_feature(cave, y, x, FEAT_CROP_ROW);
             if (rand_int(100) >= 40)
                 continue;
             // Kind 4 is a patch of mushrooms of any sort.
@@ -963,12 +963,12 @@ void generate_wild_level(const worldpos *wpos)
     invoke_hooks(HOOK_WILD_GEN, "d", wpos->wy * MAX_WILD_X + wpos->wx);
 
     for (int x = 0; x < MAX_WID; x++) {
-        cave[0][x].feature = FEAT_BORDER;
-        cave[MAX_HGT - 1][x].feature = FEAT_BORDER;
+        set_grid_feature(cave, 0, x, FEAT_BORDER);
+        set_grid_feature(cave, MAX_HGT - 1, x, FEAT_BORDER);
     }
     for (int y = 0; y < MAX_HGT; y++) {
-        cave[y][0].feature = FEAT_BORDER;
-        cave[y][MAX_WID - 1].feature = FEAT_BORDER;
+        set_grid_feature(cave, y, 0, FEAT_BORDER);
+        set_grid_feature(cave, y, MAX_WID - 1, FEAT_BORDER);
     }
 
     {
@@ -986,7 +986,7 @@ void generate_wild_level(const worldpos *wpos)
         // of reserved rectangles and house interiors go with the old layout.
         for (int y = INNER_TOP; y <= INNER_BOTTOM; y++)
             for (int x = INNER_LEFT; x <= INNER_RIGHT; x++) {
-                cave[y][x].feature = (uint8_t)pick_terrain_feature(&mix);
+                set_grid_feature(cave, y, x, pick_terrain_feature(&mix));
                 cave[y][x].info = 0;
             }
 
@@ -1022,10 +1022,10 @@ void generate_wild_level(const worldpos *wpos)
     relink_monster_grids();
 
     if ((w->flags & WILD_HAS_TOWER) && can_go_up_from(wpos, 1) && inner_grid(w->up_y, w->up_x))
-        cave[w->up_y][w->up_x].feature = FEAT_UP_STAIR;
+        set_grid_feature(cave, w->up_y, w->up_x, FEAT_UP_STAIR);
     if ((w->flags & WILD_HAS_DUNGEON) && can_go_down_from(wpos, 1) &&
         inner_grid(w->down_y, w->down_x))
-        cave[w->down_y][w->down_x].feature = FEAT_DOWN_STAIR;
+        set_grid_feature(cave, w->down_y, w->down_x, FEAT_DOWN_STAIR);
 
     if (surface_daytime())
         light_level(wpos);

@@ -1,5 +1,7 @@
 #include "world/world_tables.h"
 
+#include "world/cave.h"
+
 #include "data/config.h"
 #include "data/info_terrain.h"
 
@@ -71,4 +73,6 @@ void fill_world_tables()
     world_options.henc_strictness = cfg.henc_strictness;
     world_options.anti_arts_wild = cfg.anti_arts_wild;
     world_options.door_bump_open = cfg.door_bump_open;
+    // Levels already in memory see through their grids by the new flags.
+    refresh_all_level_sight();
 }

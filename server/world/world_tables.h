@@ -10,7 +10,9 @@
 
 constexpr int WORLD_FEATURE_COUNT = 256;
 
-// Flag word of each terrain feature, indexed by feature number.
+// Flag word of each terrain feature, indexed by feature number. The levels'
+// sight bitmaps follow FF_FLOOR: whoever changes the flags while levels are
+// in memory calls refresh_all_level_sight (world/cave.h) after.
 extern uint32_t world_feature_flags[WORLD_FEATURE_COUNT];
 
 // The feature shown in place of each feature, and the shimmer colours.

@@ -95,7 +95,7 @@ public:
         return s;
     }
     int feature(int y = 5, int x = 6) const { return cave[y][x].feature; }
-    void set_feature(int f, int y = 5, int x = 6) { cave[y][x].feature = (uint8_t)f; }
+    void set_feature(int f, int y = 5, int x = 6) { set_grid_feature(cave, y, x, f); }
 
     void give(int slot, int k, int number, int pval = 0)
     {

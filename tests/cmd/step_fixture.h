@@ -64,7 +64,7 @@ protected:
               "#.......#",
               "#########"},
              4, 1);
-        cave[5][6].feature = (uint8_t)east_feature;
+        set_grid_feature(cave, 5, 6, east_feature);
         player_type *p = place("Walker", 5, 5);
         p->energy = 1000;
         return p;

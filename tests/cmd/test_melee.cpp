@@ -390,14 +390,14 @@ TEST_F(Melee, PetSwapNeedsAGridThePlayerCanEnter)
     level_cave cave = find_level_cave(&p->wpos);
     int py = p->py, px = p->px, my = mon.my, mx = mon.mx;
 
-    cave[my][mx].feature = FEAT_TREE;   // no walking into trees
+    set_grid_feature(cave, my, mx, FEAT_TREE);   // no walking into trees
     attack_monster(1, my, mx, 1);
     EXPECT_EQ(p->py, py);
     EXPECT_EQ(p->px, px);
     EXPECT_EQ(cave[my][mx].occupant, m);
     EXPECT_EQ(told(1).find("You"), std::string::npos);
 
-    cave[my][mx].feature = TEST_FLOOR;
+    set_grid_feature(cave, my, mx, TEST_FLOOR);
     p->confused = 5;
     attack_monster(1, my, mx, 1);
     EXPECT_EQ(cave[my][mx].occupant, m) << "a confused owner does not swap";

@@ -231,7 +231,7 @@ TEST_F(Missile, ThrownPotionShattersOnlyOnImpact)
 
     // A wall two grids west.
     level_cave c = find_level_cave(&p->wpos);
-    c[p->py][p->px - 2].feature = 0;
+    set_grid_feature(c, p->py, p->px - 2, 0);
     world_feature_flags[0] = 0;
     p->inventory[0] = potion;
     p->energy = 10000;

@@ -44,7 +44,7 @@ protected:
         cave = make_level(here);
         for (int y = 3; y <= 7; y++)
             for (int x = 3; x <= 7; x++)
-                cave[y][x].feature = FEAT_FLOOR;
+                set_grid_feature(cave, y, x, FEAT_FLOOR);
         p = add_player("Finder", 100);
         p->wpos = here;
         p->py = 5;
@@ -376,7 +376,7 @@ TEST_F(PickupTest, DeepWaterSoaksThePackNowAndThen)
         {"under the pack cover",
          [&](player_type *q) { q->inventory[INVEN_TOOL] = make(cover, 1); }, 0, 0},
     };
-    cave[5][5].feature = FEAT_DEEP_WATER;
+    set_grid_feature(cave, 5, 5, FEAT_DEEP_WATER);
     for (const soak_case &c : cases) {
         SCOPED_TRACE(c.what);
         for (object_type &o : p->inventory)
@@ -416,7 +416,7 @@ TEST_F(PickupTest, SearchingFindsSecretDoorsUnlessHeCannot)
     };
     for (const search_case &c : cases) {
         SCOPED_TRACE(c.what);
-        cave[4][5].feature = FEAT_SECRET_DOOR;
+        set_grid_feature(cave, 4, 5, FEAT_SECRET_DOOR);
         grid_special_type *d = add_grid_special(&cave[4][5], SPECIAL_SECRET_DOOR);
         ASSERT_NE(d, nullptr);
         p->skill_srh = (int16_t)c.skill;

@@ -49,7 +49,7 @@ public:
         for (size_t r = 0; r < rows.size(); r++)
             for (size_t c = 0; c < rows[r].size(); c++)
                 if (rows[r][c] == '+')
-                    cave[AT + r][AT + c].feature = FEAT_OPEN_DOOR;
+                    set_grid_feature(cave, AT + r, AT + c, FEAT_OPEN_DOOR);
         player_type *p = place("Runner", AT + y, AT + x);
         for (size_t r = 0; r < rows.size(); r++)
             for (size_t c = 0; c < rows[r].size(); c++)

@@ -241,7 +241,7 @@ TEST_F(StepTest, TheStairsDownRequestTheLevelBelow)
     cmd_go_up(1);   // nothing above: refused for free
     EXPECT_EQ(p->energy, 1000 - SURFACE_TURN);
 
-    cave[5][5].feature = FEAT_DOWN;
+    set_grid_feature(cave, 5, 5, FEAT_DOWN);
     cmd_go_down(1);
     EXPECT_EQ(p->wpos.wz, -1);
     EXPECT_EQ(p->new_level_flag, 1);
@@ -321,7 +321,7 @@ TEST_F(StepTest, StairsBothWays)
             st->flags1 = st->flags2 = 0;
         here.wz = (int16_t)c.wz;
         player_type *p = corridor(c.feature == FEAT_FLOOR ? FEAT_FLOOR : FEAT_GRANITE);
-        cave[5][5].feature = (uint8_t)c.feature;
+        set_grid_feature(cave, 5, 5, c.feature);
         p->max_dlv = 100;
         if (c.setup)
             c.setup(p);

@@ -378,7 +378,7 @@ TEST_F(UseItemTest, FoodRulesForRaceAndDrink)
 
 TEST_F(UseItemTest, TheLastDraughtDriesTheFountain)
 {
-    cave[5][5].feature = FEAT_FOUNTAIN;
+    set_grid_feature(cave, 5, 5, FEAT_FOUNTAIN);
     grid_special_type *sp = add_grid_special(&cave[5][5], SPECIAL_FOUNTAIN);
     sp->data.bytes[0] = 34;   // cure light wounds
     sp->data.bytes[1] = 1;
@@ -393,7 +393,7 @@ TEST_F(UseItemTest, TheLastDraughtDriesTheFountain)
 
 TEST_F(UseItemTest, ABottleFilledWithAFullPackLeavesThePotionOnThePlayersGrid)
 {
-    cave[5][5].feature = FEAT_FOUNTAIN;
+    set_grid_feature(cave, 5, 5, FEAT_FOUNTAIN);
     grid_special_type *sp = add_grid_special(&cave[5][5], SPECIAL_FOUNTAIN);
     sp->data.bytes[0] = 34;
     sp->data.bytes[1] = 3;
@@ -422,7 +422,7 @@ TEST_F(UseItemTest, FountainGuardsByDepthAndAGuardTheMonsterFileLacks)
         EXPECT_TRUE(r == 303 || r == 923 || r == 926) << r;
     }
     // No monster file here: every guard roll is logged and skipped.
-    cave[5][5].feature = FEAT_FOUNTAIN;
+    set_grid_feature(cave, 5, 5, FEAT_FOUNTAIN);
     grid_special_type *sp = add_grid_special(&cave[5][5], SPECIAL_FOUNTAIN);
     sp->data.bytes[0] = 34;
     sp->data.bytes[1] = 250;
@@ -490,8 +490,8 @@ TEST_F(UseItemTest, ABottleWithNoRoomAnywhereForThePotionComesBack)
 {
     for (int y = 4; y <= 6; y++)
         for (int x = 3; x <= 7; x++)
-            cave[y][x].feature = FEAT_GRANITE;
-    cave[5][5].feature = FEAT_FOUNTAIN;
+            set_grid_feature(cave, y, x, FEAT_GRANITE);
+    set_grid_feature(cave, 5, 5, FEAT_FOUNTAIN);
     grid_special_type *sp = add_grid_special(&cave[5][5], SPECIAL_FOUNTAIN);
     sp->data.bytes[0] = 34;
     sp->data.bytes[1] = 3;
@@ -810,8 +810,8 @@ TEST_F(DeviceTest, ASplitWithNoRoomInThePackGoesToTheFloorOrNotAtAll)
     // No grid takes it either: the stack stays whole and bears the charge.
     for (int y = 4; y <= 6; y++)
         for (int x = 3; x <= 7; x++)
-            cave[y][x].feature = FEAT_GRANITE;
-    cave[5][5].feature = FEAT_FOUNTAIN;
+            set_grid_feature(cave, y, x, FEAT_GRANITE);
+    set_grid_feature(cave, 5, 5, FEAT_FOUNTAIN);
     carry_device(0, d.rod_doors, 3, 0);
     said = run([] { cmd_zap_rod(1, 0); });
     EXPECT_FALSE(told(said, "You unstack your rod."));
@@ -920,9 +920,9 @@ TEST_F(AmmoTest, SlingShotsComeFromTheFirstRubbleInKeypadOrder)
         SCOPED_TRACE(c.name);
         for (int y = 4; y <= 6; y++)
             for (int x = 4; x <= 6; x++)
-                cave[y][x].feature = FEAT_FLOOR;
+                set_grid_feature(cave, y, x, FEAT_FLOOR);
         for (auto [dy, dx] : c.rubble)
-            cave[5 + dy][5 + dx].feature = FEAT_RUBBLE;
+            set_grid_feature(cave, 5 + dy, 5 + dx, FEAT_RUBBLE);
         std::memset((void *)p->inventory, 0, sizeof(object_type) * INVEN_PACK);
         said = run([] { cmd_make_ammo(1); });
         EXPECT_TRUE(told(said, "You make some ammo."));

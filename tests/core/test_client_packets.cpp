@@ -517,10 +517,10 @@ TEST_F(client_packets_test, rest_takes_its_energy_and_never_on_a_void_jumpgate)
     p->mhp = 10;
     p->chp = 5;
     p->energy = 800;
-    cave[5][5].feature = 160;
+    set_grid_feature(cave, 5, 5, 160);
     EXPECT_EQ(feed(0, {112}), 2);
     EXPECT_EQ(p->resting, 0);
-    cave[5][5].feature = 1;
+    set_grid_feature(cave, 5, 5, 1);
     EXPECT_EQ(feed(0, {112}), 2);
     EXPECT_EQ(p->resting, 1);
     EXPECT_EQ(p->energy, 800 - (10 * 75 - 1));

@@ -327,7 +327,7 @@ TEST_F(FormUpkeep, DrowningAndAnoxiaByForm)
     for (const water_case &c : cases) {
         SCOPED_TRACE(c.name);
         rand_seed_table(5);
-        find_level_cave(&p->wpos)[p->py][p->px].feature = (uint8_t)c.feature;
+        set_grid_feature(find_level_cave(&p->wpos), p->py, p->px, c.feature);
         p->body_monster = c.form;
         races[FORM].flags3 = c.flags3;
         races[FORM].flags7 = c.flags7;

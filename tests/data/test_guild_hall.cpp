@@ -84,10 +84,10 @@ TEST_F(GuildHallTest, InteriorSurvivesARestartWithHousesRemovedBeforeIt)
     for (int i = 0; i < num_houses; i++)
         wild_add_uhouse(&houses[i]);
     // The guild builds inside: a wall, a keyed door and a plain closed door.
-    cave[21][41].feature = FEAT_GRANITE;
-    cave[21][42].feature = FEAT_HOUSE_DOOR;
+    set_grid_feature(cave, 21, 41, FEAT_GRANITE);
+    set_grid_feature(cave, 21, 42, FEAT_HOUSE_DOOR);
     set_key_door_code(add_grid_special(&cave[21][42], SPECIAL_KEY_DOOR), 0x1234);
-    cave[22][43].feature = FEAT_HOUSE_DOOR;
+    set_grid_feature(cave, 22, 43, FEAT_HOUSE_DOOR);
 
     free_level_cave(&here);
     cave = nullptr;

@@ -19,6 +19,7 @@
 #include "player/kill_quest.h"
 #include "player/party.h"
 #include "support/fixtures.h"
+#include "support/sight_bitmap.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
 #include "world/level_util.h"
@@ -123,7 +124,7 @@ void build_world()
     alloc_level_cave(&SURFACE);
     level_cave s = find_level_cave(&SURFACE);
     for (int x = 0; x < MAX_WID; x++)
-        s[10][x].feature = (uint8_t)(x % 7);
+        set_grid_feature(s, 10, x, (x % 7));
     s[11][12].info = 0x0202;
     adjust_level_players(&SURFACE, 1, false);
     set_key_door_code(add_grid_special(&s[7][5], SPECIAL_KEY_DOOR), 4242);
@@ -133,7 +134,7 @@ void build_world()
     level_cave f = find_level_cave(&FLOOR);
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
-            f[y][x].feature = (x + y) % 3 ? 56 : 1;
+            set_grid_feature(f, y, x, (x + y) % 3 ? 56 : 1);
     set_level_down_x(&FLOOR, 9);
     set_level_up_y(&FLOOR, 8);
     find_stack_floor(&FLOOR)->flags = 0x40;
@@ -377,9 +378,14 @@ protected:
             set_store_kinds();
             set_object_kinds();
             state_file_read = false;
+            // Floor lets sight pass: the levels read must show it in their
+            // sight bitmaps ("sight" lists the grids that do not).
+            world_feature_flags[FEAT_FLOOR] = FF_FLOOR;
             bool ok = load_server_state();
-            if (ok && state_file_read)
+            if (ok && state_file_read) {
                 write_file(dir.file("loaded"), describe_world());
+                write_file(dir.file("sight"), sight_bitmap_mismatches());
+            }
             _exit(ok ? (state_file_read ? 0 : 2) : 1);
         });
     }
@@ -394,6 +400,7 @@ TEST_F(ServerState, PopulatedWorldComesBackSectionBySection)
     EXPECT_NE(saved.find("+2:4242"), std::string::npos);
     EXPECT_NE(saved.find("+4:Welcome"), std::string::npos);
     EXPECT_NE(saved.find("monsters: 20@-2:5,9 30/40 s110 e3 21@-2:6,9 31/40"), std::string::npos);
+    EXPECT_EQ(read_file(dir.file("sight")), "");
     // Compared line by line so a failure names its section.
     size_t a = 0, b = 0;
     while (a < saved.size() || b < loaded.size()) {

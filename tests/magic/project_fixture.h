@@ -67,7 +67,7 @@ protected:
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
                 if (y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1)
-                    cave[y][x].feature = FEAT_GRANITE;
+                    set_grid_feature(cave, y, x, FEAT_GRANITE);
     }
 
     // A corridor along row 10 from column 5 to `end`, granite around it.

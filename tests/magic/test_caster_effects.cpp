@@ -170,14 +170,14 @@ TEST_F(caster, LockingADoor)
     };
     for (const lock_case &k : cases) {
         SCOPED_TRACE(k.feat);
-        cave[20][21].feature = (uint8_t)k.feat;
+        set_grid_feature(cave, 20, 21, k.feat);
         packet_capture cap;
         wizard_lock(1, k.dir);
         EXPECT_EQ(cave[20][21].feature, k.after);
         EXPECT_EQ(said(cap), std::vector<std::string>{k.text});
     }
     // Direction 38 then 39 in one go: a door made fast says so the second time.
-    cave[20][19].feature = 38;
+    set_grid_feature(cave, 20, 19, 38);
     packet_capture cap;
     wizard_lock(1, 4);
     wizard_lock(1, 4);

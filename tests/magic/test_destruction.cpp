@@ -59,8 +59,8 @@ protected:
     {
         for (int y = 18; y <= 22; y++)
             for (int x = 18; x <= 24; x++)
-                cave[y][x].feature = FEAT_GRANITE;
-        cave[20][20].feature = FEAT_FLOOR;
+                set_grid_feature(cave, y, x, FEAT_GRANITE);
+        set_grid_feature(cave, 20, 20, FEAT_FLOOR);
     }
 };
 
@@ -90,7 +90,7 @@ TEST_F(destruction, ProtectedPlacesStayAsTheyAre)
             find_stack_floor(&here)->flags |= LF_NO_DESTROY;
         }
         for (int x = 30; x <= 50; x++)
-            cave[30][x].feature = FEAT_GRANITE;
+            set_grid_feature(cave, 30, x, FEAT_GRANITE);
         std::vector<int> before = features(30, 40, 10);
         int m = monster(1, 31, 40);
         for (uint32_t seed = 1; seed <= 5; seed++) {
@@ -113,7 +113,7 @@ TEST_F(destruction, DestructionBlindsUnlessResistedAndSparesWhatItMust)
     int plain = monster(1, 21, 21);
     int held = monster(2, 19, 19);
     cave[18][22].info |= CELL_VAULT;
-    cave[18][22].feature = FEAT_FLOOR;
+    set_grid_feature(cave, 18, 22, FEAT_FLOOR);
     add_grid_special(&cave[22][18], SPECIAL_KEY_DOOR);
     packet_capture cap;
     packet_capture_player = 1;
@@ -223,13 +223,13 @@ TEST_F(destruction, WipeLeavesMonstersHeldToTheirPlace)
 {
     for (int y = 28; y <= 32; y++)
         for (int x = 38; x <= 42; x++) {
-            cave[y][x].feature = FEAT_GRANITE;
+            set_grid_feature(cave, y, x, FEAT_GRANITE);
             cave[y][x].info |= CELL_ROOM;
         }
     int held = monster(2, 30, 41);
     int plain = monster(1, 30, 39);
     int o = drop(add_kind("stone", TV_BOTTLE, 1), 29, 40);
-    cave[29][40].feature = FEAT_FLOOR;
+    set_grid_feature(cave, 29, 40, FEAT_FLOOR);
     cave[31][40].info |= CELL_VAULT;
     wipe_spell(&here, 30, 40, 1);
     EXPECT_EQ(cave[30][40].feature, FEAT_FLOOR);

@@ -98,8 +98,8 @@ TEST_F(detect, TheAreaOfARadius)
 
 TEST_F(detect, TreasureForEverybodyAndGoldForTheCaster)
 {
-    cave[20][22].feature = FEAT_MAGMA_ORE;
-    cave[20][23].feature = FEAT_QUARTZ_TREASURE;
+    set_grid_feature(cave, 20, 22, FEAT_MAGMA_ORE);
+    set_grid_feature(cave, 20, 23, FEAT_QUARTZ_TREASURE);
     int copper = add_kind("copper", TV_GOLD, 1);
     ann->d_attr[copper] = 1;
     ann->d_char[copper] = '$';
@@ -129,10 +129,10 @@ TEST_F(detect, TreasureForEverybodyAndGoldForTheCaster)
 
 TEST_F(detect, DoorsTrapsAndStairs)
 {
-    cave[20][22].feature = FEAT_SECRET_DOOR;
+    set_grid_feature(cave, 20, 22, FEAT_SECRET_DOOR);
     add_grid_special(&cave[20][22], SPECIAL_SECRET_DOOR);
-    cave[20][23].feature = FEAT_DOWN_STAIR;
-    cave[20][24].feature = FEAT_STORE_ENTRANCE;
+    set_grid_feature(cave, 20, 23, FEAT_DOWN_STAIR);
+    set_grid_feature(cave, 20, 24, FEAT_STORE_ENTRANCE);
     grid_special_type *trap = add_grid_special(&cave[21][21], SPECIAL_TRAP);
     trap->data.bytes[0] = 5;
     int chest = drop(add_kind("chest", TV_CHEST, 1), 19, 19);
@@ -151,7 +151,7 @@ TEST_F(detect, DoorsTrapsAndStairs)
 
 TEST_F(detect, SearchingFindsByChance)
 {
-    cave[20][22].feature = FEAT_SECRET_DOOR;
+    set_grid_feature(cave, 20, 22, FEAT_SECRET_DOOR);
     grid_special_type *trap = add_grid_special(&cave[21][21], SPECIAL_TRAP);
     trap->data.bytes[0] = 5;
     ann->lev = 0;
@@ -273,7 +273,7 @@ TEST_F(detect, StairCreation)
     EXPECT_EQ(cave[20][20].feature, FEAT_DOWN_STAIR);
     // A grid that may not be overwritten.
     world_feature_flags[FEAT_PERM_SOLID] = FF_PERMANENT;
-    cave[20][20].feature = FEAT_PERM_SOLID;
+    set_grid_feature(cave, 20, 20, FEAT_PERM_SOLID);
     packet_capture cap;
     stair_creation(1);
     EXPECT_EQ(said(cap), std::vector<std::string>{"The object resists the spell."});

@@ -101,7 +101,7 @@ TEST_F(hit_packets, ABloodBondEndIsBroadcastAndTheLoserMovesOnTheMaps)
         for (int x = 0; x < MAX_WID; x++) {
             cave[y][x].info |= CELL_GLOW;
             if (y >= 22)
-                cave[y][x].feature = FEAT_GRANITE;
+                set_grid_feature(cave, y, x, FEAT_GRANITE);
         }
     player_type *ann = fighter("Ann", 10, 45);
     player_type *bob = fighter("Bob", 10, 47);

@@ -132,7 +132,7 @@ TEST_F(HouseBuildingTest, AWalkFailsOnADiagonalOnStairsOrWhenItRunsOutOfSteps)
         std::function<void()> prepare;
     } cases[] = {
         {"a diagonal step", "eem", [] {}},
-        {"stairs on the way", "eee", [this] { cave[20][22].feature = FEAT_UP_STAIR; }},
+        {"stairs on the way", "eee", [this] { set_grid_feature(cave, 20, 22, FEAT_UP_STAIR); }},
         {"another house's grid", "eee", [this] { cave[20][23].info |= CELL_VAULT; }},
         {"twenty-five steps without coming back", repeat('e', 25), [] {}},
     };
@@ -198,7 +198,7 @@ TEST_F(HouseBuildingTest, NoBuildInOrNearATownAndNoneOnAHouseWall)
     EXPECT_EQ(cave[20][20].feature, FEAT_FLOOR);
 
     wild_grid[here.wy][here.wx].terrain = 0;
-    cave[20][20].feature = FEAT_HOUSE_WALL;
+    set_grid_feature(cave, 20, 20, FEAT_HOUSE_WALL);
     cap.clear();
     house_creation(1, true, false);
     EXPECT_EQ(parse_messages(cap.bytes()), (std::vector<std::string>{"Your foundations were laid insecurely"}));

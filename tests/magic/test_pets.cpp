@@ -63,7 +63,7 @@ TEST_F(pets, PetsRefuseBadGridsAndRacesAndLearnFromDepth)
     r_info[5].flags1 |= RF1_UNIQUE;
     race(6, "breeder", 5).flags7 |= RF7_MULTIPLY;
     monster(5, 12, 12);
-    cave[13][13].feature = FEAT_GRANITE;
+    set_grid_feature(cave, 13, 13, FEAT_GRANITE);
     struct refusal {
         const char *name;
         int y, x, r_idx;
@@ -200,7 +200,7 @@ TEST_F(golems, LifeInfusionsAreHeldToTheByteAndSpaceIsNeeded)
     again();
     ann->id = 300;
     for (auto [y, x] : {std::pair{9, 9}, {10, 9}, {9, 10}})
-        cave[y][x].feature = FEAT_GRANITE;
+        set_grid_feature(cave, y, x, FEAT_GRANITE);
     carry(0, body);
     packet_capture cap;
     golem_creation(1, 2);

@@ -15,7 +15,7 @@ using project_engine = ProjectTest;
 TEST_F(project_engine, BoltStrikesTheWallAndBallBurstsBeforeIt)
 {
     corridor(30);
-    cave[10][13].feature = FEAT_GRANITE;
+    set_grid_feature(cave, 10, 13, FEAT_GRANITE);
     place("Ann", 10, 5);
     EXPECT_FALSE(project(-1, 0, &here, 10, 16, 10, GF_LITE, PROJECT_GRID, ""));
     EXPECT_TRUE(lit(10, 13));
@@ -23,7 +23,7 @@ TEST_F(project_engine, BoltStrikesTheWallAndBallBurstsBeforeIt)
 
     fresh();
     corridor(30);
-    cave[10][13].feature = FEAT_GRANITE;
+    set_grid_feature(cave, 10, 13, FEAT_GRANITE);
     place("Ann", 10, 5);
     project(-1, 1, &here, 10, 16, 10, GF_LITE, PROJECT_GRID, "");
     for (int x : {11, 12, 13})
@@ -35,7 +35,7 @@ TEST_F(project_engine, BoltStrikesTheWallAndBallBurstsBeforeIt)
 TEST_F(project_engine, JumpAndProjectorsActAtTheTargetOnly)
 {
     corridor(30);
-    cave[10][13].feature = FEAT_GRANITE;
+    set_grid_feature(cave, 10, 13, FEAT_GRANITE);
     place("Ann", 10, 5);
     project(-1, 1, &here, 10, 16, 10, GF_LITE, PROJECT_GRID | PROJECT_JUMP, "");
     for (int x : {15, 16, 17})

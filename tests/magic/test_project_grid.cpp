@@ -58,7 +58,7 @@ TEST_F(project_grid, TypesByFeature)
         fresh();
         open_level();
         onlooker("Ann", 20, 10);
-        cave[20][20].feature = (uint8_t)k.feat;
+        set_grid_feature(cave, 20, 20, k.feat);
         cave[20][20].info |= CELL_LIT;
         Players_real[1]->cave_flag[20][20] |= GRID_REMEMBERED;
         packet_capture cap;
@@ -99,7 +99,7 @@ TEST_F(project_grid, DoorAndTrapDestructionTakeTrapsAway)
         open_level();
         onlooker("Ann", 20, 10);
         grid_cell_type *c = &cave[20][20];
-        c->feature = (uint8_t)k.feat;
+        set_grid_feature(cave, 20, 20, k.feat);
         c->info |= CELL_LIT;
         ASSERT_NE(add_grid_special(c, SPECIAL_TRAP), nullptr);
         Players_real[1]->cave_flag[20][20] |= GRID_REMEMBERED;
@@ -116,7 +116,7 @@ TEST_F(project_grid, QuietCastersChangeGridsSilently)
 {
     open_level();
     onlooker("Ann", 20, 10);
-    cave[20][20].feature = FEAT_GRANITE;
+    set_grid_feature(cave, 20, 20, FEAT_GRANITE);
     Players_real[1]->cave_flag[20][20] |= GRID_REMEMBERED;
     packet_capture cap;
     EXPECT_FALSE(project(0, 0, &here, 20, 20, 50, GF_KILL_WALL, PROJECT_GRID, ""));
@@ -148,8 +148,8 @@ TEST_F(project_grid, TheStartTownIsSpared)
     here = {32, 32, 0};   // the start town of the fixture's world
     open_level();
     for (int typ : {GF_FIRE, GF_ACID, GF_KILL_WALL, GF_MAKE_DOOR, GF_STONE_WALL}) {
-        cave[20][20].feature = FEAT_TREE;
-        cave[21][21].feature = FEAT_GRANITE;
+        set_grid_feature(cave, 20, 20, FEAT_TREE);
+        set_grid_feature(cave, 21, 21, FEAT_GRANITE);
         project(0, 1, &here, 20, 20, 50, typ, PROJECT_GRID, "");
         project(0, 0, &here, 21, 21, 50, typ, PROJECT_GRID, "");
         EXPECT_EQ(cave[20][20].feature, FEAT_TREE) << typ;
@@ -167,7 +167,7 @@ TEST_F(project_grid, RubbleInATownSectorHidesNothing)
         onlooker("Ann", 40, 10);
         int found = 0;
         for (int x = 20; x < 120; x++) {
-            cave[20][x].feature = FEAT_RUBBLE;
+            set_grid_feature(cave, 20, x, FEAT_RUBBLE);
             cave[20][x].info |= CELL_LIT;
             packet_capture cap;
             packet_capture_player = 1;
@@ -200,7 +200,7 @@ TEST_F(project_grid, TrapDestructionTakesTheTrapAndLeavesTheLock)
 {
     open_level();
     onlooker("Ann", 20, 10);
-    cave[20][20].feature = FEAT_CLOSED_DOOR + 1;
+    set_grid_feature(cave, 20, 20, FEAT_CLOSED_DOOR + 1);
     cave[20][20].info |= CELL_LIT;
     ASSERT_TRUE(add_grid_special(&cave[20][20], SPECIAL_TRAP));
     packet_capture cap;

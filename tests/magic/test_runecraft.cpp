@@ -349,7 +349,7 @@ TEST_F(runecraft, stone_to_mud_digs_once_as_a_bolt_and_six_times_as_a_beam)
     for (int kind : {SV_RUNE2_BOLT, SV_RUNE2_BEAM}) {
         again();
         for (int x = 31; x <= 45; x++)
-            cave[30][x].feature = FEAT_GRANITE;
+            set_grid_feature(cave, 30, x, FEAT_GRANITE);
         cast(kind, SV_RUNE1_STONE_TO_MUD);
         int dug = 0;
         while (dug < 15 && cave[30][31 + dug].feature != FEAT_GRANITE)

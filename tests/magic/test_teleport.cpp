@@ -100,8 +100,8 @@ TEST_F(teleport, WhereEachMayLand)
 {
     // Granite all round but Ann's grid and one grid with an object.
     cave = make_level(here, FEAT_GRANITE);
-    cave[30][100].feature = FEAT_FLOOR;
-    cave[30][104].feature = FEAT_FLOOR;
+    set_grid_feature(cave, 30, 100, FEAT_FLOOR);
+    set_grid_feature(cave, 30, 104, FEAT_FLOOR);
     add_object(here, 30, 104, 0);
     teleport_player(1, 10);   // walled in: gives up
     EXPECT_EQ(ann->py, 30);
@@ -126,7 +126,7 @@ TEST_F(teleport, WhereEachMayLand)
     EXPECT_EQ(ann->px, 100);
     ann->death = 1;
     for (int x = 95; x <= 105; x++)
-        cave[37][x].feature = FEAT_FLOOR;
+        set_grid_feature(cave, 37, x, FEAT_FLOOR);
     teleport_player(1, 10);
     EXPECT_EQ(ann->py, 37);
 }
@@ -203,8 +203,8 @@ TEST_F(teleport, MonstersTeleportedAway)
     fresh();
     cave = make_level(here, FEAT_GRANITE);
     m = add_monster(here, 20, 50);
-    cave[20][50] = grid_cell_type();
-    cave[20][50].feature = FEAT_FLOOR;
+    clear_grid(cave, 20, 50);
+    set_grid_feature(cave, 20, 50, FEAT_FLOOR);
     cave[20][50].occupant = (int16_t)m;
     for (int dis : {10, 1, 0, -3, 1000})
         EXPECT_FALSE(teleport_away(m, dis));
@@ -263,7 +263,7 @@ TEST_F(teleport, ToAGridOnASmallFloor)
     cave = make_level(here, FEAT_GRANITE);
     for (int y = 1; y <= 20; y++)
         for (int x = 1; x <= 64; x++)
-            cave[y][x].feature = FEAT_FLOOR;
+            set_grid_feature(cave, y, x, FEAT_FLOOR);
     player_type *deep = place("Deep", 10, 10);
     teleport_player_to(2, 500, 1000);   // far past the floor's corner
     EXPECT_GE(deep->py, 19);
@@ -277,7 +277,7 @@ TEST_F(teleport, ToAGridOnASmallFloor)
     int oy = deep->py, ox = deep->px;
     for (int y = 1; y <= 20; y++)
         for (int x = 1; x <= 30; x++)
-            cave[y][x].feature = FEAT_GRANITE;
+            set_grid_feature(cave, y, x, FEAT_GRANITE);
     teleport_player_to(2, 1, 1);
     EXPECT_EQ(deep->py, oy);
     EXPECT_EQ(deep->px, ox);

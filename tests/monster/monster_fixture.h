@@ -82,7 +82,7 @@ public:
         level_cave c = find_level_cave(&w);
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                c[y][x].feature = FLOOR_FEATURE;
+                set_grid_feature(c, y, x, FLOOR_FEATURE);
     }
 
     grid_cell_type &grid(const worldpos &w, int y, int x) { return find_level_cave(&w)[y][x]; }

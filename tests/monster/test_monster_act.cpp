@@ -76,7 +76,7 @@ public:
         for (int y = 0; y < 40; y++)
             for (int x = 0; x < 50; x++) {
                 grid_cell_type &c = grid(here, y, x);
-                c.feature = FLOOR_FEATURE;
+                set_grid_feature(find_level_cave(&here), y, x, FLOOR_FEATURE);
                 c.occupant = 0;
                 c.first_object = 0;
                 c.effect = 0;
@@ -84,9 +84,9 @@ public:
             }
         for (int y = MY - 1; y <= MY + 1; y++)
             for (int x = MX - 1; x <= MX + 1; x++)
-                grid(here, y, x).feature = FEAT_PERM_SOLID;
-        grid(here, MY, MX).feature = FLOOR_FEATURE;
-        grid(here, GY, GX).feature = (uint8_t)feat;
+                set_grid_feature(find_level_cave(&here), y, x, FEAT_PERM_SOLID);
+        set_grid_feature(find_level_cave(&here), MY, MX, FLOOR_FEATURE);
+        set_grid_feature(find_level_cave(&here), GY, GX, feat);
         monster_race_type &r = race(1, "troll", level);
         r.flags1 = flags1;
         r.flags2 = flags2;
@@ -113,7 +113,7 @@ public:
         mon().mx = MX;
         mon().energy = COST;
         grid(here, MY, MX).occupant = (int16_t)m_idx;
-        grid(here, GY, GX).feature = (uint8_t)feat;
+        set_grid_feature(find_level_cave(&here), GY, GX, feat);
     }
     bool moved() { return mon().my == GY && mon().mx == GX; }
     bool spent() { return mon().energy == 0; }
@@ -395,7 +395,7 @@ TEST_F(MonsterAct, InterceptionSpendsTheTurnWithoutMoving)
     // A second player next to the monster who sees it and is a master of
     // interception: his chance is capped at 80 %.
     player_type *q = add_player(here, MY + 1, MX - 1 + 0);
-    grid(here, MY + 1, MX).feature = FEAT_PERM_SOLID;
+    set_grid_feature(find_level_cave(&here), MY + 1, MX, FEAT_PERM_SOLID);
     q->mon_vis[m_idx] = 1;
     q->s_info[SKILL_INTERCEPT].value = 50000;
     std::strcpy(q->name, "Warden");
@@ -479,7 +479,7 @@ TEST_F(MonsterAct, BreedingRefusedInTownsAndCrowds)
             wild_grid[here.wy][here.wx].level = 10;
             // Room around the breeder: the pocket is opened westwards.
             for (int y = MY - 1; y <= MY + 1; y++)
-                grid(here, y, MX - 1).feature = FLOOR_FEATURE;
+                set_grid_feature(find_level_cave(&here), y, MX - 1, FLOOR_FEATURE);
             for (int k = 0; k < neighbours; k++)
                 place(1, here, MY - 1 + k, MX - 1);
             int before = live_monster_count;
@@ -505,7 +505,7 @@ TEST_F(MonsterAct, UnseenPlayersAreMissed)
             scene(0, 0, 1, FLOOR_FEATURE);
             for (int y = MY - 1; y <= MY + 1; y++)
                 for (int x = MX - 1; x <= MX + 1; x++)
-                    grid(here, y, x).feature = FLOOR_FEATURE;
+                    set_grid_feature(find_level_cave(&here), y, x, FLOOR_FEATURE);
             p->invis = (int16_t)invis;
             p->ghost = ghost;
             p->cur_lite = lit;
@@ -589,7 +589,7 @@ public:
     {
         for (int y = 1; y < MAX_HGT - 1; y++)
             for (int x = 1; x < MAX_WID - 1; x++)
-                grid(here, y, x).feature = FLOOR_FEATURE;
+                set_grid_feature(find_level_cave(&here), y, x, FLOOR_FEATURE);
     }
 };
 
@@ -628,7 +628,7 @@ TEST_F(MonsterMove, FlightWithAndWithoutAHiddenGrid)
     // heads there.
     scene(0, 0, 5, FLOOR_FEATURE);
     open_field();
-    grid(here, MY - 1, MX + 1).feature = FEAT_GRANITE;
+    set_grid_feature(find_level_cave(&here), MY - 1, MX + 1, FEAT_GRANITE);
     mon().fear = 10;
     // (MY - 2, MX + 2) is hidden from the player at (20, 25) by the pillar.
     int dirs[MONSTER_MOVES];

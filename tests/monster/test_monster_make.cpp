@@ -27,13 +27,13 @@ TEST_F(MonsterMake, EachPlacementRuleRefuses)
         {"level not in memory", [&](worldpos &w, int &, int &, int &, int &) { w = {11, 11, 0}; }},
         {"row 0", [&](worldpos &, int &, int &, int &y, int &) { y = 0; }},
         {"column 197", [&](worldpos &, int &, int &, int &, int &x) { x = 197; }},
-        {"no floor", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).feature = 0; }},
+        {"no floor", [&](worldpos &w, int &, int &, int &y, int &x) { set_grid_feature(find_level_cave(&w), y, x, 0); }},
         {"occupied", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).occupant = -1; }},
         {"barred grid", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).info |= CELL_NO_MONSTER; }},
-        {"swamp", [&](worldpos &w, int &, int &, int &y, int &x) { grid(w, y, x).feature = SWAMP_FEATURE; }},
+        {"swamp", [&](worldpos &w, int &, int &, int &y, int &x) { set_grid_feature(find_level_cave(&w), y, x, SWAMP_FEATURE); }},
         {"glyph", [&](worldpos &w, int &, int &, int &y, int &x) {
              world_feature_flags[FEAT_GLYPH] = FF_FLOOR;
-             grid(w, y, x).feature = FEAT_GLYPH;
+             set_grid_feature(find_level_cave(&w), y, x, FEAT_GLYPH);
          }},
         {"house of a shallow sector", [&](worldpos &w, int &, int &, int &y, int &x) {
              w = here;
@@ -89,7 +89,7 @@ TEST_F(MonsterMake, EachPlacementRuleRefuses)
         // Put the grid and the players back for the next case.
         for (worldpos l : {deep, here})
             if (level_cave cv = find_level_cave(&l)) {
-                cv[10][10].feature = FLOOR_FEATURE;
+                set_grid_feature(cv, 10, 10, FLOOR_FEATURE);
                 cv[10][10].occupant = 0;
                 cv[10][10].info = 0;
             }

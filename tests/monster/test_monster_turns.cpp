@@ -107,7 +107,7 @@ TEST_F(MonsterTurns, TargetChoice)
         SetUp();
         race(1, "orc", 5, 110, 40);
         // A wall between the monster and (22, 20) blocks the view.
-        grid(here, 21, 20).feature = 0;
+        set_grid_feature(find_level_cave(&here), 21, 20, 0);
         for (const player_spec &s : c.players) {
             player_type *p = add_player(s.elsewhere ? other : here, s.y, s.x, s.chp);
             if (s.in_store)
@@ -246,6 +246,52 @@ TEST_F(MonsterTurns, TheBoltBudgetClearsEveryThirdPass)
     EXPECT_EQ(bolt_anim_round, 0);
 }
 
+// A lone player is the target whatever his line says; the line still
+// decides whether an awake monster beyond its vision (20) notices him,
+// unless he aggravates it from within 50 grids. One level a case; the
+// monster moves only when it takes its turn.
+TEST_F(MonsterTurns, ALoneTargetsLineCountsOnlyForTheRangeRule)
+{
+    constexpr int WALL = 56;
+    race(1, "orc", 5, 110, 20);
+    struct {
+        const char *what;
+        int distance;
+        bool asleep, blocked, aggravates, moves;
+    } cases[] = {
+        {"within vision, in view", 10, false, false, false, true},
+        {"within vision, line blocked", 10, false, true, false, true},
+        {"beyond vision, in view", 30, false, false, false, true},
+        {"beyond vision, line blocked", 30, false, true, false, false},
+        {"beyond vision, asleep, in view", 30, true, false, false, false},
+        {"beyond vision, line blocked, aggravating", 30, false, true, true, true},
+        {"beyond 50, line blocked, aggravating", 60, false, true, true, false},
+    };
+    std::vector<int> monsters;
+    std::vector<player_type *> targets;
+    for (size_t k = 0; k < std::size(cases); k++) {
+        worldpos w = {(int16_t)(20 + k), 10, 0};
+        load_level(w);
+        targets.push_back(add_player(w, 20, 10));
+        targets.back()->aggravate = cases[k].aggravates;
+        if (cases[k].blocked)
+            set_grid_feature(find_level_cave(&w), 20, 10 + cases[k].distance / 2, WALL);
+        int i = place(1, w, 20, 10 + cases[k].distance);
+        monster_list[i].energy = 375;
+        monster_list[i].sleep = cases[k].asleep ? 1000 : 0;
+        monsters.push_back(i);
+    }
+    level_players_changed();
+    run_monster_turns();
+    for (size_t k = 0; k < std::size(cases); k++) {
+        const monster_type &m = monster_list[monsters[k]];
+        EXPECT_EQ(Players_real[m.target_player], targets[k]) << cases[k].what;
+        // A monster that took its turn stepped one grid nearer.
+        EXPECT_EQ(m.mx != 10 + cases[k].distance, cases[k].moves) << cases[k].what;
+        EXPECT_EQ(m.target_distance, cases[k].distance - cases[k].moves) << cases[k].what;
+    }
+}
+
 // The target choice visits only the players of the monster's level and
 // traces sight lines in the order of choice; on a seeded crowd it picks as
 // the plain rule does: every player in turn, in view beating out of view,
@@ -262,7 +308,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     for (int y = 1; y < MAX_HGT - 1; y++)
         for (int x = 1; x < MAX_WID - 1; x++)
             if (rand_int(4) == 0)
-                grid(here, y, x).feature = WALL;
+                set_grid_feature(find_level_cave(&here), y, x, WALL);
     for (int k = 0; k < 60; k++) {
         player_type *p = add_player(rand_int(8) ? here : other, 1 + rand_int(30), 1 + rand_int(60),
                                     50 + 10 * rand_int(3));
@@ -344,7 +390,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     for (int y = 1; y < MAX_HGT - 1; y++)
         for (int x = 1; x < MAX_WID - 1; x++)
             if (!grid(here, y, x).occupant && rand_int(3) == 0)
-                grid(here, y, x).feature = grid(here, y, x).feature == WALL ? FLOOR_FEATURE : WALL;
+                set_grid_feature(find_level_cave(&here), y, x, grid(here, y, x).feature == WALL ? FLOOR_FEATURE : WALL);
     // A move within the level is not announced: each pass takes its copy
     // of the players anew.
     for (player_type *p : players)

@@ -110,11 +110,11 @@ TEST_F(PetTurns, AStoreEntranceStopsAGolemButNotAPet)
         SCOPED_TRACE(is_pet);
         set_up(is_pet, 10, 12, 10, 14);
         for (int y = 8; y <= 12; y++)
-            grid(here, y, 13).feature = FEAT_PERM_SOLID;
-        grid(here, 10, 13).feature = FEAT_STORE_ENTRANCE;
+            set_grid_feature(find_level_cave(&here), y, 13, FEAT_PERM_SOLID);
+        set_grid_feature(find_level_cave(&here), 10, 13, FEAT_STORE_ENTRANCE);
         for (int y : {9, 11})
             for (int x : {11, 12})
-                grid(here, y, x).feature = FEAT_PERM_SOLID;
+                set_grid_feature(find_level_cave(&here), y, x, FEAT_PERM_SOLID);
         turn(is_pet);
         EXPECT_EQ(monster_list[pet].mx, is_pet ? 13 : 12);
         EXPECT_EQ(energy() < 1000, is_pet);
@@ -141,10 +141,10 @@ TEST_F(PetTurns, APetOfAnAbsentOwnerWaitsAndSpendsOnlyOnStun)
 TEST_F(PetTurns, ADoorItCannotOpenStillCostsTheTurn)
 {
     set_up(true, 10, 10, 10, 12);
-    grid(here, 10, 11).feature = FEAT_LOCKED_DOOR_FAST;
+    set_grid_feature(find_level_cave(&here), 10, 11, FEAT_LOCKED_DOOR_FAST);
     for (int y : {9, 11})
         for (int x : {10, 11})
-            grid(here, y, x).feature = FEAT_PERM_SOLID;
+            set_grid_feature(find_level_cave(&here), y, x, FEAT_PERM_SOLID);
     pet_take_turn(pet);
     EXPECT_EQ(grid(here, 10, 11).feature, FEAT_LOCKED_DOOR_FAST);
     EXPECT_EQ(monster_list[pet].mx, 10);

@@ -88,7 +88,7 @@ protected:
         level_cave c = make_level(town);
         for (int y = EY - 3; y <= EY + 3; y++)
             for (int x = EX - 3; x <= EX + 3; x++)
-                c[y][x].feature = FEAT_FLOOR;
+                set_grid_feature(c, y, x, FEAT_FLOOR);
         put_entrance(town, EY, EX, 0);
 
         p = add_player("Buyer", 7);
@@ -122,7 +122,7 @@ protected:
     void put_entrance(const worldpos &w, int y, int x, int store)
     {
         level_cave c = find_level_cave(&w);
-        c[y][x].feature = FEAT_STORE_ENTRANCE;
+        set_grid_feature(c, y, x, FEAT_STORE_ENTRANCE);
         if (grid_special_type *s = ensure_grid_special(&c[y][x], SPECIAL_STORE))
             s->data.value = store;
     }

@@ -52,14 +52,14 @@ protected:
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++) {
                 grid_cell_type *g = &cave[y][x];
-                g->feature = FEAT_GRANITE;
+                set_grid_feature(cave, y, x, FEAT_GRANITE);
                 g->info = 0;
                 g->first_object = 0;
                 if (g->occupant < 0)
                     g->occupant = 0;
             }
         for (auto [y, x] : grids)
-            cave[y][x].feature = (uint8_t)feat;
+            set_grid_feature(cave, y, x, feat);
     }
 
     // Floor everywhere inside a granite edge.
@@ -68,7 +68,7 @@ protected:
         floors({});
         for (int y = 1; y < MAX_HGT - 1; y++)
             for (int x = 1; x < MAX_WID - 1; x++)
-                cave[y][x].feature = FEAT_FLOOR;
+                set_grid_feature(cave, y, x, FEAT_FLOOR);
     }
 
     int add_artifact(int a, const char *name, int tval, int sval)
@@ -113,7 +113,7 @@ TEST_F(DropTest, SearchSkipsWallsSightAndFullPiles)
         drop(pebble, 20, 20);
     EXPECT_EQ(drop_object_near(&o, 0, &here, 20, 20), 0);
     EXPECT_EQ(cave[20][22].first_object, 0);
-    cave[20][21].feature = FEAT_FLOOR;   // now the far grid is in sight
+    set_grid_feature(cave, 20, 21, FEAT_FLOOR);   // now the far grid is in sight
     at = drop_object_near(&o, 0, &here, 20, 20);
     ASSERT_GT(at, 0);
     EXPECT_NE(o_list[at].ix, 20);
@@ -452,7 +452,7 @@ TEST_F(DropTest, OverflowingPackKeepsWhatFoundNoPlace)
     EXPECT_EQ(p->inventory[INVEN_PACK].k_idx, sword);
     EXPECT_EQ(cave[20][20].first_object, 0);
 
-    cave[20][20].feature = FEAT_FLOOR;
+    set_grid_feature(cave, 20, 20, FEAT_FLOOR);
     pack_overflow(1);
     EXPECT_EQ(p->inventory[INVEN_PACK].k_idx, 0);
     EXPECT_EQ(pile(20, 20).size(), 1u);

@@ -40,7 +40,7 @@ protected:
         h->stock_size = 10;
         h->stock = (object_type *)mem_allocate_zeroed((int32_t)(sizeof(object_type) * 10));
         level_cave c = find_level_cave(&town);
-        c[EY][EX].feature = FEAT_HOUSE_DOOR;
+        set_grid_feature(c, EY, EX, FEAT_HOUSE_DOOR);
         remove_grid_special(&c[EY][EX], find_grid_special(&c[EY][EX], SPECIAL_STORE));
         ensure_grid_special(&c[EY][EX], SPECIAL_HOUSE_DOOR)->data.ptr = rec;
         p->dna = 0x12340203; // class 3, race 2
@@ -176,7 +176,7 @@ TEST_F(HouseTest, BuyingAndSellingAtTheDoor)
     // The customer stands south of the door.
     p->py = EY + 1;
     level_cave c = find_level_cave(&town);
-    c[EY + 1][EX].feature = FEAT_FLOOR;
+    set_grid_feature(c, EY + 1, EX, FEAT_FLOOR);
     struct trade_case {
         const char *what;
         bool owned_by_him, admin;
@@ -289,7 +289,7 @@ TEST_F(HouseTest, DoorCommands)
     a->py = EY - 1;
     a->px = EX;
     a->houses_owned = 3;
-    find_level_cave(&town)[EY - 1][EX].feature = FEAT_FLOOR;
+    set_grid_feature(find_level_cave(&town), EY - 1, EX, FEAT_FLOOR);
     packet_capture cap;
     cmd_house_door(NumPlayers, 2, "O1Heir");
     EXPECT_TRUE(said(cap, "\xffgDoor change successful"));
@@ -332,7 +332,7 @@ TEST_F(HouseTest, OthersAreLockedOutAndSeeNoStockThroughAnOpenDoor)
     v->px = EX;
     v->store_num = -1;
     for (int feat : {FEAT_HOUSE_DOOR, FEAT_HOUSE_DOOR_OPEN}) {
-        find_level_cave(&town)[EY][EX].feature = (uint8_t)feat;
+        set_grid_feature(find_level_cave(&town), EY, EX, feat);
         packet_capture cap;
         enter_house(vi);
         EXPECT_EQ(v->store_num, -1) << feat;

@@ -74,7 +74,7 @@ TEST_F(ObjectTest, CompactionKeepsPilesLoadsSeenMarksAndTrapChains)
     o_list[m1].next_object = (uint16_t)m2;
     monster_list[1].first_object = (uint16_t)m1;
     // A monster trap at (30, 40) holds one object, stored at row 255 - 30.
-    c[30][40].feature = 175;
+    set_grid_feature(c, 30, 40, 175);
     grid_special_type trap{};
     trap.kind = 8;
     c[30][40].specials = &trap;

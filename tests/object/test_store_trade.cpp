@@ -319,7 +319,7 @@ TEST_F(StoreTradeTest, AnEntranceAwayFromATownOpensTheFirstTownsStoreWhereSalesV
     level_cave c = make_level(away);
     for (int y = EY - 3; y <= EY + 3; y++)
         for (int x = EX - 3; x <= EX + 3; x++)
-            c[y][x].feature = FEAT_FLOOR;
+            set_grid_feature(c, y, x, FEAT_FLOOR);
     put_entrance(away, EY, EX, 0);
     find_level_cave(&town)[EY][EX].occupant = 0;
     c[EY][EX].occupant = -1;

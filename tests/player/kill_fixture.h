@@ -114,7 +114,7 @@ protected:
         level_cave c = find_level_cave(&w);
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                c[y][x].feature = TEST_FLOOR;
+                set_grid_feature(c, y, x, TEST_FLOOR);
         return w;
     }
 

@@ -61,9 +61,7 @@ protected:
         level_cave cave = find_level_cave(&town);
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                cave[y][x].feature = (y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1)
-                                         ? TEST_WALL
-                                         : TEST_FLOOR;
+                set_grid_feature(cave, y, x, (y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1) ? TEST_WALL : TEST_FLOOR);
         set_level_arrive_y(&town, 20);
         set_level_arrive_x(&town, 40);
         NumPlayers = 0;

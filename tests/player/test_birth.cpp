@@ -366,7 +366,7 @@ TEST_F(PlayerWorld, PlacementOfAWalledInSpotSearchesTheLevel)
     for (int dy = -1; dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++)
             if (dy || dx)
-                cave[20 + dy][40 + dx].feature = FEAT_GRANITE;
+                set_grid_feature(cave, 20 + dy, 40 + dx, FEAT_GRANITE);
     int32_t stats[6] = {10, 10, 10, 10, 10, 10};
     const char *why = nullptr;
     ASSERT_TRUE(login_character(2, "acct", "Walled", 1, 0, 0, 0, stats, &why)) << why;

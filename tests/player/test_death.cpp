@@ -401,7 +401,7 @@ TEST_F(Death, ABelongingWithNoRoomNearTheBodyFallsElsewhere)
     for (int y = p->py - 4; y <= p->py + 4; y++)
         for (int x = p->px - 4; x <= p->px + 4; x++)
             if (y > 0 && x > 0)
-                c[y][x].feature = TEST_WALL;
+                set_grid_feature(c, y, x, TEST_WALL);
     // At most four of five are lost: one at least falls, far from the body.
     for (int i = 0; i < 5; i++)
         give(p, i, TV_POTION, (uint8_t)i, 1);

@@ -34,7 +34,7 @@ protected:
         level_cave c = find_level_cave(&wild);
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                c[y][x].feature = TEST_FLOOR;
+                set_grid_feature(c, y, x, TEST_FLOOR);
     }
     void TearDown() override
     {
@@ -187,7 +187,7 @@ TEST_F(DmCommands, AGuildMasterBuildsInsideHisHallForTheFeeOnce)
         EXPECT_EQ(build_feature_here(1, text), c.built);
         EXPECT_EQ(gm->au, c.au_after);
         EXPECT_EQ(cave[c.y][c.x].feature, c.built ? c.feat : before);
-        cave[c.y][c.x].feature = TEST_FLOOR;
+        set_grid_feature(cave, c.y, c.x, TEST_FLOOR);
     }
     // Somebody else's hall: nothing.
     gm->guild = 4;

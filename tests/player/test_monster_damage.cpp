@@ -121,7 +121,7 @@ TEST_F(MonsterDamage, HighFloorOfTheWinnersTowerGivesNoNegativeExperience)
     level_cave c = find_level_cave(&top);
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
-            c[y][x].feature = TEST_FLOOR;
+            set_grid_feature(c, y, x, TEST_FLOOR);
     race(KOBOLD, "kobold", 5, 100);
     player_type *p = fighter("Ann", 10);
     move_to(1, top);

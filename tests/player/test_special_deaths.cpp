@@ -184,7 +184,7 @@ TEST_F(SpecialDeaths, TheDawnsSuccessorsAndTheirCloneValue)
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
             if (y != p->py || (x != p->px && x != p->px + 1))
-                c[y][x].feature = TEST_WALL;
+                set_grid_feature(c, y, x, TEST_WALL);
     int m = monster_by(1, 8);
     monster_death_specials(1, m);
     int others = 0;

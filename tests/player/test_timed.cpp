@@ -134,10 +134,10 @@ TEST_F(Timed, WraithFormCannotEndInsideAWall)
 {
     level_cave cave = find_level_cave(&town);
     p->tim_wraith = 5;
-    cave[10][10].feature = TEST_WALL;
+    set_grid_feature(cave, 10, 10, TEST_WALL);
     EXPECT_EQ(set_tim_wraith(1, 0), 0);
     EXPECT_EQ(p->tim_wraith, 1);
-    cave[10][10].feature = TEST_FLOOR;
+    set_grid_feature(cave, 10, 10, TEST_FLOOR);
     p->wraith_in_wall = 1;
     EXPECT_EQ(set_tim_wraith(1, 0), 1);
     EXPECT_EQ(p->tim_wraith, 0);

@@ -124,7 +124,7 @@ TEST_F(DisplayTest, StaircaseTakesItsDungeonsColour)
     draw({"#>#"}, 10, 10);
     player_type *p = viewer(11, 11);
     p->admin_dm = 1;
-    cave[10][11].feature = 7;
+    set_grid_feature(cave, 10, 11, 7);
     uint8_t a;
     char c;
     map_info(index_of(p), 10, 11, &a, &c);

@@ -153,7 +153,7 @@ TEST_F(HouseShapeTest, RebuildingPutsTheDoorBackUnlessDestroyed)
     draw({}, 0, 0, FEAT_GRANITE);
     for (int y = 10; y < 30; y++)
         for (int x = 10; x < 30; x++)
-            cave[y][x].feature = FEAT_FLOOR;
+            set_grid_feature(cave, y, x, FEAT_FLOOR);
     house_owner_type owner = {1, 5, OT_PLAYER, 0, 0, 0};
     house_type h = rect(12, 12, 5, 5);
     h.dx = 2;

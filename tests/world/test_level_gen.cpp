@@ -18,6 +18,7 @@
 #include "script/script_host.h"
 #include "support/fixtures.h"
 #include "support/game_data_file.h"
+#include "support/sight_bitmap.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
 #include "world/level_gen.h"
@@ -139,7 +140,7 @@ std::string check_level(const worldpos &w, level_cave cave)
             if ((y == 0 || x == 0 || y == h - 1 || x == wd - 1) &&
                 cave[y][x].feature != FEAT_PERM_SOLID) {
                 std::snprintf(buf, sizeof buf, "border grid (%d,%d) is feature %d", y, x,
-                              cave[y][x].feature);
+                              (int)cave[y][x].feature);
                 return buf;
             }
     int ay = level_arrive_y(&w), ax = level_arrive_x(&w);
@@ -165,7 +166,7 @@ std::string check_level(const worldpos &w, level_cave cave)
         return "up staircase out of reach";
     if (level_has_down(&w) && !seen[level_down_y(&w) * MAX_WID + level_down_x(&w)])
         return "down staircase out of reach";
-    return "";
+    return sight_bitmap_mismatches();
 }
 
 uint64_t level_hash(level_cave cave)

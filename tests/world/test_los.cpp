@@ -4,6 +4,9 @@
 #include "world/level_util.h"
 #include "world/los.h"
 
+#include <cstdlib>
+#include <vector>
+
 namespace {
 
 using Sight = WorldTest;
@@ -60,13 +63,120 @@ TEST_F(Sight, LineOfSightOnHandDrawnLevels)
         int other = k.open_level ? FEAT_GRANITE : FEAT_FLOOR;
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                c[y][x].feature = (uint8_t)base;
+                set_grid_feature(c, y, x, base);
         for (const grid &g : k.toggled)
-            c[g.y][g.x].feature = (uint8_t)other;
+            set_grid_feature(c, g.y, g.x, other);
         EXPECT_EQ(has_line_of_sight(&w, k.from.y, k.from.x, k.to.y, k.to.x), k.sees) << k.what;
     }
     worldpos absent = {2, 2, 0};
     EXPECT_FALSE(has_line_of_sight(&absent, 5, 5, 5, 5));
+}
+
+// The rule of a sight line grid by grid: the grids it examines, in order,
+// with the knight's move's shortcut; `witness` is the last examined grid
+// that stops sight (-1 for a knight's move or a clear line).
+bool plain_line_of_sight(level_cave c, int y1, int x1, int y2, int x2, int *witness)
+{
+    auto passes = [&](int y, int x) {
+        return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID && feature_lets_sight_pass(c[y][x].feature);
+    };
+    *witness = -1;
+    int dy = y2 - y1, dx = x2 - x1, ay = std::abs(dy), ax = std::abs(dx);
+    if (ax < 2 && ay < 2)
+        return true;
+    int sy = dy < 0 ? -1 : 1, sx = dx < 0 ? -1 : 1;
+    std::vector<grid> examined;
+    bool knight = (ax == 1 && ay == 2) || (ay == 1 && ax == 2);
+    if (ax == 1 && ay == 2 && passes(y1 + sy, x1))
+        return true;
+    if (ay == 1 && ax == 2 && passes(y1, x1 + sx))
+        return true;
+    if (dx == 0) {
+        for (int ty = y1 + sy; ty != y2; ty += sy)
+            examined.push_back({ty, x1});
+    } else if (dy == 0) {
+        for (int tx = x1 + sx; tx != x2; tx += sx)
+            examined.push_back({y1, tx});
+    } else {
+        // Along the longer axis a: each step adds 2 * b * b; passing
+        // a * b steps the shorter axis, exactly at it only through a corner.
+        bool x_major = ax >= ay;
+        int a = x_major ? ax : ay, b = x_major ? ay : ax, sa = x_major ? sx : sy, sb = x_major ? sy : sx;
+        int f2 = a * b, f1 = 2 * f2, q = b * b, m = 2 * q;
+        int ta = (x_major ? x1 : y1) + sa, tb = x_major ? y1 : x1, end = x_major ? x2 : y2;
+        if (q == f2) {
+            tb += sb;
+            q -= f1;
+        }
+        auto note = [&](int along, int across) {
+            examined.push_back(x_major ? grid{across, along} : grid{along, across});
+        };
+        while (ta != end) {
+            note(ta, tb);
+            q += m;
+            if (q > f2) {
+                tb += sb;
+                note(ta, tb);
+                q -= f1;
+            } else if (q == f2) {
+                tb += sb;
+                q -= f1;
+            }
+            ta += sa;
+        }
+    }
+    for (const grid &g : examined)
+        if (!passes(g.y, g.x)) {
+            // The last one decides the witness; the first one the answer.
+            for (auto it = examined.rbegin(); it != examined.rend(); ++it)
+                if (!passes(it->y, it->x)) {
+                    if (!knight && it->y >= 0 && it->y < MAX_HGT && it->x >= 0 && it->x < MAX_WID)
+                        *witness = it->y * MAX_WID + it->x;
+                    break;
+                }
+            return false;
+        }
+    return true;
+}
+
+// The sight lines read the level's bitmap a row's run at a time; on levels
+// of every density, between grids anywhere (a few off the map), they answer
+// as the grid-by-grid rule does, and name the same witness.
+TEST_F(Sight, EveryLineAnswersAsTheGridByGridRule)
+{
+    worldpos w = {7, 7, 0};
+    level_cave c = make_level(w, FEAT_FLOOR);
+    rand_seed_table(2026);
+    int lines = 0, clear = 0;
+    for (int density : {2, 10, 25, 50, 80}) {
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                set_grid_feature(c, y, x, rand_int(100) < density ? FEAT_GRANITE : FEAT_FLOOR);
+        for (int k = 0; k < 20000; k++) {
+            // Mostly near each other, as a monster and its target; some
+            // across the level, some off its edge.
+            int y1 = rand_int(MAX_HGT), x1 = rand_int(MAX_WID), y2, x2;
+            if (k % 4) {
+                y2 = y1 + rand_int(21) - 10;
+                x2 = x1 + rand_int(41) - 20;
+            } else {
+                y2 = rand_int(MAX_HGT + 4) - 2;
+                x2 = rand_int(MAX_WID + 4) - 2;
+            }
+            int plain_witness, witness;
+            bool expected = plain_line_of_sight(c, y1, x1, y2, x2, &plain_witness);
+            ASSERT_EQ(line_of_sight_in_cave(c, y1, x1, y2, x2), expected)
+                << "density " << density << " from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << ")";
+            ASSERT_EQ(line_of_sight_witness(c, y1, x1, y2, x2, &witness), expected);
+            ASSERT_EQ(witness, expected ? -1 : plain_witness)
+                << "density " << density << " from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << ")";
+            lines++;
+            clear += expected;
+        }
+    }
+    // Both answers came often.
+    EXPECT_GT(clear, lines / 10);
+    EXPECT_LT(clear, lines - lines / 10);
 }
 
 TEST_F(Sight, StepsAlongALine)
@@ -101,8 +211,8 @@ TEST_F(Sight, ProjectionPaths)
     worldpos w = {3, 3, 0};
     level_cave c = make_level(w, FEAT_GRANITE);
     for (int x = 1; x < 60; x++)
-        c[20][x].feature = FEAT_FLOOR;
-    c[20][40].feature = FEAT_GRANITE;  // a monster stands in this wall
+        set_grid_feature(c, 20, x, FEAT_FLOOR);
+    set_grid_feature(c, 20, 40, FEAT_GRANITE);  // a monster stands in this wall
 
     struct {
         const char *what;
@@ -149,7 +259,7 @@ TEST_F(Sight, ScatterStaysNearAndInSight)
     // A 3 by 3 room in rock: only the room and its walls are in sight.
     for (int yy = 27; yy <= 33; yy++)
         for (int xx = 27; xx <= 33; xx++)
-            c[yy][xx].feature = (yy >= 29 && yy <= 31 && xx >= 29 && xx <= 31) ? FEAT_FLOOR : FEAT_GRANITE;
+            set_grid_feature(c, yy, xx, (yy >= 29 && yy <= 31 && xx >= 29 && xx <= 31) ? FEAT_FLOOR : FEAT_GRANITE);
     bool saw_wall = false;
     for (int i = 0; i < 300; i++) {
         scatter(&w, &y, &x, 30, 30, 3, 0);

@@ -96,7 +96,7 @@ protected:
         r->data.bytes[1] = (uint8_t)(kit >> 8);
         r->data.bytes[2] = (uint8_t)skill;
         r->data.bytes[3] = FEAT_FLOOR;
-        cave[5][5].feature = FEAT_MONSTER_TRAP;
+        set_grid_feature(cave, 5, 5, FEAT_MONSTER_TRAP);
     }
 
     void hold(int i)

@@ -212,7 +212,7 @@ TEST_F(Storage, AddDungeonKeepsAnExistingStack)
     alloc_level_cave(&f2);
     first->floors[1].players = 1;
     level_cave cave = find_level_cave(&f2);
-    cave[5][5].feature = 7;
+    set_grid_feature(cave, 5, 5, 7);
 
     adddungeon(&town, 9, 30, 0, 0, nullptr, nullptr, false, 0);
     EXPECT_EQ(wild_grid[32][32].dungeon, first);
@@ -266,8 +266,8 @@ TEST_F(Storage, ReplaceableGrids)
 {
     worldpos w = {4, 4, 0};
     level_cave c = make_level(w, FEAT_FLOOR);
-    c[5][6].feature = FEAT_PERM_SOLID;
-    c[5][7].feature = FEAT_GRANITE;
+    set_grid_feature(c, 5, 6, FEAT_PERM_SOLID);
+    set_grid_feature(c, 5, 7, FEAT_GRANITE);
     add_object(w, 5, 8, 0);
     add_object(w, 5, 8, 12);  // an ordinary artifact on top of the pile
     EXPECT_TRUE(grid_is_replaceable(c, 5, 5));
@@ -291,7 +291,7 @@ TEST_F(Storage, AllocationIsZeroedAndKeepsALevelInMemory)
             ASSERT_TRUE(g.info == 0 && g.feature == 0 && g.first_object == 0 && g.occupant == 0 &&
                         g.specials == nullptr && g.effect == 0);
         }
-    c[65][197].feature = 3;  // the last grid is ours to write
+    set_grid_feature(c, 65, 197, 3);  // the last grid is ours to write
     alloc_level_cave(&w);    // a second allocation keeps what is there
     EXPECT_EQ(find_level_cave(&w), c);
     EXPECT_EQ(c[65][197].feature, 3);

@@ -416,7 +416,7 @@ TEST_F(TrapKinds, UnownedObjectsNearTheTrapVanish)
     int owned = drop(potion, 4, 5);
     o_list[owned].owner = 9;
     int far_away = drop(potion, 40, 100);
-    cave[40][100].feature = FEAT_FLOOR;
+    set_grid_feature(cave, 40, 100, FEAT_FLOOR);
     hit(193);
     // The list was compacted afterwards: the objects are found by place.
     EXPECT_TRUE(pile(4, 4).empty());

@@ -68,7 +68,7 @@ TEST_F(TrapKits, AKitTakesAsManyMissilesAsItsFlagsAllow)
         SCOPED_TRACE(k.name);
         if (grid_special_type *r = monster_trap())
             remove_grid_special(&cave[5][5], r);
-        cave[5][5].feature = FEAT_FLOOR;
+        set_grid_feature(cave, 5, 5, FEAT_FLOOR);
         for (int s = 0; s < INVEN_TOTAL; s++)
             p->inventory[s] = object_type();
         p->inven_cnt = 0;
@@ -210,7 +210,7 @@ TEST_F(TrapKits, AWandLoadTakesItsShareOfChargesOutOfTheStack)
 
 TEST_F(TrapKits, RemovingATrapRestoresTheFeatureAndKeepsKitAndLoad)
 {
-    cave[5][5].feature = FEAT_FLOOR;
+    set_grid_feature(cave, 5, 5, FEAT_FLOOR);
     carry(0, potion_kit, 1);
     carry(1, potion, 2);
     set_trap_kit(1, 0, 1);
@@ -259,7 +259,7 @@ TEST_F(TrapKits, CompactingTheObjectListFollowsTheKitOfASetTrap)
 
 TEST_F(TrapKits, ASavedTrapNamingAStrayKitLosesNothingElse)
 {
-    cave[5][5].feature = FEAT_MONSTER_TRAP;
+    set_grid_feature(cave, 5, 5, FEAT_MONSTER_TRAP);
     grid_special_type *r = add_grid_special(&cave[5][5], SPECIAL_MONSTER_TRAP);
     r->data.bytes[0] = 0xFF;   // object 65535: outside the list
     r->data.bytes[1] = 0xFF;

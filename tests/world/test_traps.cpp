@@ -38,7 +38,7 @@ TEST_F(TrapTest, RandomTrapsGoOnlyWhereTheGridAndLevelAllow)
         fresh();
         every_kind(k.kind_flags, k.min_level);
         cave = make_level(here, FEAT_FLOOR);
-        cave[5][5].feature = (uint8_t)k.feature;
+        set_grid_feature(cave, 5, 5, k.feature);
         if (k.town) {
             world_options.town_x = here.wx;
             world_options.town_y = here.wy;
@@ -144,7 +144,7 @@ TEST_F(TrapTest, AChosenTrapIsPlacedOrRefusedWithOneMessage)
         trap_kind(3, "Door Trap", TRAP_DOOR);
         trap_kind(4, "Deep Trap", TRAP_FLOOR, 30);
         cave = make_level(here, FEAT_FLOOR);
-        cave[5][5].feature = (uint8_t)k.feature;
+        set_grid_feature(cave, 5, 5, k.feature);
         if (k.with_special)
             add_grid_special(&cave[5][5], SPECIAL_SIGN);
         place("Admin", 5, 5);

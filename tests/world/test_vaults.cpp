@@ -64,7 +64,7 @@ protected:
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++) {
                 bool edge = y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1;
-                cave[y][x].feature = edge ? FEAT_PERM_SOLID : FEAT_GRANITE;
+                set_grid_feature(cave, y, x, edge ? FEAT_PERM_SOLID : FEAT_GRANITE);
             }
         for (int i = 0; i < 100; i++) {
             floor_feature_mix[i] = FEAT_FLOOR;
@@ -130,7 +130,7 @@ protected:
                 grid_cell_type &c = cave[y][x];
                 while (c.specials)
                     remove_grid_special(&c, c.specials);
-                c.feature = FEAT_GRANITE;
+                set_grid_feature(cave, y, x, FEAT_GRANITE);
                 c.info = 0;
                 c.occupant = 0;
             }
@@ -353,7 +353,7 @@ TEST_F(VaultTest, APlanIsLaidDownMirroredAndTurned)
         seed(s);
         for (int y = 18; y <= 22; y++)
             for (int x = 48; x <= 52; x++)
-                cave[y][x].feature = FEAT_GRANITE;
+                set_grid_feature(cave, y, x, FEAT_GRANITE);
         ASSERT_TRUE(build_vault_plan(&w, 20, 50, 1, 0));
         std::vector<std::string> pic = picture(18, 48, 22, 52);
         int which = -1;
@@ -520,7 +520,7 @@ TEST_F(VaultTest, AFailedCarvingFillsItsRectangle)
 {
     for (int y = 20; y <= 40; y++)
         for (int x = 80; x <= 110; x++) {
-            cave[y][x].feature = FEAT_FLOOR;
+            set_grid_feature(cave, y, x, FEAT_FLOOR);
             cave[y][x].info |= CELL_VAULT | CELL_ROOM;
         }
     // A cut-off below the centre's own height walls the centre in.
@@ -590,9 +590,9 @@ TEST_F(VaultTest, VaultContentsGoOnFloorAndDeepWaterOnly)
     set_depth(30);
     // One row of deep water, one of floor, one of rock.
     for (int x = 50; x <= 80; x++) {
-        cave[10][x].feature = FEAT_DEEP_WATER;
-        cave[11][x].feature = FEAT_FLOOR;
-        cave[12][x].feature = FEAT_GRANITE;
+        set_grid_feature(cave, 10, x, FEAT_DEEP_WATER);
+        set_grid_feature(cave, 11, x, FEAT_FLOOR);
+        set_grid_feature(cave, 12, x, FEAT_GRANITE);
     }
     fill_vault_contents(&w, 50, 80, 10, 12, 10, 0);
     int water = 0, rock = 0;
@@ -618,9 +618,9 @@ TEST_F(VaultTest, StaircasesKeepTheOddsOfTheirTries)
     const int ay = 10, ax = 10;
     const int by[4] = {30, 30, 31, 31}, bx[4] = {40, 41, 40, 41};
     auto reset = [&] {
-        cave[ay][ax].feature = FEAT_FLOOR;
+        set_grid_feature(cave, ay, ax, FEAT_FLOOR);
         for (int k = 0; k < 4; k++)
-            cave[by[k]][bx[k]].feature = FEAT_FLOOR;
+            set_grid_feature(cave, by[k], bx[k], FEAT_FLOOR);
     };
     clear_floor();
     seed(31);

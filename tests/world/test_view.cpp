@@ -29,7 +29,7 @@ TEST_F(ViewTest, LightRadiusLightsTheExpectedGrids)
         fresh();
         draw(open_floor(), 10, 40);
         if (lc.wall_east)
-            cave[30][91].feature = FEAT_GRANITE;
+            set_grid_feature(cave, 30, 91, FEAT_GRANITE);
         player_type *p = place("Torch", 30, 90);
         p->cur_lite = (int16_t)lc.radius;
         update(p);
@@ -194,7 +194,7 @@ TEST_F(ViewTest, TwoTorchesShareTheirLight)
 TEST_F(ViewTest, TreesGrowOnlyOnOpenGround)
 {
     draw({"..."}, 30, 90);
-    cave[30][91].feature = 2;
+    set_grid_feature(cave, 30, 91, 2);
     place("Eye", 30, 89);
     cave_set_feat(&here, 30, 91, 3);
     EXPECT_EQ(cave[30][91].feature, 2);
@@ -212,8 +212,10 @@ TEST_F(ViewTest, TreesGrowOnlyOnOpenGround)
 TEST_F(ViewTest, MapAreaStaysInsideTheLevel)
 {
     draw(open_floor(), 0, 0);
-    for (int x = 0; x < MAX_WID; x++)
-        cave[0][x].feature = cave[MAX_HGT - 1][x].feature = FEAT_GRANITE;
+    for (int x = 0; x < MAX_WID; x++) {
+        set_grid_feature(cave, 0, x, FEAT_GRANITE);
+        set_grid_feature(cave, MAX_HGT - 1, x, FEAT_GRANITE);
+    }
     player_type *p = place("Mapper", 5, 5);
     p->panel_row_min = 0;
     p->panel_row_max = 20;

@@ -462,7 +462,7 @@ TEST_F(Wilderness, FreeRectanglesNeverOverlap)
     level_cave c = find_level_cave(&w);
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++)
-            c[y][x].feature = FEAT_GRASS;
+            set_grid_feature(c, y, x, FEAT_GRASS);
     int x1, y1, x2, y2;
     // Centred: the corners, or a clean refusal off the inner part.
     ASSERT_TRUE(find_free_rectangle(&w, &x1, &y1, &x2, &y2, 11, 5, 50, 20));

@@ -36,13 +36,14 @@ protected:
             cave = make_level(here, fill);
         for (size_t r = 0; r < rows.size(); r++)
             for (size_t c = 0; c < rows[r].size(); c++) {
-                grid_cell_type *g = &cave[top + r][left + c];
+                int y = top + (int)r, x = left + (int)c;
+                grid_cell_type *g = &cave[y][x];
                 switch (rows[r][c]) {
-                case '.': g->feature = FEAT_FLOOR; break;
-                case '*': g->feature = FEAT_FLOOR; g->info |= CELL_GLOW; break;
-                case '%': g->feature = FEAT_GRANITE; g->info |= CELL_GLOW; break;
-                case '+': g->feature = FEAT_DOOR; break;
-                default: g->feature = FEAT_GRANITE; break;
+                case '.': set_grid_feature(cave, y, x, FEAT_FLOOR); break;
+                case '*': set_grid_feature(cave, y, x, FEAT_FLOOR); g->info |= CELL_GLOW; break;
+                case '%': set_grid_feature(cave, y, x, FEAT_GRANITE); g->info |= CELL_GLOW; break;
+                case '+': set_grid_feature(cave, y, x, FEAT_DOOR); break;
+                default: set_grid_feature(cave, y, x, FEAT_GRANITE); break;
                 }
             }
     }

@@ -7,6 +7,7 @@
 #include "object/object.h"
 #include "player/player.h"
 #include "support/fixtures.h"
+#include "support/sight_bitmap.h"
 #include "world/cave.h"
 #include "world/towns.h"
 #include "world/world_tables.h"
@@ -45,6 +46,9 @@ protected:
 
     void TearDown() override
     {
+        // Whatever the test did to the levels' grids, their sight bitmaps
+        // followed.
+        EXPECT_EQ(sight_bitmap_mismatches(), "");
         free_all_levels();
         free_town_list();
         for (player_type *p : players)
@@ -64,7 +68,7 @@ protected:
         level_cave c = find_level_cave(&w);
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)
-                c[y][x].feature = (uint8_t)fill;
+                set_grid_feature(c, y, x, fill);
         return c;
     }
 
