@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,18 @@ bool ends_the_server(const uint8_t *data, size_t size)
                 return true;
     }
     return false;
+}
+
+// The store command restocks every store of every town whatever its words
+// (some 50 ms an input, where the rest takes one or two); the slash_command
+// target leaves it out for the same cost, and the store tests cover the
+// turnover. In an administrator's input it becomes "/stor_", a word no
+// command has, and the rest of the input runs as it stands.
+void disarm_store_command(std::string &bytes)
+{
+    static const char word[] = "/store";
+    for (size_t at = bytes.find(word); at != std::string::npos; at = bytes.find(word, at + 1))
+        bytes[at + sizeof word - 2] = '_';
 }
 
 void init_once()
@@ -69,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const char *sub : {"lib/scpt", "lib/text", "lib/game"})
             fuzz_clear_scratch(sub);
     memory_stream_feed(&stream, data + 2, size - 2);
+    if (admin)
+        disarm_store_command(stream.input);
 
     // Every read of the socket, then a few turns of the queued commands.
     for (int round = 0; round < 4096 && connections[0].state == CS_PLAY &&

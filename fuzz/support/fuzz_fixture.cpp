@@ -1,8 +1,10 @@
 #include "support/fuzz_fixture.h"
 
+#include "core/bans.h"
 #include "core/connection.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/rand.h"
 #include "core/net_server.h"
 #include "core/sock.h"
 #include "core/startup.h"
@@ -37,6 +39,7 @@
 #include <ctime>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <array>
 #include <map>
 #include <vector>
 #include <unistd.h>
@@ -374,6 +377,8 @@ struct town_copy {
     std::vector<grid_cell_type> cells;       // specials left out
     std::vector<special_copy> specials;      // each grid's list in order
     std::vector<int32_t> first_special;      // per grid, into specials; one past the end last
+    std::vector<size_t> special_cells;       // the grids with facts hung on them
+    std::vector<unsigned char> image;        // the grids' bytes as the last restore left them
     std::vector<monster_type> monsters;
     std::vector<object_type> objects;
     std::vector<uint8_t> race_counts;
@@ -420,6 +425,8 @@ void keep_town(const worldpos &w)
     town.cells.reserve((size_t)MAX_HGT * MAX_WID);
     town.first_special.assign((size_t)MAX_HGT * MAX_WID + 1, 0);
     town.specials.clear();
+    town.special_cells.clear();
+    town.image.clear();
     for (int y = 0; y < MAX_HGT; y++)
         for (int x = 0; x < MAX_WID; x++) {
             size_t i = (size_t)y * MAX_WID + x;
@@ -427,6 +434,8 @@ void keep_town(const worldpos &w)
             town.first_special[i] = (int32_t)town.specials.size();
             for (const grid_special_type *r = c.specials; r; r = r->next)
                 town.specials.push_back(copy_special(r));
+            if (c.specials)
+                town.special_cells.push_back(i);
             c.specials = nullptr;
             if (c.occupant < 0)
                 c.occupant = 0;
@@ -470,6 +479,46 @@ void free_other_levels()
         }
 }
 
+// Puts grid i (at y, x) of the town back as it was kept, the facts hung on
+// it only when they differ from the copy (most inputs leave them as they
+// were).
+void restore_cell(level_cave cave, int y, int x, size_t i)
+{
+    grid_cell_type *c = &cave[y][x];
+    int32_t from = town.first_special[i], to = town.first_special[i + 1];
+    if (!c->specials && from == to) {
+        copy_grid(cave, y, x, town.cells[i]);
+        return;
+    }
+    bool same = true;
+    int32_t k = from;
+    for (const grid_special_type *r = c->specials; r && same; r = r->next, k++)
+        same = k < to && same_special(r, town.specials[(size_t)k]);
+    same = same && k == to;
+    if (!same) {
+        while (c->specials)
+            remove_grid_special(c, c->specials);
+        // The list is built from its end, each record going in front.
+        for (int32_t j = to - 1; j >= from; j--) {
+            const special_copy &copy = town.specials[(size_t)j];
+            grid_special_type *r = add_grid_special(c, copy.kind);
+            fuzz_check(r != nullptr);
+            if (copy.kind == SPECIAL_SIGN) {
+                if (copy.data.ptr)
+                    *sign_block(r) = copy.sign;
+            } else if (copy.kind == SPECIAL_KEY_DOOR) {
+                if (copy.data.ptr)
+                    set_key_door_code(r, copy.key_code);
+            } else {
+                r->data = copy.data;
+            }
+        }
+    }
+    grid_special_type *kept = c->specials;
+    copy_grid(cave, y, x, town.cells[i]);
+    c->specials = kept;
+}
+
 void restore_town()
 {
     free_other_levels();
@@ -479,9 +528,11 @@ void restore_town()
             mem_release(monster_list[i].race_record, (int32_t)sizeof(monster_race_type));
             monster_list[i].race_record = nullptr;
         }
-    int used = std::max<int>(m_max, (int)town.monsters.size());
-    std::memset((void *)monster_list, 0, sizeof(monster_type) * (size_t)std::min(used, MAX_M_IDX));
-    std::memcpy((void *)monster_list, town.monsters.data(), sizeof(monster_type) * town.monsters.size());
+    // The kept slots are copied over; only those past them are emptied.
+    int kept = (int)town.monsters.size();
+    int used = std::min<int>(std::max<int>(m_max, kept), MAX_M_IDX);
+    std::memcpy((void *)monster_list, town.monsters.data(), sizeof(monster_type) * (size_t)kept);
+    std::memset((void *)(monster_list + kept), 0, sizeof(monster_type) * (size_t)(used - kept));
     m_max = (int32_t)town.monsters.size();
     monster_slot_cursor = m_max;
     live_monster_count = 0;
@@ -491,9 +542,10 @@ void restore_town()
     for (size_t r = 0; r < town.race_counts.size(); r++)
         r_info[r].cur_num = town.race_counts[r];
 
-    used = std::max<int>(o_max, (int)town.objects.size());
-    std::memset((void *)o_list, 0, sizeof(object_type) * (size_t)std::min(used, MAX_O_IDX));
-    std::memcpy((void *)o_list, town.objects.data(), sizeof(object_type) * town.objects.size());
+    kept = (int)town.objects.size();
+    used = std::min<int>(std::max<int>(o_max, kept), MAX_O_IDX);
+    std::memcpy((void *)o_list, town.objects.data(), sizeof(object_type) * (size_t)kept);
+    std::memset((void *)(o_list + kept), 0, sizeof(object_type) * (size_t)(used - kept));
     o_max = (int32_t)town.objects.size();
     // Rebuilds the list of live slots for exactly these.
     compact_object_list(0, false);
@@ -504,43 +556,31 @@ void restore_town()
         alloc_level_cave(&town.wpos);
     level_cave cave = find_level_cave(&town.wpos);
     fuzz_check(cave != nullptr);
-    for (int y = 0; y < MAX_HGT; y++)
-        for (int x = 0; x < MAX_WID; x++) {
-            size_t i = (size_t)y * MAX_WID + x;
-            grid_cell_type *c = &cave[y][x];
-            int32_t from = town.first_special[i], to = town.first_special[i + 1];
-            if (!c->specials && from == to) {
-                copy_grid(cave, y, x, town.cells[i]);
-                continue;
-            }
-            bool same = true;
-            int32_t k = from;
-            for (const grid_special_type *r = c->specials; r && same; r = r->next, k++)
-                same = k < to && same_special(r, town.specials[(size_t)k]);
-            same = same && k == to;
-            if (!same) {
-                while (c->specials)
-                    remove_grid_special(c, c->specials);
-                // The list is built from its end, each record going in front.
-                for (int32_t j = to - 1; j >= from; j--) {
-                    const special_copy &copy = town.specials[(size_t)j];
-                    grid_special_type *r = add_grid_special(c, copy.kind);
-                    fuzz_check(r != nullptr);
-                    if (copy.kind == SPECIAL_SIGN) {
-                        if (copy.data.ptr)
-                            *sign_block(r) = copy.sign;
-                    } else if (copy.kind == SPECIAL_KEY_DOOR) {
-                        if (copy.data.ptr)
-                            set_key_door_code(r, copy.key_code);
-                    } else {
-                        r->data = copy.data;
-                    }
-                }
-            }
-            grid_special_type *kept = c->specials;
-            copy_grid(cave, y, x, town.cells[i]);
-            c->specials = kept;
-        }
+    // Most inputs touch a few rows of the town, if any: a row whose bytes
+    // are as the last restore left them needs nothing, but for the facts
+    // hung on its grids, which may have changed in place; those are checked
+    // one by one below.
+    constexpr size_t cell_bytes = sizeof(grid_cell_type), row_bytes = cell_bytes * MAX_WID;
+    bool first = town.image.empty();
+    if (first)
+        town.image.assign(row_bytes * MAX_HGT, 0);
+    std::array<bool, MAX_HGT> row_done{};
+    for (int y = 0; y < MAX_HGT; y++) {
+        unsigned char *row = &town.image[row_bytes * (size_t)y];
+        if (!first && std::memcmp(cave[y], row, row_bytes) == 0)
+            continue;
+        for (int x = 0; x < MAX_WID; x++)
+            restore_cell(cave, y, x, (size_t)y * MAX_WID + x);
+        std::memcpy(row, cave[y], row_bytes);
+        row_done[y] = true;
+    }
+    for (size_t i : town.special_cells) {
+        int y = (int)(i / MAX_WID), x = (int)(i % MAX_WID);
+        if (row_done[y])
+            continue;
+        restore_cell(cave, y, x, i);
+        std::memcpy(&town.image[cell_bytes * i], &cave[y][x], cell_bytes);
+    }
     cfg.runlevel = town.runlevel;
 }
 
@@ -549,6 +589,37 @@ void restore_town()
 // The character as it came into play, and where it stood.
 static player_type snapshot;
 static bool in_play = false;
+
+// The random generator as the first login found it: every login and every
+// input start from it, so that an input does the same whatever ran before
+// it, and a finding comes back when its input is run alone.
+namespace {
+
+struct rand_copy {
+    bool kept = false;
+    uint8_t quick;
+    uint32_t value;
+    uint32_t table[RAND_DEG];
+    uint16_t index;
+} rand_start;
+
+void restore_rand()
+{
+    if (!rand_start.kept) {
+        rand_start.quick = Rand_quick;
+        rand_start.value = Rand_value;
+        std::memcpy(rand_start.table, Rand_table, sizeof Rand_table);
+        rand_start.index = Rand_index;
+        rand_start.kept = true;
+        return;
+    }
+    Rand_quick = rand_start.quick;
+    Rand_value = rand_start.value;
+    std::memcpy(Rand_table, rand_start.table, sizeof Rand_table);
+    Rand_index = rand_start.index;
+}
+
+}  // namespace
 
 // Puts the connection and its character back as they were after the login:
 // the buffers emptied, the character's record copied back and its grid taken
@@ -583,6 +654,7 @@ static void log_in_anew()
     // the directory is emptied, so the new login finds no save.
     (void)wait_for_saves();
     fuzz_clear_scratch("save");
+    restore_rand();
     add_playing_connection(&nothing, 0);
     // What a new character has to be sent goes out once, before the
     // snapshot, so that not every input pays for the whole map.
@@ -607,6 +679,7 @@ int fuzz_enter_play(memory_stream_type *stream, int16_t energy)
 {
     if (!in_play)
         log_in_anew();
+    restore_rand();
     sockbuf_attach_memory(&connections[0].read_buf, stream);
     Players_real[1]->energy = energy;
     return 1;
@@ -625,6 +698,9 @@ void fuzz_leave_play()
         in_play = false;
     }
     restore_town();
+    // A death bans the character's address, as does an administrator's ban;
+    // the list starts empty, and no minute passes here to count a ban down.
+    clear_bans();
     if (kept) {
         level_cave cave = find_level_cave(&snapshot.wpos);
         cave[snapshot.py][snapshot.px].occupant = -1;

@@ -60,6 +60,8 @@ void fuzz_collect_script_garbage();
 // Connection slot 0 in play, reading from stream, with a character (player
 // 1) on the town level as a new character's login leaves it, its energy set.
 // The login is made once and kept: fuzz_leave_play puts the character back.
+// Every input and every login start with the random generator as the first
+// login found it.
 // Needs fuzz_start_game first. The player index.
 int fuzz_enter_play(memory_stream_type *stream, int16_t energy);
 
@@ -68,7 +70,8 @@ int fuzz_enter_play(memory_stream_type *stream, int16_t energy);
 // copied back, its grid taken again), every level but the town's is let go,
 // and the town level comes back as it was when the first character came
 // into play: its grids and what hangs on them, its monsters and objects, the
-// races' and artifacts' counts and the runlevel. An input that ended the
+// races' and artifacts' counts and the runlevel; the list of banned
+// addresses is emptied (a death bans). An input that ended the
 // connection or took the character off the level costs a new login at the
 // next fuzz_enter_play. Everything the input made is let go within the input
 // itself, so that the leak check sees no growth.

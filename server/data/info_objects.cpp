@@ -7,6 +7,8 @@
 #include "object/ego.h"
 #include "object/object_kind.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,9 +94,13 @@ const flag_name_table ego_power_names = {
 
 int16_t find_kind_index(int tval, int sval)
 {
-    if (!k_info)
+    // A class or subtype outside a byte names no kind. The scan runs for
+    // every kit object and every listed artifact: one bound and one
+    // comparison a kind.
+    if (!k_info || tval < 0 || tval > UINT8_MAX || sval < 0 || sval > UINT8_MAX)
         return 0;
-    for (int k = 1; k < max_k_idx && k < MAX_K_IDX; k++)
+    int end = std::min<int>(max_k_idx, MAX_K_IDX);
+    for (int k = 1; k < end; k++)
         if (k_info[k].tval == tval && k_info[k].sval == sval)
             return (int16_t)k;
     return 0;
