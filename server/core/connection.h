@@ -31,17 +31,20 @@ constexpr int32_t QUEUE_BUF_SIZE = 51200;
 struct connection_type {
     uint32_t state;
     uint32_t magic;
+    // Read by every tick's pass over the connections (the time-outs) and
+    // by every player's input and flush: beside the state, in its line.
+    int32_t activity_turn;
+    int32_t timeout;
+    int32_t conn_id;              // -1 until the character enters play
+    uint8_t idle_count;
     sockbuf_type read_buf;
     sockbuf_type write_buf;       // its sock is -1 once the socket has been closed
     sockbuf_type reliable_queue;
     sockbuf_type command_queue;
-    int32_t activity_turn;
-    int32_t timeout;
     int32_t reliable_acked;
     int32_t setup_sent;
     int32_t local_port;
     int32_t client_port;
-    int32_t conn_id;              // -1 until the character enters play
     int32_t version;
     char *real_name;
     char *nick;
@@ -50,7 +53,6 @@ struct connection_type {
     char *host;
     char *pass;                   // never logged; freed after the account step
     uint8_t account_verified;
-    uint8_t idle_count;
     int32_t race, pclass, sex;    // `class` is a keyword
     int32_t stat_order[6];
     uint8_t options[96];

@@ -392,14 +392,22 @@ static void regenerate_monsters()
 // players take turns, a tenth of them each turn, so that no one turn draws
 // every grid for every viewer. Viewer by viewer, so that each viewer's record
 // is read once for all the grids due; each viewer gets them in the order of
-// the players' indices.
+// the players' indices. The grids due are copied out first: a redraw moves
+// nobody, and the players' records would otherwise be read again for every
+// viewer.
 static void redraw_due_player_grids()
 {
-    static int due[MAX_PLAYERS];
+    struct due_grid {
+        worldpos wpos;
+        int16_t y, x;
+    };
+    static due_grid due[MAX_PLAYERS];
     int count = 0;
     for (int i = 1; i <= NumPlayers; i++)
-        if (player_in_play(i) && turn_is(10, i % 10))
-            due[count++] = i;
+        if (player_in_play(i) && turn_is(10, i % 10)) {
+            const player_type *p = Players_real[i];
+            due[count++] = {p->wpos, p->py, p->px};
+        }
     if (!count)
         return;
     for (int v = 1; v <= NumPlayers; v++) {
@@ -408,20 +416,17 @@ static void redraw_due_player_grids()
         if (v < NumPlayers && Players_real[v + 1]) {
             const player_type *next = Players_real[v + 1];
             prefetch_grid_view(next, -1, -1);
-            for (int k = 0; k < count; k++) {
-                const player_type *p = Players_real[due[k]];
-                if (p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID)
-                    __builtin_prefetch(&next->cave_flag[p->py][p->px]);
-            }
+            for (int k = 0; k < count; k++)
+                if (due[k].y >= 0 && due[k].y < MAX_HGT && due[k].x >= 0 && due[k].x < MAX_WID)
+                    __builtin_prefetch(&next->cave_flag[due[k].y][due[k].x]);
         }
         player_type *viewer = Players_real[v];
         if (!viewer)
             continue;
-        for (int k = 0; k < count; k++) {
-            const player_type *p = Players_real[due[k]];
-            if (viewer->wpos == p->wpos)
-                redraw_grid(v, p->py, p->px);
-        }
+        const worldpos at = viewer->wpos;
+        for (int k = 0; k < count; k++)
+            if (at == due[k].wpos)
+                redraw_grid(v, due[k].y, due[k].x);
     }
 }
 

@@ -245,12 +245,32 @@ bool is_hidden_dm(const player_type *p)
     return p->admin_dm && cfg.secret_dungeon_master;
 }
 
+// A record is larger than a page, so every record would otherwise begin at
+// the same place of its page, and a field of all players would fall into the
+// same few sets of the processor's caches: a pass over the players reading
+// one field would push its own earlier reads out. Each record begins at
+// another line of its page, in turn; the block's own address is kept in the
+// word before the record.
+namespace {
+constexpr size_t RECORD_PAGE = 4096;
+constexpr size_t RECORD_LINE = 64;
+constexpr size_t RECORD_HEAD = 16;
+constexpr size_t RECORD_BLOCK = sizeof(player_type) + RECORD_PAGE + RECORD_HEAD;
+unsigned record_colour = 0;
+} // namespace
+
 player_type *alloc_player_record()
 {
+    static_assert(alignof(player_type) <= RECORD_HEAD, "the head keeps the record aligned");
     // Most of the record is the marks of monsters and objects by list
     // index, which only the low indices ever use: fresh zero pages keep the
     // rest out of memory.
-    return (player_type *)mem_allocate_zeroed((int32_t)sizeof(player_type));
+    char *block = (char *)mem_allocate_zeroed((int32_t)RECORD_BLOCK);
+    size_t want = (record_colour++ % (RECORD_PAGE / RECORD_LINE)) * RECORD_LINE;
+    size_t at = ((uintptr_t)block + RECORD_HEAD) % RECORD_PAGE;
+    char *record = block + RECORD_HEAD + (want + RECORD_PAGE - at) % RECORD_PAGE;
+    std::memcpy(record - sizeof block, &block, sizeof block);
+    return (player_type *)(void *)record;
 }
 
 void free_player_record(player_type *p_ptr)
@@ -267,7 +287,9 @@ void free_player_record(player_type *p_ptr)
     free_hostile_list(&p_ptr->hostile);
     free_hostile_list(&p_ptr->ignore_list);
     free_remote_ignore_list(&p_ptr->remote_ignore_list);
-    mem_release(p_ptr, (int32_t)sizeof(player_type));
+    char *block;
+    std::memcpy(&block, (char *)p_ptr - sizeof block, sizeof block);
+    mem_release(block, (int32_t)RECORD_BLOCK);
     // A record made later may take its place and look the same.
     forget_player_pair_sides();
 }

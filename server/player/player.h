@@ -121,6 +121,50 @@ struct screen_cell_type {
 struct player_type {
     // Identity and connection.
     int32_t conn;                // connection slot, -1 when none
+    // What the tick's passes over the players read of every one of them,
+    // whatever he does (his turn, his energy, the redraws of his and the
+    // others' grids, the flush): together here, so that a pass reads a few
+    // lines of memory per player rather than one for each field.
+    int32_t id;
+    int8_t death;
+    int16_t ghost;
+    int16_t fruit_bat;
+    uint8_t prace, pclass;
+    int16_t mhp, chp;
+    int16_t py, px;
+    worldpos wpos;
+    int8_t new_level_flag;
+    // Map panel.
+    int16_t max_panel_rows, max_panel_cols, panel_row, panel_col, panel_row_min,
+        panel_row_max, panel_col_min, panel_col_max, panel_col_prt, panel_row_prt,
+        panel_row_old, panel_col_old;
+    int16_t running;
+    int8_t resting;
+    int16_t fast, slow, blind, paralyzed, confused, afraid, image, poisoned, cut, stun;
+    int16_t protevil, zeal, zeal_power, martyr, martyr_timeout, res_fear_temp;
+    int16_t invuln;              // -1 for a dungeon master from creation
+    int16_t tim_meditation, tim_invisibility, tim_invis_power, tim_traps, tim_manashield,
+        tim_mimic, tim_mimic_what;
+    int16_t body_monster;        // the monster race whose form he wears, 0 none
+    int16_t energy;
+    uint32_t notice, update, redraw, window;
+    int16_t pspeed;              // 110 is normal speed
+    int32_t blood_bond;
+    int32_t esp_link;
+    uint8_t esp_link_type;
+    uint16_t esp_link_flags;
+    uint16_t esp_link_end;
+    int8_t black_breath, item_black_breath;
+    int8_t afk;
+    uint8_t paging;              // page beeps still to send
+    uint8_t auto_transport;      // the transport to the shores level, by state
+    int8_t admin_wiz, admin_dm;
+    int16_t team;
+    int8_t attack_all, no_invuln_retaliation, no_fallback_melee;   // options
+    uint8_t auto_retaliating;    // he struck back on his own this turn
+    int16_t invis;
+    int8_t teleport;
+    // The rest of the record.
     char name[80];
     char basename[80];           // the name as it goes into file names
     char realname[80];
@@ -128,7 +172,6 @@ struct player_type {
     char hostname[80];
     char addr[80];
     int32_t version;
-    int32_t id;
     uint32_t account;
     uint32_t dna;                // class | race << 8 | random << 16, fixed at creation
     int32_t birth_turn;
@@ -147,14 +190,10 @@ struct player_type {
     uint8_t restricted, privileged, pvpexception, mutedchat;
     int8_t inval;
     int8_t alive;
-    int8_t death;
     int8_t death_in_progress;    // set while a death or resurrection is carried out
     int32_t deathblow;
-    int16_t ghost;
-    int16_t fruit_bat;
     uint8_t lives;
     uint8_t houses_owned;
-    uint8_t prace, pclass;
     uint8_t male;
     uint8_t oops;
 
@@ -177,7 +216,6 @@ struct player_type {
     int32_t max_exp, exp;
     uint16_t exp_frac;
     int16_t lev, max_lev;
-    int16_t mhp, chp;
     uint16_t chp_frac;
     int16_t player_hp[PLAYER_HP_ROLLS];   // entry L-1: the roll total at level L
     int16_t msp, csp;
@@ -198,10 +236,7 @@ struct player_type {
     uint8_t wild_map[WILD_MAP_BYTES];     // bit wy * 64 + wx: a sector he knows
 
     // Position and targets.
-    int16_t py, px;
-    worldpos wpos;
     int16_t cur_hgt, cur_wid;
-    int8_t new_level_flag;
     uint8_t new_level_method;
     uint16_t party;
     uint8_t guild;
@@ -262,10 +297,6 @@ struct player_type {
     // A failed lock pick, bash, dig or disarm repeats by itself.
     int8_t auto_repeat;
 
-    // Map panel.
-    int16_t max_panel_rows, max_panel_cols, panel_row, panel_col, panel_row_min,
-        panel_row_max, panel_col_min, panel_col_max, panel_col_prt, panel_row_prt,
-        panel_row_old, panel_col_old;
 
     uint32_t form_seed;
 
@@ -280,10 +311,8 @@ struct player_type {
     // Commands in progress.
     int16_t command_rep;
     uint8_t last_dir;
-    int16_t running;
     uint8_t find_current, find_prevdir;
     int8_t find_openarea, find_breakright, find_breakleft;
-    int8_t resting;
     int16_t energy_use;
     int32_t look_index;
     int32_t current_char;
@@ -308,12 +337,9 @@ struct player_type {
 
     // Timed effects.
     int16_t fast_amount;         // speed the running haste gives
-    int16_t fast, slow, blind, paralyzed, confused, afraid, image, poisoned, cut, stun;
     int16_t xtrastat;
     int8_t xtrastat_bonus[STAT_COUNT];   // added to each stat while xtrastat runs
     int16_t focus_time, focus_val;
-    int16_t protevil, zeal, zeal_power, martyr, martyr_timeout, res_fear_temp;
-    int16_t invuln;              // -1 for a dungeon master from creation
     int16_t hero, shero, fury;
     int16_t shield, shield_power, shield_opt, shield_opt2;
     int16_t blessed, blessed_power;
@@ -321,17 +347,13 @@ struct player_type {
     int16_t tim_ffall, tim_fly, tim_regen, tim_thunder;
     uint16_t pkill;              // PKILL_* bits below
     int8_t wraith_in_wall;
-    int16_t tim_meditation, tim_invisibility, tim_invis_power, tim_traps, tim_manashield,
-        tim_mimic, tim_mimic_what;
     int16_t bow_brand;
     uint8_t bow_brand_t;
     int16_t bow_brand_d;
     int16_t brand, brand_t, brand_d;
     int16_t prob_travel, st_anchor, tim_esp, adrenaline, biofeedback, auto_tunnel;
-    int16_t body_monster;        // the monster race whose form he wears, 0 none
     int16_t oppose_acid, oppose_elec, oppose_fire, oppose_cold, oppose_pois;
     int16_t word_recall;
-    int16_t energy;
     int16_t food;
     int16_t confusing, stunning;
     uint8_t searching;
@@ -348,7 +370,6 @@ struct player_type {
     int8_t cumber_armor, awkward_armor, cumber_glove, heavy_wield, heavy_shoot, icky_wield,
         awkward_wield, easy_wield, cumber_weight, cumber_martial, awkward_shoot;
     int16_t cur_lite, cur_lite2;
-    uint32_t notice, update, redraw, window;
     // The game turn of the last surface light or darken pass that a redraw
     // request (packet 108) ran: at most one such pass per turn.
     int32_t redraw_light_turn;
@@ -363,7 +384,7 @@ struct player_type {
     int8_t resist_acid, resist_elec, resist_fire, resist_cold, resist_pois, resist_conf,
         resist_sound, resist_lite, resist_dark, resist_chaos, resist_disen, resist_shard,
         resist_nexus, resist_blind, resist_neth, resist_fear, sustain_str, sustain_int,
-        sustain_wis, sustain_dex, sustain_con, sustain_chr, aggravate, teleport,
+        sustain_wis, sustain_dex, sustain_con, sustain_chr, aggravate,
         feather_fall, lite, free_act, see_inv, regenerate, resist_time, resist_mana,
         immune_poison, immune_water, resist_water, resist_plasma, regen_mana;
     int8_t hold_life;
@@ -371,7 +392,6 @@ struct player_type {
     int8_t slow_digest, bless_blade;
     uint8_t xtra_might;
     int8_t impact, auto_id, reduce_insanity;
-    int16_t invis;
     int16_t dis_to_h, dis_to_d;
     int32_t dis_spare;
     int16_t dis_to_a, dis_ac;
@@ -381,28 +401,18 @@ struct player_type {
         skill_thb, skill_tht, skill_dig;
     int16_t num_blow, num_fire, num_spell;
     uint8_t tval_xtra, tval_ammo;
-    int16_t pspeed;              // 110 is normal speed
     int16_t r_killed[MAX_R_IDX]; // kills by monster race
 
     // Further state of other subsystems.
     int32_t innate_spells[3];
     int8_t body_changed, anti_magic;
-    int32_t blood_bond;
     uint8_t mode;
-    int32_t esp_link;
-    uint8_t esp_link_type;
-    uint16_t esp_link_flags;
-    uint16_t esp_link_end;
     int32_t building_mode;
-    int8_t black_breath, item_black_breath;
     int16_t msane, csane;
     uint16_t csane_frac;
     hostile_type *ignore_list;
     remote_ignore_type *remote_ignore_list;
-    int8_t afk;
     char afk_msg[80];
-    uint8_t paging;              // page beeps still to send
-    uint8_t auto_transport;      // the transport to the shores level, by state
     uint8_t hunger_warning;
     int8_t depth_in_feet;        // client option 7
     uint8_t drain_exp, drain_hp, drain_mana;
@@ -416,7 +426,6 @@ struct player_type {
     // no_tele: he cannot be teleported; anti_tele: he holds a space-time
     // anchor, which holds the grids around him.
     int8_t no_tele, res_tele, anti_tele;
-    int8_t admin_wiz, admin_dm;
     int32_t vampiric_melee;
     int8_t hostile_to_all;
     int8_t ty_curse, dg_curse;
@@ -432,7 +441,6 @@ struct player_type {
     // a suffix ending in "for" (at most 79 characters).
     char attacker[80];
     uint8_t spell_project;
-    int16_t team;
     int8_t panic;                // the next placement clamps the position
     int16_t supported_by, support_timer;
     // The stamp of the last projection that struck him (projection_stamp).
@@ -453,9 +461,7 @@ struct player_type {
     int16_t tim_regen_arg;                         // the regeneration power
     int16_t shield_opt3;         // the shield's second argument (shield_opt2 is the first)
     int16_t store_timeout;       // turns left in a store before a crowded level takes him out
-    uint8_t auto_retaliating;    // he struck back on his own this turn
     uint8_t retaliating_shot;    // the next shot is an automatic retaliation (stays away)
-    int8_t attack_all, no_invuln_retaliation, no_fallback_melee;   // options
     int16_t recall_sector_x, recall_sector_y;      // the sector a sideways recall aims at
     // Called at each of his steps while he builds a house; null otherwise.
     int (*move_hook)(int Ind, const char *args);

@@ -320,6 +320,52 @@ uint8_t player_color(int Ind)
     return (uint8_t)k;
 }
 
+// How the viewer p sees the player q_idx on grid y, x (who stands in his
+// view): *ap and *cp come in as the look of the grid beneath, which a form
+// whose race is clear lets show through.
+static void player_look(int Ind, player_type *p, int q_idx, int y, int x, uint8_t *ap, char *cp)
+{
+    player_type *q = player_at_index(q_idx);
+    uint8_t a = player_color(q_idx);
+    char ch = *cp;
+    const monster_race_type *form = form_race(q);
+    if (form) {
+        uint8_t fa = a;
+        monster_symbol(Ind, nullptr, form, y, x, &fa, &ch);
+    } else {
+        ch = q->fruit_bat ? 'b' : '@';
+    }
+    if (p->blood_bond && p->blood_bond == q->id)
+        a |= 0x20;
+    if (!(p->admin_dm && mana_symbol(q, &ch)))
+        health_symbol(q, &ch);
+    if (p->image) {
+        ch = random_monster_symbol();
+        a = random_color();
+    }
+    *ap = a;
+    *cp = ch;
+}
+
+// Whether a player the viewer sees stands on the grid and covers it whole,
+// so that the look of what lies beneath cannot show: he has no form (a clear
+// race lets the grid through), and working out the look beneath would draw
+// no random number (the viewer's hallucination, a shimmering feature) and
+// call no grid special's own drawing. Then the player alone is drawn, with
+// the same result and the same draws as the whole look.
+static bool seen_player_covers_grid(const player_type *p, const grid_cell_type *c, int f)
+{
+    int who = c->occupant;
+    if (who >= 0 || -who > NumPlayers || -who >= MAX_PLAYERS || !p->play_vis[-who] || p->image)
+        return false;
+    const player_type *q = player_at_index(-who);
+    if (!q || form_race(q))
+        return false;
+    if (feature_has_flag(f, FF_ATTR_MULTI) && !c->effect)
+        return false;
+    return feature_lets_sight_pass(f) || !c->specials;
+}
+
 // The look of a grid of the player's level (in memory, the grid inside it):
 // map_info without the look-ups, for a caller that draws many grids.
 static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, uint8_t *ap,
@@ -327,6 +373,10 @@ static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, ui
 {
     grid_cell_type *c = &cave[y][x];
     int f = c->feature;
+    if (seen_player_covers_grid(p, c, f)) {
+        player_look(Ind, p, -c->occupant, y, x, ap, cp);
+        return;
+    }
     uint8_t g = p->cave_flag[y][x];
     bool visible = (g & GRID_REMEMBERED) ||
                    ((c->info & (CELL_LIT | CELL_GLOW)) && (g & GRID_IN_VIEW) && !p->blind) ||
@@ -459,27 +509,9 @@ static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, ui
     if (who > 0 && who < MAX_M_IDX && p->mon_vis[who] && monster_list[who].r_idx) {
         const monster_type *m = &monster_list[who];
         monster_symbol(Ind, m, monster_race_of(m), y, x, &a, &ch);
-    } else if (who < 0 && -who <= NumPlayers && -who < MAX_PLAYERS && p->play_vis[-who]) {
-        int q_idx = -who;
-        player_type *q = player_at_index(q_idx);
-        if (q) {
-            a = player_color(q_idx);
-            const monster_race_type *form = form_race(q);
-            if (form) {
-                uint8_t fa = a;
-                monster_symbol(Ind, nullptr, form, y, x, &fa, &ch);
-            } else {
-                ch = q->fruit_bat ? 'b' : '@';
-            }
-            if (p->blood_bond && p->blood_bond == q->id)
-                a |= 0x20;
-            if (!(p->admin_dm && mana_symbol(q, &ch)))
-                health_symbol(q, &ch);
-            if (p->image) {
-                ch = random_monster_symbol();
-                a = random_color();
-            }
-        }
+    } else if (who < 0 && -who <= NumPlayers && -who < MAX_PLAYERS && p->play_vis[-who] &&
+               player_at_index(-who)) {
+        player_look(Ind, p, -who, y, x, &a, &ch);
     }
     *ap = a;
     *cp = ch;

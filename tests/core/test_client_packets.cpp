@@ -74,8 +74,7 @@ struct client_packets_test : ::testing::Test {
         connections_in_use++;
         set_connection_state(slot, CS_PLAY, TIMEOUT_PLAY);
 
-        player_type *p = (player_type *)mem_allocate((int32_t)sizeof(player_type));
-        std::memset(p, 0, sizeof *p);
+        player_type *p = alloc_player_record();
         p->conn = slot;
         p->id = id;
         std::snprintf(p->name, sizeof p->name, "%s", name);

@@ -59,8 +59,7 @@ struct connection_table_test : ::testing::Test {
         connections_in_use++;
         set_connection_state(slot, CS_PLAY, TIMEOUT_PLAY);
 
-        player_type *p = (player_type *)mem_allocate((int32_t)sizeof(player_type));
-        std::memset(p, 0, sizeof *p);
+        player_type *p = alloc_player_record();
         p->conn = slot;
         p->id = 100 + slot;
         std::snprintf(p->name, sizeof p->name, "%s", name);

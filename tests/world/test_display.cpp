@@ -1,7 +1,10 @@
 #include "view_fixture.h"
 
 #include "core/packets_out.h"
+#include "core/rand.h"
 #include "world/display.h"
+
+#include <cstring>
 
 namespace {
 
@@ -92,6 +95,83 @@ TEST_F(DisplayTest, HurtPlayerShowsHisHealthDigit)
         redraw_grid(index_of(p), 10, 11);
         ASSERT_EQ(recorded_map_packet_count, 1);
         EXPECT_EQ(recorded_map_packets[0].c, hc.shown) << hc.chp;
+    }
+}
+
+// A player the viewer sees covers his grid: the look is his, and the draws
+// of the random generator are those of the grid beneath (a shimmering floor
+// draws its colour even under him), whether the grid beneath is worked out
+// or not. The same grid with him unseen gives the draws of the grid alone.
+TEST_F(DisplayTest, SeenPlayerCoversHisGridWithTheGridsDraws)
+{
+    struct cover_case {
+        const char *what;
+        bool shimmer, clear_form;
+        char shown;
+        bool draws;      // the look draws from the generator
+    };
+    const cover_case cases[] = {
+        {"plain floor", false, false, '@', false},
+        {"shimmering floor", true, false, '@', true},
+        {"a form whose race is clear", false, true, '.', false},
+        {"a clear form on shimmering floor", true, true, '.', true},
+    };
+    for (const cover_case &cc : cases) {
+        fresh();
+        draw({"..."}, 10, 10);
+        player_type *p = viewer(10, 10);
+        player_type *q = place("Seen", 10, 12);
+        int qi = index_of(q);
+        p->cave_flag[10][12] |= GRID_REMEMBERED;
+        if (cc.shimmer) {
+            world_feature_flags[FEAT_FLOOR] |= FF_ATTR_MULTI;
+            for (int k = 0; k < 7; k++)
+                world_feature_shimmer[FEAT_FLOOR][k] = (uint8_t)(2 + k);
+        }
+        if (cc.clear_form) {
+            r_info[9] = monster_race_type();
+            r_info[9].d_attr = 5;
+            r_info[9].d_char = 'X';
+            r_info[9].flags1 = RF1_CHAR_CLEAR;
+            q->body_monster = 9;
+        }
+        const uint8_t quick = Rand_quick;
+        const uint32_t value = Rand_value;
+        const uint16_t index = Rand_index;
+        uint32_t table[RAND_DEG];
+        std::memcpy(table, Rand_table, sizeof table);
+        auto rewind = [&] {
+            Rand_quick = quick;
+            Rand_value = value;
+            Rand_index = index;
+            std::memcpy(Rand_table, table, sizeof table);
+        };
+        auto same_state = [&] {
+            return Rand_value == value && Rand_index == index &&
+                   std::memcmp(Rand_table, table, sizeof table) == 0;
+        };
+
+        uint8_t a;
+        char c;
+        p->play_vis[qi] = 1;
+        map_info(index_of(p), 10, 12, &a, &c);
+        EXPECT_EQ(c, cc.shown) << cc.what;
+        EXPECT_EQ(!same_state(), cc.draws) << cc.what;
+        const uint32_t seen_value = Rand_value;
+        const uint16_t seen_index = Rand_index;
+        uint32_t seen_table[RAND_DEG];
+        std::memcpy(seen_table, Rand_table, sizeof seen_table);
+
+        rewind();
+        p->play_vis[qi] = 0;
+        map_info(index_of(p), 10, 12, &a, &c);
+        EXPECT_EQ(c, '.') << cc.what;
+        EXPECT_EQ(Rand_value, seen_value) << cc.what;
+        EXPECT_EQ(Rand_index, seen_index) << cc.what;
+        EXPECT_EQ(std::memcmp(Rand_table, seen_table, sizeof seen_table), 0) << cc.what;
+        rewind();
+        world_feature_flags[FEAT_FLOOR] &= ~FF_ATTR_MULTI;
+        q->body_monster = 0;
     }
 }
 
