@@ -266,11 +266,15 @@ void build_alloc_chance_tree(alloc_chance_tree *tree, const monster_alloc_type *
         tree->below[next_level] = tree->size;
     // Each node holds the chances of the slots it covers: its own and those
     // of the nodes below it.
-    tree->sum.assign((size_t)tree->size + 1, 0);
-    for (int s = 1; s <= tree->size; s++) {
-        tree->sum[(size_t)s] += tree->chance[(size_t)s - 1];
+    tree->span = 1;
+    while (tree->span < tree->size)
+        tree->span *= 2;
+    tree->sum.assign((size_t)tree->span + 1, 0);
+    for (int s = 1; s <= tree->span; s++) {
+        if (s <= tree->size)
+            tree->sum[(size_t)s] += tree->chance[(size_t)s - 1];
         int up = s + (s & -s);
-        if (up <= tree->size)
+        if (up <= tree->span)
             tree->sum[(size_t)up] += tree->sum[(size_t)s];
     }
     tree->stamp.assign((size_t)tree->size, 0);
@@ -282,7 +286,7 @@ void build_alloc_chance_tree(alloc_chance_tree *tree, const monster_alloc_type *
 
 static void add_to_slot(alloc_chance_tree *tree, int slot, int32_t amount)
 {
-    for (int s = slot + 1; s <= tree->size; s += s & -s)
+    for (int s = slot + 1; s <= tree->span; s += s & -s)
         tree->sum[(size_t)s] += amount;
 }
 
@@ -296,20 +300,16 @@ static int32_t chance_before(const alloc_chance_tree *tree, int n)
 }
 
 // The slot in whose share of the running sum v lies (v below the sum of all).
+// The padding slots hold nothing, so the way down never ends in one; the
+// whole span's node holds the sum of all and is never passed.
 static int slot_at(const alloc_chance_tree *tree, int32_t v)
 {
     int at = 0;
-    int step = 1;
-    while (step * 2 <= tree->size)
-        step *= 2;
     // Each step goes right or not by a mask, not a branch: the way down is
     // as random as the draw, and a guess at it would fail half the time.
     const int32_t *sum = tree->sum.data();
-    for (; step; step /= 2) {
-        int next = at + step;
-        if (next > tree->size)
-            continue;
-        int32_t s = sum[next];
+    for (int step = tree->span / 2; step; step /= 2) {
+        int32_t s = sum[at + step];
         int32_t right = -(int32_t)(s <= v);
         at += step & right;
         v -= s & right;
@@ -338,8 +338,9 @@ static int draw_tested_slot(alloc_chance_tree *tree, monster_alloc_type *table, 
                             alloc_entry_test test, void *context)
 {
     int32_t base = chance_before(tree, lo);
+    // What a failed slot takes out of the draws leaves the total at once.
+    int32_t total = chance_before(tree, hi) - base;
     for (int draws = 0; draws <= hi - lo; draws++) {
-        int32_t total = chance_before(tree, hi) - base;
         if (total <= 0)
             return -1;
         int s = slot_at(tree, base + rand_int(total));
@@ -351,6 +352,7 @@ static int draw_tested_slot(alloc_chance_tree *tree, monster_alloc_type *table, 
         if (ok)
             return s;
         add_to_slot(tree, s, -(int32_t)tree->chance[(size_t)s]);
+        total -= tree->chance[(size_t)s];
         tree->taken_out.push_back(s);
     }
     server_log("draw_tested_slot: no verdict after %d draws\n", hi - lo + 1);

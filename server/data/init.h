@@ -58,7 +58,10 @@ struct alloc_chance_tree {
     std::vector<int16_t> entry;     // the table index of each slot
     std::vector<int16_t> level;     // its level
     std::vector<uint8_t> chance;    // its chance
-    std::vector<int32_t> sum;       // the partial sums, from 1
+    // The partial sums, from 1, over the slots padded with empty ones to a
+    // power of two (span), so the way down needs no bound.
+    std::vector<int32_t> sum;
+    int span = 1;
     // The slots before the first table entry above each level.
     int32_t below[ALLOC_LEVELS] = {};
     uint32_t round = 0;

@@ -144,6 +144,23 @@ bool is_onlooker(const player_type *p, const worldpos *wpos, int y, int x)
 // marks those drawn to.
 void draw_for_onlookers(const worldpos *wpos, int y, int x, int typ, char glyph, bool *drawn)
 {
+    // In the monster pass, where every level change is announced, only the
+    // level's own players are asked: a monster's bolt passes a grid at a
+    // time, and the players elsewhere are most of the world.
+    if (level_player_copies_held()) {
+        int n;
+        const int16_t *on_level = players_on_level(wpos, &n);
+        int16_t onlookers[MAX_PLAYERS];
+        std::copy(on_level, on_level + n, onlookers);
+        for (int k = 0; k < n; k++) {
+            int i = onlookers[k];
+            if (!is_onlooker(player_at_index(i), wpos, y, x))
+                continue;
+            if (draw_grid_glyph(i, y, x, (uint8_t)spell_color(typ), glyph) && drawn)
+                drawn[i] = true;
+        }
+        return;
+    }
     for (int i = 1; i <= NumPlayers; i++) {
         const player_type *p = Players_real[i];
         if (!is_onlooker(p, wpos, y, x))

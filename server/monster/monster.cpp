@@ -379,6 +379,14 @@ const char *monster_full_name(const monster_type *m)
     return buf;
 }
 
+bool monster_full_name_is(const monster_type *m, const char *name)
+{
+    if (!m->own_race && m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info && r_name &&
+        (!m->ego || !re_info || !re_name || m->ego >= MAX_RE_IDX))
+        return std::strcmp(r_name + r_info[m->r_idx].name, name) == 0;
+    return std::strcmp(monster_full_name(m), name) == 0;
+}
+
 enum { GENDER_NEUTER, GENDER_MALE, GENDER_FEMALE };
 
 // By gender and the low three mode bits.

@@ -88,12 +88,22 @@ void reset_monster_list();
 
 // The monster's shown name, in a shared buffer valid until the next call.
 const char *monster_full_name(const monster_type *m_ptr);
+// Whether monster_full_name(m_ptr) is `name`, told without building the
+// name for a monster without an ego.
+bool monster_full_name_is(const monster_type *m_ptr, const char *name);
 
 // The record that governs a monster. For a monster of the list with an ego it
 // is that slot's own merge, so two ego monsters can be compared side by side;
 // it stays valid until the next call for the same slot. Changes made through
 // a merge (counts, lore) are not kept.
 monster_race_type *monster_race_of(const monster_type *m_ptr);
+// While held, monster_race_of hands out the merge already made for the slot
+// m_idx, as long as that slot still holds the race, ego and value it was
+// made for, instead of making it again: one monster's turn asks for its
+// record many times over, and the tables the merge is made from do not change
+// in a turn (the counts and lore it copies are only ever written, never
+// read through it). 0 releases the hold.
+void hold_race_merge(int m_idx);
 // The race table entry that keeps what players learn of the monster (sightings,
 // flags): an ego monster's merge is built anew at every use, so lore written
 // there would be lost. Null for a race index out of the table.

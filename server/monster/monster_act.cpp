@@ -50,9 +50,15 @@ bool in_level_array(int y, int x)
     return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
 }
 
+// Read in place: the steps ask it of every grid they try.
+bool feature_flag(int feat, uint32_t flag)
+{
+    return feat >= 0 && feat < WORLD_FEATURE_COUNT && (world_feature_flags[feat] & flag) != 0;
+}
+
 bool has_floor(int feat)
 {
-    return feature_has_flag(feat, FF_FLOOR);
+    return feature_flag(feat, FF_FLOOR);
 }
 
 // One monster's turn in progress: what it is, where, and what the turn has
@@ -338,7 +344,7 @@ bool open_to(const monster_turn &t, const grid_cell_type *g)
     int feat = g->feature;
     if (has_floor(feat))
         return true;
-    if ((feature_has_flag(feat, FF_CAN_LEVITATE) || feature_has_flag(feat, FF_CAN_FLY)) &&
+    if (feature_flag(feat, FF_CAN_LEVITATE | FF_CAN_FLY) &&
         (r->flags7 & RF7_CAN_FLY))
         return true;
     if ((feat == FEAT_BRAMBLE || feat == FEAT_TREE || feat == FEAT_TOADSTOOL) &&
@@ -360,8 +366,8 @@ step_result enter_terrain(monster_turn &t, int y, int x)
     int feat = g->feature;
     if (open_to(t, g))
         return step_result::entered;
-    bool permanent = feature_has_flag(feat, FF_PERMANENT);
-    bool can_pass = feature_has_flag(feat, FF_CAN_PASS);
+    bool permanent = feature_flag(feat, FF_PERMANENT);
+    bool can_pass = feature_flag(feat, FF_CAN_PASS);
     if (permanent && can_pass && (r->flags2 & RF2_PASS_WALL)) {
         t.used2 |= RF2_PASS_WALL;
         return step_result::entered;
@@ -577,6 +583,10 @@ step_result try_direction(monster_turn &t, int d)
             t.spend();
             return step_result::ends;
         }
+        // Only a monster that could push past or trample the other needs
+        // its worth, and the other's merge.
+        if (!(r->flags2 & (RF2_KILL_BODY | RF2_MOVE_BODY)))
+            return step_result::next;
         int32_t their_exp = o->r_idx ? monster_race_of(o)->mexp : 0;
         if ((r->flags2 & RF2_KILL_BODY) && r->mexp > their_exp && !o->owner) {
             erase_monster_at(&t.wpos, y, x, true);
@@ -626,6 +636,11 @@ void monster_take_turn(int Ind, int m_idx)
     if (!cave || !(p->wpos == m->wpos))
         return;
 
+    // The monster's record is merged once for the whole turn.
+    struct merge_hold {
+        explicit merge_hold(int m_idx) { hold_race_merge(m_idx); }
+        ~merge_hold() { hold_race_merge(0); }
+    } hold(m_idx);
     monster_turn t;
     t.Ind = Ind;
     t.p = p;
@@ -633,7 +648,7 @@ void monster_take_turn(int Ind, int m_idx)
     t.m = m;
     t.r = monster_race_of(m);
     t.r_idx = m->r_idx;
-    t.lore = (m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info) ? &r_info[m->r_idx] : nullptr;
+    t.lore = monster_lore_of(m);
     t.wpos = m->wpos;
     t.cave = cave;
     t.cost = level_action_cost(&m->wpos);

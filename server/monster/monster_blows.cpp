@@ -966,7 +966,7 @@ bool monster_melee_player(int Ind, int m_idx)
     a.m = m;
     a.r = r;
     a.r_idx = m->r_idx;
-    a.lore = (m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info) ? &r_info[m->r_idx] : nullptr;
+    a.lore = monster_lore_of(m);
     a.wpos = m->wpos;
     a.rlev = std::max<int>(r->level, 1);
     // A monster without blows says nothing: its names are made only when a

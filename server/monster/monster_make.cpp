@@ -474,10 +474,17 @@ static void grow_blows(monster_type *m, const monster_race_type *r, int n)
 }
 
 // What each of a level's 4,000 outcomes gains: the hit points (bit 0), the
-// armour (bit 1), a counted level of blow growth (bit 2) and the speed
-// (bits 3 and up).
+// armour (bit 1), a counted level of blow growth (bit 2) and the speed (bits
+// 3 and up); a byte each, so the table stays small in the cache. Each gain
+// also spreads into four 16-bit counts that add up across levels without
+// carrying (500 levels gain at most 1,000 of speed): the hit points (bits
+// 0-15), the armour (16-31), the counted levels (32-47) and the speed
+// (48-63).
 struct level_gain_table_type {
     uint8_t gain[4000];
+    uint64_t counts[32];
+    // The experience at which a monster reaches each level.
+    int64_t threshold[MONSTER_LEVEL_MAX + 1];
     level_gain_table_type()
     {
         for (int roll = 0; roll < 4000; roll++) {
@@ -487,6 +494,10 @@ struct level_gain_table_type {
             int speed = roll / 1000 >= 2 ? roll / 1000 - 1 : 0;
             gain[roll] = (uint8_t)(hp | ac << 1 | counted << 2 | speed << 3);
         }
+        for (uint64_t g = 0; g < 32; g++)
+            counts[g] = (g & 1) | (g >> 1 & 1) << 16 | (g >> 2 & 1) << 32 | (g >> 3) << 48;
+        for (int64_t level = 0; level <= MONSTER_LEVEL_MAX; level++)
+            threshold[level] = 9 * level * level * level;
     }
 };
 
@@ -496,36 +507,30 @@ bool monster_level_up(int m_idx)
         return false;
     monster_type *m = &monster_list[m_idx];
     const monster_race_type *r = monster_race_of(m);
+    static const level_gain_table_type gains;
     int start = m->level;
     // The level rises to the first one the experience does not reach, or to
-    // the top.
-    while (m->level < MONSTER_LEVEL_MAX) {
-        int64_t L = m->level;
-        int64_t step = 9 * L + 9 < 4500 ? 9 * L + 9 : 4500;
-        int64_t next = L + 1 < MONSTER_LEVEL_MAX ? L + 1 : MONSTER_LEVEL_MAX;
-        if (m->exp < step * next * next)
-            break;
-        m->level = (int16_t)(L + 1);
-    }
+    // the top: level L + 1 takes 9 (L + 1)^3.
+    while (m->level < MONSTER_LEVEL_MAX && m->exp >= gains.threshold[m->level + 1])
+        m->level++;
     // Each level gained has four chances of its own: the hit points (9 in
     // 10), the armour (3 in 10), the blows' growth (8 in 10), and 1 or 2 more
     // speed (a quarter each, none half the time). 4,000 outcomes hold them
     // apart, a digit each and a quarter for the speed, and one draw serves
     // two levels: exactly the odds of a roll each.
-    static const level_gain_table_type gains;
     static const repeated_draw two_levels(4000 * 4000), one_level(4000);
     int gained = m->level - start;
-    int hp_gains = 0, ac_gains = 0, counted = 0, speed = 0;
-    for (int n = 0; n < gained; n += 2) {
-        uint32_t roll = gained - n >= 2 ? two_levels.draw() : one_level.draw();
-        for (int k = 0; k < 2 && n + k < gained; k++, roll /= 4000) {
-            uint8_t g = gains.gain[roll % 4000];
-            hp_gains += g & 1;
-            ac_gains += (g >> 1) & 1;
-            counted += (g >> 2) & 1;
-            speed += g >> 3;
-        }
+    uint64_t sums = 0;
+    int n = 0;
+    for (; n + 2 <= gained; n += 2) {
+        uint32_t roll = two_levels.draw();
+        uint32_t second = roll / 4000;
+        sums += gains.counts[gains.gain[roll - second * 4000]] + gains.counts[gains.gain[second]];
     }
+    if (n < gained)
+        sums += gains.counts[gains.gain[one_level.draw()]];
+    int hp_gains = (int)(sums & 0xffff), ac_gains = (int)(sums >> 16 & 0xffff);
+    int counted = (int)(sums >> 32 & 0xffff), speed = (int)(sums >> 48);
     // Every gain adds, so the sums are held at the records' limits as the
     // gains one by one would be (the speed at 255, as creation holds it).
     int64_t hp_gain = (int64_t)r->hdice * r->hside / 20 * hp_gains;

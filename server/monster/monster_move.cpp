@@ -32,9 +32,11 @@ bool in_search_area(int y, int x)
     return y >= 1 && y <= MAX_HGT - 2 && x >= 1 && x <= MAX_WID - 2;
 }
 
+// Read in place: the searches ask it of every grid they look at. A grid's
+// feature is a byte, always inside the table.
 bool has_floor(level_cave cave, int y, int x)
 {
-    return feature_has_flag(cave[y][x].feature, FF_FLOOR);
+    return (world_feature_flags[cave[y][x].feature] & FF_FLOOR) != 0;
 }
 
 // The rings 1 to 8 around (cy, cx) in table order, row offsets times sy and
@@ -202,18 +204,11 @@ int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
     return MONSTER_MOVES;
 }
 
-bool monster_should_flee(int Ind, int m_idx)
+// The flight test on records already looked up: the monster on its grid of
+// the level `cave`, governed by r.
+static bool should_flee(const player_type *p, int m_idx, const monster_type *m, const monster_race_type *r,
+                        level_cave cave)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || m_idx <= 0 || m_idx >= MAX_M_IDX)
-        return false;
-    monster_type *m = &monster_list[m_idx];
-    if (!m->r_idx)
-        return false;
-    level_cave cave = find_level_cave(&m->wpos);
-    if (!cave || m->my >= MAX_HGT || m->mx >= MAX_WID)
-        return false;
-    const monster_race_type *r = monster_race_of(m);
     if (!race_can_enter_feature(cave[m->my][m->mx].feature, r))
         return true;
     if (m->target_distance > 25)
@@ -232,6 +227,20 @@ bool monster_should_flee(int Ind, int m_idx)
     // once multiplied, and negative hit points must not wrap.
     int64_t mhp = p->mhp, chp = p->chp, hp = m->hp, max_hp = m->max_hp;
     return (P * mhp + 4 * chp) * max_hp > mhp * (M * max_hp + 4 * hp);
+}
+
+bool monster_should_flee(int Ind, int m_idx)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || m_idx <= 0 || m_idx >= MAX_M_IDX)
+        return false;
+    monster_type *m = &monster_list[m_idx];
+    if (!m->r_idx)
+        return false;
+    level_cave cave = find_level_cave(&m->wpos);
+    if (!cave || m->my >= MAX_HGT || m->mx >= MAX_WID)
+        return false;
+    return should_flee(p, m_idx, m, monster_race_of(m), cave);
 }
 
 int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
@@ -292,7 +301,7 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
     }
 
     if (!to_step_5 && !to_step_6) {
-        if (monster_should_flee(Ind, m_idx)) {
+        if (should_flee(p, m_idx, m, r, cave)) {
             auto hidden = [&](int row, int col) {
                 return has_floor(cave, row, col) && !path_is_clear(&m->wpos, row, col, p->py, p->px);
             };
@@ -357,10 +366,10 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
             !(r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL)) && shaken_player_outside_rooms(cave, p) &&
             p->chp > p->mhp * 3 / 4) {
             int min = approx_distance(p->py, p->px, m->my, m->mx) * 3 / 4 + 2;
+            // The distance, read from no grid, is tested first.
             auto hiding_place = [&](int row, int col) {
-                return has_floor(cave, row, col) && !player_sees_grid(Ind, row, col) &&
-                       approx_distance(row, col, p->py, p->px) >= min &&
-                       monster_walks_straight_to(cave, m, row, col);
+                return approx_distance(row, col, p->py, p->px) >= min && has_floor(cave, row, col) &&
+                       !player_sees_grid(Ind, row, col) && monster_walks_straight_to(cave, m, row, col);
             };
             auto nearer = [&](int row, int col, int krow, int kcol) {
                 return approx_distance(row, col, p->py, p->px) < approx_distance(krow, kcol, p->py, p->px);

@@ -135,16 +135,45 @@ monster_race_type *race_with_ego(int r_idx, int e_idx, uint32_t value, monster_r
     return r;
 }
 
+// The slot whose merge is held (0: none) and, once it is made, what it was
+// made of.
+static struct {
+    int m_idx;
+    bool made;
+    int16_t r_idx;
+    uint16_t ego;
+    uint32_t value;
+} held_merge;
+
 monster_race_type *monster_race_of(const monster_type *m)
 {
     if (m->own_race)
         return m->race_record ? m->race_record : &empty_race;
     if (!m->ego)
         return race_entry(m->r_idx);
-    monster_race_type *buf = &merged_race_scratch;
-    if (m >= monster_list && m < monster_list + MAX_M_IDX)
-        buf = &merged_race_cache[m - monster_list];
-    return race_with_ego(m->r_idx, m->ego, m->reserved_value, buf);
+    if (m < monster_list || m >= monster_list + MAX_M_IDX)
+        return race_with_ego(m->r_idx, m->ego, m->reserved_value, &merged_race_scratch);
+    int m_idx = (int)(m - monster_list);
+    monster_race_type *buf = &merged_race_cache[m_idx];
+    if (held_merge.m_idx != m_idx)
+        return race_with_ego(m->r_idx, m->ego, m->reserved_value, buf);
+    if (held_merge.made && held_merge.r_idx == m->r_idx && held_merge.ego == m->ego &&
+        held_merge.value == m->reserved_value)
+        return buf;
+    monster_race_type *r = race_with_ego(m->r_idx, m->ego, m->reserved_value, buf);
+    // Only a merge made in the buffer is kept (an ego out of range gives
+    // the race's own entry).
+    held_merge.made = r == buf;
+    held_merge.r_idx = m->r_idx;
+    held_merge.ego = m->ego;
+    held_merge.value = m->reserved_value;
+    return r;
+}
+
+void hold_race_merge(int m_idx)
+{
+    held_merge.m_idx = m_idx > 0 && m_idx < MAX_M_IDX ? m_idx : 0;
+    held_merge.made = false;
 }
 
 monster_race_type *monster_lore_of(const monster_type *m)

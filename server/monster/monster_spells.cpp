@@ -991,7 +991,7 @@ bool monster_cast_spell(int Ind, int m_idx)
     c.m_idx = m_idx;
     c.m = m;
     c.r = r;
-    c.lore = (m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info) ? &r_info[m->r_idx] : nullptr;
+    c.lore = monster_lore_of(m);
     c.race_level = r->level;
     c.rlev = std::max<int>(r->level, 1);
     c.ty = p->py;

@@ -613,17 +613,16 @@ struct flag_value {
     int value;
 };
 
-static uint32_t word_of(const artifact_type *a, int word)
-{
-    switch (word) {
-    case 1: return a->flags1;
-    case 2: return a->flags2;
-    case 3: return a->flags3;
-    case 4: return a->flags4;
-    case 5: return a->flags5;
-    default: return a->esp;
+// The record's flag words by flag_value::word: a random artifact is rated
+// after each of up to 200 draws, each rating walking the whole table.
+struct flag_words {
+    uint32_t word[7];
+    explicit flag_words(const artifact_type *a)
+        : word{a->esp, a->flags1, a->flags2, a->flags3, a->flags4, a->flags5, a->esp}
+    {
     }
-}
+    uint32_t of(int w) const { return word[w >= 1 && w <= 5 ? w : 6]; }
+};
 
 static const flag_value plain_values[] = {
     {2, TR2_SUST_STR, 5}, {2, TR2_SUST_INT, 4}, {2, TR2_SUST_WIS, 4}, {2, TR2_SUST_DEX, 4},
@@ -737,8 +736,9 @@ int rate_random_artifact(const artifact_type *a, const object_kind_type *k)
         s += 2 * p;
     if (a->flags5 & TR5_CRIT)
         s += 2 * p;
+    const flag_words words(a);
     for (const flag_value &f : plain_values)
-        if (word_of(a, f.word) & f.flag)
+        if (words.of(f.word) & f.flag)
             s += f.value;
     int immunities = 0;
     for (uint32_t f : {TR2_IM_ACID, TR2_IM_ELEC, TR2_IM_FIRE, TR2_IM_COLD})

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/rand.h"
 #include "data/config.h"
+#include "data/init.h"
 #include "magic/project.h"
 #include "object/artifact.h"
 #include "object/class_magic.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 const int16_t ammo_explosion_table[AMMO_EXPLOSION_COUNT] = {
     GF_ELEC,   GF_POIS,    GF_ACID,     GF_COLD,     GF_FIRE,    GF_PLASMA,   GF_LITE,
@@ -75,6 +77,118 @@ static const object_kind_type *kind_of(const object_type *o_ptr)
     return &k_info[o_ptr->k_idx];
 }
 
+// What the object's kind reaches in the artifact and ego tables, in table
+// order: the artifacts of its class and type that an artifact roll may make,
+// and the egos that may go on it (the good ones, which have a cost, and the
+// others). Which they are follows from the game data alone, so while the
+// data holds still (a floor being made) each list of a kind is made once,
+// when first asked for; otherwise it is made for the call.
+struct kind_reach_type {
+    uint32_t serial[2];     // of the artifact list, of the ego lists
+    uint8_t tval[2], sval[2];
+    std::vector<int16_t> artifacts;
+    std::vector<int16_t> egos[2];
+};
+
+static bool ego_fits(const ego_item_type *e, const object_type *o_ptr);
+
+// The artifacts an artifact roll may make and the egos with a kind range,
+// each by class (tval), in table order: one pass over each table serves
+// every kind while the data holds still.
+struct reach_by_class_type {
+    uint32_t serial[2];
+    std::vector<int16_t> of_class[2][256];
+};
+
+static void list_by_class(reach_by_class_type *c, int which)
+{
+    for (auto &v : c->of_class[which])
+        v.clear();
+    if (which == 0) {
+        for (int i = 0; a_info && i < max_a_idx && i < MAX_A_IDX; i++) {
+            const artifact_type *a = &a_info[i];
+            if (a->name_offset && !(a->flags3 & TR3_INSTA_ART) && !(a->flags4 & TR4_SPECIAL_GENE))
+                c->of_class[0][a->tval].push_back((int16_t)i);
+        }
+        return;
+    }
+    for (int i = 0; e_info && i < max_e_idx && i < MAX_E_IDX; i++) {
+        const ego_item_type *e = &e_info[i];
+        if (!e->name_offset)
+            continue;
+        for (int k = 0; k < EGO_KIND_RANGES; k++) {
+            int tval = e->kind_tval[k];
+            bool listed = false;
+            for (int j = 0; j < k; j++)
+                listed |= e->kind_tval[j] == tval;
+            if (tval != 255 && !listed)
+                c->of_class[1][tval].push_back((int16_t)i);
+        }
+    }
+}
+
+static void list_kind_reach(const object_type *o_ptr, kind_reach_type *r, int which,
+                            const std::vector<int16_t> *of_class)
+{
+    if (which == 0) {
+        r->artifacts.clear();
+        if (of_class) {
+            for (int i : *of_class)
+                if (a_info[i].sval == o_ptr->sval)
+                    r->artifacts.push_back((int16_t)i);
+            return;
+        }
+        for (int i = 0; a_info && i < max_a_idx && i < MAX_A_IDX; i++) {
+            const artifact_type *a = &a_info[i];
+            if (a->name_offset && !(a->flags3 & TR3_INSTA_ART) &&
+                !(a->flags4 & TR4_SPECIAL_GENE) && a->tval == o_ptr->tval &&
+                a->sval == o_ptr->sval)
+                r->artifacts.push_back((int16_t)i);
+        }
+        return;
+    }
+    r->egos[0].clear();
+    r->egos[1].clear();
+    auto offer = [&](int i) {
+        const ego_item_type *e = &e_info[i];
+        if (e->name_offset && ego_fits(e, o_ptr))
+            r->egos[e->cost != 0].push_back((int16_t)i);
+    };
+    if (of_class) {
+        for (int i : *of_class)
+            offer(i);
+        return;
+    }
+    for (int i = 0; e_info && i < max_e_idx && i < MAX_E_IDX; i++)
+        offer(i);
+}
+
+// which: 0 for the artifacts, 1 for the egos.
+static const kind_reach_type *kind_reach(const object_type *o_ptr, int which)
+{
+    static kind_reach_type kept[MAX_K_IDX];
+    static kind_reach_type scratch;
+    static reach_by_class_type by_class;
+    uint32_t serial = game_data_fixed_serial();
+    if (!serial || o_ptr->k_idx <= 0 || o_ptr->k_idx >= MAX_K_IDX) {
+        list_kind_reach(o_ptr, &scratch, which, nullptr);
+        return &scratch;
+    }
+    kind_reach_type *r = &kept[o_ptr->k_idx];
+    if (r->serial[which] != serial || r->tval[which] != o_ptr->tval ||
+        r->sval[which] != o_ptr->sval) {
+        if (by_class.serial[which] != serial) {
+            list_by_class(&by_class, which);
+            by_class.serial[which] = serial;
+        }
+        list_kind_reach(o_ptr, r, which, &by_class.of_class[which][o_ptr->tval]);
+        r->serial[which] = serial;
+        r->tval[which] = o_ptr->tval;
+        r->sval[which] = o_ptr->sval;
+    }
+    return r;
+}
+
 // One artifact roll: a free true artifact of the object's kind, else now and
 // then a random artifact. True when the object became one.
 static bool roll_artifact(const worldpos *wpos, object_type *o_ptr, int depth, bool nonwinner)
@@ -82,13 +196,11 @@ static bool roll_artifact(const worldpos *wpos, object_type *o_ptr, int depth, b
     if (town_sector_surface(wpos) || o_ptr->number != 1)
         return false;
     if (!cfg.arts_disabled && a_info) {
-        for (int i = 0; i < max_a_idx && i < MAX_A_IDX; i++) {
+        // Only the artifacts of the object's class and type can be made:
+        // the others are passed over without a draw.
+        for (int i : kind_reach(o_ptr, 0)->artifacts) {
             artifact_type *a = &a_info[i];
-            if (!a->name_offset || a->existing)
-                continue;
-            if ((a->flags3 & TR3_INSTA_ART) || (a->flags4 & TR4_SPECIAL_GENE))
-                continue;
-            if (a->tval != o_ptr->tval || a->sval != o_ptr->sval)
+            if (a->existing)
                 continue;
             if (a->level > depth && rand_int(2 * (a->level - depth)) != 0)
                 continue;
@@ -423,16 +535,10 @@ bool choose_ego_type(int level, object_type *o_ptr, bool good)
 {
     if (!o_ptr || o_ptr->name1 || o_ptr->name2 || !e_info)
         return false;
-    int candidates[MAX_E_IDX];
-    int n = 0;
-    for (int i = 0; i < max_e_idx && i < MAX_E_IDX; i++) {
-        const ego_item_type *e = &e_info[i];
-        if (!e->name_offset || !ego_fits(e, o_ptr))
-            continue;
-        if (good ? e->cost == 0 : e->cost != 0)
-            continue;
-        candidates[n++] = i;
-    }
+    // The egos that fit the object: the good ones (with a cost) or the
+    // others.
+    const std::vector<int16_t> &candidates = kind_reach(o_ptr, 1)->egos[good];
+    int n = (int)candidates.size();
     if (n == 0)
         return false;
     for (int tries = 0; tries < 10 * n; tries++) {

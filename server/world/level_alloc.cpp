@@ -46,7 +46,7 @@ void apply_trap_chance(const worldpos *wpos, int y, int x)
 
 void make_secret_door(const worldpos *wpos, int y, int x)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     grid_cell_type *c = cell_at(cave, y, x);
     if (!c)
         return;
@@ -72,7 +72,7 @@ void make_secret_door(const worldpos *wpos, int y, int x)
 
 void make_random_door(const worldpos *wpos, int y, int x)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     grid_cell_type *c = cell_at(cave, y, x);
     if (!c)
         return;
@@ -159,7 +159,7 @@ static bool doorway(level_cave cave, int ny, int nx, int *py, int *px)
 void place_candidate_doors(const worldpos *wpos)
 {
     generation_scratch_type *s = gen_scratch;
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!s || !cave || (s->flags1 & DF1_NO_DOORS))
         return;
     for (int i = 0; i < s->door_count; i++) {
@@ -223,12 +223,12 @@ static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x,
     bool has_up = level_has_up(wpos), has_down = level_has_down(wpos);
     if (has_up && !has_down) {
         if (can_go_up_from(wpos, 1))
-            cave_set_feat(wpos, y, x, FEAT_UP_STAIR);
+            gen_cave_set_feat(wpos, y, x, FEAT_UP_STAIR);
         set_level_up_y(wpos, (uint8_t)y);
         set_level_up_x(wpos, (uint8_t)x);
     } else if (has_up) {
         if (want_up ? can_go_up_from(wpos, 1) : can_go_down_from(wpos, 1))
-            cave_set_feat(wpos, y, x, feature);
+            gen_cave_set_feat(wpos, y, x, feature);
         if (want_up) {
             set_level_up_y(wpos, (uint8_t)y);
             set_level_up_x(wpos, (uint8_t)x);
@@ -238,7 +238,7 @@ static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x,
         }
     } else {
         if (can_go_down_from(wpos, 1))
-            cave_set_feat(wpos, y, x, FEAT_DOWN_STAIR);
+            gen_cave_set_feat(wpos, y, x, FEAT_DOWN_STAIR);
         set_level_down_y(wpos, (uint8_t)y);
         set_level_down_x(wpos, (uint8_t)x);
     }
@@ -247,7 +247,7 @@ static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x,
 
 void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!gen_scratch || !cave)
         return;
     int h = gen_scratch->height, w = gen_scratch->width;
@@ -355,7 +355,7 @@ static int fountain_draughts(int potion)
 static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x)
 {
     if (rand_int(100) + 1 < 20) {
-        cave_set_feat(wpos, y, x, FEAT_DRY_FOUNTAIN);
+        gen_cave_set_feat(wpos, y, x, FEAT_DRY_FOUNTAIN);
         return;
     }
     int depth = level_depth(wpos);
@@ -388,7 +388,7 @@ static void place_fountain(const worldpos *wpos, grid_cell_type *c, int y, int x
     sp->data.bytes[0] = (uint8_t)potion;
     sp->data.bytes[1] = (uint8_t)fountain_draughts(potion);
     sp->data.bytes[2] = 0;
-    cave_set_feat(wpos, y, x, FEAT_FOUNTAIN);
+    gen_cave_set_feat(wpos, y, x, FEAT_FOUNTAIN);
 }
 
 static void place_gate_pair(const worldpos *wpos, level_cave cave, int y, int x)
@@ -419,7 +419,7 @@ static void place_gate_pair(const worldpos *wpos, level_cave cave, int y, int x)
 
 void scatter_level_things(const worldpos *wpos, int set, int kind, int count, int Ind)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!gen_scratch || !cave || count <= 0)
         return;
     int h = gen_scratch->height, w = gen_scratch->width;

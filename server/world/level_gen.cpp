@@ -441,6 +441,9 @@ static bool arrival_grid_ok(level_cave cave, int y, int x)
 // its open ground is all taken (a small floor whose one vault is full of
 // monsters), so it has no staircase either and the attempt is made again.
 static bool floor_lacks_arrival = false;
+// Set when a staircase the floor needs found no grid (a small floor whose
+// one vault leaves a pocket of ground outside it): the attempt is made again.
+static bool floor_lacks_staircase = false;
 
 static void choose_arrival_spot(const worldpos *wpos, level_cave cave)
 {
@@ -497,8 +500,7 @@ static void mark_final_boss_jail(const worldpos *wpos, level_cave cave)
             int m = cave[y][x].occupant;
             if (m <= 0 || m >= MAX_M_IDX || !monster_list[m].r_idx)
                 continue;
-            const char *name = monster_full_name(&monster_list[m]);
-            if (!name || std::strcmp(name, FINAL_BOSS_NAME) != 0)
+            if (!monster_full_name_is(&monster_list[m], FINAL_BOSS_NAME))
                 continue;
             for (int yy = 1; yy <= h - 2; yy++)
                 for (int xx = 1; xx <= w - 2; xx++)
@@ -605,6 +607,8 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     std::memset(&scratch, 0, sizeof scratch);
     gen_scratch = &scratch;
     scratch.floor = floor;
+    scratch.wpos = *wpos;
+    scratch.cave = cave;
     int depth = worldpos_depth(wpos);
     scratch.depth = depth;
     scratch.kind = stack->kind;
@@ -718,12 +722,20 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     bool flat = (f1 & DF1_FLAT) != 0;
     int down = flat ? FEAT_PASSAGE_DOWN : FEAT_DOWN_STAIR;
     int up = flat ? FEAT_PASSAGE_UP : FEAT_UP_STAIR;
+    // Row 0 is the border, where no staircase stands: a way the floor
+    // needs still there once the staircases are placed was never placed.
+    set_level_up_y(wpos, 0);
+    set_level_up_x(wpos, 0);
+    set_level_down_y(wpos, 0);
+    set_level_down_x(wpos, 0);
     scatter_staircases(wpos, down, (rand_int(2) + 3) * scratch.size_percent / 100 + 1, 3);
     scatter_staircases(wpos, up, rand_int(2) + 1, 3);
     if (depth <= 5) {
         scatter_staircases(wpos, down, rand_int(3) + 2, 3);
         scatter_staircases(wpos, up, rand_int(2) + 3, 3);
     }
+    if ((level_has_up(wpos) && !level_up_y(wpos)) || (level_has_down(wpos) && !level_down_y(wpos)))
+        floor_lacks_staircase = true;
     choose_arrival_spot(wpos, cave);
 
     lay_streamers(wpos, depth, f1);
@@ -795,6 +807,7 @@ void generate_cave(const worldpos *wpos, int Ind)
     } filter;
     for (int attempt = 1;; attempt++) {
         floor_lacks_arrival = false;
+        floor_lacks_staircase = false;
         level_cave cave = find_level_cave(wpos);
         if (cave)
             clear_level_grids(cave);
@@ -824,6 +837,25 @@ void generate_cave(const worldpos *wpos, int Ind)
                            wpos->wx, wpos->wy, wpos->wz, attempt);
             } else {
                 why = "no arrival spot";
+            }
+        }
+        if (floor_lacks_staircase) {
+            floor_lacks_staircase = false;
+            if (attempt >= GEN_MAX_ATTEMPTS) {
+                // Who comes by the missing way lands at the arrival spot.
+                server_log("Level (%d,%d,%d) lacks a staircase after %d attempts; arrivals by it "
+                           "come to the arrival spot.\n",
+                           wpos->wx, wpos->wy, wpos->wz, attempt);
+                if (level_has_up(wpos) && !level_up_y(wpos)) {
+                    set_level_up_y(wpos, level_arrive_y(wpos));
+                    set_level_up_x(wpos, level_arrive_x(wpos));
+                }
+                if (level_has_down(wpos) && !level_down_y(wpos)) {
+                    set_level_down_y(wpos, level_arrive_y(wpos));
+                    set_level_down_x(wpos, level_arrive_x(wpos));
+                }
+            } else if (!why) {
+                why = "no staircase";
             }
         }
         if (o_max > LIST_FULL)

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "data/info_terrain.h"
+#include "world/cave.h"
 #include "world/feature.h"
+#include "world/view.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
@@ -69,9 +71,22 @@ struct generation_scratch_type {
     // before the staircases; null until then. Stairs and the arrival spot are
     // kept inside it, so every way in and out of a floor meets.
     uint8_t *main_area;
+    // The floor being built and its grids, which stay put while it is
+    // built; null grids for a scratch without a floor.
+    worldpos wpos;
+    level_cave cave;
 };
 
 extern generation_scratch_type *gen_scratch;
+
+// The level's grids, null while it is not in memory: the floor being built
+// answers without a lookup. In line: the builders ask at every grid.
+inline level_cave gen_level_cave(const worldpos *wpos)
+{
+    if (gen_scratch && gen_scratch->cave && wpos && gen_scratch->wpos == *wpos)
+        return gen_scratch->cave;
+    return find_level_cave(wpos);
+}
 
 extern int16_t floor_feature_mix[100];
 extern int16_t fill_feature_mix[100];
@@ -106,6 +121,20 @@ bool gen_is_fill_feature(int feat);
 // The grid lies inside the grid array's inner part (rows 1 to 64, columns 1
 // to 196), where generation may write.
 inline bool gen_in_array(int y, int x) { return y >= 1 && y <= 64 && x >= 1 && x <= 196; }
+// cave_set_feat for the builders: on the floor being built, while no
+// player can see it, a feature other than a glyph (which has rules of its
+// own) is laid straight.
+inline void gen_cave_set_feat(const worldpos *wpos, int y, int x, int feat)
+{
+    if (generating_level && feat != FEAT_GLYPH && gen_scratch && gen_scratch->cave && wpos &&
+        gen_scratch->wpos == *wpos) {
+        if (y >= 1 && y <= MAX_HGT - 2 && x >= 1 && x <= MAX_WID - 2 && feat >= 0 &&
+            feat < WORLD_FEATURE_COUNT)
+            set_grid_feature(gen_scratch->cave, y, x, feat);
+        return;
+    }
+    cave_set_feat(wpos, y, x, feat);
+}
 // The grid lies inside the level's own border.
 bool gen_in_level(int y, int x);
 // The arriving player's winner mark, passed on to object placement.

@@ -433,8 +433,7 @@ void enforce_final_boss_rule()
             continue;
         }
         monster_type *m = &monster_list[m_idx];
-        const char *name = monster_full_name(m);
-        if (!name || std::strcmp(name, FINAL_BOSS_NAME) != 0)
+        if (!monster_full_name_is(m, FINAL_BOSS_NAME))
             continue;
         worldpos wpos = m->wpos;
         int n = count_ordinary_players(&wpos);

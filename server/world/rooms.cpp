@@ -27,7 +27,7 @@ static bool in_grid_array(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0
 
 static grid_cell_type *cell_at(const worldpos *wpos, int y, int x)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!cave || !in_grid_array(y, x))
         return nullptr;
     return &cave[y][x];
@@ -52,7 +52,7 @@ static void room_wall(const worldpos *wpos, int y, int x, int feat)
 static void room_set_feat(const worldpos *wpos, int y, int x, int feat)
 {
     if (cell_at(wpos, y, x))
-        cave_set_feat(wpos, y, x, feat);
+        gen_cave_set_feat(wpos, y, x, feat);
 }
 
 static bool grid_is_floor(const worldpos *wpos, int y, int x)
@@ -113,7 +113,7 @@ bool reserve_room_blocks(const worldpos *wpos, int xsize, int ysize, bool crowd,
     if (crowd)
         s->crowded = 1;
 
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!cave)
         return true;
     // A room dropped across several separate stretches of open ground (a
@@ -214,7 +214,7 @@ int shape_distance(int dy, int dx, int s1, int s2, int s3, int s4)
 // area cannot run the stack out.
 void mark_room_flood(const worldpos *wpos, int x, int y, bool lit, int x1, int y1, int x2, int y2)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!cave)
         return;
     static gen_coord stack[MAX_HGT * MAX_WID];

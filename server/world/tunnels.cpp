@@ -27,7 +27,7 @@ void place_random_floor(const worldpos *wpos, int y, int x)
 {
     if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
         return;
-    cave_set_feat(wpos, y, x, floor_feature_mix[rand_int(100)]);
+    gen_cave_set_feat(wpos, y, x, floor_feature_mix[rand_int(100)]);
 }
 
 static int sign(int v) { return (v > 0) - (v < 0); }
@@ -68,7 +68,7 @@ static bool is_room_wall(const grid_cell_type *c)
 void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
 {
     generation_scratch_type *s = gen_scratch;
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!s || !cave || !gen_in_array(row1, col1))
         return;
     s->tunnel_count = 0;
@@ -196,7 +196,7 @@ static bool pick_start(int *y, int *x)
 
 void lay_wall_vein(const worldpos *wpos, int feature, int chance)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!gen_scratch || !cave)
         return;
     int y, x;
@@ -234,7 +234,7 @@ static bool liquid_spares(int feat)
 
 void lay_liquid(const worldpos *wpos, int feature, bool through_walls)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (!gen_scratch || !cave)
         return;
     int r = rand_int(10);
@@ -255,7 +255,7 @@ void lay_liquid(const worldpos *wpos, int feature, bool through_walls)
                 if (!through_walls && gen_feat_is(c->feature, FF_WALL))
                     continue;
                 drop_disguise(c);
-                cave_set_feat(wpos, ty, tx, feature);
+                gen_cave_set_feat(wpos, ty, tx, feature);
             }
             y += key_dy[dir];
             x += key_dx[dir];
@@ -287,7 +287,7 @@ void lay_liquid(const worldpos *wpos, int feature, bool through_walls)
             if (gen_feat_is_fixed(c->feature))
                 continue;
             drop_disguise(c);
-            cave_set_feat(wpos, ty, tx, feature);
+            gen_cave_set_feat(wpos, ty, tx, feature);
         }
 }
 
@@ -306,7 +306,7 @@ static void draw_river_line(const worldpos *wpos, level_cave cave, int x1, int y
                 int d = approx_distance(cy, cx, ty, tx);
                 if (d > rand_int(3) + w - 1 || gen_feat_is(c->feature, FF_PERMANENT))
                     continue;
-                cave_set_feat(wpos, ty, tx, d > w ? edge : deep);
+                gen_cave_set_feat(wpos, ty, tx, d > w ? edge : deep);
                 if (deep == FEAT_SHAL_LAVA || deep == FEAT_DEEP_LAVA)
                     c->info |= CELL_GLOW;
                 c->info |= CELL_VAULT;
@@ -345,7 +345,7 @@ static void river_segment(const worldpos *wpos, level_cave cave, int x1, int y1,
 void draw_river_segment(const worldpos *wpos, int x1, int y1, int x2, int y2, int deep, int edge,
                         int width)
 {
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     if (cave)
         river_segment(wpos, cave, x1, y1, x2, y2, deep, edge, width, 0);
 }

@@ -32,14 +32,14 @@ static grid_cell_type *vault_cell(const worldpos *wpos, int y, int x)
 {
     if (!gen_in_array(y, x))
         return nullptr;
-    level_cave cave = find_level_cave(wpos);
+    level_cave cave = gen_level_cave(wpos);
     return cave ? &cave[y][x] : nullptr;
 }
 
 static void vault_set_feat(const worldpos *wpos, int y, int x, int feat)
 {
     if (vault_cell(wpos, y, x))
-        cave_set_feat(wpos, y, x, feat);
+        gen_cave_set_feat(wpos, y, x, feat);
 }
 
 static void vault_floor(const worldpos *wpos, int y, int x)
@@ -51,7 +51,7 @@ static void vault_floor(const worldpos *wpos, int y, int x)
 static void vault_fill(const worldpos *wpos, int y, int x)
 {
     if (vault_cell(wpos, y, x))
-        cave_set_feat(wpos, y, x, random_fill_feature());
+        gen_cave_set_feat(wpos, y, x, random_fill_feature());
 }
 
 static void vault_bits(const worldpos *wpos, int y, int x, uint16_t set, uint16_t clear = 0)
@@ -541,7 +541,7 @@ static void vault_gate(const worldpos *wpos, int y, int x, int digit, int first[
                    describe_worldpos(0, wpos));
         return;
     }
-    cave_set_feat(wpos, y, x, FEAT_GATE);
+    gen_cave_set_feat(wpos, y, x, FEAT_GATE);
     if (!second) {
         sp->data.bytes[0] = (uint8_t)y;
         sp->data.bytes[1] = (uint8_t)x;
@@ -568,10 +568,10 @@ static void vault_symbol(const worldpos *wpos, int y, int x, char ch, uint32_t f
     place_random_floor(wpos, y, x);
     c->info |= CELL_VAULT | CELL_ROOM | ((flags & VAULT_NO_TELE) ? CELL_JAIL : 0);
     switch (ch) {
-    case '#': cave_set_feat(wpos, y, x, FEAT_WALL_INNER); break;
-    case '%': cave_set_feat(wpos, y, x, FEAT_WALL_OUTER); break;
+    case '#': gen_cave_set_feat(wpos, y, x, FEAT_WALL_INNER); break;
+    case '%': gen_cave_set_feat(wpos, y, x, FEAT_WALL_OUTER); break;
     case 'X':
-        cave_set_feat(wpos, y, x, FEAT_PERM_MAZE);
+        gen_cave_set_feat(wpos, y, x, FEAT_PERM_MAZE);
         *sealed = true;
         break;
     case '&': vault_monster(wpos, y, x, 5); break;
@@ -689,7 +689,7 @@ static bool build_plan_once(const worldpos *wpos, int yc, int xc, const vault_pl
 
 bool build_vault_plan(const worldpos *wpos, int yc, int xc, int v_idx, int Ind)
 {
-    if (!wpos || !find_level_cave(wpos))
+    if (!wpos || !gen_level_cave(wpos))
         return false;
     const char *map = vault_plan_map(v_idx);
     if (!map)
@@ -783,7 +783,7 @@ bool make_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize,
                      int roughness, int cutoff)
 {
     hmap.made = false;
-    if (!wpos || !find_level_cave(wpos))
+    if (!wpos || !gen_level_cave(wpos))
         return false;
     xsize = clamp_map_size(xsize);
     ysize = clamp_map_size(ysize);
@@ -862,7 +862,7 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
     xsize = clamp_map_size(xsize);
     ysize = clamp_map_size(ysize);
     if (!hmap.made || !wpos || !(hmap.where == *wpos) || hmap.yc != yc || hmap.xc != xc ||
-        hmap.xsize != xsize || hmap.ysize != ysize || !find_level_cave(wpos))
+        hmap.xsize != xsize || hmap.ysize != ysize || !gen_level_cave(wpos))
         return false;
     hmap.made = false;
     int xh = xsize / 2, yh = ysize / 2;

@@ -546,6 +546,33 @@ TEST_F(MonsterAct, LoreGoesToTheRaceTable)
     EXPECT_EQ(r_info[1].known_flags2, 0u);
 }
 
+TEST_F(MonsterAct, AnEgoMonstersLoreGoesToTheRaceTableNotItsMerge)
+{
+    // The ego gives the door opening; the race table learns it was used.
+    scene(0, 0, 30, FEAT_CLOSED_DOOR);
+    ego(1, "brute").add_flags[1] = RF2_OPEN_DOOR;
+    mon().ego = 1;
+    p->mon_vis[m_idx] = 1;
+    act();
+    EXPECT_EQ(grid(here, GY, GX).feature, FEAT_OPEN_DOOR);
+    EXPECT_EQ(r_info[1].known_flags2, RF2_OPEN_DOOR);
+    // A sleeper that hears the noise but sleeps on: the count of ignored
+    // noises is the table's.
+    scene(0, 0, 30, FLOOR_FEATURE);
+    mon().ego = 1;
+    mon().sleep = 1000;
+    mon().target_distance = 1;
+    p->mon_vis[m_idx] = 1;
+    target_noise = 0xFFFFFFFFu;
+    act();
+    EXPECT_EQ(mon().sleep, 900);
+    EXPECT_EQ(r_info[1].ignore_count, 1);
+    // The turn's one merge is let go with it: the next look reads the
+    // tables as they are now.
+    r_info[1].level = 44;
+    EXPECT_EQ(monster_race_of(&mon())->level, 44);
+}
+
 // ---------------------------------------------------------------------------
 // Movement choice
 

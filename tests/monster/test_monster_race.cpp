@@ -5,6 +5,7 @@
 #include "data/monster_flags.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <optional>
 
@@ -53,6 +54,36 @@ TEST_F(MonsterRace, EgoZeroIsTheTableEntryItself)
     merged->cur_num = 9;   // lost with the next merge
     EXPECT_EQ(monster_race_of(&m)->cur_num, 2);
     EXPECT_EQ(r_info[1].cur_num, 2);
+}
+
+// A held merge is the merge that would be made, made once; a slot given
+// another race or ego while held is merged anew.
+TEST_F(MonsterRace, AHeldMergeEqualsAFreshOneAndFollowsTheSlot)
+{
+    race(1, "orc", 10).flags2 = RF2_OPEN_DOOR;
+    race(2, "troll", 20);
+    ego(3, "shaman").level_mod = packed(5, EGO_MOD_ADD);
+    ego(4, "chieftain").level_mod = packed(9, EGO_MOD_ADD);
+    int m_idx = place(1, here, 5, 5);
+    monster_type *m = &monster_list[m_idx];
+    m->ego = 3;
+    monster_race_type fresh;
+    hold_race_merge(m_idx);
+    const monster_race_type *held = monster_race_of(m);
+    race_with_ego(1, 3, 0, &fresh);
+    EXPECT_EQ(std::memcmp(held, &fresh, sizeof fresh), 0);
+    EXPECT_EQ(monster_race_of(m), held);
+    struct {
+        int r_idx, ego, level;
+    } changes[] = {{1, 4, 19}, {2, 4, 29}, {2, 3, 25}};
+    for (const auto &c : changes) {
+        m->r_idx = (int16_t)c.r_idx;
+        m->ego = (uint16_t)c.ego;
+        EXPECT_EQ(monster_race_of(m)->level, c.level);
+    }
+    hold_race_merge(0);
+    r_info[2].level = 40;
+    EXPECT_EQ(monster_race_of(m)->level, 45);
 }
 
 struct merge_case {

@@ -9,6 +9,7 @@
 #include "data/config.h"
 #include "data/info_monsters.h"
 #include "data/info_objects.h"
+#include "data/init.h"
 #include "data/paths.h"
 #include "magic/project.h"
 #include "monster/monster_race.h"
@@ -27,7 +28,9 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +255,48 @@ TEST_F(ShippedMagicTest, ApplyMagicAtEveryDepthGivesSoundObjects)
                 EXPECT_NE(name[0], '\0');
             }
     }
+}
+
+// While the game data holds still (a floor being made), the artifacts and
+// egos each kind can take are listed once; every kind then comes out of the
+// same draws exactly as from the plain scan of the tables.
+TEST_F(ShippedMagicTest, ListsKeptWhileTheDataHoldsStillGiveThePlainScansObjects)
+{
+    cfg.town_x = 32;
+    cfg.town_y = 32;
+    std::vector<uint8_t> existing(MAX_A_IDX);
+    for (int i = 0; i < max_a_idx && i < MAX_A_IDX; i++)
+        existing[(size_t)i] = a_info[i].existing;
+    auto make = [&](int k, int depth, int seed, bool fixed) {
+        for (int i = 0; i < max_a_idx && i < MAX_A_IDX; i++)
+            a_info[i].existing = existing[(size_t)i];
+        std::optional<game_data_fixed_scope> scope;
+        if (fixed)
+            scope.emplace();
+        Rand_index = 0;
+        rand_seed_table((uint32_t)(seed * 7919 + k));
+        object_type o;
+        prepare_object(&o, k);
+        // Every roll good, so the artifact and ego lists are asked often.
+        apply_magic_at_depth(depth, &o, -2, true, true, seed % 2 == 0, false, true);
+        return std::vector<int64_t>{o.k_idx, o.name1, o.name2, o.name2b, o.name3, o.to_h, o.to_d,
+                                    o.to_a, o.pval, o.bpval, o.level, o.timeout, (int64_t)Rand_index,
+                                    (int64_t)Rand_table[Rand_index]};
+    };
+    int made = 0;
+    for (int k = 1; k < max_k_idx && k < MAX_K_IDX; k++) {
+        if (!k_info[k].name_offset)
+            continue;
+        for (int depth : {20, 90})
+            for (int seed = 0; seed < 4; seed++) {
+                std::vector<int64_t> plain = make(k, depth, seed, false);
+                ASSERT_EQ(make(k, depth, seed, true), plain) << "kind " << k << " depth " << depth;
+                made += plain[1] || plain[2];
+            }
+    }
+    for (int i = 0; i < max_a_idx && i < MAX_A_IDX; i++)
+        a_info[i].existing = existing[(size_t)i];
+    EXPECT_GT(made, 100);
 }
 
 // Hand-made kinds, artifacts and egos for the edge cases.

@@ -109,6 +109,10 @@ protected:
         wild_grid[1][sx].dungeon->kind = (uint16_t)kind;
     }
 
+    // Floors 1 to 127 of a dungeon of the kind, from two seeds each: every
+    // one walled in, its arrival spot reaching its stairs.
+    void every_depth_is_sound(int kind);
+
     level_cave generate(const worldpos &w, uint32_t seed)
     {
         Rand_quick = 0;
@@ -205,13 +209,8 @@ TEST(DungeonKinds, TheShippedListHoldsTheStartTownsDungeon)
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), 30), kinds.end());
 }
 
-// Each kind is its own test so that the kinds run side by side.
-class EveryKind : public LevelGenTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
+void LevelGenTest::every_depth_is_sound(int kind)
 {
-    int kind = GetParam();
-    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name) << "dungeon kind " << kind << " not loaded";
     make_dungeon(kind, kind, 1, 127);
     for (uint32_t seed : {11u, 4242u})
         for (int depth = 1; depth <= 127; depth++) {
@@ -222,6 +221,16 @@ TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
             ASSERT_EQ(why, "") << "kind " << kind << " depth " << depth << " seed " << seed;
             free_level_cave(&w);
         }
+}
+
+// Each kind is its own test so that the kinds run side by side.
+class EveryKind : public LevelGenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryKind, EveryDepthIsWalledInAndReachesItsStairs)
+{
+    int kind = GetParam();
+    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name) << "dungeon kind " << kind << " not loaded";
+    every_depth_is_sound(kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(shipped_dungeon_kinds()),
@@ -370,11 +379,8 @@ TEST_F(LevelGenTest, AFloorWithoutAnArrivalSpotIsBuiltAgain)
               std::string::npos);
 }
 
-// Every room kind forced on every try (0: the usual choice, with unusual
-// rooms on most tries), at every depth, on floors with the shipped races,
-// objects, traps and vault plans: the border stays permanent and the arrival
-// spot still reaches both staircases.
-class EveryRoomKind : public LevelGenTest, public ::testing::WithParamInterface<int> {
+// Floors with the shipped races, objects, traps and vault plans.
+class ShippedDataTest : public LevelGenTest {
 protected:
     void SetUp() override
     {
@@ -392,13 +398,34 @@ protected:
         init_alloc_tables();
         filter_monster_table();
         reset_monster_list();
+    }
+};
+
+// The throne floors are the smallest, and one vault can fill all but a
+// pocket of one: a floor whose staircase found no grid is built again, so
+// every floor keeps the ways it needs, each reached from its arrival spot.
+TEST_F(ShippedDataTest, ASmallFloorFilledByAVaultKeepsItsStaircases)
+{
+    const int kind = 11;
+    ASSERT_TRUE(kind < max_d_idx && d_info[kind].name && (d_info[kind].flags1 & DF1_SMALLEST));
+    every_depth_is_sound(kind);
+}
+
+// Every room kind forced on every try (0: the usual choice, with unusual
+// rooms on most tries), at every depth: the border stays permanent and the
+// arrival spot still reaches both staircases.
+class EveryRoomKind : public ShippedDataTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ShippedDataTest::SetUp();
         cfg.dun_unusual = 5;
     }
 
     void TearDown() override
     {
         forced_room_kind = 0;
-        LevelGenTest::TearDown();
+        ShippedDataTest::TearDown();
     }
 };
 
