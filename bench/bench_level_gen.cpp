@@ -46,15 +46,7 @@ bool prepare()
     // The open log stays writable; its name goes, so no run leaves it behind.
     unlink(log.c_str());
     std::atexit([] { unlink(log.c_str()); });
-    ok = load_game_file(alloc_f_info, parse_f_info, "f_info.txt") &&
-         load_game_file(alloc_d_info, parse_d_info, "d_info.txt") &&
-         load_game_file(alloc_k_info, parse_k_info, "k_info.txt") &&
-         load_game_file(alloc_a_info, parse_a_info, "a_info.txt") &&
-         load_game_file(alloc_e_info, parse_e_info, "e_info.txt") &&
-         load_game_file(alloc_r_info, parse_r_info, "r_info.txt") &&
-         load_game_file(alloc_re_info, parse_re_info, "re_info.txt") &&
-         load_game_file(alloc_tr_info, parse_tr_info, "tr_info.txt") &&
-         load_game_file(alloc_v_info, parse_v_info, "v_info.txt");
+    ok = load_generation_files();
     if (!ok)
         return false;
     // The distance rings the drops search, then the races and kinds drawn

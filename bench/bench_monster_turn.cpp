@@ -52,15 +52,7 @@ bool load_shipped_data()
     static std::string log = "/tmp/quorvex_bench_monster_turn." + std::to_string(getpid()) + ".log";
     log_open_at(log.c_str());
     unlink(log.c_str());
-    bool ok = load_game_file(alloc_f_info, parse_f_info, "f_info.txt") &&
-         load_game_file(alloc_d_info, parse_d_info, "d_info.txt") &&
-         load_game_file(alloc_k_info, parse_k_info, "k_info.txt") &&
-         load_game_file(alloc_a_info, parse_a_info, "a_info.txt") &&
-         load_game_file(alloc_e_info, parse_e_info, "e_info.txt") &&
-         load_game_file(alloc_r_info, parse_r_info, "r_info.txt") &&
-         load_game_file(alloc_re_info, parse_re_info, "re_info.txt") &&
-         load_game_file(alloc_tr_info, parse_tr_info, "tr_info.txt") &&
-         load_game_file(alloc_v_info, parse_v_info, "v_info.txt");
+    bool ok = load_generation_files();
     if (!ok)
         return false;
     init_other_arrays();
