@@ -112,13 +112,18 @@ inline bool rewrite_cellars(const std::string &lib, const std::string &w_line,
     return changed && fight_town::write_lines(lib + "/game/d_info.txt", out);
 }
 
+// The cellars' flag line of the copies: floors of a single panel, lit and
+// open, and without streamers, whose deep water may cut a floor in two and
+// leave the hunter on the far side, never coming.
+inline const std::string CELLAR_FLAGS = "F:SMALLEST | EMPTY | NO_STREAMERS";
+
 // Copies the shipped library into lib with the staircase, the hunter and
-// floors of a single panel, lit and open.
+// the cellars of CELLAR_FLAGS.
 inline bool write_hunter_cellars(const std::string &lib, const std::string &blow,
                                  const std::string &hit_dice)
 {
     return write_test_town(lib, {}, {{STAIR_Y, STAIR_X, '>'}}) &&
-           rewrite_races(lib, true, blow, hit_dice) && rewrite_cellars(lib, "", "F:SMALLEST | EMPTY");
+           rewrite_races(lib, true, blow, hit_dice) && rewrite_cellars(lib, "", CELLAR_FLAGS);
 }
 
 // The direction from the player's grid to an adjacent grid showing the

@@ -30,7 +30,7 @@ bool write_road_home(const std::string &lib)
     return stock_alchemist_for_the_road(lib) &&
            redraw_town_grids(lib, {{{STAIR_Y, STAIR_X}, '>'}, {{SHIPPED_STAIR_Y, SHIPPED_STAIR_X}, '='}}) &&
            road_dungeon::rewrite_races(lib, true) &&
-           road_dungeon::rewrite_cellars(lib, "W:1:1:1:0:14:160", "F:SMALLEST | EMPTY");
+           road_dungeon::rewrite_cellars(lib, "W:1:1:1:0:14:160", road_dungeon::CELLAR_FLAGS);
 }
 
 // He strikes the floor's monster when it stands beside him until he is told
