@@ -3,6 +3,7 @@
 #include "cmd/move.h"
 #include "cmd/walk.h"
 #include "core/level_change.h"
+#include "core/rand.h"
 #include "step_fixture.h"
 #include "support/packet_capture.h"
 #include "world/level_util.h"
