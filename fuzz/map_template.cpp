@@ -106,7 +106,7 @@ void restore_rand()
 // is made: what the placements work out from it alone (the artifacts and
 // egos each kind can become, the kinds a generation filter surely refuses,
 // the egos that fit each race) is kept from one input to the next. One
-// input in 16 (by its length) places without, as a template loaded outside
+// input in 64 (by its length) places without, as a template loaded outside
 // a floor's making does, so both ways stay within reach.
 std::optional<game_data_fixed_scope> fixed_data;
 
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // on a whole level, and a template that fills its area with random
     // monsters and objects costs a ninth of the time.
     int row = 0, col = 0;
-    hold_fixed_data(size % 16 != 0);
+    hold_fixed_data(size % 64 != 0);
     load_map_template("fuzz.txt", &w, &row, &col, 21, 67, true);
     fuzz_check(row >= 0 && col == 0);
     clear_level(&w);
