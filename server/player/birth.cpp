@@ -1,5 +1,6 @@
 #include "player/birth.h"
 
+#include "core/intern.h"
 #include "core/memory.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -995,6 +996,10 @@ bool login_character(int Ind, const char *account_name, const char *character_na
         return false;
     apply_admin_account_flag(Ind);
 
+    // A save's inscriptions need slots: those no object holds any more are
+    // let go first when the table is full.
+    if (interned_strings_full())
+        release_unused_inscriptions();
     if (!load_player(Ind, why))
         return false;
 
