@@ -8,8 +8,6 @@ char *interned_strings[MAX_INTERNED];
 int16_t interned_count = 1;
 // Entries below this one are fixed; empty slots lie only at or above it.
 static int16_t fixed_count = 1;
-// Slots below interned_count whose string was let go.
-static int free_slots = 0;
 
 int16_t intern_string(const char *text)
 {
@@ -26,7 +24,6 @@ int16_t intern_string(const char *text)
     }
     if (empty) {
         interned_strings[empty] = string_duplicate(text);
-        free_slots--;
         return empty;
     }
     if (interned_count >= MAX_INTERNED)
@@ -42,7 +39,12 @@ void fix_interned_strings()
 
 bool interned_strings_full()
 {
-    return interned_count >= MAX_INTERNED && free_slots == 0;
+    if (interned_count < MAX_INTERNED)
+        return false;
+    for (int i = fixed_count; i < interned_count; i++)
+        if (!interned_strings[i])
+            return false;
+    return true;
 }
 
 int release_unused_strings(const bool *in_use)
@@ -56,7 +58,6 @@ int release_unused_strings(const bool *in_use)
             interned_strings[i] = nullptr;
             released++;
         }
-    free_slots += released;
     return released;
 }
 
@@ -93,5 +94,4 @@ void reset_interned_strings()
     }
     interned_count = 1;
     fixed_count = 1;
-    free_slots = 0;
 }
