@@ -32,11 +32,12 @@ bool in_search_area(int y, int x)
     return y >= 1 && y <= MAX_HGT - 2 && x >= 1 && x <= MAX_WID - 2;
 }
 
-// Read in place: the searches ask it of every grid they look at. A grid's
-// feature is a byte, always inside the table.
+// Read from the level's sight bitmap, which holds each grid's FF_FLOOR: the
+// searches ask it of every grid they look at, and a level's bitmap stays in
+// the nearest cache where its grids would each cost a line.
 bool has_floor(level_cave cave, int y, int x)
 {
-    return (world_feature_flags[cave[y][x].feature] & FF_FLOOR) != 0;
+    return grid_lets_sight_pass(cave, y, x);
 }
 
 // The rings 1 to 8 around (cy, cx) in table order, row offsets times sy and
@@ -51,12 +52,16 @@ bool ring_search(int cy, int cx, int sy, int sx, Qualifies qualifies, Prefer pre
         bool found = false;
         for (int i = dist_count[ring - 1]; i < dist_count[ring]; i++) {
             int y = cy + sy * dist_offset_y[i], x = cx + sx * dist_offset_x[i];
-            if (!in_search_area(y, x) || !qualifies(y, x))
+            if (!in_search_area(y, x))
                 continue;
-            if (!found || prefer(y, x, *gy, *gx)) {
-                *gy = y;
-                *gx = x;
-            }
+            // A grid that could not replace the one kept is not looked at:
+            // the test of its distance is cheaper than the grid's own.
+            if (found && !prefer(y, x, *gy, *gx))
+                continue;
+            if (!qualifies(y, x))
+                continue;
+            *gy = y;
+            *gx = x;
             found = true;
             if (first_wins)
                 return true;
