@@ -231,32 +231,9 @@ struct dungeon_world {
     }
 };
 
-void BM_dungeon_monster_pass(benchmark::State &state)
-{
-    if (!load_shipped_data()) {
-        state.SkipWithError("the shipped game data cannot be read");
-        return;
-    }
-    dungeon_world world((int)state.range(0), (int)state.range(1), (int)state.range(2));
-    world.keep_players_alive();
-    run_monster_turns();
-    for (auto _ : state) {
-        world.keep_players_alive();
-        run_monster_turns();
-    }
-    state.counters["monsters"] = (double)live_monster_count;
-    // 48 bits: a double holds them exactly.
-    state.counters["world_hash"] = (double)(world.hash() & 0xffffffffffffULL);
-}
-BENCHMARK(BM_dungeon_monster_pass)
-    ->Args({50, 8000, 200})
-    ->ArgNames({"levels", "monsters", "players"})
-    ->Iterations(200)
-    ->Unit(benchmark::kMillisecond);
-
-// The time counted is the passes' alone: the steps are made with the timer
-// stopped.
-void BM_dungeon_monster_walk(benchmark::State &state)
+// The passes, with the characters standing still or, with `walking`,
+// stepping before each pass; the time counted is the passes' alone.
+void run_dungeon_passes(benchmark::State &state, bool walking)
 {
     if (!load_shipped_data()) {
         state.SkipWithError("the shipped game data cannot be read");
@@ -267,14 +244,33 @@ void BM_dungeon_monster_walk(benchmark::State &state)
     world.keep_players_alive();
     run_monster_turns();
     for (auto _ : state) {
-        state.PauseTiming();
-        world.walk_players(rng);
+        if (walking) {
+            state.PauseTiming();
+            world.walk_players(rng);
+        }
         world.keep_players_alive();
-        state.ResumeTiming();
+        if (walking)
+            state.ResumeTiming();
         run_monster_turns();
     }
     state.counters["monsters"] = (double)live_monster_count;
+    // 48 bits: a double holds them exactly.
     state.counters["world_hash"] = (double)(world.hash() & 0xffffffffffffULL);
+}
+
+void BM_dungeon_monster_pass(benchmark::State &state)
+{
+    run_dungeon_passes(state, false);
+}
+BENCHMARK(BM_dungeon_monster_pass)
+    ->Args({50, 8000, 200})
+    ->ArgNames({"levels", "monsters", "players"})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_dungeon_monster_walk(benchmark::State &state)
+{
+    run_dungeon_passes(state, true);
 }
 BENCHMARK(BM_dungeon_monster_walk)
     ->Args({50, 8000, 200})

@@ -17,6 +17,7 @@
 #include "world/view.h"
 #include "world/world_tables.h"
 
+#include <cassert>
 #include <cstdlib>
 
 const int8_t dir_cycle[9] = {2, 8, 6, 4, 3, 1, 9, 7, 5};
@@ -37,6 +38,8 @@ bool in_search_area(int y, int x)
 // the nearest cache where its grids would each cost a line.
 bool has_floor(level_cave cave, int y, int x)
 {
+    // A test build checks the bitmap against the feature.
+    assert(grid_lets_sight_pass(cave, y, x) == ((world_feature_flags[cave[y][x].feature] & FF_FLOOR) != 0));
     return grid_lets_sight_pass(cave, y, x);
 }
 
@@ -308,7 +311,7 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
     if (!to_step_5 && !to_step_6) {
         if (should_flee(p, m_idx, m, r, cave)) {
             auto hidden = [&](int row, int col) {
-                return has_floor(cave, row, col) && !path_is_clear(&m->wpos, row, col, p->py, p->px);
+                return has_floor(cave, row, col) && !path_is_clear_in_cave(cave, row, col, p->py, p->px);
             };
             auto farther = [&](int row, int col, int krow, int kcol) {
                 return approx_distance(row, col, p->py, p->px) > approx_distance(krow, kcol, p->py, p->px);
@@ -441,11 +444,11 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
 
     if (!done) {
         int ax = std::abs(x), ay = std::abs(y);
-        if (ax <= 1 && ay > 5 && path_is_clear(&m->wpos, m->my, m->mx, ty, tx)) {
+        if (ax <= 1 && ay > 5 && path_is_clear_in_cave(cave, m->my, m->mx, ty, tx)) {
             x = sidestep_offset(x, ay);
             ax = ay / 2;
         }
-        if (ay <= 1 && ax > 5 && path_is_clear(&m->wpos, m->my, m->mx, ty, tx)) {
+        if (ay <= 1 && ax > 5 && path_is_clear_in_cave(cave, m->my, m->mx, ty, tx)) {
             y = sidestep_offset(y, ax);
             ay = ax / 2;
         }
