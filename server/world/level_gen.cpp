@@ -734,6 +734,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
         scatter_staircases(wpos, down, rand_int(3) + 2, 3);
         scatter_staircases(wpos, up, rand_int(2) + 3, 3);
     }
+    scratch.stairs_mapped = false;
     if ((level_has_up(wpos) && !level_up_y(wpos)) || (level_has_down(wpos) && !level_down_y(wpos)))
         floor_lacks_staircase = true;
     choose_arrival_spot(wpos, cave);
