@@ -180,6 +180,7 @@ TEST(Rand, SkippedSharedDrawsLeaveTheSameState)
     Rand_quick = 0;
     for (uint32_t n : {2u, 7u, 100u, 12805u, 20000u})
         for (int run : {0, 1, 2, 3, 5, 28, 29, 3001}) {
+            Rand_index = 0;
             rand_seed_table(17 + n);
             shared_draws read(n);
             read.next();
@@ -192,6 +193,7 @@ TEST(Rand, SkippedSharedDrawsLeaveTheSameState)
             std::copy(Rand_table, Rand_table + RAND_DEG, table);
             uint16_t index = Rand_index;
 
+            Rand_index = 0;
             rand_seed_table(17 + n);
             shared_draws skipped(n);
             skipped.next();
