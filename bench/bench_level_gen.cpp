@@ -4,6 +4,13 @@
 // the shipped races and its objects and gold from the shipped kinds: a level
 // change must fit well inside one 16.7 ms tick
 // (the aim: 99 % under 2 ms, none over 8 ms).
+//
+// The counter `floor_hash` digests every floor of the thousand (each grid's
+// feature, flags, occupant and first object; each monster's slot, race, grid,
+// level, hit points, speed, energy, sleep and ego; each object's slot, kind,
+// grid, count and magic) and the random state after the last: two builds
+// that make the same floors give the same hash, so a change meant only for
+// speed is checked against the build before it.
 #include "core/log.h"
 #include "core/rand.h"
 #include "data/info_monsters.h"
@@ -99,9 +106,61 @@ void BM_LevelsPerSecond(benchmark::State &state)
 // The kinds of lib/game/d_info.txt: 1 to 27, then 30 (28 and 29 are unused).
 BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 27)->Arg(30)->Unit(benchmark::kMillisecond);
 
-// The wall-clock and thread times of the levels one run generated.
+// The wall-clock and thread times of the levels one run generated, and the
+// digest of their contents.
 struct level_times {
     std::vector<double> wall, cpu;
+    uint64_t hash = 1469598103934665603ull;
+
+    void mix(uint64_t v) { hash = (hash ^ v) * 1099511628211ull; }
+
+    // Folds the floor just made into the digest (outside the timed part).
+    void digest(const worldpos &w)
+    {
+        level_cave cave = find_level_cave(&w);
+        for (int y = 0; cave && y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++) {
+                const grid_cell_type *c = level_grid(cave, y, x);
+                mix(c->feature);
+                mix(c->info);
+                mix((uint64_t)(uint16_t)c->occupant << 16 | (uint16_t)c->first_object);
+            }
+        for (int m = 1; m < m_max; m++) {
+            const monster_type &mon = monster_list[m];
+            if (!mon.r_idx || !(mon.wpos == w))
+                continue;
+            mix((uint64_t)m << 32 | (uint32_t)mon.r_idx << 16 | mon.my << 8 | mon.mx);
+            mix((uint64_t)(uint32_t)mon.hp << 32 | (uint32_t)mon.max_hp);
+            mix((uint64_t)(uint16_t)mon.level << 48 | (uint64_t)mon.speed << 40 |
+                (uint64_t)(uint16_t)mon.energy << 24 | (uint64_t)(uint16_t)mon.sleep << 8);
+            mix((uint64_t)mon.ego << 32 | (uint32_t)mon.exp);
+        }
+        for (int o = 1; o < o_max; o++) {
+            const object_type &obj = o_list[o];
+            if (!obj.k_idx || !(obj.wpos == w))
+                continue;
+            mix((uint64_t)o << 32 | (uint32_t)obj.k_idx << 16 | obj.iy << 8 | obj.ix);
+            mix((uint64_t)obj.number << 56 | (uint64_t)obj.name1 << 48 |
+                (uint64_t)obj.name2 << 40 | (uint64_t)obj.name2b << 32 | (uint32_t)obj.pval);
+            mix((uint64_t)(uint16_t)obj.to_h << 48 | (uint64_t)(uint16_t)obj.to_d << 32 |
+                (uint64_t)(uint16_t)obj.to_a << 16 | obj.dd << 8 | obj.ds);
+            mix(obj.name3);
+        }
+    }
+
+    // The random state after the last floor closes the digest; 48 bits, which
+    // a counter's double holds exactly. The counter's display rounds it, so
+    // it is also printed whole on the error stream.
+    double final_hash(const char *name)
+    {
+        for (int i = 0; i < RAND_DEG; i++)
+            mix(Rand_table[i]);
+        mix((uint64_t)Rand_index << 32 | Rand_value);
+        uint64_t h = hash & 0xffffffffffffULL;
+        std::fprintf(stderr, "%s floor_hash %012llx\n", name,
+                     (unsigned long long)h);
+        return (double)h;
+    }
 
     // Generates the level and times it; the thread time is returned.
     double generate(const worldpos &w)
@@ -159,6 +218,7 @@ void BM_SlowestOfAThousand(benchmark::State &state)
             free_level_cave(&w);
             alloc_level_cave(&w);
             t.generate(w);
+            t.digest(w);
             for (int m = 1; m < m_max; m++)
                 monsters += monster_list[m].r_idx && monster_list[m].wpos == w;
             for (int o = 1; o < o_max; o++)
@@ -167,6 +227,7 @@ void BM_SlowestOfAThousand(benchmark::State &state)
             free_level_cave(&w);
         }
         t.report(state);
+        state.counters["floor_hash"] = t.final_hash("BM_SlowestOfAThousand");
         state.counters["monsters_per_level"] = (double)monsters / (double)t.wall.size();
         state.counters["objects_per_level"] = (double)objects / (double)t.wall.size();
     }
@@ -198,10 +259,12 @@ void BM_EveryRoomKind(benchmark::State &state)
             alloc_level_cave(&w);
             double ms = t.generate(w);
             worst_of_kind[forced_room_kind] = std::max(worst_of_kind[forced_room_kind], ms);
+            t.digest(w);
             free_level_cave(&w);
         }
         forced_room_kind = 0;
         t.report(state);
+        state.counters["floor_hash"] = t.final_hash("BM_EveryRoomKind");
         for (int k = 0; k < ROOM_KINDS; k++)
             state.counters["cpu_slowest_kind" + std::to_string(k) + "_ms"] = worst_of_kind[k];
     }

@@ -106,6 +106,24 @@ struct shared_draws {
         digits = q;
         return digit;
     }
+    // n values passed over unread: the generator and the values after them
+    // are as n calls of next() leave them, the unread digits never decoded.
+    void skip(int n)
+    {
+        while (n > 0) {
+            if (!left) {
+                digits = full.draw();
+                left = per_draw;
+            }
+            if (n >= left) {
+                n -= left;
+                left = 0;
+                continue;
+            }
+            for (; n > 0; n--, left--)
+                digits = base.quotient(digits);
+        }
+    }
     static int digits_per_draw(uint32_t n)
     {
         int k = 1;

@@ -379,11 +379,34 @@ const char *monster_full_name(const monster_type *m)
     return buf;
 }
 
+// Whether name is "first second" as monster_full_name writes it into its
+// buffer, cut at the buffer's size, without writing it.
+static bool joined_name_is(const char *first, const char *second, const char *name)
+{
+    const char *parts[3] = {first, " ", second};
+    int n = 0;
+    for (const char *part : parts)
+        for (; *part; part++, n++) {
+            if (n == FULL_NAME_SIZE - 1)
+                return name[n] == '\0';
+            if (name[n] != *part)
+                return false;
+        }
+    return name[n] == '\0';
+}
+
 bool monster_full_name_is(const monster_type *m, const char *name)
 {
-    if (!m->own_race && m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info && r_name &&
-        (!m->ego || !re_info || !re_name || m->ego >= MAX_RE_IDX))
-        return std::strcmp(r_name + r_info[m->r_idx].name, name) == 0;
+    if (!m->own_race && m->r_idx > 0 && m->r_idx < MAX_R_IDX && r_info && r_name) {
+        const char *race = r_name + r_info[m->r_idx].name;
+        if (!m->ego || !re_info || !re_name || m->ego >= MAX_RE_IDX)
+            return std::strcmp(race, name) == 0;
+        // An ego monster's name is the ego's and the race's, in the ego's
+        // order: compared piece by piece, as every monster of a new floor is.
+        const monster_ego_type *e = &re_info[m->ego];
+        const char *ego = re_name + e->name;
+        return e->before ? joined_name_is(ego, race, name) : joined_name_is(race, ego, name);
+    }
     return std::strcmp(monster_full_name(m), name) == 0;
 }
 

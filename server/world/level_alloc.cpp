@@ -14,6 +14,7 @@
 #include "world/view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -245,6 +246,17 @@ static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x,
     (void)cave;
 }
 
+// What a staircase try reads of each grid of the floor: the walls about a
+// grid that may take a staircase, or NO_STAIRS. A try reads one byte of this
+// small map where it would read the grid and its four neighbours far apart
+// in the level; the map is made at the floor's first staircase and kept
+// equal to the grids as each staircase is laid, until the floor's staircases
+// are all placed (gen_scratch->stairs_mapped).
+static constexpr uint8_t NO_STAIRS = 0xff;
+static uint8_t stair_map[MAX_HGT * MAX_WID];
+// How many grids of the map have each count of walls.
+static int stair_map_walls[5];
+
 void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
 {
     level_cave cave = gen_level_cave(wpos);
@@ -260,7 +272,7 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
     shared_draws grids(rows * cols > 1 ? rows * cols : 2);
     const fast_divisor by_row(cols > 1 ? cols : 2);
     auto takes_stairs = [&](int y, int x) {
-        return gen_in_array(y, x) && empty_floor(&cave[y][x]) && gen_grid_in_main_area(y, x);
+        return gen_in_array(y, x) && gen_grid_in_main_area(y, x) && empty_floor(&cave[y][x]);
     };
     auto walls_about = [&](int y, int x) {
         int around = 0;
@@ -268,6 +280,40 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
             around += gen_feat_is(cave[y + orth_dy[i]][x + orth_dx[i]].feature, FF_WALL);
         return around;
     };
+    auto map_grid = [&](int y, int x) {
+        if (y < 0 || y >= (int)rows || x < 0 || x >= (int)cols)
+            return;
+        uint8_t &mapped = stair_map[y * MAX_WID + x];
+        if (mapped != NO_STAIRS)
+            stair_map_walls[mapped]--;
+        mapped = takes_stairs(y, x) ? (uint8_t)walls_about(y, x) : NO_STAIRS;
+        if (mapped != NO_STAIRS)
+            stair_map_walls[mapped]++;
+    };
+    if (!gen_scratch->stairs_mapped) {
+        // As map_grid, with each feature looked up once: only the inner
+        // grids can take a staircase.
+        bool floor[256], wall[256];
+        for (int f = 0; f < 256; f++) {
+            floor[f] = gen_feat_is(f, FF_FLOOR) && !gen_feat_is_fixed(f);
+            wall[f] = gen_feat_is(f, FF_WALL);
+        }
+        const uint8_t *area = gen_scratch->main_area;
+        std::memset(stair_map, NO_STAIRS, sizeof stair_map);
+        std::fill(std::begin(stair_map_walls), std::end(stair_map_walls), 0);
+        for (int y = 1; y < (int)rows && y <= 64; y++)
+            for (int x = 1; x < (int)cols && x <= 196; x++) {
+                const grid_cell_type &c = cave[y][x];
+                if ((area && !area[y * MAX_WID + x]) || !floor[c.feature] || c.first_object ||
+                    c.occupant)
+                    continue;
+                int around = wall[cave[y + 1][x].feature] + wall[cave[y - 1][x].feature] +
+                             wall[cave[y][x + 1].feature] + wall[cave[y][x - 1].feature];
+                stair_map[y * MAX_WID + x] = (uint8_t)around;
+                stair_map_walls[around]++;
+            }
+        gen_scratch->stairs_mapped = true;
+    }
     // Once the tries of one count of walls have all failed, the grids a try
     // could take are listed by the walls about them: a try's number then
     // stands for the m-th listed grid when it is below the m grids that have
@@ -286,8 +332,15 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
         bool placed = false;
         while (!placed) {
             uint32_t fitting = counted ? (uint32_t)grids_with(need) : 0;
-            for (int t = 0; t < STAIR_TRIES && !placed && (!counted || fitting) && rows * cols > 1;
-                 t++) {
+            int mapped_fitting = 0;
+            for (int k = std::max(need, 0); k <= 4; k++)
+                mapped_fitting += stair_map_walls[k];
+            // With no grid that has walls enough, every try of the round
+            // fails: its draws are made, their grids never looked at.
+            if (!counted && !mapped_fitting && rows * cols > 1)
+                grids.skip(STAIR_TRIES);
+            bool may_place = counted ? fitting > 0 : mapped_fitting > 0;
+            for (int t = 0; t < STAIR_TRIES && !placed && may_place && rows * cols > 1; t++) {
                 uint32_t g = grids.next();
                 int y, x, around;
                 if (counted) {
@@ -303,15 +356,19 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
                     uint32_t row = cols > 1 ? by_row.quotient(g) : g;
                     y = (int)row;
                     x = (int)(g - row * cols);
-                    if (!takes_stairs(y, x))
+                    uint8_t mapped = stair_map[y * MAX_WID + x];
+                    if (mapped == NO_STAIRS || mapped < need)
                         continue;
-                    around = walls_about(y, x);
-                    if (around < need)
-                        continue;
+                    around = mapped;
                 }
                 place_staircase(wpos, cave, y, x, feature);
                 placed = true;
-                if (counted && !takes_stairs(y, x)) {
+                // The grid's feature may have changed: it and the walls
+                // about its neighbours are mapped anew.
+                map_grid(y, x);
+                for (int i = 0; i < 4; i++)
+                    map_grid(y + orth_dy[i], x + orth_dx[i]);
+                if (counted && stair_map[y * MAX_WID + x] == NO_STAIRS) {
                     listed[around][g] = listed[around].back();
                     listed[around].pop_back();
                 }
@@ -322,9 +379,11 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
                 for (auto &l : listed)
                     l.clear();
                 for (int y = 0; y < (int)rows; y++)
-                    for (int x = 0; x < (int)cols; x++)
-                        if (takes_stairs(y, x))
-                            listed[walls_about(y, x)].push_back({(uint8_t)y, (uint8_t)x});
+                    for (int x = 0; x < (int)cols; x++) {
+                        uint8_t mapped = stair_map[y * MAX_WID + x];
+                        if (mapped != NO_STAIRS)
+                            listed[mapped].push_back({(uint8_t)y, (uint8_t)x});
+                    }
                 counted = true;
             }
             if (need == 0) {

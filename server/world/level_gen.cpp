@@ -218,13 +218,17 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
         }
     uint32_t bits = 0;
     int left = 0;
+    // The lattice steps are powers of two (fill_level's 1, 2, 4 and 8), so
+    // a coarser lattice's rows and columns are found by a mask. A grid of
+    // the coarser lattice itself is passed over, so on its rows the walk
+    // visits the odd columns only.
     for (s /= 2; s > 0; s /= 2) {
+        const int coarse = 2 * s - 1;
+        const int last_row = (h - 1) & ~coarse, last_col = (w - 1) & ~coarse;
         for (int y = 0; y < h; y += s) {
-            bool even_row = y % (2 * s) == 0;
-            for (int x = 0; x < w; x += s) {
-                bool even_col = x % (2 * s) == 0;
-                if (even_row && even_col)
-                    continue;
+            bool even_row = (y & coarse) == 0;
+            for (int x = even_row ? s : 0; x < w; x += even_row ? 2 * s : s) {
+                bool even_col = (x & coarse) == 0;
                 if (left == 0) {
                     bits = (uint32_t)rand_int(1 << 28);
                     left = 14;
@@ -236,11 +240,11 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
                 if (sy >= h)
                     sy = 0;
                 else if (sy < 0)
-                    sy = (h - 1) / (2 * s) * (2 * s);
+                    sy = last_row;
                 if (sx >= w)
                     sx = 0;
                 else if (sx < 0)
-                    sx = (w - 1) / (2 * s) * (2 * s);
+                    sx = last_col;
                 gen_set_feature(wpos, cave, y, x, cave[sy][sx].feature);
             }
         }
@@ -734,6 +738,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
         scatter_staircases(wpos, down, rand_int(3) + 2, 3);
         scatter_staircases(wpos, up, rand_int(2) + 3, 3);
     }
+    scratch.stairs_mapped = false;
     if ((level_has_up(wpos) && !level_up_y(wpos)) || (level_has_down(wpos) && !level_down_y(wpos)))
         floor_lacks_staircase = true;
     choose_arrival_spot(wpos, cave);

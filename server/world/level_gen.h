@@ -71,6 +71,10 @@ struct generation_scratch_type {
     // before the staircases; null until then. Stairs and the arrival spot are
     // kept inside it, so every way in and out of a floor meets.
     uint8_t *main_area;
+    // The staircase map of level_alloc agrees with the grids: set at the
+    // floor's first staircase, cleared once its staircases are placed, as the
+    // grids change after that.
+    bool stairs_mapped;
     // The floor being built and its grids, which stay put while it is
     // built; null grids for a scratch without a floor.
     worldpos wpos;

@@ -23,12 +23,10 @@ int forced_room_kind = 0;
 
 // Every write of a room goes through these, so no room, however placed,
 // reaches past the grid array.
-static bool in_grid_array(int y, int x) { return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID; }
-
 static grid_cell_type *cell_at(const worldpos *wpos, int y, int x)
 {
     level_cave cave = gen_level_cave(wpos);
-    if (!cave || !in_grid_array(y, x))
+    if (!cave || !in_cave(y, x))
         return nullptr;
     return &cave[y][x];
 }

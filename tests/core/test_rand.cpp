@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -168,6 +169,40 @@ TEST(Rand, SharedDrawsAreEquallyLikelyAndIndependent)
     } cases[] = {{2, 28}, {100, 4}, {127, 4}, {128, 4}, {129, 3}, {12805, 2}, {16385, 1}};
     for (const auto &c : cases)
         EXPECT_EQ(shared_draws::digits_per_draw(c.n), c.per_draw) << c.n;
+}
+
+// Values passed over leave the generator and the values after them as
+// reading them one by one would, whatever the run's length against the
+// values a draw serves.
+TEST(Rand, SkippedSharedDrawsLeaveTheSameState)
+{
+    rand_state_saver keep;
+    Rand_quick = 0;
+    for (uint32_t n : {2u, 7u, 100u, 12805u, 20000u})
+        for (int run : {0, 1, 2, 3, 5, 28, 29, 3001}) {
+            Rand_index = 0;
+            rand_seed_table(17 + n);
+            shared_draws read(n);
+            read.next();
+            for (int k = 0; k < run; k++)
+                read.next();
+            std::vector<uint32_t> after;
+            for (int k = 0; k < 40; k++)
+                after.push_back(read.next());
+            uint32_t table[RAND_DEG];
+            std::copy(Rand_table, Rand_table + RAND_DEG, table);
+            uint16_t index = Rand_index;
+
+            Rand_index = 0;
+            rand_seed_table(17 + n);
+            shared_draws skipped(n);
+            skipped.next();
+            skipped.skip(run);
+            for (int k = 0; k < 40; k++)
+                ASSERT_EQ(skipped.next(), after[(size_t)k]) << n << " after " << run << ": " << k;
+            EXPECT_EQ(Rand_index, index) << n << " " << run;
+            EXPECT_TRUE(std::equal(table, table + RAND_DEG, Rand_table)) << n << " " << run;
+        }
 }
 
 TEST(Rand, HugeRangeDoesNotDivideByZero)

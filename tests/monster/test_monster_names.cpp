@@ -13,6 +13,8 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,44 @@ TEST_F(MonsterNames, LongNamesAreCutToTheBuffer)
     describe_monster(0, buf, m, 0);
     EXPECT_EQ(std::strlen(buf), (size_t)MONSTER_DESC_SIZE - 1);
     EXPECT_EQ(buf[MONSTER_DESC_SIZE], '#');
+}
+
+// Asking whether a monster bears a name answers as comparing its full name
+// would: the ego before or after the race, a name cut at the buffer, a
+// name that is only a prefix or runs longer.
+TEST_F(MonsterNames, FullNameComparedWithoutWritingIt)
+{
+    worldpos w = floor_at(5);
+    std::string long_name(70, 'x');
+    race(1, "orc");
+    race(2, long_name.c_str());
+    ego(1, "swift");
+    ego(2, "of the very long and winding road");
+    int orc = place(1, w, 10, 10), long_one = place(2, w, 10, 12);
+    const char *names[] = {"orc", "orc swift", "swift orc", "orc swif", "orc swiftx", "orcswift",
+                           "swift", ""};
+    for (int before = 0; before < 2; before++)
+        for (int e = 0; e <= 2; e++) {
+            re_info[1].before = re_info[2].before = (uint8_t)before;
+            for (int m : {orc, long_one}) {
+                monster_list[m].ego = (uint16_t)e;
+                std::string full = monster_full_name(&monster_list[m]);
+                std::vector<std::string> asked(std::begin(names), std::end(names));
+                asked.push_back(full);
+                asked.push_back(full.substr(0, full.size() - 1));
+                asked.push_back(full + "d");
+                for (const std::string &name : asked)
+                    EXPECT_EQ(monster_full_name_is(&monster_list[m], name.c_str()), name == full)
+                        << "ego " << e << " before " << before << ": " << name;
+            }
+        }
+    // The long race's name with the long ego is cut at the buffer: the cut
+    // name is its name.
+    monster_list[long_one].ego = 2;
+    re_info[2].before = 0;
+    std::string cut = monster_full_name(&monster_list[long_one]);
+    EXPECT_LT(cut.size(), long_name.size() + 34);
+    EXPECT_TRUE(monster_full_name_is(&monster_list[long_one], cut.c_str()));
 }
 
 TEST_F(MonsterNames, GolemNames)

@@ -621,6 +621,8 @@ TEST_F(VaultTest, StaircasesKeepTheOddsOfTheirTries)
         set_grid_feature(cave, ay, ax, FEAT_FLOOR);
         for (int k = 0; k < 4; k++)
             set_grid_feature(cave, by[k], bx[k], FEAT_FLOOR);
+        // A new floor: the staircases map it anew.
+        scratch.stairs_mapped = false;
     };
     clear_floor();
     seed(31);
