@@ -182,6 +182,11 @@ const int16_t *players_on_level(const worldpos *wpos, int *count)
     return &level_player_indices[level_slots[s].start];
 }
 
+int level_player_copy_start(const level_player_copy *copies)
+{
+    return (int)(copies - level_copies);
+}
+
 void hold_level_player_copies(bool hold)
 {
     copies_held = hold;

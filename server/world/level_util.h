@@ -58,6 +58,10 @@ struct level_player_copy {
 // swap, a pet's turn). *taken, when asked for, tells this copy from every
 // other one taken (0 for an empty level).
 const level_player_copy *level_player_copies(const worldpos *wpos, int *count, uint64_t *taken = nullptr);
+// Where a copy that level_player_copies gave begins among the copies of
+// every level: the copies of two levels taken from the same lists never
+// overlap, and all lie below MAX_PLAYERS.
+int level_player_copy_start(const level_player_copy *copies);
 void hold_level_player_copies(bool hold);
 bool level_player_copies_held();
 void level_player_copy_stale(const worldpos *wpos);

@@ -305,10 +305,11 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     worldpos other = {11, 10, 0};
     load_level(other);
     rand_quick_guard g(2024);
-    for (int y = 1; y < MAX_HGT - 1; y++)
-        for (int x = 1; x < MAX_WID - 1; x++)
-            if (rand_int(4) == 0)
-                set_grid_feature(find_level_cave(&here), y, x, WALL);
+    for (const worldpos &w : {here, other})
+        for (int y = 1; y < MAX_HGT - 1; y++)
+            for (int x = 1; x < MAX_WID - 1; x++)
+                if (rand_int(4) == 0)
+                    set_grid_feature(find_level_cave(&w), y, x, WALL);
     for (int k = 0; k < 60; k++) {
         player_type *p = add_player(rand_int(8) ? here : other, 1 + rand_int(30), 1 + rand_int(60),
                                     50 + 10 * rand_int(3));
@@ -324,8 +325,10 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
         }
     }
     std::vector<int> monsters;
-    for (int k = 0; k < 300; k++) {
-        int i = place(1, here, 1 + rand_int(30), 1 + rand_int(60));
+    // Every fourth monster is on the other level, so the choices go from
+    // one level's players to the other's and back.
+    for (int k = 0; k < 400; k++) {
+        int i = place(1, k % 4 == 3 ? other : here, 1 + rand_int(30), 1 + rand_int(60));
         monster_list[i].energy = 375;
         if (rand_int(10) == 0)
             monster_list[i].owner = players[rand_int((int)players.size())]->id;
@@ -382,7 +385,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     int in_view = pass_follows_the_plain_rule();
     // The crowd gives both kinds of choice.
     EXPECT_GT(in_view, 30);
-    EXPECT_LT(in_view, 290);
+    EXPECT_LT(in_view, 390);
 
     // Blocked lines are remembered between passes: after walls fall and
     // others rise and some players move, the choice still follows the level
