@@ -195,26 +195,46 @@ struct pass_level {
     uint64_t stamp = 0;     // level_lists_stamp() when count was read, 0 for none
     int count = 0;
     hunt_columns hunt;      // for the copy of hunt.taken
+    // The level's copy of its players while copy_epoch and copy_stamp hold
+    // (see level_player_copies_epoch); copy_epoch 0 for none.
+    const level_player_copy *copy = nullptr;
+    int copy_count = 0;
+    uint64_t copy_taken = 0, copy_epoch = 0, copy_stamp = 0;
 };
 
 constexpr int PASS_LEVELS = 512;   // a power of two
 pass_level pass_levels[PASS_LEVELS];
 uint32_t pass_serial;
 
-pass_level *level_of_pass(const worldpos *wpos)
+// The levels of one dungeon differ in depth only, and the sectors of the
+// surface in their place on the map: odd factors keep both kinds apart.
+inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *wpos)
 {
-    uint32_t h = ((uint32_t)(uint16_t)wpos->wx * 131u + (uint32_t)(uint16_t)wpos->wy * 8191u +
-                  (uint32_t)(uint16_t)wpos->wz * 524287u) *
-                 2654435761u;
-    pass_level &e = pass_levels[h >> 23];
+    uint32_t h = (uint32_t)wpos->wx * 31u + (uint32_t)wpos->wy * 1021u + (uint32_t)wpos->wz * 97u;
+    pass_level &e = pass_levels[h & (PASS_LEVELS - 1)];
     if (e.pass != pass_serial || !(e.wpos == *wpos)) {
         e.wpos = *wpos;
         e.pass = pass_serial;
         e.cost = level_action_cost(wpos);
         e.stamp = 0;
         e.hunt.taken = 0;
+        e.copy_epoch = 0;
     }
     return &e;
+}
+
+// The level's copy of its players, as level_player_copies gives it.
+const level_player_copy *copy_of_level(pass_level *e, int *count, uint64_t *taken)
+{
+    uint64_t epoch = level_player_copies_epoch(), stamp = level_lists_stamp();
+    if (!level_player_copies_held() || e->copy_epoch != epoch || e->copy_stamp != stamp || !stamp) {
+        e->copy = level_player_copies(&e->wpos, &e->copy_count, &e->copy_taken);
+        e->copy_epoch = level_player_copies_epoch();
+        e->copy_stamp = level_lists_stamp();
+    }
+    *count = e->copy_count;
+    *taken = e->copy_taken;
+    return e->copy;
 }
 
 // The number of players on the entry's level, as players_on_level gives it.
@@ -294,7 +314,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     static int16_t distances[MAX_PLAYERS];
     int n;
     uint64_t taken;
-    const level_player_copy *on_level = level_player_copies(&m->wpos, &n, &taken);
+    const level_player_copy *on_level = copy_of_level(level_entry, &n, &taken);
     bool surface = m->wpos.wz == 0;
     int32_t owner_id = m->owner;
     int seen_level = 0;   // the highest max_lev within the monster's vision
