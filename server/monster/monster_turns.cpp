@@ -475,13 +475,15 @@ static void prefetch_record(int m_idx)
 
 // Whether the monster in the slot would reach the action cost if its turn
 // in the pass came now: a guess for what to ask for ahead, since a turn
-// before its own may still change it.
+// before its own may still change it. The guess leaves NEVER_ACT aside, as
+// it would read the race of every monster the look ahead passes: such a
+// monster taken for ready costs no more than memory asked for in vain.
 static bool looks_ready(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return false;
     const monster_type *m = &monster_list[m_idx];
-    return energy_with_pass_share(m) >= level_of_pass(&m->wpos)->cost;
+    return m->energy + 6 * speed_energy_table[m->speed] >= level_of_pass(&m->wpos)->cost;
 }
 
 static void prefetch_surroundings(int m_idx)

@@ -470,3 +470,60 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
 }
 
 } // namespace
+
+namespace {
+
+// The pass's energy follows each monster's record as it is when its own
+// visit comes: between one monster's look ahead and its visit a turn may
+// change its speed or energy. Seeded: monsters of mixed speeds on a level
+// with a player (they take turns that spend nothing) and on one without,
+// and before each target choice a few monsters not yet visited change
+// speed, some their energy too.
+TEST_F(MonsterTurns, EnergyFollowsTheRecordAsItIsAtItsVisit)
+{
+    monster_race_type &r = race(1, "orc", 5, 110, 255);
+    r.flags1 = RF1_NEVER_MOVE;   // a 'Q' that stays: its turns spend nothing
+    r.d_char = 'Q';
+    worldpos other = {11, 10, 0};
+    load_level(other);
+    add_player(here, 1, 1);
+    rand_quick_guard g(77);
+    struct state {
+        int energy, speed;
+    };
+    std::map<int, state> at_visit;
+    for (int k = 0; k < 300; k++) {
+        int i = place(1, k % 3 ? here : other, 2 + rand_int(30), 2 + rand_int(60));
+        monster_list[i].speed = (uint8_t)(100 + rand_int(31));
+        monster_list[i].energy = (int16_t)rand_int(400);
+        at_visit[i] = {monster_list[i].energy, monster_list[i].speed};
+    }
+    int changed = 0;
+    before_target_choice = [](int m_idx) { observed_choice(m_idx); };
+    observed_choice = [&](int m_idx) {
+        int pos = 0;
+        while (pos < live_monster_count && live_monster_list[pos] != m_idx)
+            pos++;
+        for (int n = 0; n < 3 && pos > 0; n++) {
+            int other_idx = live_monster_list[rand_int(pos)];
+            monster_type &o = monster_list[other_idx];
+            o.speed = (uint8_t)(100 + rand_int(31));
+            if (rand_int(2))
+                o.energy = (int16_t)rand_int(400);
+            at_visit[other_idx] = {o.energy, o.speed};
+            changed++;
+        }
+    };
+    run_monster_turns();
+    before_target_choice = nullptr;
+    observed_choice = nullptr;
+    EXPECT_GT(changed, 100);
+    for (const auto &[i, s] : at_visit) {
+        const monster_type &m = monster_list[i];
+        int cost = level_action_cost(&m.wpos);
+        int energy = s.energy + 6 * speed_energy_table[s.speed];
+        EXPECT_EQ(m.energy, std::min(energy, cost)) << "monster " << i;
+    }
+}
+
+} // namespace
