@@ -185,9 +185,10 @@ struct hunt_columns {
 
 // What the pass reads of a monster's level, looked up once per level and
 // pass instead of once per monster: the action cost (the level's depth does
-// not change within a pass), and the count of players there while the level
-// lists' stamp holds. The table is direct-mapped; a level that shares an
-// entry with another only looks itself up again.
+// not change within a pass), the count of players there while the level
+// lists' stamp holds, and the level's copy of its players with the choice's
+// columns made from it while that copy holds. The table is direct-mapped; a
+// level that shares an entry with another only looks itself up again.
 struct pass_level {
     worldpos wpos = {};
     uint32_t pass = 0;      // pass_serial when the entry was filled, 0 for none
