@@ -172,11 +172,10 @@ int16_t column_entry_of[MEMO_PLAYERS];  // a hunted index's entry in its level's
 
 struct hunt_columns {
     uint64_t taken = 0;       // the copy they were made from; 0 for none
-    const int16_t *py, *px;
-    const uint64_t *order_low;
-    const int16_t *seen_level;
-    const int16_t *unhunted;
-    const int16_t *entry_of;
+    // Where the level's entries begin in the column arrays, read there
+    // directly: as distinct arrays the choice's distance loop runs in
+    // vector registers, which it would not through pointers.
+    int start;
     uint64_t hunted[MASK_WORDS];
     int hunted_count;
     bool all_masked;          // every hunted player's index is in the mask
@@ -260,12 +259,7 @@ const hunt_columns &hunt_columns_of(pass_level *level, const level_player_copy *
     int16_t *seen_level = column_seen_level + start, *unhunted = column_unhunted + start;
     uint64_t *order_low = column_order_low + start;
     h.taken = taken;
-    h.py = py;
-    h.px = px;
-    h.order_low = order_low;
-    h.seen_level = seen_level;
-    h.unhunted = unhunted;
-    h.entry_of = column_entry_of;
+    h.start = start;
     std::fill(h.hunted, h.hunted + MASK_WORDS, 0);
     h.all_masked = true;
     h.hunted_count = 0;
@@ -330,21 +324,25 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
         // The distances first, in 16 bits, then the first of the order
         // among the nearest.
         int16_t my = m->my, mx = m->mx, sight_range = (int16_t)vision;
+        const int s = h->start;
         int16_t nearest = INT16_MAX, level = 0;
         for (int k = 0; k < n; k++) {
-            int16_t dy = (int16_t)std::abs(h->py[k] - my), dx = (int16_t)std::abs(h->px[k] - mx);
+            int16_t dy = (int16_t)std::abs(column_py[s + k] - my), dx = (int16_t)std::abs(column_px[s + k] - mx);
             int16_t d = (int16_t)(dy > dx ? dy + (dx >> 1) : dx + (dy >> 1));
             distances[k] = d;
-            int16_t lev = d <= sight_range ? h->seen_level[k] : 0;
+            // Read whatever the distance: a read under the condition would
+            // keep the loop out of vector registers.
+            int16_t seen = column_seen_level[s + k];
+            int16_t lev = d <= sight_range ? seen : 0;
             level = lev > level ? lev : level;
-            int16_t hunted_d = d | h->unhunted[k];
+            int16_t hunted_d = d | column_unhunted[s + k];
             nearest = hunted_d < nearest ? hunted_d : nearest;
         }
         seen_level = level;
         if (nearest != INT16_MAX)
             for (int k = 0; k < n; k++)
-                if (distances[k] == nearest && h->order_low[k] != NOT_HUNTED) {
-                    uint64_t order = h->order_low[k] | (uint64_t)nearest << 27;
+                if (distances[k] == nearest && column_order_low[s + k] != NOT_HUNTED) {
+                    uint64_t order = column_order_low[s + k] | (uint64_t)nearest << 27;
                     if (order < least) {
                         least = order;
                         first = k;
@@ -373,7 +371,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
         }
     }
     auto order_of = [&](int k) {
-        return h ? h->order_low[k] | (uint64_t)(uint16_t)distances[k] << 27 : orders[k];
+        return h ? column_order_low[h->start + k] | (uint64_t)(uint16_t)distances[k] << 27 : orders[k];
     };
     if (cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos) && seen_level > m->henc)
         m->henc = (int16_t)seen_level;
@@ -432,7 +430,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     } else if (h && h->all_masked) {
         for (int w = 0; w < MASK_WORDS; w++)
             for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {
-                int k = h->entry_of[w * 64 + __builtin_ctzll(bits)];
+                int k = column_entry_of[w * 64 + __builtin_ctzll(bits)];
                 if (k == first || (seen >= 0 && order_of(k) > order_of(seen)))
                     continue;
                 if (in_sight(k))
