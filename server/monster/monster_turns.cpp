@@ -172,10 +172,7 @@ int16_t column_entry_of[MEMO_PLAYERS];  // a hunted index's entry in its level's
 
 struct hunt_columns {
     uint64_t taken = 0;       // the copy they were made from; 0 for none
-    // Where the level's entries begin in the column arrays, read there
-    // directly: as distinct arrays the choice's distance loop runs in
-    // vector registers, which it would not through pointers.
-    int start;
+    int start;                // where the level's entries begin in the column arrays
     uint64_t hunted[MASK_WORDS];
     int hunted_count;
     bool all_masked;          // every hunted player's index is in the mask
