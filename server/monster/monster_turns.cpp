@@ -154,45 +154,123 @@ sight_memo *memo_of_grid(const worldpos *wpos, level_cave cave, int y, int x)
 // for the choice's inner loop: an order of choice without its distance
 // (NOT_HUNTED for players it never chooses), the max_lev its vision counts
 // (0 for none), and the hunted players' indices as a mask with their
-// entries.
+// entries. Every level's columns lie side by side as its copy lies among
+// the others (the copies of two levels taken from the same lists never
+// overlap), and a player's index is on one level only, so the columns of
+// all levels are kept at once: monsters of many levels in turn do not make
+// them again.
 constexpr uint64_t NOT_HUNTED = UINT64_MAX;
 constexpr int MASK_WORDS = MEMO_PLAYERS / 64;
 
+namespace {
+
+int16_t column_py[MAX_PLAYERS], column_px[MAX_PLAYERS];
+uint64_t column_order_low[MAX_PLAYERS];
+int16_t column_seen_level[MAX_PLAYERS];
+int16_t column_unhunted[MAX_PLAYERS];   // 0 for the hunted, INT16_MAX for the others
+int16_t column_entry_of[MEMO_PLAYERS];  // a hunted index's entry in its level's columns
+
 struct hunt_columns {
-    uint64_t taken = 0;
-    bool surface = false;
-    int16_t py[MAX_PLAYERS], px[MAX_PLAYERS];
-    uint64_t order_low[MAX_PLAYERS];
-    int16_t seen_level[MAX_PLAYERS];
-    int16_t unhunted[MAX_PLAYERS];   // 0 for the hunted, INT16_MAX for the others
+    uint64_t taken = 0;       // the copy they were made from; 0 for none
+    int start;                // where the level's entries begin in the column arrays
     uint64_t hunted[MASK_WORDS];
     int hunted_count;
     bool all_masked;          // every hunted player's index is in the mask
     uint64_t last_placed;     // the latest `placed` among the hunted
-    int16_t entry_of[MEMO_PLAYERS];
 };
 
-static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, int n, uint64_t taken, bool surface)
+// What the pass reads of a monster's level, looked up once per level and
+// pass instead of once per monster: the action cost (the level's depth does
+// not change within a pass), the count of players there while the level
+// lists' stamp holds, and the level's copy of its players with the choice's
+// columns made from it while that copy holds. The table is direct-mapped; a
+// level that shares an entry with another only looks itself up again.
+struct pass_level {
+    worldpos wpos = {};
+    uint32_t pass = 0;      // pass_serial when the entry was filled, 0 for none
+    int cost = 0;
+    uint64_t stamp = 0;     // level_lists_stamp() when count was read, 0 for none
+    int count = 0;
+    hunt_columns hunt;      // for the copy of hunt.taken
+    // The level's copy of its players while copy_epoch and copy_stamp hold
+    // (see level_player_copies_epoch); copy_epoch 0 for none.
+    const level_player_copy *copy = nullptr;
+    int copy_count = 0;
+    uint64_t copy_taken = 0, copy_epoch = 0, copy_stamp = 0;
+};
+
+constexpr int PASS_LEVELS = 512;   // a power of two
+pass_level pass_levels[PASS_LEVELS];
+uint32_t pass_serial;
+
+// The levels of one dungeon differ in depth only, and the sectors of the
+// surface in their place on the map: odd factors keep both kinds apart.
+inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *wpos)
 {
-    static hunt_columns h;
-    if (taken && h.taken == taken && h.surface == surface)
+    uint32_t h = (uint32_t)wpos->wx * 31u + (uint32_t)wpos->wy * 1021u + (uint32_t)wpos->wz * 97u;
+    pass_level &e = pass_levels[h & (PASS_LEVELS - 1)];
+    if (e.pass != pass_serial || !(e.wpos == *wpos)) {
+        e.wpos = *wpos;
+        e.pass = pass_serial;
+        e.cost = level_action_cost(wpos);
+        e.stamp = 0;
+        e.hunt.taken = 0;
+        e.copy_epoch = 0;
+    }
+    return &e;
+}
+
+// The level's copy of its players, as level_player_copies gives it.
+const level_player_copy *copy_of_level(pass_level *e, int *count, uint64_t *taken)
+{
+    uint64_t epoch = level_player_copies_epoch(), stamp = level_lists_stamp();
+    if (!level_player_copies_held() || e->copy_epoch != epoch || e->copy_stamp != stamp || !stamp) {
+        e->copy = level_player_copies(&e->wpos, &e->copy_count, &e->copy_taken);
+        e->copy_epoch = level_player_copies_epoch();
+        e->copy_stamp = level_lists_stamp();
+    }
+    *count = e->copy_count;
+    *taken = e->copy_taken;
+    return e->copy;
+}
+
+// The number of players on the entry's level, as players_on_level gives it.
+int players_of_level(pass_level *e)
+{
+    uint64_t stamp = level_lists_stamp();
+    if (!stamp || e->stamp != stamp) {
+        players_on_level(&e->wpos, &e->count);
+        e->stamp = level_lists_stamp();
+    }
+    return e->count;
+}
+
+const hunt_columns &hunt_columns_of(pass_level *level, const level_player_copy *on_level, int n, uint64_t taken,
+                                    bool surface)
+{
+    hunt_columns &h = level->hunt;
+    if (taken && h.taken == taken)
         return h;
+    int start = level_player_copy_start(on_level);
+    int16_t *py = column_py + start, *px = column_px + start;
+    int16_t *seen_level = column_seen_level + start, *unhunted = column_unhunted + start;
+    uint64_t *order_low = column_order_low + start;
     h.taken = taken;
-    h.surface = surface;
+    h.start = start;
     std::fill(h.hunted, h.hunted + MASK_WORDS, 0);
     h.all_masked = true;
     h.hunted_count = 0;
     h.last_placed = 0;
     for (int k = 0; k < n; k++) {
         const level_player_copy *p = &on_level[k];
-        h.py[k] = p->py;
-        h.px[k] = p->px;
+        py[k] = p->py;
+        px[k] = p->px;
         bool counted = p->connected && !(surface && p->in_store) && !p->admin_dm;
         bool hidden = p->hidden;
-        h.seen_level[k] = counted && p->max_lev > 0 ? p->max_lev : 0;
-        h.order_low[k] = counted && !hidden ? choice_order(0, p->chp, p->Ind) : NOT_HUNTED;
-        h.unhunted[k] = h.order_low[k] == NOT_HUNTED ? INT16_MAX : 0;
-        if (h.order_low[k] == NOT_HUNTED)
+        seen_level[k] = counted && p->max_lev > 0 ? p->max_lev : 0;
+        order_low[k] = counted && !hidden ? choice_order(0, p->chp, p->Ind) : NOT_HUNTED;
+        unhunted[k] = order_low[k] == NOT_HUNTED ? INT16_MAX : 0;
+        if (order_low[k] == NOT_HUNTED)
             continue;
         h.hunted_count++;
         h.last_placed = std::max(h.last_placed, p->placed);
@@ -201,10 +279,12 @@ static const hunt_columns &hunt_columns_of(const level_player_copy *on_level, in
             continue;
         }
         h.hunted[p->Ind >> 6] |= 1ull << (p->Ind & 63);
-        h.entry_of[p->Ind] = (int16_t)k;
+        column_entry_of[p->Ind] = (int16_t)k;
     }
     return h;
 }
+
+} // namespace
 
 static bool in_mask(const uint64_t *mask, int Ind)
 {
@@ -220,13 +300,13 @@ static bool in_mask(const uint64_t *mask, int Ind)
 // the lines of players who moved since, or that it could not vouch for,
 // are looked at again. Elsewhere a line is walked afresh: a few players'
 // lines cost less than a look in a table of every grid and player.
-static int choose_monster_target(monster_type *m, int vision, int *distance, bool *in_view)
+static int choose_monster_target(monster_type *m, pass_level *level_entry, int vision, int *distance, bool *in_view)
 {
     static uint64_t orders[MAX_PLAYERS];
     static int16_t distances[MAX_PLAYERS];
     int n;
     uint64_t taken;
-    const level_player_copy *on_level = level_player_copies(&m->wpos, &n, &taken);
+    const level_player_copy *on_level = copy_of_level(level_entry, &n, &taken);
     bool surface = m->wpos.wz == 0;
     int32_t owner_id = m->owner;
     int seen_level = 0;   // the highest max_lev within the monster's vision
@@ -237,25 +317,29 @@ static int choose_monster_target(monster_type *m, int vision, int *distance, boo
     if (!owner_id) {
         // No owner to make exceptions for: the level's columns serve every
         // monster of the level until the copy is taken again.
-        h = &hunt_columns_of(on_level, n, taken, surface);
+        h = &hunt_columns_of(level_entry, on_level, n, taken, surface);
         // The distances first, in 16 bits, then the first of the order
         // among the nearest.
         int16_t my = m->my, mx = m->mx, sight_range = (int16_t)vision;
+        const int s = h->start;
         int16_t nearest = INT16_MAX, level = 0;
         for (int k = 0; k < n; k++) {
-            int16_t dy = (int16_t)std::abs(h->py[k] - my), dx = (int16_t)std::abs(h->px[k] - mx);
+            int16_t dy = (int16_t)std::abs(column_py[s + k] - my), dx = (int16_t)std::abs(column_px[s + k] - mx);
             int16_t d = (int16_t)(dy > dx ? dy + (dx >> 1) : dx + (dy >> 1));
             distances[k] = d;
-            int16_t lev = d <= sight_range ? h->seen_level[k] : 0;
+            // Read whatever the distance: a read under the condition would
+            // keep the loop out of vector registers.
+            int16_t seen = column_seen_level[s + k];
+            int16_t lev = d <= sight_range ? seen : 0;
             level = lev > level ? lev : level;
-            int16_t hunted_d = d | h->unhunted[k];
+            int16_t hunted_d = d | column_unhunted[s + k];
             nearest = hunted_d < nearest ? hunted_d : nearest;
         }
         seen_level = level;
         if (nearest != INT16_MAX)
             for (int k = 0; k < n; k++)
-                if (distances[k] == nearest && h->order_low[k] != NOT_HUNTED) {
-                    uint64_t order = h->order_low[k] | (uint64_t)nearest << 27;
+                if (distances[k] == nearest && column_order_low[s + k] != NOT_HUNTED) {
+                    uint64_t order = column_order_low[s + k] | (uint64_t)nearest << 27;
                     if (order < least) {
                         least = order;
                         first = k;
@@ -284,7 +368,7 @@ static int choose_monster_target(monster_type *m, int vision, int *distance, boo
         }
     }
     auto order_of = [&](int k) {
-        return h ? h->order_low[k] | (uint64_t)(uint16_t)distances[k] << 27 : orders[k];
+        return h ? column_order_low[h->start + k] | (uint64_t)(uint16_t)distances[k] << 27 : orders[k];
     };
     if (cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos) && seen_level > m->henc)
         m->henc = (int16_t)seen_level;
@@ -343,7 +427,7 @@ static int choose_monster_target(monster_type *m, int vision, int *distance, boo
     } else if (h && h->all_masked) {
         for (int w = 0; w < MASK_WORDS; w++)
             for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {
-                int k = h->entry_of[w * 64 + __builtin_ctzll(bits)];
+                int k = column_entry_of[w * 64 + __builtin_ctzll(bits)];
                 if (k == first || (seen >= 0 && order_of(k) > order_of(seen)))
                     continue;
                 if (in_sight(k))
@@ -387,33 +471,24 @@ static void prefetch_record(int m_idx)
 
 // Whether the monster in the slot would reach the action cost if its turn
 // in the pass came now: a guess for what to ask for ahead, since a turn
-// before its own may still change it.
+// before its own may still change it. The guess leaves NEVER_ACT aside, as
+// it would read the race of every monster the look ahead passes: such a
+// monster taken for ready costs no more than memory asked for in vain.
 static bool looks_ready(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return false;
     const monster_type *m = &monster_list[m_idx];
-    return energy_with_pass_share(m) >= level_action_cost(&m->wpos);
+    return m->energy + 6 * speed_energy_table[m->speed] >= level_of_pass(&m->wpos)->cost;
 }
 
-// How many players the lists gave for a monster's level, while their stamp
-// holds.
-struct players_seen {
-    int m_idx = 0;
-    worldpos wpos = {};
-    int count = 0;
-    uint64_t stamp = 0;
-};
-
-static void prefetch_surroundings(int m_idx, players_seen *seen)
+static void prefetch_surroundings(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX)
         return;
     const monster_type *m = &monster_list[m_idx];
     // A monster alone on its level reads no more than its record.
-    int n;
-    players_on_level(&m->wpos, &n);
-    *seen = {m_idx, m->wpos, n, level_lists_stamp()};
+    int n = players_of_level(level_of_pass(&m->wpos));
     if (!n)
         return;
     level_cave cave = find_level_cave(&m->wpos);
@@ -446,12 +521,13 @@ static void prefetch_neighbours(const monster_type *m)
 }
 
 // One monster's share of a pass; false when the pass must stop.
-static bool run_one_monster(int m_idx, const players_seen &seen)
+static bool run_one_monster(int m_idx)
 {
     monster_type *m = &monster_list[m_idx];
 
+    pass_level *level = level_of_pass(&m->wpos);
     int energy = energy_with_pass_share(m);
-    int cost = level_action_cost(&m->wpos);
+    int cost = level->cost;
     if (energy < cost) {
         m->energy = (int16_t)energy;
         return true;
@@ -463,17 +539,14 @@ static bool run_one_monster(int m_idx, const players_seen &seen)
     int vision = monster_vision(m);
 
     // Nobody on the level to choose.
-    int on_level = seen.count;
-    if (seen.m_idx != m_idx || !(seen.wpos == m->wpos) || !seen.stamp || seen.stamp != level_lists_stamp())
-        players_on_level(&m->wpos, &on_level);
-    if (!on_level)
+    if (!players_of_level(level))
         return true;
     prefetch_neighbours(m);
     if (before_target_choice)
         before_target_choice(m_idx);
     int d;
     bool los;
-    int Ind = choose_monster_target(m, vision, &d, &los);
+    int Ind = choose_monster_target(m, level, vision, &d, &los);
     if (!Ind)
         return true;
     player_type *p = Players_real[Ind];
@@ -520,7 +593,8 @@ static void redraw_shimmering_monsters()
 {
     for (int i = 1; i < m_max; i++) {
         monster_type *m = &monster_list[i];
-        if (!m->r_idx)
+        // A level nobody is on has no screen to redraw.
+        if (!m->r_idx || !players_of_level(level_of_pass(&m->wpos)))
             continue;
         // An ego monster shimmers whatever its race: no merge is built for it.
         if (m->ego || (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)))
@@ -547,8 +621,12 @@ void run_monster_turns()
     // for ahead only for those that look ready to act. The look ahead runs
     // down the list at most once a pass (`scan`); `queued` is the next entry
     // found ready, its surroundings asked for.
+    if (++pass_serial == 0) {
+        // 0 marks an entry never filled: after the wrap none is.
+        std::fill(pass_levels, pass_levels + PASS_LEVELS, pass_level{});
+        pass_serial = 1;
+    }
     int scan = live_monster_count - 1, queued = -1;
-    players_seen queued_seen;
     for (int k = live_monster_count - 1; k >= 0; k--) {
         int m_idx = live_monster_list[k];
         if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
@@ -556,9 +634,6 @@ void run_monster_turns()
             live_monster_count--;
             continue;
         }
-        players_seen seen;
-        if (queued == k)
-            seen = queued_seen;
         if (queued >= k || queued < 0) {
             queued = -1;
             if (scan > k - 1)
@@ -568,13 +643,13 @@ void run_monster_turns()
                     prefetch_record(live_monster_list[scan - 2]);
                 if (looks_ready(live_monster_list[scan])) {
                     queued = scan;
-                    prefetch_surroundings(live_monster_list[scan], &queued_seen);
+                    prefetch_surroundings(live_monster_list[scan]);
                     scan--;
                     break;
                 }
             }
         }
-        if (!run_one_monster(m_idx, seen))
+        if (!run_one_monster(m_idx))
             return;
     }
 

@@ -56,6 +56,7 @@ level_player_copy level_copies[MAX_PLAYERS];   // in the order of the indices
 uint64_t copy_serial = 1;
 bool copies_held;
 uint64_t copies_taken;
+uint64_t copies_epoch = 1;   // see level_player_copies_epoch
 // Per player index: where the last copy found it, and the placement clock
 // when that changed.
 struct player_origin {
@@ -133,6 +134,7 @@ int find_level_slot(int32_t key)
     }
     lists_stale = false;
     ++lists_built;
+    ++copies_epoch;
     built_for_players = NumPlayers;
     built_for_turn = turn;
 }
@@ -182,10 +184,16 @@ const int16_t *players_on_level(const worldpos *wpos, int *count)
     return &level_player_indices[level_slots[s].start];
 }
 
+int level_player_copy_start(const level_player_copy *copies)
+{
+    return (int)(copies - level_copies);
+}
+
 void hold_level_player_copies(bool hold)
 {
     copies_held = hold;
     ++copy_serial;
+    ++copies_epoch;
 }
 
 bool level_player_copies_held()
@@ -193,8 +201,14 @@ bool level_player_copies_held()
     return copies_held;
 }
 
+uint64_t level_player_copies_epoch()
+{
+    return copies_epoch;
+}
+
 void level_player_copy_stale(const worldpos *wpos)
 {
+    ++copies_epoch;
     if (lists_stale)
         return;
     int s = find_level_slot(level_key(wpos));
@@ -248,6 +262,7 @@ const level_player_copy *level_player_copies(const worldpos *wpos, int *count, u
     slot.copied_for = copy_serial;
     slot.copied_at = *wpos;
     slot.taken = ++copies_taken;
+    ++copies_epoch;
     if (taken)
         *taken = slot.taken;
     return copies;

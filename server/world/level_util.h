@@ -58,9 +58,18 @@ struct level_player_copy {
 // swap, a pet's turn). *taken, when asked for, tells this copy from every
 // other one taken (0 for an empty level).
 const level_player_copy *level_player_copies(const worldpos *wpos, int *count, uint64_t *taken = nullptr);
+// Where a copy that level_player_copies gave begins among the copies of
+// every level: the copies of two levels taken from the same lists never
+// overlap, and all lie below MAX_PLAYERS.
+int level_player_copy_start(const level_player_copy *copies);
 void hold_level_player_copies(bool hold);
 bool level_player_copies_held();
 void level_player_copy_stale(const worldpos *wpos);
+// Moves on whenever a copy is taken or a held copy may be taken anew (a hold
+// begins or ends, a level's copy is announced stale, the lists are built
+// again): while it and level_lists_stamp() stay the same, a copy that
+// level_player_copies gave during a hold is still the one it would give.
+uint64_t level_player_copies_epoch();
 // Moves on whenever a copy finds a player index at another grid or level
 // than the copy before: a copy's `placed` no later than a reading of the
 // clock says that index has stood there ever since.

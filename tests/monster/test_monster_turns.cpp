@@ -305,10 +305,11 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     worldpos other = {11, 10, 0};
     load_level(other);
     rand_quick_guard g(2024);
-    for (int y = 1; y < MAX_HGT - 1; y++)
-        for (int x = 1; x < MAX_WID - 1; x++)
-            if (rand_int(4) == 0)
-                set_grid_feature(find_level_cave(&here), y, x, WALL);
+    for (const worldpos &w : {here, other})
+        for (int y = 1; y < MAX_HGT - 1; y++)
+            for (int x = 1; x < MAX_WID - 1; x++)
+                if (rand_int(4) == 0)
+                    set_grid_feature(find_level_cave(&w), y, x, WALL);
     for (int k = 0; k < 60; k++) {
         player_type *p = add_player(rand_int(8) ? here : other, 1 + rand_int(30), 1 + rand_int(60),
                                     50 + 10 * rand_int(3));
@@ -324,8 +325,10 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
         }
     }
     std::vector<int> monsters;
-    for (int k = 0; k < 300; k++) {
-        int i = place(1, here, 1 + rand_int(30), 1 + rand_int(60));
+    // Every fourth monster is on the other level, so the choices go from
+    // one level's players to the other's and back.
+    for (int k = 0; k < 400; k++) {
+        int i = place(1, k % 4 == 3 ? other : here, 1 + rand_int(30), 1 + rand_int(60));
         monster_list[i].energy = 375;
         if (rand_int(10) == 0)
             monster_list[i].owner = players[rand_int((int)players.size())]->id;
@@ -382,7 +385,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     int in_view = pass_follows_the_plain_rule();
     // The crowd gives both kinds of choice.
     EXPECT_GT(in_view, 30);
-    EXPECT_LT(in_view, 290);
+    EXPECT_LT(in_view, 390);
 
     // Blocked lines are remembered between passes: after walls fall and
     // others rise and some players move, the choice still follows the level
@@ -464,6 +467,63 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     // The passes did change the players.
     EXPECT_GT(hurt, 10);
     EXPECT_GT(swapped, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The pass's energy follows each monster's record as it is when its own
+// visit comes: between one monster's look ahead and its visit a turn may
+// change its speed or energy. Seeded: monsters of mixed speeds on a level
+// with a player (they take turns that spend nothing) and on one without,
+// and before each target choice a few monsters not yet visited change
+// speed, some their energy too.
+TEST_F(MonsterTurns, EnergyFollowsTheRecordAsItIsAtItsVisit)
+{
+    monster_race_type &r = race(1, "orc", 5, 110, 255);
+    r.flags1 = RF1_NEVER_MOVE;   // a 'Q' that stays: its turns spend nothing
+    r.d_char = 'Q';
+    worldpos other = {11, 10, 0};
+    load_level(other);
+    add_player(here, 1, 1);
+    rand_quick_guard g(77);
+    struct state {
+        int energy, speed;
+    };
+    std::map<int, state> at_visit;
+    for (int k = 0; k < 300; k++) {
+        int i = place(1, k % 3 ? here : other, 2 + rand_int(30), 2 + rand_int(60));
+        monster_list[i].speed = (uint8_t)(100 + rand_int(31));
+        monster_list[i].energy = (int16_t)rand_int(400);
+        at_visit[i] = {monster_list[i].energy, monster_list[i].speed};
+    }
+    int changed = 0;
+    before_target_choice = [](int m_idx) { observed_choice(m_idx); };
+    observed_choice = [&](int m_idx) {
+        int pos = 0;
+        while (pos < live_monster_count && live_monster_list[pos] != m_idx)
+            pos++;
+        for (int n = 0; n < 3 && pos > 0; n++) {
+            int other_idx = live_monster_list[rand_int(pos)];
+            monster_type &o = monster_list[other_idx];
+            o.speed = (uint8_t)(100 + rand_int(31));
+            if (rand_int(2))
+                o.energy = (int16_t)rand_int(400);
+            at_visit[other_idx] = {o.energy, o.speed};
+            changed++;
+        }
+    };
+    run_monster_turns();
+    before_target_choice = nullptr;
+    observed_choice = nullptr;
+    EXPECT_GT(changed, 100);
+    for (const auto &[i, s] : at_visit) {
+        const monster_type &m = monster_list[i];
+        int cost = level_action_cost(&m.wpos);
+        int energy = s.energy + 6 * speed_energy_table[s.speed];
+        EXPECT_EQ(m.energy, std::min(energy, cost)) << "monster " << i;
+    }
 }
 
 } // namespace
