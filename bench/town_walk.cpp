@@ -381,6 +381,8 @@ int main(int argc, char **argv)
                 (unsigned long long)caches.h);
     (void)wait_for_saves();
     std::fflush(stdout);
-    // The records, levels and tables go with the process.
+    // The records, levels and tables go with the process; the scratch
+    // directory goes first (_exit runs no exit handlers).
+    remove_scratch();
     _exit(0);
 }

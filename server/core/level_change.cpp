@@ -198,20 +198,91 @@ void arrival_spot(const player_type *p, level_cave cave, int method, int *py, in
     *px = x < 0 ? 0 : x >= MAX_WID ? MAX_WID - 1 : x;
 }
 
-// The grid the player lands on; false when the level has no room for him.
+// How many of the placement's tries scatter at each distance: the distance
+// grows by one every 150 tries, from 0 (the spot alone) up to this.
+constexpr int PLACEMENT_STEP = 150;
+constexpr int MAX_PLACEMENT_DISTANCE = (PLACEMENT_TRIES - 1 + PLACEMENT_STEP - 1) / PLACEMENT_STEP;
+constexpr int PLACEMENT_SIDE = 2 * MAX_PLACEMENT_DISTANCE + 1;
+
+int placement_distance(int k) { return (k + PLACEMENT_STEP - 1) / PLACEMENT_STEP; }
+
+} // namespace
+
+// Each try at distance d scatters around the spot: a draw, over and over,
+// from the square of side 2d + 1 until it lands on the level's inner area,
+// within d and in sight of the spot. So a try gives each grid of that set (the
+// grids a scatter can give) with the same odds, and succeeds when the grid
+// lets him arrive. Drawn blind, a crowded spot or one with little in sight
+// cost thousands of tries of many draws and sight lines each. Here the set
+// of each distance is known grid by grid: a try is one draw among its grids,
+// the free ones first, so that a draw below their count lands him on that
+// free grid. The odds of every grid are the scatter's; sight is worked out
+// once per grid, and only for the other grids of a distance at which some
+// free grid is in sight (the odds need their count). A distance with no free
+// grid in sight spends no draws: none of its tries could succeed.
 bool find_arrival_grid(const player_type *p, level_cave cave, int method, int *py, int *px)
 {
     int y0, x0;
     arrival_spot(p, cave, method, &y0, &x0);
-    for (int k = 0; k < PLACEMENT_TRIES; k++) {
-        int y = y0, x = x0;
-        int d = (k + 149) / 150;
-        // At distance 0 the spot itself is the only candidate.
-        if (d > 0)
-            scatter(&p->wpos, &y, &x, y0, x0, d, 0);
-        if (arrival_grid_ok(p, cave, y, x, method)) {
-            *py = y;
-            *px = x;
+    if (arrival_grid_ok(p, cave, y0, x0, method)) {
+        *py = y0;
+        *px = x0;
+        return true;
+    }
+    // The grids seen so far: free ones in sight (the draw's first part), free
+    // ones whose sight is not yet known, the others whose sight is not yet
+    // known, and the count of others in sight.
+    static int16_t free_seen[PLACEMENT_SIDE * PLACEMENT_SIDE][2];
+    static int16_t free_unknown[PLACEMENT_SIDE * PLACEMENT_SIDE][2];
+    static int16_t other_unknown[PLACEMENT_SIDE * PLACEMENT_SIDE][2];
+    int n_free = 0, n_free_unknown = 0, n_other_unknown = 0, n_other_seen = 0;
+    int d = 0;
+    for (int k = 1; k < PLACEMENT_TRIES; k++) {
+        if (placement_distance(k) != d) {
+            d = placement_distance(k);
+            // The grids that come within reach at this distance: those
+            // approx_distance puts at d (at 1, the spot's own square).
+            for (int dy = -d; dy <= d; dy++)
+                for (int dx = -d; dx <= d; dx++) {
+                    int y = y0 + dy, x = x0 + dx;
+                    int at = approx_distance(y0, x0, y, x);
+                    if (d == 1 ? at > 1 : at != d)
+                        continue;
+                    if (y < 1 || x < 1 || y > MAX_HGT - 2 || x > MAX_WID - 2)
+                        continue;
+                    if (arrival_grid_ok(p, cave, y, x, method)) {
+                        free_unknown[n_free_unknown][0] = (int16_t)y;
+                        free_unknown[n_free_unknown++][1] = (int16_t)x;
+                    } else {
+                        other_unknown[n_other_unknown][0] = (int16_t)y;
+                        other_unknown[n_other_unknown++][1] = (int16_t)x;
+                    }
+                }
+            for (int i = 0; i < n_free_unknown; i++) {
+                int y = free_unknown[i][0], x = free_unknown[i][1];
+                if (line_of_sight_in_cave(cave, y0, x0, y, x)) {
+                    free_seen[n_free][0] = (int16_t)y;
+                    free_seen[n_free++][1] = (int16_t)x;
+                }
+            }
+            n_free_unknown = 0;
+            if (n_free > 0) {
+                for (int i = 0; i < n_other_unknown; i++)
+                    if (line_of_sight_in_cave(cave, y0, x0, other_unknown[i][0],
+                                              other_unknown[i][1]))
+                        n_other_seen++;
+                n_other_unknown = 0;
+            }
+        }
+        if (n_free == 0) {
+            // Nothing free in sight at this distance: on to the next one.
+            k = d * PLACEMENT_STEP;
+            continue;
+        }
+        int r = rand_int(n_free + n_other_seen);
+        if (r < n_free) {
+            *py = free_seen[r][0];
+            *px = free_seen[r][1];
             return true;
         }
     }
@@ -219,6 +290,8 @@ bool find_arrival_grid(const player_type *p, level_cave cave, int method, int *p
                p->name);
     return scan_for_free_grid(p, cave, method, py, px);
 }
+
+namespace {
 
 void bring_pets(int Ind, player_type *p, level_cave cave)
 {

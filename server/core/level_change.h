@@ -2,6 +2,10 @@
 // new level (player_type::new_level_method).
 #pragma once
 
+#include "world/worldpos.h"
+
+struct player_type;
+
 enum arrival_method {
     ARRIVE_DOWN_STAIR = 0,     // on the new level's down staircase (he went up)
     ARRIVE_UP_STAIR = 1,       // on its up staircase (he went down)
@@ -15,3 +19,9 @@ enum arrival_method {
 };
 
 void player_change_level(int Ind);
+
+// The grid a player arriving on cave (his level, his floor's size already
+// set) by this method lands on: near the method's spot, at a distance that
+// grows with the tries, in sight of the spot; else the first free grid of the
+// level. False when the level has no floor to stand on.
+bool find_arrival_grid(const player_type *p, level_cave cave, int method, int *py, int *px);

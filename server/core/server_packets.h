@@ -11,6 +11,7 @@
 #include "core/sockbuf.h"
 #include "world/worldpos.h"
 
+#include <array>
 #include <cstdint>
 
 // Longest message line the client takes.
@@ -34,18 +35,63 @@ sockbuf_type *mind_link_queue(int Ind, uint16_t copy_bit);
 // The partner's index of Ind's mind link, 0 when none or offline.
 int mind_link_partner(int Ind);
 
+// The conversions of a server packet type's format, taken apart once, when
+// compiling.
+template <uint8_t TYPE>
+struct server_packet_codes {
+    static constexpr int index = server_packet_layout_index(TYPE);
+    static_assert(index >= 0, "a server packet type without a layout");
+    static constexpr const char *format = server_packet_layouts[index].format;
+    static constexpr int count = packet_format_codes(format);
+    static_assert(count > 0, "a server packet layout whose format does not parse");
+    static constexpr std::array<char, count> codes = [] {
+        std::array<char, count> c{};
+        packet_format_codes(format, c.data(), count);
+        return c;
+    }();
+    static constexpr bool numbers_only = [] {
+        for (char c : codes)
+            if (c == 's' || c == 'S')
+                return false;
+        return true;
+    }();
+};
+
+template <typename LAYOUT, size_t... I, typename... V>
+int encode_packet_numbers(sockbuf_type *q, std::index_sequence<I...>, V... values)
+{
+    return packet_encode_numbers<LAYOUT::codes[I]...>(q, values...);
+}
+
+// A value as packet_encode takes it from its arguments.
+template <typename T>
+packet_value packet_value_of(T v)
+{
+    packet_value pv;
+    if constexpr (std::is_convertible_v<T, const char *>)
+        pv.text = v;
+    else
+        pv.number = (uint32_t)(int)v;
+    return pv;
+}
+
 // Codes one packet of a type of server_packet_layouts into q with the row's
 // format: the values must fit its conversions after the type byte one by one,
 // which the compiler checks. The encoder's result.
 template <uint8_t TYPE, typename... Args>
 int encode_server_packet(sockbuf_type *q, Args... args)
 {
-    constexpr int index = server_packet_layout_index(TYPE);
-    static_assert(index >= 0, "a server packet type without a layout");
-    constexpr const char *format = server_packet_layouts[index].format;
-    static_assert(packet_values_fit<int, Args...>(format, std::index_sequence_for<int, Args...>{}),
+    using layout = server_packet_codes<TYPE>;
+    static_assert(packet_values_fit<int, Args...>(layout::format,
+                                                  std::index_sequence_for<int, Args...>{}),
                   "the values do not fit the packet's layout");
-    return packet_encode(q, format, (int)TYPE, args...);
+    if constexpr (layout::numbers_only) {
+        return encode_packet_numbers<layout>(q, std::make_index_sequence<layout::count>{},
+                                             (uint32_t)(int)TYPE, (uint32_t)(int)args...);
+    } else {
+        const packet_value values[] = {packet_value_of((int)TYPE), packet_value_of(args)...};
+        return packet_encode_values(q, layout::codes.data(), layout::count, values);
+    }
 }
 
 // The common shape of a sender, all from the type's layout: the not-ready

@@ -369,16 +369,63 @@ conversion_kind next_conversion(const char *&p)
 
 } // namespace
 
+namespace {
+
+// Where an encoding writes: positions are offsets into the block, and
+// nothing counts until the whole packet fits, so that a full buffer never
+// holds part of a packet.
+struct encoding_type {
+    sockbuf_type *sb;
+    int64_t end, start, pos;
+    bool usable;
+};
+
+encoding_type begin_encoding(sockbuf_type *sb)
+{
+    return {sb, (int64_t)sb->size - SOCKBUF_SPARE, sb->len, sb->len,
+            sb->buf && sb->len >= 0 && sb->len <= sb->size};
+}
+
+// Appends one field of a code of packet_format_codes; false when it does not
+// fit.
+bool put_field(encoding_type &e, char code, packet_value v)
+{
+    if (code == 's' || code == 'S') {
+        const char *text = v.text ? v.text : "";
+        int32_t limit = code == 's' ? PACKET_TEXT_SHORT : PACKET_TEXT_LONG;
+        size_t n = strnlen(text, (size_t)limit);
+        int64_t bytes = n < (size_t)limit ? (int64_t)n + 1 : limit;
+        if (!e.usable || e.pos + bytes > e.end)
+            return false;
+        std::memcpy(e.sb->buf + e.pos, text, (size_t)(n < (size_t)limit ? n : (size_t)limit));
+        if (n < (size_t)limit)
+            e.sb->buf[e.pos + n] = 0;
+        e.pos += bytes;
+        return true;
+    }
+    int w = packet_code_width(code);
+    if (!e.usable || e.pos + w >= e.end)
+        return false;
+    for (int i = w - 1; i >= 0; i--)
+        e.sb->buf[e.pos++] = (uint8_t)(v.number >> (8 * i));
+    return true;
+}
+
+int32_t finish_encoding(encoding_type &e, bool full)
+{
+    if (full)
+        return packet_full_result(e.sb);
+    e.sb->len = (int32_t)e.pos;
+    return (int32_t)(e.pos - e.start);
+}
+
+} // namespace
+
 int32_t packet_encode(sockbuf_type *sb, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    // All positions are offsets into the block; nothing counts until the
-    // whole format fits, so a full buffer never holds part of a packet.
-    const int64_t end = (int64_t)sb->size - SOCKBUF_SPARE;
-    const int64_t start = sb->len;
-    int64_t pos = start;
-    bool usable = sb->buf && sb->len >= 0 && sb->len <= sb->size;
+    encoding_type e = begin_encoding(sb);
     bool full = false, bad = false;
     const char *p = fmt ? fmt : "";
 
@@ -386,41 +433,14 @@ int32_t packet_encode(sockbuf_type *sb, const char *fmt, ...)
         conversion_kind kind = next_conversion(p);
         if (kind == CONV_END)
             break;
+        packet_value v;
         switch (kind) {
-        case CONV_BYTE:
-        case CONV_SHORT:
-        case CONV_LONG: {
-            uint32_t value = (uint32_t)va_arg(ap, int);
-            int w = kind == CONV_BYTE ? 1 : kind == CONV_SHORT ? 2 : 4;
-            if (!usable || pos + w >= end) {
-                full = true;
-                break;
-            }
-            for (int i = w - 1; i >= 0; i--)
-                sb->buf[pos++] = (uint8_t)(value >> (8 * i));
-            break;
-        }
-        case CONV_TEXT:
-        case CONV_LONG_TEXT: {
-            const char *text = va_arg(ap, const char *);
-            if (!text)
-                text = "";
-            int32_t limit = kind == CONV_TEXT ? PACKET_TEXT_SHORT : PACKET_TEXT_LONG;
-            size_t n = strnlen(text, (size_t)limit);
-            int64_t bytes = n < (size_t)limit ? (int64_t)n + 1 : limit;
-            if (!usable || pos + bytes > end) {
-                full = true;
-                break;
-            }
-            std::memcpy(sb->buf + pos, text, (size_t)(n < (size_t)limit ? n : (size_t)limit));
-            if (n < (size_t)limit)
-                sb->buf[pos + n] = 0;
-            pos += bytes;
-            break;
-        }
-        default:
-            bad = true;
-            break;
+        case CONV_BYTE: v.number = (uint32_t)va_arg(ap, int); full = !put_field(e, 'c', v); break;
+        case CONV_SHORT: v.number = (uint32_t)va_arg(ap, int); full = !put_field(e, 'h', v); break;
+        case CONV_LONG: v.number = (uint32_t)va_arg(ap, int); full = !put_field(e, 'l', v); break;
+        case CONV_TEXT: v.text = va_arg(ap, const char *); full = !put_field(e, 's', v); break;
+        case CONV_LONG_TEXT: v.text = va_arg(ap, const char *); full = !put_field(e, 'S', v); break;
+        default: bad = true; break;
         }
     }
     va_end(ap);
@@ -429,10 +449,17 @@ int32_t packet_encode(sockbuf_type *sb, const char *fmt, ...)
         write_plain_logf("Error in format string (\"%s\")", fmt ? fmt : "");
         return -1;
     }
-    if (full)
-        return (sb->state & SOCKBUF_DATAGRAM) ? 0 : -1;
-    sb->len = (int32_t)pos;
-    return (int32_t)(pos - start);
+    return finish_encoding(e, full);
+}
+
+int32_t packet_encode_values(sockbuf_type *sb, const char *codes, int count,
+                             const packet_value *values)
+{
+    encoding_type e = begin_encoding(sb);
+    bool full = false;
+    for (int i = 0; i < count && !full; i++)
+        full = !put_field(e, codes[i], values[i]);
+    return finish_encoding(e, full);
 }
 
 int32_t packet_decode(sockbuf_type *sb, const char *fmt, ...)

@@ -81,6 +81,52 @@ void sockbuf_set_io(sockbuf_type *sb, const sockbuf_io_type *io);
 // none: when they do not all fit the result is -1 (0 for a datagram buffer)
 // and the buffer is unchanged. Result: the bytes appended; -1 on a format error.
 int32_t packet_encode(sockbuf_type *sb, const char *fmt, ...);
+// A value of a packet whose format was taken apart beforehand: a number
+// (the 32 bits of the int packet_encode would take) or a text.
+union packet_value {
+    uint32_t number;
+    const char *text;
+};
+// packet_encode of a format already taken apart into one code per value
+// ('c', 'h', 'l', 's', 'S', as packet_format_codes gives them): the same
+// bytes and the same result, without reading the format text again.
+int32_t packet_encode_values(sockbuf_type *sb, const char *codes, int count,
+                             const packet_value *values);
+
+// What an encoding that does not fit gives: -1, or 0 for a datagram buffer.
+inline int32_t packet_full_result(const sockbuf_type *sb)
+{
+    return (sb->state & SOCKBUF_DATAGRAM) ? 0 : -1;
+}
+
+constexpr int packet_code_width(char code) { return code == 'c' ? 1 : code == 'h' ? 2 : 4; }
+
+template <char CODE>
+inline void put_packet_number(uint8_t *&out, uint32_t v)
+{
+    static_assert(CODE == 'c' || CODE == 'h' || CODE == 'l', "a number's code");
+    constexpr int w = packet_code_width(CODE);
+    for (int i = w - 1; i >= 0; i--)
+        *out++ = (uint8_t)(v >> (8 * i));
+}
+
+// packet_encode_values for a packet of numbers alone, its codes known when
+// compiling: one test of the room for the whole packet (the last number's
+// test decides whether all fit), then the bytes. The same bytes and result.
+template <char... CODES, typename... V>
+inline int32_t packet_encode_numbers(sockbuf_type *sb, V... values)
+{
+    static_assert(sizeof...(CODES) == sizeof...(V) && sizeof...(V) > 0, "one value a code");
+    constexpr int64_t width = (packet_code_width(CODES) + ...);
+    const int64_t start = sb->len;
+    if (!sb->buf || sb->len < 0 || sb->len > sb->size ||
+        start + width >= (int64_t)sb->size - SOCKBUF_SPARE)
+        return packet_full_result(sb);
+    uint8_t *out = sb->buf + start;
+    (put_packet_number<CODES>(out, values), ...);
+    sb->len = (int32_t)(start + width);
+    return (int32_t)width;
+}
 // Reads the values of the format from ptr on into targets: %c into uint8_t or
 // char, %hd/%hu into int16_t/uint16_t, %d/%u/%ld/%lu into int32_t/uint32_t,
 // %s into 80 bytes and %S into 256 bytes of text. ptr moves only when the

@@ -410,6 +410,7 @@ static void redraw_due_player_grids()
         }
     if (!count)
         return;
+    hold_player_look_memo(true);
     for (int v = 1; v <= NumPlayers; v++) {
         // The next viewer's marks of the grids due are on the way while this
         // one's are drawn.
@@ -428,6 +429,7 @@ static void redraw_due_player_grids()
             if (at == due[k].wpos)
                 redraw_grid(v, due[k].y, due[k].x);
     }
+    hold_player_look_memo(false);
 }
 
 void game_tick()

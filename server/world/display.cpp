@@ -320,25 +320,75 @@ uint8_t player_color(int Ind)
     return (uint8_t)k;
 }
 
+// While a pass of redraws that changes no player holds it, the part of a
+// player's look that is the same for every viewer is worked out once: his
+// colour and his symbol with and without the health digit. Only for a player
+// whose look draws no random number (no form, no black breath), so that the
+// draws of the pass are those of the plain rule.
+namespace {
+
+struct player_look_memo_type {
+    uint32_t stamp;
+    uint8_t a;
+    char plain, with_health;
+};
+
+bool player_look_memo_held = false;
+uint32_t player_look_memo_stamp = 0;
+player_look_memo_type player_look_memo[MAX_PLAYERS];
+
+} // namespace
+
+void hold_player_look_memo(bool hold)
+{
+    player_look_memo_held = hold;
+    if (hold && ++player_look_memo_stamp == 0) {
+        // After the stamp wraps, no memo of long ago may pass for new.
+        std::memset(player_look_memo, 0, sizeof player_look_memo);
+        player_look_memo_stamp = 1;
+    }
+}
+
 // How the viewer p sees the player q_idx on grid y, x (who stands in his
 // view): *ap and *cp come in as the look of the grid beneath, which a form
 // whose race is clear lets show through.
 static void player_look(int Ind, player_type *p, int q_idx, int y, int x, uint8_t *ap, char *cp)
 {
     player_type *q = player_at_index(q_idx);
-    uint8_t a = player_color(q_idx);
-    char ch = *cp;
     const monster_race_type *form = form_race(q);
-    if (form) {
-        uint8_t fa = a;
-        monster_symbol(Ind, nullptr, form, y, x, &fa, &ch);
+    uint8_t a;
+    char ch = *cp;
+    if (player_look_memo_held && !form && !q->black_breath && q_idx < MAX_PLAYERS) {
+        player_look_memo_type &m = player_look_memo[q_idx];
+        if (m.stamp != player_look_memo_stamp) {
+            m.stamp = player_look_memo_stamp;
+            m.a = player_color(q_idx);
+            m.plain = q->fruit_bat ? 'b' : '@';
+            m.with_health = m.plain;
+            health_symbol(q, &m.with_health);
+        }
+        a = m.a;
+        if (p->blood_bond && p->blood_bond == q->id)
+            a |= 0x20;
+        ch = m.with_health;
+        if (p->admin_dm) {
+            ch = m.plain;
+            if (!mana_symbol(q, &ch))
+                health_symbol(q, &ch);
+        }
     } else {
-        ch = q->fruit_bat ? 'b' : '@';
+        a = player_color(q_idx);
+        if (form) {
+            uint8_t fa = a;
+            monster_symbol(Ind, nullptr, form, y, x, &fa, &ch);
+        } else {
+            ch = q->fruit_bat ? 'b' : '@';
+        }
+        if (p->blood_bond && p->blood_bond == q->id)
+            a |= 0x20;
+        if (!(p->admin_dm && mana_symbol(q, &ch)))
+            health_symbol(q, &ch);
     }
-    if (p->blood_bond && p->blood_bond == q->id)
-        a |= 0x20;
-    if (!(p->admin_dm && mana_symbol(q, &ch)))
-        health_symbol(q, &ch);
     if (p->image) {
         ch = random_monster_symbol();
         a = random_color();

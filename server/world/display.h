@@ -19,6 +19,10 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp);
 void monster_symbol(int Ind, const monster_type *m_ptr, const monster_race_type *r_ptr, int y,
                     int x, uint8_t *ap, char *cp);
 uint8_t player_color(int Ind);
+// While held, a pass of redraws that changes no player works out the part of
+// each player's look that all viewers share once (see display.cpp); the pass
+// releases it before anything can change a player.
+void hold_player_look_memo(bool hold);
 
 // Whether the grid lies inside the player's map panel.
 bool in_panel(const player_type *p, int y, int x);

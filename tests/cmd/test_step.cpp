@@ -3,11 +3,15 @@
 #include "cmd/move.h"
 #include "cmd/walk.h"
 #include "core/level_change.h"
+#include "core/rand.h"
 #include "step_fixture.h"
 #include "support/packet_capture.h"
 #include "world/level_util.h"
+#include "world/los.h"
 
+#include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -389,6 +393,78 @@ TEST_F(StepTest, ArrivalFindsAFreeGridOrWaits)
         EXPECT_EQ(none->new_level_flag, 1);
         EXPECT_EQ(cave[7][7].occupant, 0);
         EXPECT_NE(log_text().find("the move waits"), std::string::npos);
+    }
+}
+
+// Around a crowded spot the arrival takes each free grid with the odds the
+// scatter rule gives it: at distance d (growing by one every 150 tries) a try
+// is a uniform pick among the grids of the inner area within d and in sight
+// of the spot, and succeeds on a free one. The odds of every grid are worked
+// out from that rule and the arrival's picks, seeded, must match them.
+TEST_F(StepTest, CrowdedArrivalKeepsTheScatterOdds)
+{
+    // An open lit field, every grid taken but five; a pillar hides one of
+    // them from the spot.
+    std::vector<std::string> rows(21, std::string(21, '.'));
+    rows[10][4] = '#';
+    draw(rows, 20, 20);
+    const int y0 = 30, x0 = 30;
+    set_level_up_y(&here, y0);
+    set_level_up_x(&here, x0);
+    for (int y = 20; y <= 40; y++)
+        for (int x = 20; x <= 40; x++)
+            cave[y][x].occupant = 1;
+    const int free_grids[][2] = {{30, 38}, {22, 30}, {36, 36}, {30, 40}, {30, 22}};
+    for (const auto &g : free_grids)
+        cave[g[0]][g[1]].occupant = 0;
+    ASSERT_FALSE(has_line_of_sight(&here, y0, x0, 30, 22));
+    player_type *p = add_player("Arriving", here);
+    p->cur_hgt = MAX_HGT;
+    p->cur_wid = MAX_WID;
+
+    // The rule's odds: per distance, the grids a scatter can give and the
+    // free ones among them.
+    std::map<std::pair<int, int>, double> want;
+    double left = 1.0;
+    for (int d = 1; d <= 34 && left > 1e-12; d++) {
+        int tries = 0;
+        for (int k = 1; k < 5000; k++)
+            tries += (k + 149) / 150 == d;
+        std::vector<std::pair<int, int>> seen_free;
+        int seen = 0;
+        for (int y = y0 - d; y <= y0 + d; y++)
+            for (int x = x0 - d; x <= x0 + d; x++) {
+                if (d > 1 && approx_distance(y0, x0, y, x) > d)
+                    continue;
+                if (!has_line_of_sight(&here, y0, x0, y, x))
+                    continue;
+                seen++;
+                if (feature_has_flag(cave[y][x].feature, FF_FLOOR) && !cave[y][x].occupant)
+                    seen_free.push_back({y, x});
+            }
+        if (seen_free.empty())
+            continue;
+        double stay = std::pow(1.0 - (double)seen_free.size() / seen, tries);
+        for (const auto &g : seen_free)
+            want[g] += left * (1.0 - stay) / (double)seen_free.size();
+        left *= stay;
+    }
+    ASSERT_EQ(want.size(), 4u);
+    ASSERT_FALSE(want.count({30, 22}));
+
+    constexpr int ARRIVALS = 20000;
+    rand_quick_guard g(1861);
+    std::map<std::pair<int, int>, int> got;
+    for (int n = 0; n < ARRIVALS; n++) {
+        int y = 0, x = 0;
+        ASSERT_TRUE(find_arrival_grid(p, cave, ARRIVE_UP_STAIR, &y, &x));
+        got[{y, x}]++;
+    }
+    EXPECT_EQ(got.size(), want.size());
+    for (const auto &[grid, odds] : want) {
+        double mean = ARRIVALS * odds;
+        double spread = 5 * std::sqrt(mean * (1 - odds)) + 1;
+        EXPECT_NEAR(got[grid], mean, spread) << grid.first << " " << grid.second;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "core/sockbuf.h"
+#include "core/server_packets.h"
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -152,6 +154,72 @@ TEST(PacketEncode, NeverWritesTheLastBytes)
     g.sb.len = 52;
     EXPECT_EQ(packet_encode(&g.sb, "%d", 1), 0);
     EXPECT_EQ(g.sb.len, 52);
+}
+
+// The senders code each packet type from its format taken apart when
+// compiling; the bytes and the result must be packet_encode's of the same
+// format, at every fill of the block around its end, in a queue and in a
+// datagram buffer (numbers alone, texts cut at their limits, a null text).
+TEST(PacketEncode, CompiledFormatsMatchTheFormatText)
+{
+    std::string long_text(300, 'q'), short_text = "Gandalf";
+    using coder = std::function<int32_t(sockbuf_type *, bool compiled)>;
+    auto format_of = [](int type) { return server_packet_layout(type)->format; };
+    const std::vector<std::pair<const char *, coder>> packets = {
+        {"map grid", [&](sockbuf_type *q, bool compiled) {
+             return compiled ? encode_server_packet<PKT_MAP_GRID>(q, 79, 21, (uint8_t)0xFE, '@')
+                             : packet_encode(q, format_of(PKT_MAP_GRID), PKT_MAP_GRID, 79, 21,
+                                             0xFE, '@');
+         }},
+        {"experience", [&](sockbuf_type *q, bool compiled) {
+             return compiled ? encode_server_packet<PKT_EXPERIENCE>(q, (uint16_t)50, -7,
+                                                                    (int32_t)0x7FFFFFFF, 0)
+                             : packet_encode(q, format_of(PKT_EXPERIENCE), PKT_EXPERIENCE, 50,
+                                             -7, 0x7FFFFFFF, 0);
+         }},
+        {"stat", [&](sockbuf_type *q, bool compiled) {
+             return compiled ? encode_server_packet<PKT_STAT>(q, 5, (int16_t)-1, (int16_t)18,
+                                                              (int16_t)40, (int16_t)-32768)
+                             : packet_encode(q, format_of(PKT_STAT), PKT_STAT, 5, -1, 18, 40,
+                                             -32768);
+         }},
+        {"message, long", [&](sockbuf_type *q, bool compiled) {
+             return compiled ? encode_server_packet<PKT_MESSAGE>(q, long_text.c_str())
+                             : packet_encode(q, format_of(PKT_MESSAGE), PKT_MESSAGE,
+                                             long_text.c_str());
+         }},
+        {"inventory, null name", [&](sockbuf_type *q, bool compiled) {
+             const char *none = nullptr;
+             return compiled ? encode_server_packet<PKT_INVEN>(q, 'a', (uint8_t)3, (uint16_t)65535,
+                                                               (int16_t)-2, (uint8_t)70,
+                                                               (uint8_t)255, (int16_t)9, none)
+                             : packet_encode(q, format_of(PKT_INVEN), PKT_INVEN, 'a', 3, 65535,
+                                             -2, 70, 255, 9, none);
+         }},
+        {"inventory", [&](sockbuf_type *q, bool compiled) {
+             return compiled ? encode_server_packet<PKT_INVEN>(q, 'b', (uint8_t)1, (uint16_t)10,
+                                                               (int16_t)1, (uint8_t)1, (uint8_t)2,
+                                                               (int16_t)0, short_text.c_str())
+                             : packet_encode(q, format_of(PKT_INVEN), PKT_INVEN, 'b', 1, 10, 1,
+                                             1, 2, 0, short_text.c_str());
+         }},
+    };
+    for (int32_t state : {QUEUE, SOCKBUF_WRITABLE | SOCKBUF_DATAGRAM})
+        for (const auto &[what, code] : packets)
+            for (int32_t fill = 0; fill <= 64; fill++) {
+                SCOPED_TRACE(std::string(what) + ", fill " + std::to_string(fill));
+                buffer plain(64, state), compiled(64, state);
+                std::memset(plain.sb.buf, 0x5A, 64);
+                std::memset(compiled.sb.buf, 0x5A, 64);
+                plain.sb.len = compiled.sb.len = fill;
+                EXPECT_EQ(code(&compiled.sb, true), code(&plain.sb, false));
+                EXPECT_EQ(compiled.sb.len, plain.sb.len);
+                EXPECT_EQ(held(compiled.sb), held(plain.sb));
+            }
+    // A long message in a roomy queue: cut at its limit, no NUL.
+    buffer big(1024, QUEUE);
+    EXPECT_EQ(encode_server_packet<PKT_MESSAGE>(&big.sb, long_text.c_str()),
+              1 + PACKET_TEXT_LONG);
 }
 
 // A packet whose text does not fit must fail whole: a cut packet on the wire

@@ -5,6 +5,7 @@
 #include "world/display.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -261,6 +262,79 @@ TEST_F(DisplayTest, WorldMapDecidesAnUnsetSector)
     char c = recorded_map_packets[12].row[33].c;
     EXPECT_NE(c, 'O');
     EXPECT_NE(std::string(".*~%").find(c), std::string::npos) << c;
+}
+
+} // namespace
+
+namespace {
+
+// The periodic redraw holds a memo of the look each player shows all viewers.
+// Held or not, every viewer must see every player alike and the generator
+// must draw alike: a hurt player, a bat, a ghost, a mana shield (whose digit
+// a dungeon master sees), a black breath (a colour drawn at random) and a
+// form, seen by a plain viewer, a blood-bonded one, a dungeon master and a
+// hallucinating one, each player looked at twice.
+TEST_F(DisplayTest, HeldPlayerLookMemoShowsWhatThePlainRuleShows)
+{
+    draw({"........."}, 10, 10);
+    draw({"....."}, 12, 10);
+    r_info[9] = monster_race_type();
+    r_info[9].d_attr = 5;
+    r_info[9].d_char = 'X';
+    const std::vector<std::function<void(player_type *)>> seen_kinds = {
+        [](player_type *) {},
+        [](player_type *q) { q->chp = 30; q->mhp = 100; },
+        [](player_type *q) { q->fruit_bat = 1; },
+        [](player_type *q) { q->ghost = 1; },
+        [](player_type *q) { q->tim_manashield = 20; q->msp = 50; q->csp = 20; },
+        [](player_type *q) { q->black_breath = 1; },
+        [](player_type *q) { q->body_monster = 9; },
+    };
+    std::vector<player_type *> seen;
+    for (size_t k = 0; k < seen_kinds.size(); k++) {
+        player_type *q = place("Seen", 10, 10 + (int)k);
+        q->id = (int32_t)(100 + k);
+        q->chp = q->mhp = 100;
+        seen_kinds[k](q);
+        seen.push_back(q);
+    }
+    std::vector<player_type *> viewers;
+    for (int k = 0; k < 4; k++)
+        viewers.push_back(viewer(12, 10 + k));
+    viewers[1]->blood_bond = seen[1]->id;
+    viewers[2]->admin_dm = 1;
+    viewers[3]->image = 5;
+    for (player_type *v : viewers)
+        for (player_type *q : seen) {
+            v->play_vis[index_of(q)] = 1;
+            v->cave_flag[q->py][q->px] |= GRID_REMEMBERED;
+        }
+
+    auto looks = [&](bool held) {
+        rand_quick_guard g(77);
+        std::vector<std::pair<int, char>> out;
+        if (held)
+            hold_player_look_memo(true);
+        for (player_type *v : viewers)
+            for (int twice = 0; twice < 2; twice++)
+                for (player_type *q : seen) {
+                    uint8_t a;
+                    char c;
+                    map_info(index_of(v), q->py, q->px, &a, &c);
+                    out.push_back({a, c});
+                }
+        if (held)
+            hold_player_look_memo(false);
+        out.push_back({(int)Rand_value, 0});
+        return out;
+    };
+    std::vector<std::pair<int, char>> plain = looks(false);
+    EXPECT_EQ(looks(true), plain);
+    EXPECT_EQ(plain[1].second, '2');                        // the hurt player
+    const size_t per_viewer = 2 * seen.size();
+    EXPECT_EQ(plain[2 * per_viewer + 4].second, '4');  // the shield, to the master
+    EXPECT_EQ(plain[4].second, '@');                   // the shield, to a plain viewer
+    EXPECT_EQ(plain[per_viewer + 1].first & 0x20, 0x20); // the blood bond's colour
 }
 
 } // namespace
