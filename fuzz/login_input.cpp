@@ -187,5 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (fcntl(server, F_GETFD) != -1)
         close_socket(server);
     fuzz_close_client(client);
+    // The strings a login handed to the scripts (a name, a class) are the
+    // collector's now: left for a later collection they would count as this
+    // input's growth.
+    fuzz_collect_script_garbage();
     return 0;
 }

@@ -5,6 +5,8 @@
 // cleared; the level itself stays, as a fresh one would cost a large
 // allocation, its page faults and a save of the sector's guild halls.
 #include "core/memory.h"
+#include "core/rand.h"
+#include "data/init.h"
 #include "data/map_template.h"
 #include "data/paths.h"
 #include "monster/monster.h"
@@ -16,24 +18,104 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
 
+// The fixture's own scans are no code under test: without coverage counters
+// and comparison tracing they cost a fraction and add no noise.
+#if defined(__clang__)
+#define FIXTURE_SCAN __attribute__((no_sanitize("coverage")))
+#else
+#define FIXTURE_SCAN
+#endif
+
+// Whether a grid holds anything: a cleared grid is zero in all its bytes.
+FIXTURE_SCAN bool grid_touched(const grid_cell_type *g)
+{
+    const uint64_t *w = (const uint64_t *)(const void *)g;
+    static_assert(sizeof(grid_cell_type) == 2 * sizeof(uint64_t), "a grid is two words");
+    return (w[0] | w[1]) != 0;
+}
+
+FIXTURE_SCAN bool row_touched(const grid_cell_type *row)
+{
+    const uint64_t *w = (const uint64_t *)(const void *)row;
+    uint64_t any = 0;
+    for (size_t i = 0; i < MAX_WID * sizeof(grid_cell_type) / sizeof(uint64_t); i++)
+        any |= w[i];
+    return any != 0;
+}
+
+// The sight bitmap of a level whose grids all hold feature 0, as
+// alloc_level_cave made it.
+uint64_t fresh_sight[CAVE_SIGHT_BYTES / sizeof(uint64_t)];
+
 // The level as alloc_level_cave leaves it: every grid zero, nothing hung on
-// one.
-void clear_level(const worldpos *w)
+// one. An input writes a few hundred of the level's 13,068 grids, most of
+// them in its 21 x 67 area (the objects and monsters it places may land
+// beyond), so only the grids that hold anything are cleared; the bitmap
+// must then be the fresh one again.
+FIXTURE_SCAN void clear_level(const worldpos *w)
 {
     clear_level_monsters(w);
     wipe_level_objects(w);
     level_cave cave = find_level_cave(w);
     for (int y = 0; y < MAX_HGT; y++) {
-        for (int x = 0; x < MAX_WID; x++)
+        if (!row_touched(cave[y]))
+            continue;
+        for (int x = 0; x < MAX_WID; x++) {
+            if (!grid_touched(&cave[y][x]))
+                continue;
             while (cave[y][x].specials)
                 remove_grid_special(&cave[y][x], cave[y][x].specials);
-        for (int x = 0; x < MAX_WID; x++)
             clear_grid(cave, y, x);
+        }
     }
+    fuzz_check(std::memcmp(level_sight_bits(cave), fresh_sight, sizeof fresh_sight) == 0);
+}
+
+// The random generator as the set-up left it: every input starts from it,
+// so that an input places the same whatever ran before it and a finding
+// comes back when its input is run alone.
+struct {
+    uint8_t quick;
+    uint32_t value;
+    uint32_t table[RAND_DEG];
+    uint16_t index;
+} rand_start;
+
+void keep_rand()
+{
+    rand_start.quick = Rand_quick;
+    rand_start.value = Rand_value;
+    std::memcpy(rand_start.table, Rand_table, sizeof Rand_table);
+    rand_start.index = Rand_index;
+}
+
+void restore_rand()
+{
+    Rand_quick = rand_start.quick;
+    Rand_value = rand_start.value;
+    std::memcpy(Rand_table, rand_start.table, sizeof Rand_table);
+    Rand_index = rand_start.index;
+}
+
+// The game data holds still through every input, as it does while a floor
+// is made: what the placements work out from it alone (the artifacts and
+// egos each kind can become, the kinds a generation filter surely refuses,
+// the egos that fit each race) is kept from one input to the next. One
+// input in 64 (by its length) places without, as a template loaded outside
+// a floor's making does, so both ways stay within reach.
+std::optional<game_data_fixed_scope> fixed_data;
+
+void hold_fixed_data(bool hold)
+{
+    if (hold && !fixed_data)
+        fixed_data.emplace();
+    else if (!hold)
+        fixed_data.reset();
 }
 
 }  // namespace
@@ -49,17 +131,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         string_release(lib_dir_game);
         lib_dir_game = string_duplicate((fuzz_scratch_dir() + "/game").c_str());
         path = fuzz_scratch_dir() + "/game/fuzz.txt";
+        // The start seeded the generator from the clock; a fixed seed makes
+        // the inputs do the same in every process.
+        rand_seed_table(1);
+        keep_rand();
     }
+    restore_rand();
     fuzz_write_file(path, data, size);
 
     // A wilderness sector away from the town, so nothing else is on it.
     worldpos w = {0, 0, 0};
-    alloc_level_cave(&w);
+    if (!find_level_cave(&w)) {
+        alloc_level_cave(&w);
+        std::memcpy(fresh_sight, level_sight_bits(find_level_cave(&w)), sizeof fresh_sight);
+    }
     // Into the smallest area a caller gives (an arrival at the shores, an
     // administrator's map): every line and every clipping path is the same as
     // on a whole level, and a template that fills its area with random
     // monsters and objects costs a ninth of the time.
     int row = 0, col = 0;
+    hold_fixed_data(size % 64 != 0);
     load_map_template("fuzz.txt", &w, &row, &col, 21, 67, true);
     fuzz_check(row >= 0 && col == 0);
     clear_level(&w);

@@ -26,6 +26,7 @@
 #include "script/script_host.h"
 #include "world/cave.h"
 #include "world/grid_special.h"
+#include "world/level_util.h"
 #include "world/worldpos.h"
 
 #include <cerrno>
@@ -564,20 +565,24 @@ void restore_town()
     bool first = town.image.empty();
     if (first)
         town.image.assign(row_bytes * MAX_HGT, 0);
-    std::array<bool, MAX_HGT> row_done{};
+    // In a row that changed, only the grids whose bytes changed are put back;
+    // the grids with facts hung on them are all looked at below.
     for (int y = 0; y < MAX_HGT; y++) {
         unsigned char *row = &town.image[row_bytes * (size_t)y];
         if (!first && std::memcmp(cave[y], row, row_bytes) == 0)
             continue;
-        for (int x = 0; x < MAX_WID; x++)
-            restore_cell(cave, y, x, (size_t)y * MAX_WID + x);
+        for (int x = 0; x < MAX_WID; x++) {
+            size_t i = (size_t)y * MAX_WID + x;
+            if (town.first_special[i] != town.first_special[i + 1])
+                continue;
+            if (!first && std::memcmp(&cave[y][x], row + cell_bytes * (size_t)x, cell_bytes) == 0)
+                continue;
+            restore_cell(cave, y, x, i);
+        }
         std::memcpy(row, cave[y], row_bytes);
-        row_done[y] = true;
     }
     for (size_t i : town.special_cells) {
         int y = (int)(i / MAX_WID), x = (int)(i % MAX_WID);
-        if (row_done[y])
-            continue;
         restore_cell(cave, y, x, i);
         std::memcpy(&town.image[cell_bytes * i], &cave[y][x], cell_bytes);
     }
@@ -629,13 +634,24 @@ static bool restore_playing_connection()
 {
     connection_type *c = &connections[0];
     player_type *p = NumPlayers == 1 ? Players_real[1] : nullptr;
-    if (!in_play || c->state != CS_PLAY || !p || p->conn != 0 ||
-        std::memcmp(&p->wpos, &snapshot.wpos, sizeof p->wpos) != 0 || !find_level_cave(&p->wpos))
+    if (!in_play || c->state != CS_PLAY || !p || p->conn != 0)
+        return false;
+    bool left = !(p->wpos == snapshot.wpos);
+    if (!left && !find_level_cave(&p->wpos))
         return false;
     free_hostile_list(&p->hostile);
     free_hostile_list(&p->ignore_list);
     if (p->remote_ignore_list)
         return false;
+    // A character who left the level (over its edge, by stairs, a teleport,
+    // a trap door, a recall) has not arrived anywhere: the level change waits
+    // for the game turn, which the targets never run. He is the only player:
+    // the level he was going to counts none again, the town one, and his
+    // record takes him back.
+    if (left) {
+        adjust_level_players(&p->wpos, 0, false);
+        adjust_level_players(&snapshot.wpos, 1, false);
+    }
     *p = snapshot;
     drop_connection_transfers(0);
     for (sockbuf_type *sb : {&c->read_buf, &c->write_buf, &c->reliable_queue, &c->command_queue})

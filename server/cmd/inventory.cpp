@@ -757,7 +757,7 @@ void cmd_inscribe(int Ind, int item, const char *inscription)
     for (char &c : text)
         if ((unsigned char)c < 32 || (unsigned char)c == 0x7F || (unsigned char)c == 0xFF)
             c = ' ';
-    int16_t note = intern_string(text.c_str());
+    int16_t note = intern_inscription(text.c_str());
     if (!note && !text.empty()) {
         msg_print(Ind, "There is no room left for new inscriptions.");
         return;

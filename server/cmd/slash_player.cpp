@@ -33,6 +33,7 @@
 #include "core/tick.h"
 #include "monster/monster.h"
 #include "monster/monster_race.h"
+#include "object/object.h"
 #include "object/object_kind.h"
 #include "object/object_value.h"
 #include "object/pack.h"
@@ -781,7 +782,11 @@ bool run_player_slash_command(slash_state &st)
         return true;
     }
     if (string_has_prefix(word, "/tag")) {
-        int16_t note = intern_string(st.argc > 0 ? st.words[1] : "!k");
+        int16_t note = intern_inscription(st.argc > 0 ? st.words[1] : "!k");
+        if (!note) {
+            msg_print(Ind, "There is no room left for new inscriptions.");
+            return true;
+        }
         for (int i = 0; i < INVEN_PACK && p->inventory[i].k_idx; i++)
             if (!p->inventory[i].note)
                 p->inventory[i].note = (uint16_t)note;

@@ -15,6 +15,16 @@ void ban_address(const char *address, int32_t minutes)
     // A ban of no time (or less) is no ban: it would never count down to 0.
     if (minutes <= 0 || !address)
         return;
+    // An address keeps one entry: a second ban lengthens it, never shortens.
+    char key[sizeof ban_list->address];
+    std::snprintf(key, sizeof key, "%s", address);
+    for (ban_entry_type *e = ban_list; e; e = e->next)
+        if (std::strcmp(e->address, key) == 0) {
+            if (minutes > e->minutes)
+                e->minutes = minutes;
+            server_log("Banned connections from %s for %d minutes\n", e->address, (int)e->minutes);
+            return;
+        }
     ban_entry_type *e = new (std::nothrow) ban_entry_type;
     if (!e)
         return;

@@ -15,6 +15,7 @@ extern ban_entry_type *ban_list;
 
 // Bans the address of the player's connection (Ind: a player index).
 void ban_connection(int Ind, int32_t minutes);
+// An address already banned keeps its one entry, with the longer time.
 void ban_address(const char *address, int32_t minutes);
 bool is_address_banned(const char *address);
 void ban_countdown();

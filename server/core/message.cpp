@@ -73,13 +73,18 @@ void msg_print(int Ind, const char *msg)
             }
             if (!b)
                 break;
-            line.push_back((char)b);
-            cols++;
-            pos++;
             if (first_text) {
                 next_indent = (b == '*') ? 2 : 1;
                 first_text = false;
             }
+            // The plain bytes up to the next colour code, the end or the width
+            // go in at once.
+            size_t run = 1;
+            while (cols + (int)run < MESSAGE_COLUMNS && text[pos + run] && text[pos + run] != 0xFF)
+                run++;
+            line.append((const char *)text + pos, run);
+            cols += (int)run;
+            pos += run;
         }
 
         // A word that would be split at the width moves whole to the next

@@ -134,6 +134,7 @@ int init_other_arrays()
     reset_interned_strings();
     for (const char *text : standard_inscriptions)
         intern_string(text);
+    fix_interned_strings();
 
     use_color = 1;
 

@@ -1,12 +1,16 @@
 #include "object/object.h"
 
+#include "core/intern.h"
 #include "core/log.h"
 #include "core/rand.h"
 #include "monster/monster.h"
 #include "object/artifact.h"
+#include "object/house.h"
 #include "object/object_flag_bits.h"
 #include "object/object_kind.h"
+#include "object/object_make.h"
 #include "object/object_value.h"
+#include "object/store.h"
 #include "player/player.h"
 #include "world/cave.h"
 #include "world/display.h"
@@ -477,3 +481,44 @@ int32_t prepare_object(object_type *o_ptr, int k_idx)
     return k->cost;
 }
 
+
+int release_unused_inscriptions()
+{
+    static bool in_use[MAX_INTERNED];
+    std::memset(in_use, 0, sizeof in_use);
+    auto mark = [](const object_type &o) {
+        if (o.note > 0 && o.note < MAX_INTERNED)
+            in_use[o.note] = true;
+    };
+    for (int i = 1; i < o_max && i < MAX_O_IDX; i++)
+        mark(o_list[i]);
+    // Every record, also one whose login is under way or was refused.
+    for (int i = 1; i < MAX_PLAYERS; i++)
+        if (const player_type *p = Players_real[i])
+            for (const object_type &o : p->inventory)
+                mark(o);
+    for (int t = 0; town_list && t < town_count; t++) {
+        const town_site_type &town = town_list[t];
+        for (int s = 0; town.stores && s < town.num_stores; s++) {
+            const store_type &st = town.stores[s];
+            for (int k = 0; st.stock && k < st.stock_size; k++)
+                mark(st.stock[k]);
+        }
+    }
+    for (int h = 0; houses && h < num_houses; h++)
+        for (int k = 0; houses[h].stock && k < houses[h].stock_size; k++)
+            mark(houses[h].stock[k]);
+    if (forced_inscription > 0 && forced_inscription < MAX_INTERNED)
+        in_use[forced_inscription] = true;
+    int released = release_unused_strings(in_use);
+    if (released)
+        server_log("Let go of %d inscriptions that no object holds.\n", released);
+    return released;
+}
+
+int16_t intern_inscription(const char *text)
+{
+    if (text && interned_strings_full())
+        release_unused_inscriptions();
+    return intern_string(text);
+}

@@ -88,6 +88,16 @@ bool object_floor_position(const worldpos *wpos, int y, int x);
 // Forgets the whole list (start-up and tests).
 void reset_object_list();
 
+// Lets go of the inscription strings that no object holds: the object list,
+// every player record's pack and equipment, the stores' and houses' stock.
+// An index kept elsewhere (a copy of an object in a local variable) would
+// lose its text: call it only where no such copy is held. The number let go.
+int release_unused_inscriptions();
+// The inscription index of text, after letting go of the unused strings when
+// the table is full; 0 when there is still no room. For a command's own
+// entry point (see above).
+int16_t intern_inscription(const char *text);
+
 // Declared here for the callers of the object list; built with the names.
 void get_object_flags(const object_type *o_ptr, uint32_t *f1, uint32_t *f2, uint32_t *f3,
                       uint32_t *f4, uint32_t *f5, uint32_t *esp);

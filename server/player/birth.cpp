@@ -1,5 +1,6 @@
 #include "player/birth.h"
 
+#include "core/intern.h"
 #include "core/memory.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -38,6 +39,7 @@
 #include "world/worldpos.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -384,12 +386,24 @@ typedef void (*kit_magic_type)(int Ind, object_type *o_ptr);
 // One kit object of kind (tval, sval) into o: made known and owned by the
 // character, with the level requirement given. False when the kind does not
 // exist.
+static bool make_kit_object_of_kind(int Ind, int k_idx, int number, int32_t pval, bool set_pval,
+                                    uint8_t discount, int32_t timeout, kit_magic_type magic,
+                                    int16_t level, object_type *o);
+
 static bool make_kit_object(int Ind, int tval, int sval, int number, int32_t pval, bool set_pval,
                             uint8_t discount, int32_t timeout, kit_magic_type magic, int16_t level,
                             object_type *o)
 {
+    return make_kit_object_of_kind(Ind, find_kind_index(tval, sval), number, pval, set_pval,
+                                   discount, timeout, magic, level, o);
+}
+
+// As make_kit_object, for the kind of index k_idx (none when 1 or less).
+static bool make_kit_object_of_kind(int Ind, int k_idx, int number, int32_t pval, bool set_pval,
+                                    uint8_t discount, int32_t timeout, kit_magic_type magic,
+                                    int16_t level, object_type *o)
+{
     player_type *p_ptr = login_slot(Ind);
-    int k_idx = find_kind_index(tval, sval);
     if (!p_ptr || k_idx <= 1)
         return false;
     prepare_object(o, k_idx);
@@ -569,10 +583,18 @@ void grant_admin_kit(int Ind)
     object_type lamp;
     bool has_lamp = make_kit_object(Ind, TV_LITE, SV_LITE_EVERBURNING, 1, 0, false, 100, 0,
                                     admin_light_magic, 1, &lamp);
+    // The book kinds by subtype, found in one pass over the kinds (the first
+    // of a subtype, as a lookup of each would find).
+    int16_t book_kind[255] = {};
+    int end = k_info ? std::min<int>(max_k_idx, MAX_K_IDX) : 0;
+    for (int k = 1; k < end; k++)
+        if (k_info[k].tval == TV_BOOK && k_info[k].sval < 255 && !book_kind[k_info[k].sval])
+            book_kind[k_info[k].sval] = (int16_t)k;
     int left_out = 0;
     for (int sval = 0; sval <= 254; sval++) {
         object_type book;
-        if (!make_kit_object(Ind, TV_BOOK, sval, 1, 0, false, 100, 0, admin_book_magic, 1, &book))
+        if (!make_kit_object_of_kind(Ind, book_kind[sval], 1, 0, false, 100, 0, admin_book_magic, 1,
+                                     &book))
             continue;
         int kept = ADMIN_KIT_FREE_SLOTS + (has_lamp ? 1 : 0);
         if (p_ptr->inven_cnt >= INVEN_PACK - kept || !can_carry_object(Ind, &book)) {
@@ -995,6 +1017,10 @@ bool login_character(int Ind, const char *account_name, const char *character_na
         return false;
     apply_admin_account_flag(Ind);
 
+    // A save's inscriptions need slots: those no object holds any more are
+    // let go first when the table is full.
+    if (interned_strings_full())
+        release_unused_inscriptions();
     if (!load_player(Ind, why))
         return false;
 

@@ -252,6 +252,25 @@ static int runner(lua_State *L)
     return 0;
 }
 
+// The C functions of every protected run, made once for each interpreter
+// and kept in its registry under a key of their own: pushed anew, every run
+// would leave two closures for the collector. One a script put out of place
+// (the debug library reaches the registry) is made again.
+static const char error_handler_key = 0, runner_key = 0;
+
+static void push_kept_function(lua_State *L, const char *key, lua_CFunction f)
+{
+    lua_pushlightuserdata(L, (void *)key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_tocfunction(L, -1) == f)
+        return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, f);
+    lua_pushlightuserdata(L, (void *)key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 // Runs the context under the error handler. On success the results lie above
 // the handler, from top + 2 on; the caller sets the stack back to top.
 static bool protected_run(run_context *ctx)
@@ -259,9 +278,9 @@ static bool protected_run(run_context *ctx)
     lua_State *L = script_state;
     if (!L || !lua_checkstack(L, 8))
         return false;
-    lua_pushcfunction(L, error_handler);
+    push_kept_function(L, &error_handler_key, error_handler);
     int handler = lua_gettop(L);
-    lua_pushcfunction(L, runner);
+    push_kept_function(L, &runner_key, runner);
     lua_pushlightuserdata(L, ctx);
     int status = lua_pcall(L, 1, LUA_MULTRET, handler);
     return status == 0 && !ctx->failed;

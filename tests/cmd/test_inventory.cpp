@@ -3,6 +3,7 @@
 #include "item_fixture.h"
 
 #include "cmd/inventory.h"
+#include "cmd/slash.h"
 #include "core/intern.h"
 #include "data/config.h"
 #include "data/init.h"
@@ -11,6 +12,7 @@
 #include "world/cave.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -203,6 +205,40 @@ TEST_F(Inventory, InscriptionIsCleaned)
     EXPECT_STREQ(interned_string(p->inventory[0].note), "a b c");
     cmd_uninscribe(1, 0);
     EXPECT_EQ(p->inventory[0].note, 0);
+}
+
+// New inscriptions without end never fill the table: a text no object holds
+// any more gives its slot to the next, while one still held on an object in
+// the pack or on the floor, and the standard ones, keep theirs.
+TEST_F(Inventory, InscriptionsNoLongerHeldGiveWay)
+{
+    player_type *p = hero();
+    give(p, 0, sword());
+    give(p, 1, sword());
+    cmd_inscribe(1, 1, "kept in the pack");
+    uint16_t kept = p->inventory[1].note;
+    int16_t floor_note = intern_string("kept on the floor");
+    int16_t o_idx = pop_object_slot();
+    ASSERT_GT(o_idx, 0);
+    o_list[o_idx] = sword();
+    o_list[o_idx].wpos = p->wpos;
+    o_list[o_idx].note = (uint16_t)floor_note;
+    const char *first = interned_string(1);
+    std::string standard = first ? first : "";
+    for (int i = 0; i < MAX_INTERNED + 200; i++) {
+        std::string text = "text " + std::to_string(i);
+        cmd_inscribe(1, 0, text.c_str());
+        ASSERT_STREQ(interned_string(p->inventory[0].note), text.c_str()) << i;
+        ASSERT_EQ(count(told(1), "There is no room left"), 0) << i;
+    }
+    EXPECT_LE(interned_count, MAX_INTERNED);
+    EXPECT_STREQ(interned_string(kept), "kept in the pack");
+    EXPECT_STREQ(interned_string(floor_note), "kept on the floor");
+    EXPECT_STREQ(interned_string(1), standard.c_str());
+    // The tag command takes the same way.
+    p->inventory[0].note = 0;
+    run_slash_command(1, "/tag fresh");
+    EXPECT_STREQ(interned_string(p->inventory[0].note), "fresh");
 }
 
 // A paralysed victim is robbed 95 times in 100; an empty pack yields no item.

@@ -39,4 +39,27 @@ TEST(Bans, ExactMatchOnly)
     clear_bans();
 }
 
+// A second ban of an address keeps one entry, for the longer time: one
+// countdown past the shorter one still bans, and one lift ends it.
+TEST(Bans, SecondBanKeepsOneEntry)
+{
+    clear_bans();
+    ban_address("10.9.8.7", 5);
+    ban_address("10.9.8.7", 30);
+    ban_address("10.9.8.7", 2);
+    ban_address("a.very.long.host.name.example", 5);
+    ban_address("a.very.long.host.name.other", 5);   // the same 19 characters
+    int entries = 0;
+    for (ban_entry_type *e = ban_list; e; e = e->next)
+        entries++;
+    EXPECT_EQ(entries, 2);
+    for (int i = 0; i < 29; i++)
+        ban_countdown();
+    EXPECT_TRUE(is_address_banned("10.9.8.7"));
+    EXPECT_FALSE(is_address_banned("a.very.long.host.na"));
+    ban_countdown();
+    EXPECT_FALSE(is_address_banned("10.9.8.7"));
+    EXPECT_EQ(ban_list, nullptr);
+}
+
 } // namespace

@@ -69,6 +69,28 @@ TEST_F(script_test, failing_text_gives_zero_and_tells_the_administrators)
     EXPECT_EQ(lua_gettop(script_state), 0);
 }
 
+TEST_F(script_test, protected_runs_leave_nothing_for_the_collector)
+{
+    start("function noop() return 1 end");
+    EXPECT_EQ(call_script_function(0, "noop", ""), 1);
+    lua_gc(script_state, LUA_GCSTOP, 0);
+    int before = lua_gc(script_state, LUA_GCCOUNT, 0) * 1024 + lua_gc(script_state, LUA_GCCOUNTB, 0);
+    for (int i = 0; i < 100; i++)
+        EXPECT_EQ(call_script_function(0, "noop", ""), 1);
+    EXPECT_EQ(lua_gc(script_state, LUA_GCCOUNT, 0) * 1024 + lua_gc(script_state, LUA_GCCOUNTB, 0), before);
+    lua_gc(script_state, LUA_GCRESTART, 0);
+
+    // What a script puts in the registry's place of the handler and the
+    // runner is replaced: errors still reach the administrators.
+    run_lua_line(0, "local r = debug.getregistry() "
+                    "for k in pairs(r) do if type(k) == 'userdata' then r[k] = 0 end end");
+    admin_lines.clear();
+    EXPECT_EQ(exec_lua(0, "return 1 +"), 0);
+    EXPECT_TRUE(any_line_contains(admin_lines, "unexpected symbol"));
+    EXPECT_EQ(exec_lua(0, "return 5"), 5);
+    EXPECT_EQ(lua_gettop(script_state), 0);
+}
+
 TEST_F(script_test, eval_lua_string_copies_the_first_result_as_text)
 {
     start();
