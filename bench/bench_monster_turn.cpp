@@ -6,12 +6,19 @@
 // the load driver heals its bots, so none dies. The passes are those of the
 // load driver's dungeon mode without the network.
 //
+// BM_dungeon_monster_walk runs the same passes with the characters walking:
+// before each pass each one, by a generator of this program (never the
+// game's), takes a step half the time in a random direction onto free
+// floor, through the game's own step, so that the monsters hunt, flee and
+// close in as they do against the load driver's bots.
+//
 // The counter `world_hash` digests the world after the measured passes
 // (every monster's race, grid, energy, target and hit points, the players'
 // grids and hit points, the random state): two builds that play the same
 // game give the same hash, so a change meant only for speed is checked
 // against the build before it.
 #include "core/log.h"
+#include "cmd/move.h"
 #include "core/rand.h"
 #include "data/config.h"
 #include "data/info_monsters.h"
@@ -19,11 +26,13 @@
 #include "data/info_terrain.h"
 #include "data/init.h"
 #include "monster/monster.h"
+#include "monster/monster_move.h"
 #include "monster/monster_place.h"
 #include "monster/monster_select.h"
 #include "monster/monster_turns.h"
 #include "monster/visibility.h"
 #include "object/object.h"
+#include "player/pending.h"
 #include "player/player.h"
 #include "player/target.h"
 #include "support/game_data_file.h"
@@ -36,6 +45,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -173,6 +183,24 @@ struct dungeon_world {
         }
     }
 
+    // One step for about half the characters, onto free floor only, so
+    // that no step is a blow.
+    void walk_players(std::mt19937 &rng)
+    {
+        for (int i = 1; i <= NumPlayers; i++) {
+            player_type *p = Players_real[i];
+            if ((rng() & 1) == 0)
+                continue;
+            int dir = dir_cycle[rng() % 8];
+            level_cave c = find_level_cave(&p->wpos);
+            int y = p->py + ddy[dir], x = p->px + ddx[dir];
+            if (!c || !in_cave(y, x) || !feature_has_flag(c[y][x].feature, FF_FLOOR) || c[y][x].occupant)
+                continue;
+            step_player(i, dir, 0);
+            process_player_updates(i);
+        }
+    }
+
     uint64_t hash() const
     {
         uint64_t h = 0;
@@ -203,24 +231,48 @@ struct dungeon_world {
     }
 };
 
-void BM_dungeon_monster_pass(benchmark::State &state)
+// The passes, with the characters standing still or, with `walking`,
+// stepping before each pass; the time counted is the passes' alone.
+void run_dungeon_passes(benchmark::State &state, bool walking)
 {
     if (!load_shipped_data()) {
         state.SkipWithError("the shipped game data cannot be read");
         return;
     }
     dungeon_world world((int)state.range(0), (int)state.range(1), (int)state.range(2));
+    std::mt19937 rng(977);
     world.keep_players_alive();
     run_monster_turns();
     for (auto _ : state) {
+        if (walking) {
+            state.PauseTiming();
+            world.walk_players(rng);
+        }
         world.keep_players_alive();
+        if (walking)
+            state.ResumeTiming();
         run_monster_turns();
     }
     state.counters["monsters"] = (double)live_monster_count;
     // 48 bits: a double holds them exactly.
     state.counters["world_hash"] = (double)(world.hash() & 0xffffffffffffULL);
 }
+
+void BM_dungeon_monster_pass(benchmark::State &state)
+{
+    run_dungeon_passes(state, false);
+}
 BENCHMARK(BM_dungeon_monster_pass)
+    ->Args({50, 8000, 200})
+    ->ArgNames({"levels", "monsters", "players"})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_dungeon_monster_walk(benchmark::State &state)
+{
+    run_dungeon_passes(state, true);
+}
+BENCHMARK(BM_dungeon_monster_walk)
     ->Args({50, 8000, 200})
     ->ArgNames({"levels", "monsters", "players"})
     ->Iterations(200)

@@ -45,11 +45,6 @@ constexpr uint32_t RANDOM_MOVERS = RF1_RAND_50 | RF1_RAND_25;
 constexpr uint32_t SHOWN_IN_ACTION = RF2_OPEN_DOOR | RF2_BASH_DOOR | RF2_TAKE_ITEM | RF2_KILL_ITEM |
                                      RF2_MOVE_BODY | RF2_KILL_BODY | RF2_PASS_WALL | RF2_KILL_WALL;
 
-bool in_level_array(int y, int x)
-{
-    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
-}
-
 // Read in place: the steps ask it of every grid they try.
 bool feature_flag(int feat, uint32_t flag)
 {
@@ -217,7 +212,7 @@ bool breeds(monster_turn &t)
     int k = 0;
     for (int y = m->my - 1; y <= m->my + 1; y++)
         for (int x = m->mx - 1; x <= m->mx + 1; x++)
-            if (in_level_array(y, x) && t.cave[y][x].occupant > 0)
+            if (in_cave(y, x) && t.cave[y][x].occupant > 0)
                 k++;
     if (k > 3 || rand_int(8 * k) != 0)
         return false;
@@ -509,7 +504,7 @@ step_result try_direction(monster_turn &t, int d)
     int oy = m->my, ox = m->mx;
     int y = oy + ddy[d], x = ox + ddx[d];
     // A grid outside the level is never read: it blocks.
-    if (!in_level_array(y, x) || (y == oy && x == ox))
+    if (!in_cave(y, x) || (y == oy && x == ox))
         return step_result::next;
     grid_cell_type *g = &t.cave[y][x];
     if (g->feature == FEAT_STORE_ENTRANCE)
@@ -761,7 +756,7 @@ owned_target strongest_neighbour(const monster_type *m, level_cave cave, int own
     int32_t best = 0;
     for (int d = 0; d < 8; d++) {
         int y = m->my + ddy[dir_cycle[d]], x = m->mx + ddx[dir_cycle[d]];
-        if (y < 1 || y > 64 || x < 1 || x > 196 || !in_level_array(y, x))
+        if (y < 1 || y > 64 || x < 1 || x > 196 || !in_cave(y, x))
             continue;
         int occ = cave[y][x].occupant;
         int32_t hp;
@@ -811,7 +806,7 @@ void owned_monster_turn(int m_idx, bool pet)
         return;
     int owner = find_player_by_id(m->owner);
     level_cave cave = find_level_cave(&m->wpos);
-    if (!cave || !in_level_array(m->my, m->mx))
+    if (!cave || !in_cave(m->my, m->mx))
         return;
     const monster_race_type *r = monster_race_of(m);
     int lev = r->level;
@@ -866,7 +861,7 @@ void owned_monster_turn(int m_idx, bool pet)
     for (int k = 0; k < n; k++) {
         int d = dirs[k] == 5 ? dir_cycle[rand_int(8)] : dirs[k];
         int y = m->my + ddy[d], x = m->mx + ddx[d];
-        if (!in_level_array(y, x))
+        if (!in_cave(y, x))
             continue;
         grid_cell_type *g = &cave[y][x];
         int f = g->feature;

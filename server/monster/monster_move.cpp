@@ -17,6 +17,7 @@
 #include "world/view.h"
 #include "world/world_tables.h"
 
+#include <cassert>
 #include <cstdlib>
 
 const int8_t dir_cycle[9] = {2, 8, 6, 4, 3, 1, 9, 7, 5};
@@ -32,11 +33,14 @@ bool in_search_area(int y, int x)
     return y >= 1 && y <= MAX_HGT - 2 && x >= 1 && x <= MAX_WID - 2;
 }
 
-// Read in place: the searches ask it of every grid they look at. A grid's
-// feature is a byte, always inside the table.
+// Read from the level's sight bitmap, which holds each grid's FF_FLOOR: the
+// searches ask it of every grid they look at, and a level's bitmap stays in
+// the nearest cache where its grids would each cost a line.
 bool has_floor(level_cave cave, int y, int x)
 {
-    return (world_feature_flags[cave[y][x].feature] & FF_FLOOR) != 0;
+    // A test build checks the bitmap against the feature.
+    assert(grid_lets_sight_pass(cave, y, x) == ((world_feature_flags[cave[y][x].feature] & FF_FLOOR) != 0));
+    return grid_lets_sight_pass(cave, y, x);
 }
 
 // The rings 1 to 8 around (cy, cx) in table order, row offsets times sy and
@@ -51,12 +55,16 @@ bool ring_search(int cy, int cx, int sy, int sx, Qualifies qualifies, Prefer pre
         bool found = false;
         for (int i = dist_count[ring - 1]; i < dist_count[ring]; i++) {
             int y = cy + sy * dist_offset_y[i], x = cx + sx * dist_offset_x[i];
-            if (!in_search_area(y, x) || !qualifies(y, x))
+            if (!in_search_area(y, x))
                 continue;
-            if (!found || prefer(y, x, *gy, *gx)) {
-                *gy = y;
-                *gx = x;
-            }
+            // A grid that could not replace the one kept is not looked at:
+            // the test of its distance is cheaper than the grid's own.
+            if (found && !prefer(y, x, *gy, *gx))
+                continue;
+            if (!qualifies(y, x))
+                continue;
+            *gy = y;
+            *gx = x;
             found = true;
             if (first_wins)
                 return true;
@@ -303,7 +311,7 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
     if (!to_step_5 && !to_step_6) {
         if (should_flee(p, m_idx, m, r, cave)) {
             auto hidden = [&](int row, int col) {
-                return has_floor(cave, row, col) && !path_is_clear(&m->wpos, row, col, p->py, p->px);
+                return has_floor(cave, row, col) && !path_is_clear_in_cave(cave, row, col, p->py, p->px);
             };
             auto farther = [&](int row, int col, int krow, int kcol) {
                 return approx_distance(row, col, p->py, p->px) > approx_distance(krow, kcol, p->py, p->px);
@@ -436,11 +444,11 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
 
     if (!done) {
         int ax = std::abs(x), ay = std::abs(y);
-        if (ax <= 1 && ay > 5 && path_is_clear(&m->wpos, m->my, m->mx, ty, tx)) {
+        if (ax <= 1 && ay > 5 && path_is_clear_in_cave(cave, m->my, m->mx, ty, tx)) {
             x = sidestep_offset(x, ay);
             ax = ay / 2;
         }
-        if (ay <= 1 && ax > 5 && path_is_clear(&m->wpos, m->my, m->mx, ty, tx)) {
+        if (ay <= 1 && ax > 5 && path_is_clear_in_cave(cave, m->my, m->mx, ty, tx)) {
             y = sidestep_offset(y, ax);
             ay = ax / 2;
         }

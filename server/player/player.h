@@ -164,6 +164,9 @@ struct player_type {
     uint8_t auto_retaliating;    // he struck back on his own this turn
     int16_t invis;
     int8_t teleport;
+    // Whose health bar he watches: every hit looks for its watchers among
+    // all the players.
+    int16_t health_who;
     // The rest of the record.
     char name[80];
     char basename[80];           // the name as it goes into file names
@@ -241,7 +244,6 @@ struct player_type {
     uint16_t party;
     uint8_t guild;
     int16_t target_who, target_col, target_row;
-    int16_t health_who;
 
     // View arrays.
     int16_t view_n;

@@ -313,23 +313,48 @@ void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2)
 }
 
 // target_may_block: the grid aimed at may itself stop sight (a monster in a wall).
-static bool trace_path(const worldpos *wpos, int y1, int x1, int y2, int x2, bool target_may_block)
+// The grids are those step_along_line gives: the t-th lies t grids from
+// (y1, x1) along the longer axis and (t * minor + (major - 1) / 2) / major
+// along the other, kept here as a quotient and remainder that grow with each
+// step, without a division per grid.
+static bool trace_path_in_cave(level_cave cave, int y1, int x1, int y2, int x2, bool target_may_block)
 {
-    level_cave cave = find_level_cave(wpos);
     if (!cave)
         return false;
-    int y = y1, x = x1;
-    for (int dist = 0; dist <= MAX_RANGE; dist++) {
+    if (y1 == y2 && x1 == x2)
+        return true;
+    int ady = std::abs(y2 - y1), adx = std::abs(x2 - x1);
+    int sy = y2 < y1 ? -1 : 1, sx = x2 < x1 ? -1 : 1;
+    bool y_major = ady > adx;
+    int major = y_major ? ady : adx, minor = y_major ? adx : ady;
+    int q = (major - 1) / 2 / major, r = (major - 1) / 2 % major;
+    for (int dist = 1; dist <= MAX_RANGE; dist++) {
+        r += minor;
+        if (r >= major) {
+            r -= major;
+            q++;
+        }
+        int y = y_major ? y1 + sy * dist : y1 + sy * q;
+        int x = y_major ? x1 + sx * q : x1 + sx * dist;
         bool arrived = y == y2 && x == x2;
         if (target_may_block && arrived)
             return true;
-        if (dist > 0 && !sight_passes(cave, y, x))
+        if (!sight_passes(cave, y, x))
             return false;
         if (arrived)
             return true;
-        step_along_line(&y, &x, y1, x1, y2, x2);
     }
     return false;
+}
+
+static bool trace_path(const worldpos *wpos, int y1, int x1, int y2, int x2, bool target_may_block)
+{
+    return trace_path_in_cave(find_level_cave(wpos), y1, x1, y2, x2, target_may_block);
+}
+
+bool path_is_clear_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
+{
+    return trace_path_in_cave(cave, y1, x1, y2, x2, false);
 }
 
 bool path_is_clear(const worldpos *wpos, int y1, int x1, int y2, int x2)

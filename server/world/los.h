@@ -20,6 +20,8 @@ bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2);
 bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int *witness);
 bool path_is_clear(const worldpos *wpos, int y1, int x1, int y2, int x2);
 bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2);
+// path_is_clear on the given level's grids (false for none).
+bool path_is_clear_in_cave(level_cave cave, int y1, int x1, int y2, int x2);
 // Moves (y, x), a grid of the line from (y1, x1) through (y2, x2), one grid on.
 void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2);
 void scatter(const worldpos *wpos, int *y, int *x, int y0, int x0, int d, int no_sight_needed);

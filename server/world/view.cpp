@@ -144,6 +144,17 @@ void remember_grid_for_level(const worldpos *wpos, int y, int x)
 {
     if (!find_level_cave(wpos))
         return;
+    // In the monster pass, where every level change is announced, the
+    // level's own list serves (a monster's digging or darkness reaches only
+    // the few players of its level, not every record).
+    if (level_player_copies_held()) {
+        int n;
+        const int16_t *on = players_on_level(wpos, &n);
+        for (int k = 0; k < n; k++)
+            if (on_level(player_at_index(on[k]), wpos))
+                remember_grid(on[k], y, x);
+        return;
+    }
     for (int i = 1; i <= NumPlayers; i++)
         if (on_level(player_at_index(i), wpos))
             remember_grid(i, y, x);
@@ -153,6 +164,16 @@ void forget_grid_for_level(const worldpos *wpos, int y, int x)
 {
     if (!find_level_cave(wpos) || !in_cave(y, x))
         return;
+    if (level_player_copies_held()) {
+        int n;
+        const int16_t *on = players_on_level(wpos, &n);
+        for (int k = 0; k < n; k++) {
+            player_type *p = player_at_index(on[k]);
+            if (on_level(p, wpos))
+                p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
+        }
+        return;
+    }
     for (int i = 1; i <= NumPlayers; i++) {
         player_type *p = player_at_index(i);
         if (on_level(p, wpos))

@@ -139,6 +139,30 @@ bool plain_line_of_sight(level_cave c, int y1, int x1, int y2, int x2, int *witn
     return true;
 }
 
+// Rock on `density` percent of the level's grids, floor elsewhere.
+void fill_at_random(level_cave c, int density)
+{
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            set_grid_feature(c, y, x, rand_int(100) < density ? FEAT_GRANITE : FEAT_FLOOR);
+}
+
+// The ends of the k-th random line: mostly near each other, as a monster and
+// its target (up to `rows` rows and 20 columns apart); one in four across
+// the level, some off its edge.
+void random_ends(int k, int rows, int *y1, int *x1, int *y2, int *x2)
+{
+    *y1 = rand_int(MAX_HGT);
+    *x1 = rand_int(MAX_WID);
+    if (k % 4) {
+        *y2 = *y1 + rand_int(2 * rows + 1) - rows;
+        *x2 = *x1 + rand_int(41) - 20;
+    } else {
+        *y2 = rand_int(MAX_HGT + 4) - 2;
+        *x2 = rand_int(MAX_WID + 4) - 2;
+    }
+}
+
 // The sight lines read the level's bitmap a row's run at a time; on levels
 // of every density, between grids anywhere (a few off the map), they answer
 // as the grid-by-grid rule does, and name the same witness.
@@ -149,20 +173,10 @@ TEST_F(Sight, EveryLineAnswersAsTheGridByGridRule)
     rand_seed_table(2026);
     int lines = 0, clear = 0;
     for (int density : {2, 10, 25, 50, 80}) {
-        for (int y = 0; y < MAX_HGT; y++)
-            for (int x = 0; x < MAX_WID; x++)
-                set_grid_feature(c, y, x, rand_int(100) < density ? FEAT_GRANITE : FEAT_FLOOR);
+        fill_at_random(c, density);
         for (int k = 0; k < 20000; k++) {
-            // Mostly near each other, as a monster and its target; some
-            // across the level, some off its edge.
-            int y1 = rand_int(MAX_HGT), x1 = rand_int(MAX_WID), y2, x2;
-            if (k % 4) {
-                y2 = y1 + rand_int(21) - 10;
-                x2 = x1 + rand_int(41) - 20;
-            } else {
-                y2 = rand_int(MAX_HGT + 4) - 2;
-                x2 = rand_int(MAX_WID + 4) - 2;
-            }
+            int y1, x1, y2, x2;
+            random_ends(k, 10, &y1, &x1, &y2, &x2);
             int plain_witness, witness;
             bool expected = plain_line_of_sight(c, y1, x1, y2, x2, &plain_witness);
             ASSERT_EQ(line_of_sight_in_cave(c, y1, x1, y2, x2), expected)
@@ -235,6 +249,53 @@ TEST_F(Sight, ProjectionPaths)
     worldpos absent = {4, 4, 0};
     EXPECT_FALSE(path_is_clear(&absent, 20, 5, 20, 6));
     EXPECT_FALSE(path_reaches(&absent, 20, 5, 20, 6));
+}
+
+// A projection path walked grid by grid with step_along_line, as the
+// paths were first traced: the plain rule the tracer must answer as.
+bool plain_path(level_cave c, int y1, int x1, int y2, int x2, bool target_may_block)
+{
+    int y = y1, x = x1;
+    for (int dist = 0; dist <= MAX_RANGE; dist++) {
+        bool arrived = y == y2 && x == x2;
+        if (target_may_block && arrived)
+            return true;
+        bool inside = y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID;
+        if (dist > 0 && (!inside || !feature_lets_sight_pass(c[y][x].feature)))
+            return false;
+        if (arrived)
+            return true;
+        step_along_line(&y, &x, y1, x1, y2, x2);
+    }
+    return false;
+}
+
+// Between grids anywhere on levels of every density (some off the map, some
+// out of range), both paths answer as the grid-by-grid walk does.
+TEST_F(Sight, EveryPathAnswersAsTheStepByStepWalk)
+{
+    worldpos w = {8, 8, 0};
+    level_cave c = make_level(w, FEAT_FLOOR);
+    rand_seed_table(2027);
+    int paths = 0, clear = 0;
+    for (int density : {2, 10, 25, 50}) {
+        fill_at_random(c, density);
+        for (int k = 0; k < 20000; k++) {
+            int y1, x1, y2, x2;
+            random_ends(k, 20, &y1, &x1, &y2, &x2);
+            bool expected = plain_path(c, y1, x1, y2, x2, false);
+            ASSERT_EQ(path_is_clear(&w, y1, x1, y2, x2), expected)
+                << "density " << density << " from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << ")";
+            ASSERT_EQ(path_is_clear_in_cave(c, y1, x1, y2, x2), expected);
+            ASSERT_EQ(path_reaches(&w, y1, x1, y2, x2), plain_path(c, y1, x1, y2, x2, true))
+                << "density " << density << " from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << ")";
+            paths++;
+            clear += expected;
+        }
+    }
+    EXPECT_GT(clear, paths / 20);
+    EXPECT_LT(clear, paths - paths / 20);
+    EXPECT_FALSE(path_is_clear_in_cave(nullptr, 20, 5, 20, 6));
 }
 
 TEST_F(Sight, ScatterStaysNearAndInSight)
