@@ -425,9 +425,16 @@ static void redraw_due_player_grids()
         if (!viewer)
             continue;
         const worldpos at = viewer->wpos;
+        level_cave cave = nullptr;
+        bool cave_found = false;
         for (int k = 0; k < count; k++)
-            if (at == due[k].wpos)
-                redraw_grid(v, due[k].y, due[k].x);
+            if (at == due[k].wpos) {
+                if (!cave_found) {
+                    cave = find_level_cave(&at);
+                    cave_found = true;
+                }
+                redraw_grid_of_level(v, cave, due[k].y, due[k].x);
+            }
     }
     hold_player_look_memo(false);
 }

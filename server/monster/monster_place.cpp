@@ -191,10 +191,20 @@ bool place_monsters_near(const worldpos *wpos, int y, int x, int r_idx, int clon
 }
 
 // A random grid of the level that passes the test, or false after the tries.
-template <typename F> static bool random_level_grid(int *y, int *x, F fits)
+// A floor smaller than the grid array fills its top left corner; what lies
+// past its border (a room cut off by it) is no part of the level, and a
+// monster put there could never leave.
+template <typename F> static bool random_level_grid(const worldpos *wpos, int *y, int *x, F fits)
 {
+    int h = MAX_HGT, w = MAX_WID;
+    if (const stack_floor_type *floor = wpos->wz ? find_stack_floor(wpos) : nullptr) {
+        if (floor->height > 0 && floor->height < MAX_HGT)
+            h = floor->height;
+        if (floor->width > 0 && floor->width < MAX_WID)
+            w = floor->width;
+    }
     for (int tries = 0; tries < RANDOM_GRID_TRIES; tries++) {
-        int ty = rand_int(MAX_HGT), tx = rand_int(MAX_WID);
+        int ty = rand_int(h), tx = rand_int(w);
         if (fits(ty, tx)) {
             *y = ty;
             *x = tx;
@@ -210,7 +220,7 @@ bool place_race_randomly(const worldpos *wpos, int r_idx, int clone, int count)
     if (!cave)
         return false;
     int y, x;
-    if (!random_level_grid(&y, &x, [&](int ty, int tx) { return free_open_floor(cave, ty, tx); }))
+    if (!random_level_grid(wpos, &y, &x, [&](int ty, int tx) { return free_open_floor(cave, ty, tx); }))
         return false;
     return place_monsters_near(wpos, y, x, r_idx, clone, count);
 }
@@ -304,7 +314,7 @@ bool spawn_monster_far(const worldpos *wpos, int distance, bool asleep)
         return nearest >= distance;
     };
     int y, x;
-    if (!random_level_grid(&y, &x, far_enough))
+    if (!random_level_grid(wpos, &y, &x, far_enough))
         return false;
     return place_level_monster(wpos, y, x, asleep, true);
 }

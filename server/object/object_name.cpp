@@ -424,15 +424,18 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
 
     if (detail >= 2) {
         if (known && (o->tval == TV_STAFF || o->tval == TV_WAND)) {
+            // A one-letter literal before a number is appended on its own:
+            // '"(" + number(...)' makes g++ 12 at -O3 warn of an overlap
+            // (-Wrestrict) that cannot happen.
             if (shrt)
-                out += "(" + number(o->pval) + ")";
+                (out += "(") += number(o->pval) + ")";
             else
                 out += " (" + number(o->pval) + " charge" + (o->pval == 1 ? "" : "s") + ")";
         } else if (known && o->tval == TV_ROD && o->pval) {
             out += shrt ? "(#)" : " (charging)";
         } else if (o->tval == TV_LITE && (f4 & TR4_FUEL_LITE)) {
             if (shrt)
-                out += "(" + number(o->timeout) + "t)";
+                (out += "(") += number(o->timeout) + "t)";
             else
                 out += " (with " + number(o->timeout) + " turns of light)";
         }
@@ -468,7 +471,7 @@ static void build_name(int Ind, std::string &out, const object_type *o, int pref
         if (known && energy_ring && aware) {
             out += shrt ? "-" : " of ";
             out += race_name(race_of(o->pval));
-            out += "(" + number(o->timeout) + (shrt ? "t)" : " turns of energy)");
+            (out += "(") += number(o->timeout) + (shrt ? "t)" : " turns of energy)");
         }
         if (known && o->timeout && !(o->tval == TV_LITE && (f4 & TR4_FUEL_LITE)) && !energy_ring)
             out += shrt ? "(#)" : " (charging)";

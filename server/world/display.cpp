@@ -638,21 +638,20 @@ void own_grid(int Ind, player_type *p, uint8_t *ap, char *cp)
 
 } // namespace
 
-void redraw_grid(int Ind, int y, int x)
+// redraw_grid of a grid in the viewer's panel, cave his level's grids (null
+// when not in memory).
+static void redraw_panel_grid(int Ind, player_type *p, level_cave cave, int y, int x)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || !in_panel(p, y, x))
-        return;
     int slot = cache_index(p, y, x);
     if (slot < 0)
         return;
-    uint8_t a;
-    char c;
+    uint8_t a = 0;
+    char c = ' ';
     bool own = y == p->py && x == p->px;
     if (own)
         own_grid(Ind, p, &a, &c);
-    else
-        map_info(Ind, y, x, &a, &c);
+    else if (cave && in_cave(y, x))
+        grid_look(Ind, p, cave, y, x, &a, &c);
     screen_cell_type *cell = &p->screen_cache[slot];
     bool same = cell->a == a && cell->c == c;
     if (same && (!own || p->afk))
@@ -660,6 +659,22 @@ void redraw_grid(int Ind, int y, int x)
     cell->a = a;
     cell->c = c;
     send_map_grid(Ind, x - p->panel_col_prt, y - p->panel_row_prt, a, c);
+}
+
+void redraw_grid(int Ind, int y, int x)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || !in_panel(p, y, x))
+        return;
+    redraw_panel_grid(Ind, p, find_level_cave(&p->wpos), y, x);
+}
+
+void redraw_grid_of_level(int Ind, level_cave cave, int y, int x)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || !in_panel(p, y, x))
+        return;
+    redraw_panel_grid(Ind, p, cave, y, x);
 }
 
 bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
@@ -691,8 +706,10 @@ constexpr int PREFETCH_AHEAD = 4;
 
 void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 {
-    // In the monster pass, where every level change is announced, the
-    // level's own list serves.
+    // The level's grids are found once for all its viewers. In the monster
+    // pass, where every level change is announced, the level's own list
+    // serves.
+    level_cave cave = find_level_cave(wpos);
     if (level_player_copies_held()) {
         int n;
         const int16_t *on_level = players_on_level(wpos, &n);
@@ -700,7 +717,7 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
             // Most players of a crowded level have the grid off their screen.
             player_type *p = player_at_index(on_level[k]);
             if (p && p->wpos == *wpos && in_panel(p, y, x))
-                redraw_grid(on_level[k], y, x);
+                redraw_panel_grid(on_level[k], p, cave, y, x);
         }
         return;
     }
@@ -708,8 +725,8 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         if (i + PREFETCH_AHEAD <= NumPlayers)
             prefetch_grid_view(player_at_index(i + PREFETCH_AHEAD), y, x);
         player_type *p = player_at_index(i);
-        if (p && p->wpos == *wpos)
-            redraw_grid(i, y, x);
+        if (p && p->wpos == *wpos && in_panel(p, y, x))
+            redraw_panel_grid(i, p, cave, y, x);
     }
 }
 

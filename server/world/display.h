@@ -27,6 +27,9 @@ void hold_player_look_memo(bool hold);
 // Whether the grid lies inside the player's map panel.
 bool in_panel(const player_type *p, int y, int x);
 void redraw_grid(int Ind, int y, int x);
+// redraw_grid for a viewer of the level whose grids are cave, found by the
+// caller once for many grids of the viewer's own level.
+void redraw_grid_of_level(int Ind, level_cave cave, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
 // Asks the processor for what a redraw of the grid for the player reads
 // first (his level, his panel, and his mark of the grid when it lies on the

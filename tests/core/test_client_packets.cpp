@@ -13,6 +13,7 @@
 #include "player/pending.h"
 #include "player/player.h"
 #include "script/script_host.h"
+#include "playing_connection.h"
 #include "support/fixtures.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
@@ -55,24 +56,9 @@ struct client_packets_test : ::testing::Test {
 
     int add_player(int32_t slot, const char *name, int32_t id)
     {
-        connection_type *c = &connections[slot];
-        std::memset(c, 0, sizeof *c);
-        sockbuf_init(&c->read_buf, -1, READ_BUF_SIZE, SOCKBUF_READABLE | SOCKBUF_WRITABLE);
+        connection_type *c = open_playing_connection(slot, name, "alice", "1.1.1.1", "box");
         // The socket has nothing more to give: a short packet waits.
         sockbuf_attach_memory(&c->read_buf, &streams[slot]);
-        sockbuf_init(&c->write_buf, -1, WRITE_BUF_SIZE, SOCKBUF_WRITABLE);
-        sockbuf_init(&c->reliable_queue, -1, QUEUE_BUF_SIZE,
-                     SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        sockbuf_init(&c->command_queue, -1, QUEUE_BUF_SIZE,
-                     SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        c->nick = string_duplicate("Acct");
-        c->real_name = string_duplicate("alice");
-        c->addr = string_duplicate("1.1.1.1");
-        c->host = string_duplicate("box");
-        c->char_name = string_duplicate(name);
-        c->conn_id = next_conn_id++;
-        connections_in_use++;
-        set_connection_state(slot, CS_PLAY, TIMEOUT_PLAY);
 
         player_type *p = alloc_player_record();
         p->conn = slot;

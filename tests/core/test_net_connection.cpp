@@ -9,6 +9,7 @@
 #include "data/config.h"
 #include "player/player.h"
 #include "script/script_host.h"
+#include "playing_connection.h"
 #include "support/fixtures.h"
 #include "world/worldpos.h"
 
@@ -42,22 +43,7 @@ struct connection_table_test : ::testing::Test {
     int32_t add_player(int32_t slot, const char *name, const char *real_name, const char *addr,
                        worldpos pos = {0, 0, 0})
     {
-        connection_type *c = &connections[slot];
-        std::memset(c, 0, sizeof *c);
-        sockbuf_init(&c->read_buf, -1, READ_BUF_SIZE, SOCKBUF_READABLE | SOCKBUF_WRITABLE);
-        sockbuf_init(&c->write_buf, -1, WRITE_BUF_SIZE, SOCKBUF_WRITABLE);
-        sockbuf_init(&c->reliable_queue, -1, QUEUE_BUF_SIZE,
-                     SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        sockbuf_init(&c->command_queue, -1, QUEUE_BUF_SIZE,
-                     SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        c->nick = string_duplicate("Acct");
-        c->real_name = string_duplicate(real_name);
-        c->addr = string_duplicate(addr);
-        c->host = string_duplicate("box");
-        c->char_name = string_duplicate(name);
-        c->conn_id = next_conn_id++;
-        connections_in_use++;
-        set_connection_state(slot, CS_PLAY, TIMEOUT_PLAY);
+        connection_type *c = open_playing_connection(slot, name, real_name, addr, "box");
 
         player_type *p = alloc_player_record();
         p->conn = slot;

@@ -4,6 +4,7 @@
 // connection reads from a memory stream, through the game turn.
 #include "../player/player_fixture.h"
 #include "core/client_packets.h"
+#include "playing_connection.h"
 #include "core/connection.h"
 #include "core/dispatch.h"
 #include "core/memory.h"
@@ -38,24 +39,9 @@ protected:
         setup_playing_handlers();
         install_client_packet_handlers(playing_handlers);
 
-        connection_type *c = &connections[0];
-        std::memset(c, 0, sizeof *c);
-        sockbuf_init(&c->read_buf, -1, READ_BUF_SIZE, SOCKBUF_READABLE | SOCKBUF_WRITABLE);
+        connection_type *c = open_playing_connection(0, "Strider", "alice", "127.0.0.1", "localhost");
         sockbuf_attach_memory(&c->read_buf, &stream);
-        sockbuf_init(&c->write_buf, -1, WRITE_BUF_SIZE, SOCKBUF_WRITABLE);
         sockbuf_attach_memory(&c->write_buf, &stream);
-        sockbuf_init(&c->reliable_queue, -1, QUEUE_BUF_SIZE,
-                     SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        sockbuf_init(&c->command_queue, -1, QUEUE_BUF_SIZE,
-                     SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        c->nick = string_duplicate("Acct");
-        c->real_name = string_duplicate("alice");
-        c->addr = string_duplicate("127.0.0.1");
-        c->host = string_duplicate("localhost");
-        c->char_name = string_duplicate("Strider");
-        c->conn_id = next_conn_id++;
-        connections_in_use++;
-        set_connection_state(0, CS_PLAY, TIMEOUT_PLAY);
 
         p = add_standing("Strider", 10, 10);
         p->conn = 0;

@@ -30,3 +30,12 @@ inline parse_run parse_text(int (*parser)(FILE *, char *), const std::string &te
     std::fclose(fp);
     return {err, buf, log};
 }
+
+// The records after the file's version line, parsed into the table its
+// allocation makes anew.
+inline parse_run parse_records(void (*alloc)(), int (*parser)(FILE *, char *),
+                               const std::string &records)
+{
+    alloc();
+    return parse_text(parser, "V:4.4.0\n" + records);
+}

@@ -10,29 +10,13 @@
 
 namespace {
 
-parse_run skills(const std::string &records)
-{
-    alloc_s_info();
-    return parse_text(parse_s_info, "V:4.4.0\n" + records);
-}
+parse_run skills(const std::string &r) { return parse_records(alloc_s_info, parse_s_info, r); }
 
-parse_run stores(const std::string &records)
-{
-    alloc_st_info();
-    return parse_text(parse_st_info, "V:4.4.0\n" + records);
-}
+parse_run stores(const std::string &r) { return parse_records(alloc_st_info, parse_st_info, r); }
 
-parse_run owners(const std::string &records)
-{
-    alloc_ow_info();
-    return parse_text(parse_ow_info, "V:4.4.0\n" + records);
-}
+parse_run owners(const std::string &r) { return parse_records(alloc_ow_info, parse_ow_info, r); }
 
-parse_run actions(const std::string &records)
-{
-    alloc_ba_info();
-    return parse_text(parse_ba_info, "V:4.4.0\n" + records);
-}
+parse_run actions(const std::string &r) { return parse_records(alloc_ba_info, parse_ba_info, r); }
 
 TEST(SkillFile, RecordsInAnyOrderWithRelationsAndTree)
 {

@@ -6,17 +6,9 @@
 
 namespace {
 
-parse_run races(const std::string &records)
-{
-    alloc_r_info();
-    return parse_text(parse_r_info, "V:4.4.0\n" + records);
-}
+parse_run races(const std::string &r) { return parse_records(alloc_r_info, parse_r_info, r); }
 
-parse_run egos(const std::string &records)
-{
-    alloc_re_info();
-    return parse_text(parse_re_info, "V:4.4.0\n" + records);
-}
+parse_run egos(const std::string &r) { return parse_records(alloc_re_info, parse_re_info, r); }
 
 TEST(RaceFile, Directives)
 {

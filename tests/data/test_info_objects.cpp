@@ -8,23 +8,11 @@
 
 namespace {
 
-parse_run kinds(const std::string &records)
-{
-    alloc_k_info();
-    return parse_text(parse_k_info, "V:4.4.0\n" + records);
-}
+parse_run kinds(const std::string &r) { return parse_records(alloc_k_info, parse_k_info, r); }
 
-parse_run artifacts(const std::string &records)
-{
-    alloc_a_info();
-    return parse_text(parse_a_info, "V:4.4.0\n" + records);
-}
+parse_run artifacts(const std::string &r) { return parse_records(alloc_a_info, parse_a_info, r); }
 
-parse_run egos(const std::string &records)
-{
-    alloc_e_info();
-    return parse_text(parse_e_info, "V:4.4.0\n" + records);
-}
+parse_run egos(const std::string &r) { return parse_records(alloc_e_info, parse_e_info, r); }
 
 TEST(ObjectKindFile, RecordsCountedInFileOrder)
 {

@@ -6,29 +6,13 @@
 
 namespace {
 
-parse_run features(const std::string &records)
-{
-    alloc_f_info();
-    return parse_text(parse_f_info, "V:4.4.0\n" + records);
-}
+parse_run features(const std::string &r) { return parse_records(alloc_f_info, parse_f_info, r); }
 
-parse_run vaults(const std::string &records)
-{
-    alloc_v_info();
-    return parse_text(parse_v_info, "V:4.4.0\n" + records);
-}
+parse_run vaults(const std::string &r) { return parse_records(alloc_v_info, parse_v_info, r); }
 
-parse_run traps(const std::string &records)
-{
-    alloc_tr_info();
-    return parse_text(parse_tr_info, "V:4.4.0\n" + records);
-}
+parse_run traps(const std::string &r) { return parse_records(alloc_tr_info, parse_tr_info, r); }
 
-parse_run dungeons(const std::string &records)
-{
-    alloc_d_info();
-    return parse_text(parse_d_info, "V:4.4.0\n" + records);
-}
+parse_run dungeons(const std::string &r) { return parse_records(alloc_d_info, parse_d_info, r); }
 
 // ---------------------------------------------------------------------------
 // Features

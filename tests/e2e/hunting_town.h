@@ -49,7 +49,9 @@ inline bool write_hunting_town(const std::string &lib)
 // Rewrites the copy's race file so that every race of the surface level 0
 // walks straight (no random steps), never stays put and strikes with one
 // blow, `blow` (such as "HIT:HURT:3d4"); `extra` lines (a spell line) are
-// added to each such race.
+// added to each such race. No such race runs in a pack: a pack animal keeps
+// out of sight of a healthy player in the open, and a road held by packs
+// alone would never come at him.
 inline bool make_town_races_fighters(const std::string &lib, const std::string &blow,
                                      const std::vector<std::string> &extra = {})
 {
@@ -82,7 +84,7 @@ inline bool make_town_races_fighters(const std::string &lib, const std::string &
         if (town && (line.rfind("B:", 0) == 0 || line.rfind("S:", 0) == 0))
             continue;
         if (town && line.rfind("F:", 0) == 0) {
-            for (const char *f : {"RAND_25", "RAND_50", "NEVER_MOVE", "NEVER_BLOW"})
+            for (const char *f : {"RAND_25", "RAND_50", "NEVER_MOVE", "NEVER_BLOW", "FRIENDS"})
                 strip(line, f);
             while (!line.empty() && (line.back() == ' ' || line.back() == '|'))
                 line.pop_back();

@@ -119,6 +119,34 @@ TEST_F(MonsterPlace, SpawnFarHonoursTheDistance)
     EXPECT_EQ(count_on(w), 1);
 }
 
+// A small floor fills the top left of the grid array; the grids past its
+// border (floor here, as a room that the border cut off leaves them) are no
+// part of it, and a monster put there could never come out.
+TEST_F(MonsterPlace, RandomPlacesLieWithinASmallFloor)
+{
+    dungeon_race(1, "kobold", 5);
+    build_table();
+    worldpos w = floor_at(5);
+    stack_floor_type *floor = find_stack_floor(&w);
+    ASSERT_NE(floor, nullptr);
+    floor->height = 22;
+    floor->width = 66;
+    level_cave cave = find_level_cave(&w);
+    for (int y = 0; y < 22; y++)
+        for (int x = 0; x < 66; x++)
+            if (y == 0 || x == 0 || y == 21 || x == 65)
+                set_grid_feature(cave, y, x, 0);
+    spawn_level = 5;
+    int placed = 0;
+    for (int k = 0; k < 100; k++)
+        placed += spawn_monster_far(&w, 0, false) + place_race_randomly(&w, 1, 0, 1);
+    EXPECT_EQ(placed, 200);
+    int outside = 0;
+    for (int i = 1; i < m_max; i++)
+        outside += monster_list[i].r_idx && (monster_list[i].my >= 21 || monster_list[i].mx >= 65);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(MonsterPlace, SeveralNearAGridAndAtRandom)
 {
     dungeon_race(1, "kobold", 5);

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <random>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -223,8 +224,13 @@ bool game_server_process::launch()
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
+        // A test killed before its clean-up (a time-out, an interrupt) takes
+        // its server with it, which would otherwise run on holding its ports.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(123);
         if (chdir(dir.path.c_str()) != 0)
             _exit(120);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

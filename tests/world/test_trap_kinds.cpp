@@ -10,6 +10,7 @@
 #include "object/pack.h"
 #include "object/tval.h"
 #include "player/player.h"
+#include "support/restored.h"
 #include "world/level_util.h"
 
 #include <algorithm>
@@ -29,21 +30,18 @@ public:
     std::vector<std::string> said;
     std::string sent;
     char race_names[24] = "\0orc\0Death mold";
-    char *saved_r_name = nullptr;
-    bool own_races = false;
+    // The races here are named in race_names alone: a table an earlier test
+    // of the program left would name its races past its end.
+    restored<monster_race_type *> kept_races{r_info};
+    restored<char *> kept_race_names{r_name};
 
 protected:
     void SetUp() override
     {
         TrapTest::SetUp();
         static monster_race_type races[MAX_R_IDX];
-        if (!r_info) {
-            r_info = races;
-            own_races = true;
-        }
-        r_info[1] = monster_race_type();
-        r_info[2] = monster_race_type();
-        saved_r_name = r_name;
+        std::fill(std::begin(races), std::end(races), monster_race_type());
+        r_info = races;
         r_name = race_names;
         r_info[1].name = 1;
         every_kind(TRAP_FLOOR);
@@ -70,16 +68,6 @@ protected:
         p->lev = 1;
         p->store_num = -1;
         update(p);
-    }
-
-    void TearDown() override
-    {
-        r_name = saved_r_name;
-        // The table goes with the test: a later test of the program may
-        // allocate r_info anew, which frees the old one.
-        if (own_races)
-            r_info = nullptr;
-        TrapTest::TearDown();
     }
 
 public:
