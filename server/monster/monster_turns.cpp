@@ -74,7 +74,9 @@ namespace {
 // it needs no lookup. The memos of a crowded level's grids are kept in one
 // table where each grid of a level has its own entry; grids of other
 // levels may take it over.
-constexpr int MEMO_PLAYERS = 128;
+// Enough for a town crowded with 200 players: the lines of a player
+// beyond it are walked at every choice.
+constexpr int MEMO_PLAYERS = 256;
 constexpr int MEMO_WITNESSES = 40;
 constexpr int MEMO_TABLE = 16384;      // a power of two above MAX_HGT * MAX_WID
 // Levels with fewer candidates are served by the lookups alone.

@@ -179,23 +179,56 @@ static bool disturbs(const monster_type *m, const monster_race_type *r, uint8_t 
 struct seen_monster {
     int m_idx;
     monster_type *m;
-    monster_race_type *r;   // the governing record: an ego monster's merge
+    monster_race_type *r;   // the governing record, null until first needed
     level_cave cave;
+
+    // An ego monster's merge is built anew at each look-up: only the visits
+    // that read the record ask for it.
+    monster_race_type *race()
+    {
+        if (!r)
+            r = monster_race_of(m);
+        return r;
+    }
 };
 
+// Whether the refreshes pass over the pairs that cannot change (off: every
+// pair is visited, as the plain rule does).
+static bool narrowing = true;
+
+// Whether player p's visit of the monster at (y, x) can change anything:
+// outside his panel a player neither sees nor senses a monster, and one who
+// holds no mark of it has none to clear. A dungeon master's mark is set
+// wherever it stands.
+static inline bool visit_can_matter(const player_type *p, int m_idx, int y, int x)
+{
+    return p->admin_dm || p->mon_vis[m_idx] || p->mon_los[m_idx] || in_panel(p, y, x);
+}
+
+static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s);
+
 // Player i's marks of the monster, which stands on his level; full measures
-// the distance between them again.
-static void refresh_one_mark(int i, player_type *p, const seen_monster &s, bool full)
+// the distance between them again (the monster keeps the distance measured
+// last).
+static inline void refresh_one_mark(int i, player_type *p, seen_monster &s, bool full)
+{
+    monster_type *m = s.m;
+    if (full) {
+        int d = approx_distance(p->py, p->px, m->my, m->mx);
+        m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+    }
+    if (!narrowing || visit_can_matter(p, s.m_idx, m->my, m->mx))
+        refresh_mark_in_reach(i, p, s);
+}
+
+// The visit itself, at the monster's distance as it stands.
+static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
 {
     int m_idx = s.m_idx;
     monster_type *m = s.m;
-    monster_race_type *r = s.r;
     level_cave cave = s.cave;
     int fy = m->my, fx = m->mx;
-    if (full) {
-        int d = approx_distance(p->py, p->px, fy, fx);
-        m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
-    }
+    monster_race_type *r = s.race();
     int d = m->target_distance;
 
     bool seen = false, direct = false;
@@ -287,8 +320,19 @@ static bool monster_to_refresh(int m_idx, seen_monster *s)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx)
         return false;
-    *s = {m_idx, m, monster_race_of(m), find_level_cave(&m->wpos)};
+    *s = {m_idx, m, nullptr, find_level_cave(&m->wpos)};
     return s->cave && m->my < MAX_HGT && m->mx < MAX_WID;
+}
+
+// The same for a monster listed under the level wpos, whose grids are cave:
+// false also when it is no longer there.
+static bool monster_on_level(int m_idx, const worldpos &wpos, level_cave cave, seen_monster *s)
+{
+    monster_type *m = &monster_list[m_idx];
+    if (!m->r_idx || !(m->wpos == wpos) || !cave)
+        return false;
+    *s = {m_idx, m, nullptr, cave};
+    return m->my < MAX_HGT && m->mx < MAX_WID;
 }
 
 namespace {
@@ -351,10 +395,11 @@ namespace {
 // comes out as it did then, so that refresh need not visit it. The viewer's
 // marks of the grids in view are stood for by his count of view changes.
 // A side is kept only while every pair it has on its level is known to
-// agree with it: a refresh of one monster or of one viewer alone, and any
-// write of the marks outside these refreshes, drops it, and the next level
-// refresh visits all its pairs.
-// Laid out without padding, so that two sides compare byte by byte.
+// agree with it: a refresh of one monster alone, a viewer's own refresh
+// that finds a monster changed within his reach, and any write of the marks
+// outside these refreshes drop it. A changed side's pairs are then visited
+// only where the visit can change something (see visit_can_matter).
+// Laid out without padding, so that two sides compare word by word.
 struct viewer_side_type {
     int32_t id;
     uint32_t view_changes;
@@ -376,9 +421,57 @@ struct monster_side_type {
 };
 static_assert(sizeof(monster_side_type) == 32);
 
+// Compared a word at a time: both sides are a whole number of words.
 template <typename T> bool same_side(const T &a, const T &b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    static_assert(sizeof(T) % 8 == 0);
+    uint64_t wa[sizeof(T) / 8], wb[sizeof(T) / 8];
+    std::memcpy(wa, &a, sizeof a);
+    std::memcpy(wb, &b, sizeof b);
+    uint64_t diff = 0;
+    for (size_t k = 0; k < sizeof(T) / 8; k++)
+        diff |= wa[k] ^ wb[k];
+    return diff == 0;
+}
+
+// Whether the panel of the side holds the grid.
+bool in_side_panel(const viewer_side_type &v, int y, int x)
+{
+    return y >= v.panel[0] && y <= v.panel[1] && x >= v.panel[2] && x <= v.panel[3];
+}
+
+// The distance a monster at (y, x) of the given side's distance is seen at
+// by the viewer: its own when the side measures it for each viewer (-1).
+int distance_seen(const viewer_side_type &v, int side_distance, int y, int x)
+{
+    if (side_distance >= 0)
+        return side_distance;
+    int d = approx_distance(v.py, v.px, y, x);
+    return d > 255 ? 255 : d;
+}
+
+// Whether the viewer's visit of a monster at (y, x) can come out otherwise
+// at the one distance than at the other: the distance counts only against
+// his infravision, the reach of a hard-mode telepathy and a drider's sense.
+bool distance_can_matter(const viewer_side_type &v, int distance_a, int distance_b, int y, int x)
+{
+    int a = distance_seen(v, distance_a, y, x), b = distance_seen(v, distance_b, y, x);
+    if (a == b)
+        return false;
+    auto differ = [&](auto within) { return within(a) != within(b); };
+    if (!v.blind && differ([&](int d) { return d <= v.see_infra; }))
+        return true;
+    if (v.hard && v.telepathy && differ([](int d) { return d > HARD_ESP_RANGE; }))
+        return true;
+    return v.prace == RACE_DRIDER && v.lev > DRIDER_SENSE_LEVEL &&
+           differ([&](int d) { return d <= v.lev / 3 + 5; });
+}
+
+// Whether two sides of a monster differ in the distance it is seen at alone.
+bool differ_in_distance_alone(monster_side_type a, const monster_side_type &b)
+{
+    a.distance = b.distance;
+    return same_side(a, b);
 }
 
 viewer_side_type viewer_side_of(const player_type *q)
@@ -432,7 +525,6 @@ monster_side_type monster_side_of(const seen_monster &s, bool full)
 // that visited it; kept 0 when it must be visited again in full.
 viewer_side_type kept_viewer[MAX_PLAYERS];
 monster_side_type kept_monster[MAX_M_IDX];
-bool narrowing = true;
 int refresh_depth = 0;
 
 // Whether every pair of the monster must be visited whatever its side: a
@@ -444,14 +536,19 @@ bool always_visited(const seen_monster &s)
 
 // A weird mind is perceived by a roll at each visit of a player who senses
 // minds: those pairs are visited whatever their sides.
-bool rolls_to_be_sensed(const seen_monster &s)
+bool rolls_to_be_sensed(seen_monster &s)
 {
-    return (s.r->flags2 & RF2_WEIRD_MIND) != 0;
+    return (s.race()->flags2 & RF2_WEIRD_MIND) != 0;
 }
 
 bool senses_minds(const player_type *q)
 {
     return q->telepathy != 0 || (q->prace == RACE_DRIDER && q->lev > DRIDER_SENSE_LEVEL);
+}
+
+bool senses_minds(const viewer_side_type &v)
+{
+    return v.telepathy != 0 || (v.prace == RACE_DRIDER && v.lev > DRIDER_SENSE_LEVEL);
 }
 
 }  // namespace
@@ -534,14 +631,38 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
     // visited for everyone at the next level refresh.
     uint32_t blasts = blasts_begun;
     viewer_side_type v = viewer_side_of(one);
+    level_cave cave = find_level_cave(&wpos);
     for (int16_t m_idx : monsters_on_level(wpos)) {
         seen_monster s;
-        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos)) {
+        if (!monster_on_level(m_idx, wpos, cave, &s)) {
             kept_monster[m_idx].kept = 0;
             continue;
         }
-        if (!same_side(monster_side_of(s, full), kept_monster[m_idx]))
-            kept_monster[m_idx].kept = 0;
+        // Out of his reach where it stands and where it was kept, his visit
+        // changes nothing and comes out as it would have at its kept side:
+        // only the distance measured is written.
+        monster_side_type &was = kept_monster[m_idx];
+        int y = s.m->my, x = s.m->mx;
+        if (narrowing && !visit_can_matter(one, m_idx, y, x) &&
+            (!was.kept || (was.cave == cave && was.wx == wpos.wx && was.wy == wpos.wy &&
+                           was.wz == wpos.wz && !in_panel(one, was.my, was.mx)))) {
+            if (full) {
+                int d = approx_distance(one->py, one->px, y, x);
+                s.m->target_distance = (uint8_t)(d > 255 ? 255 : d);
+            }
+            continue;
+        }
+        monster_side_type side = monster_side_of(s, full);
+        if (was.kept && !same_side(side, was)) {
+            // A side that differs in the distance it is seen at alone stays
+            // kept where his visit comes out the same at either distance:
+            // out of his panel (no marks), or where the distance cannot
+            // matter to him.
+            if (!differ_in_distance_alone(side, was) ||
+                ((one->admin_dm || in_panel(one, y, x)) &&
+                 distance_can_matter(v, was.distance, side.distance, y, x)))
+                was.kept = 0;
+        }
         refresh_one_mark(only, one, s, full);
     }
     if (only < MAX_PLAYERS) {
@@ -587,6 +708,7 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
     // The level's players in its order, the places in it of those whose
     // side has changed, and of those changed or sensing minds.
     static int16_t viewers[MAX_PLAYERS], changed_at[MAX_PLAYERS], sensing_at[MAX_PLAYERS];
+    static bool viewer_changed[MAX_PLAYERS];
     int count = 0, changed_count = 0, sensing_count = 0;
     for (int k = 0; k < n; k++) {
         int i = on_level[k];
@@ -604,9 +726,10 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         if (changed || senses_minds(q))
             sensing_at[sensing_count++] = (int16_t)count;
         kept_viewer[i] = v;
+        viewer_changed[count] = changed;
         viewers[count++] = (int16_t)i;
     }
-    auto visit = [&](int i, const seen_monster &s) {
+    auto visit = [&](int i, seen_monster &s) {
         player_type *q = player_at_index(i);
         if (q && q->conn != -1 && q->wpos == wpos)
             refresh_one_mark(i, q, s, full);
@@ -620,12 +743,52 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         if (blasts != blasts_begun)
             narrow = false;
         monster_side_type side = monster_side_of(s, full);
-        bool changed = !narrow || always_visited(s) || !same_side(side, kept_monster[m_idx]);
+        const monster_side_type was = kept_monster[m_idx];
+        bool changed = !narrow || always_visited(s) || !same_side(side, was);
         kept_monster[m_idx] = side;
         bool last_visited = true;
-        if (changed) {
+        if (changed && !narrow) {
             for (int k = 0; k < count; k++)
                 visit(viewers[k], s);
+        } else if (changed) {
+            // Only the players whose visit can change something: those whose
+            // panel holds its grid, dungeon masters, and those who hold a
+            // mark of it. A player whose side is as kept holds none when the
+            // monster stands where it was kept outside his panel (the visit
+            // then cleared his marks); the others' marks are looked at.
+            // When the distance it is seen at is all that has changed, a
+            // player as kept is visited only where that distance can
+            // matter, or where a weird mind is rolled for.
+            bool marks_follow = was.kept && was.cave == side.cave && was.wx == side.wx &&
+                                was.wy == side.wy && was.wz == side.wz && was.my == side.my &&
+                                was.mx == side.mx;
+            bool distance_alone = was.kept && differ_in_distance_alone(side, was);
+            bool rolled = rolls_to_be_sensed(s);
+            int fy = s.m->my, fx = s.m->mx;
+            for (int k = 0; k < count; k++) {
+                int i = viewers[k];
+                const viewer_side_type &v = kept_viewer[i];
+                if (!v.admin_dm && !in_side_panel(v, fy, fx)) {
+                    if (marks_follow && !viewer_changed[k])
+                        continue;
+                    const player_type *q = player_at_index(i);
+                    if (!q->mon_vis[m_idx] && !q->mon_los[m_idx])
+                        continue;
+                } else if (distance_alone && !viewer_changed[k] &&
+                           !(rolled && senses_minds(v)) &&
+                           !distance_can_matter(v, was.distance, side.distance, fy, fx)) {
+                    continue;
+                }
+                visit(i, s);
+                if (blasts != blasts_begun) {
+                    // His sight may have changed: the rest as the plain rule
+                    // visits them.
+                    while (++k < count)
+                        visit(viewers[k], s);
+                    break;
+                }
+            }
+            last_visited = false;   // the distance is measured again below
         } else {
             const int16_t *at = changed_at;
             int at_count = changed_count;

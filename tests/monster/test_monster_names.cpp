@@ -559,7 +559,7 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
             player_type *p = Players_real[Ind];
             int m = any_monster();
             monster_type *mon = m ? &monster_list[m] : nullptr;
-            switch (draw(16)) {
+            switch (draw(17)) {
             case 0:   // a monster steps, seen anew
                 if (mon && mon->wpos == w) {
                     grid(w, mon->my, mon->mx).occupant = 0;
@@ -572,6 +572,13 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
             case 2:   // one falls asleep or wakes, unseen until a refresh
                 if (mon)
                     mon->sleep = (int16_t)(mon->sleep ? 0 : 5);
+                break;
+            case 15:   // one is pushed aside, unseen until a refresh
+                if (mon && mon->wpos == w) {
+                    grid(w, mon->my, mon->mx).occupant = 0;
+                    mon->mx = (uint8_t)std::clamp(mon->mx + 2 * draw(9) - 8, 1, 78);
+                    grid(w, mon->my, mon->mx).occupant = (int16_t)m;
+                }
                 break;
             case 3:   // the light of a monster's grid, or of one nearby
                 if (mon && mon->wpos == w)
