@@ -1,6 +1,7 @@
 #include "monster/monster_place.h"
 
 #include "core/rand.h"
+#include "magic/teleport.h"
 #include "monster/monster.h"
 #include "monster/monster_make.h"
 #include "monster/monster_select.h"
@@ -196,13 +197,8 @@ bool place_monsters_near(const worldpos *wpos, int y, int x, int r_idx, int clon
 // monster put there could never leave.
 template <typename F> static bool random_level_grid(const worldpos *wpos, int *y, int *x, F fits)
 {
-    int h = MAX_HGT, w = MAX_WID;
-    if (const stack_floor_type *floor = wpos->wz ? find_stack_floor(wpos) : nullptr) {
-        if (floor->height > 0 && floor->height < MAX_HGT)
-            h = floor->height;
-        if (floor->width > 0 && floor->width < MAX_WID)
-            w = floor->width;
-    }
+    int h, w;
+    level_bounds(wpos, &h, &w);
     for (int tries = 0; tries < RANDOM_GRID_TRIES; tries++) {
         int ty = rand_int(h), tx = rand_int(w);
         if (fits(ty, tx)) {
