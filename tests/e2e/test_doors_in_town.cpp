@@ -2,6 +2,7 @@
 // the start town, worked through the real server: the map packets show the
 // door open and shut, and repeated picks, digs and searches end in their
 // messages.
+#include "e2e/road_dungeon.h"
 #include "e2e/town_walker.h"
 #include "player/race_class.h"
 
@@ -107,7 +108,10 @@ TEST(DoorsInTown, OpenCloseUnlockDigAndSearchThroughTheRealServer)
     s.copy_library = false;
     // Game turns four times as fast: every attempt below is a player turn.
     s.extra_config = "FPS = 240\n";
-    ASSERT_TRUE(write_door_town(s.dir.file("lib")));
+    // The town's races made harmless: a townsperson's blows could kill him
+    // before the searches ended.
+    ASSERT_TRUE(write_door_town(s.dir.file("lib")) &&
+                road_dungeon::rewrite_races(s.dir.file("lib"), false));
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
     // A strong half-troll warrior: with his bare hands the rubble gives way
