@@ -62,7 +62,11 @@ TEST(MonsterApproach, AMonsterComesUpToAStandingCharacter)
 {
     game_server_process s;
     s.copy_library = false;
-    ASSERT_TRUE(write_hunting_town(s.dir.file("lib")));
+    // The town's races walk straight at him and strike for nothing: a road
+    // drawn with pack animals alone (who keep out of a healthy player's
+    // sight in the open) never came up to him.
+    ASSERT_TRUE(write_hunting_town(s.dir.file("lib")) &&
+                make_town_races_fighters(s.dir.file("lib"), "HIT:HURT:0d0"));
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
     ASSERT_TRUE(enter_as(w, "hunted", "Hunted", "Quarry")) << s.log();
