@@ -444,6 +444,13 @@ static bool seen_player_covers_grid(const player_type *p, const grid_cell_type *
     return player_covering_grid(c, f) != 0;
 }
 
+// The grid's special of the kind; most grids have none, and are passed over
+// without the call.
+static const grid_special_type *special_on(const grid_cell_type *c, int kind)
+{
+    return c->specials ? find_grid_special(c, kind) : nullptr;
+}
+
 // The look of a grid of the player's level (in memory, the grid inside it):
 // map_info without the look-ups, for a caller that draws many grids.
 static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, uint8_t *ap,
@@ -470,7 +477,7 @@ static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, ui
         } else {
             a = p->f_attr[f];
             ch = p->f_char[f];
-            const grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
+            const grid_special_type *trap = special_on(c, SPECIAL_TRAP);
             if (trap && trap->data.bytes[1]) {
                 ch = '^';
                 a = trap_color(trap, &p->wpos, f);
@@ -480,7 +487,7 @@ static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, ui
                 }
             }
             // A store entrance keeps its store's own look, lit or not.
-            if (!find_grid_special(c, SPECIAL_STORE) && p->view_special_lite && a == 1) {
+            if (!special_on(c, SPECIAL_STORE) && p->view_special_lite && a == 1) {
                 if (p->blind)
                     a = 8;
                 else if ((c->info & CELL_LIT) && (g & GRID_IN_VIEW)) {
@@ -498,13 +505,13 @@ static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, ui
         a = p->f_attr[0];
         ch = p->f_char[0];
     } else {
-        const grid_special_type *disguise = find_grid_special(c, SPECIAL_SECRET_DOOR);
+        const grid_special_type *disguise = special_on(c, SPECIAL_SECRET_DOOR);
         shown = disguise ? disguise->data.value : feature_mimic(f);
         if (shown < 0 || shown >= MAX_F_IDX)
             shown = f;
         a = p->f_attr[shown];
         ch = p->f_char[shown];
-        const grid_special_type *trap = find_grid_special(c, SPECIAL_TRAP);
+        const grid_special_type *trap = special_on(c, SPECIAL_TRAP);
         if (trap && trap->data.bytes[1] && f != 189) {
             a = trap_color(trap, &p->wpos, f);
             if (p->image) {
@@ -512,7 +519,7 @@ static void grid_look(int Ind, player_type *p, level_cave cave, int y, int x, ui
                 a = random_color();
             }
         }
-        const grid_special_type *door = find_grid_special(c, SPECIAL_HOUSE_DOOR);
+        const grid_special_type *door = special_on(c, SPECIAL_HOUSE_DOOR);
         if (door) {
             const house_owner_type *owner = (const house_owner_type *)door->data.ptr;
             if (owner && may_use_house_door(Ind, owner))

@@ -268,6 +268,21 @@ TEST_F(DisplayTest, WorldMapDecidesAnUnsetSector)
 
 namespace {
 
+// Players of the kinds whose looks differ: plain, hurt, a bat, a ghost, a
+// mana shield, a black breath, a form (race 9).
+std::vector<std::function<void(player_type *)>> seen_player_kinds()
+{
+    return {
+        [](player_type *) {},
+        [](player_type *q) { q->chp = 30; q->mhp = 100; },
+        [](player_type *q) { q->fruit_bat = 1; },
+        [](player_type *q) { q->ghost = 1; },
+        [](player_type *q) { q->tim_manashield = 20; q->msp = 50; q->csp = 20; },
+        [](player_type *q) { q->black_breath = 1; },
+        [](player_type *q) { q->body_monster = 9; },
+    };
+}
+
 // The periodic redraw holds a memo of the look each player shows all viewers.
 // Held or not, every viewer must see every player alike and the generator
 // must draw alike: a hurt player, a bat, a ghost, a mana shield (whose digit
@@ -281,15 +296,7 @@ TEST_F(DisplayTest, HeldPlayerLookMemoShowsWhatThePlainRuleShows)
     r_info[9] = monster_race_type();
     r_info[9].d_attr = 5;
     r_info[9].d_char = 'X';
-    const std::vector<std::function<void(player_type *)>> seen_kinds = {
-        [](player_type *) {},
-        [](player_type *q) { q->chp = 30; q->mhp = 100; },
-        [](player_type *q) { q->fruit_bat = 1; },
-        [](player_type *q) { q->ghost = 1; },
-        [](player_type *q) { q->tim_manashield = 20; q->msp = 50; q->csp = 20; },
-        [](player_type *q) { q->black_breath = 1; },
-        [](player_type *q) { q->body_monster = 9; },
-    };
+    const std::vector<std::function<void(player_type *)>> seen_kinds = seen_player_kinds();
     std::vector<player_type *> seen;
     for (size_t k = 0; k < seen_kinds.size(); k++) {
         player_type *q = place("Seen", 10, 10 + (int)k);
@@ -361,16 +368,8 @@ TEST_F(DisplayTest, PeriodicRedrawOfPlayerGridsSendsWhatRedrawGridSends)
     for (int i = 0; i < 7; i++)
         world_feature_shimmer[shimmer][i] = (uint8_t)(2 + i);
     set_grid_feature(cave, 10, 17, shimmer);
-    const std::vector<std::function<void(player_type *)>> seen_kinds = {
-        [](player_type *) {},
-        [](player_type *q) { q->chp = 30; q->mhp = 100; },
-        [](player_type *q) { q->fruit_bat = 1; },
-        [](player_type *q) { q->ghost = 1; },
-        [](player_type *q) { q->tim_manashield = 20; q->msp = 50; q->csp = 20; },
-        [](player_type *q) { q->black_breath = 1; },
-        [](player_type *q) { q->body_monster = 9; },
-        [](player_type *) {},   // on the shimmering floor
-    };
+    std::vector<std::function<void(player_type *)>> seen_kinds = seen_player_kinds();
+    seen_kinds.push_back([](player_type *) {});   // on the shimmering floor
     std::vector<player_type *> seen;
     std::vector<level_grid_type> grids;
     for (size_t k = 0; k < seen_kinds.size(); k++) {
