@@ -928,7 +928,9 @@ seen_player_type seen_player(int Ind, player_type *p)
     s.admin_dm = p->admin_dm;
     s.on_grid = s.py >= 0 && s.py < MAX_HGT && s.px >= 0 && s.px < MAX_WID;
     s.lit = s.cave && s.on_grid && (s.cave[s.py][s.px].info & (CELL_LIT | CELL_GLOW)) != 0;
-    s.unseeing_cloak = wears_unseeing_cloak(p);
+    // The cloak matters only to an invisible wearer: the pack is not read
+    // for the others.
+    s.unseeing_cloak = s.invis && wears_unseeing_cloak(p);
     return s;
 }
 

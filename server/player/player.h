@@ -167,6 +167,15 @@ struct player_type {
     // Whose health bar he watches: every hit looks for its watchers among
     // all the players.
     int16_t health_who;
+    // What the pass over the pairs of players compares of each one, as seen
+    // and as viewer, at every tick one of them moves.
+    int16_t lev;
+    uint16_t party;
+    uint32_t view_changes;       // counts the clearings and recomputations of the view
+    int16_t see_infra;
+    int8_t see_inv;
+    int32_t telepathy;
+    uint8_t mode;
     // The rest of the record.
     char name[80];
     char basename[80];           // the name as it goes into file names
@@ -218,7 +227,7 @@ struct player_type {
     // Experience and vital values.
     int32_t max_exp, exp;
     uint16_t exp_frac;
-    int16_t lev, max_lev;
+    int16_t max_lev;
     uint16_t chp_frac;
     int16_t player_hp[PLAYER_HP_ROLLS];   // entry L-1: the roll total at level L
     int16_t msp, csp;
@@ -241,13 +250,11 @@ struct player_type {
     // Position and targets.
     int16_t cur_hgt, cur_wid;
     uint8_t new_level_method;
-    uint16_t party;
     uint8_t guild;
     int16_t target_who, target_col, target_row;
 
     // View arrays.
     int16_t view_n;
-    uint32_t view_changes;       // counts the clearings and recomputations of the view
     uint8_t view_y[1536], view_x[1536];
     int16_t lite_n;
     uint8_t lite_y[529], lite_x[529];
@@ -387,10 +394,9 @@ struct player_type {
         resist_sound, resist_lite, resist_dark, resist_chaos, resist_disen, resist_shard,
         resist_nexus, resist_blind, resist_neth, resist_fear, sustain_str, sustain_int,
         sustain_wis, sustain_dex, sustain_con, sustain_chr, aggravate,
-        feather_fall, lite, free_act, see_inv, regenerate, resist_time, resist_mana,
+        feather_fall, lite, free_act, regenerate, resist_time, resist_mana,
         immune_poison, immune_water, resist_water, resist_plasma, regen_mana;
     int8_t hold_life;
-    int32_t telepathy;
     int8_t slow_digest, bless_blade;
     uint8_t xtra_might;
     int8_t impact, auto_id, reduce_insanity;
@@ -398,7 +404,6 @@ struct player_type {
     int32_t dis_spare;
     int16_t dis_to_a, dis_ac;
     int16_t to_h_ranged, to_d_ranged, to_h_melee, to_d_melee, to_h, to_d, to_a, ac;
-    int16_t see_infra;
     int16_t skill_dis, skill_dev, skill_sav, skill_stl, skill_srh, skill_fos, skill_thn,
         skill_thb, skill_tht, skill_dig;
     int16_t num_blow, num_fire, num_spell;
@@ -408,7 +413,6 @@ struct player_type {
     // Further state of other subsystems.
     int32_t innate_spells[3];
     int8_t body_changed, anti_magic;
-    uint8_t mode;
     int32_t building_mode;
     int16_t msane, csane;
     uint16_t csane_frac;

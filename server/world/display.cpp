@@ -843,9 +843,13 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         if (v < viewers) {
             const player_type *next = player_at_index(v + 1);
             for_each_shown(v + 1, [&](int k) {
+                int y = grids[k].y, x = grids[k].x;
                 if (shared[k].q)
                     __builtin_prefetch(&next->play_vis[shared[k].q]);
-                __builtin_prefetch(&next->cave_flag[grids[k].y][grids[k].x]);
+                __builtin_prefetch(&next->cave_flag[y][x]);
+                int slot = cache_index(next, y, x);
+                if (slot >= 0)
+                    __builtin_prefetch(&next->screen_cache[slot]);
             });
         }
         player_type *p = player_at_index(v);
