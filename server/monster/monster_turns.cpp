@@ -11,6 +11,7 @@
 #include "world/cave.h"
 #include "world/display.h"
 #include "world/level_util.h"
+#include "world/line_memo.h"
 #include "world/los.h"
 #include "world/world_tables.h"
 
@@ -410,10 +411,13 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     }
     auto in_sight = [&](int k) {
         const level_player_copy *p = &on_level[k];
-        if (memo && p->Ind >= 0 && p->Ind < MEMO_PLAYERS && memo->witness_count < MEMO_WITNESSES) {
+        if (memo) {
+            // A line the player's step did not change (he came back to a
+            // grid, or another stands where he stood) is known by its ends.
             int w;
-            bool clear = line_of_sight_witness(cave, p->py, p->px, m->my, m->mx, &w);
-            if (!clear && w >= 0 && memo->take_witness(w))
+            bool clear = line_of_sight_remembered(&m->wpos, cave, p->py, p->px, m->my, m->mx, &w);
+            if (!clear && w >= 0 && p->Ind >= 0 && p->Ind < MEMO_PLAYERS && memo->witness_count < MEMO_WITNESSES &&
+                memo->take_witness(w))
                 found[p->Ind >> 6] |= 1ull << (p->Ind & 63);
             return clear;
         }
