@@ -116,7 +116,6 @@ static void set_feature_mixes(int depth)
     inner_wall_feature = (uint8_t)d->inner_wall;
 }
 
-int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
 
 static void choose_level_size(stack_floor_type *floor, uint32_t flags1)
 {
