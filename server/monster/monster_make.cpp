@@ -17,7 +17,6 @@
 #include "world/world_tables.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 // The arena floor always brings the border guard; Valinor, the last tower
@@ -527,16 +526,12 @@ static bool raise_monster_levels(monster_type *m, const monster_race_type *r)
     static const level_gain_table_type gains;
     int start = m->level;
     // The level rises to the last one the experience reaches, or to the top:
-    // level L takes 9 L^3. The cube root finds it, set right by a step or
-    // two where the floating point falls short or over.
+    // level L takes 9 L^3, and the marks rise, so a search of them finds it.
     if (start < MONSTER_LEVEL_MAX && m->exp >= gains.threshold[start + 1]) {
-        int64_t e = m->exp;
-        int level = std::clamp((int)std::cbrt((double)e / 9.0), start + 1, MONSTER_LEVEL_MAX);
-        while (level < MONSTER_LEVEL_MAX && gains.threshold[level + 1] <= e)
-            level++;
-        while (level > start + 1 && gains.threshold[level] > e)
-            level--;
-        m->level = (int16_t)level;
+        const int64_t *marks = gains.threshold;
+        const int64_t *above =
+            std::upper_bound(marks + start + 1, marks + MONSTER_LEVEL_MAX + 1, (int64_t)m->exp);
+        m->level = (int16_t)(above - gains.threshold - 1);
     }
     // Each level gained has four chances of its own: the hit points (9 in
     // 10), the armour (3 in 10), the blows' growth (8 in 10), and 1 or 2 more
