@@ -13,7 +13,7 @@
 #include "player/pending.h"
 #include "player/player.h"
 #include "script/script_host.h"
-#include "playing_connection.h"
+#include "support/playing_connection.h"
 #include "support/fixtures.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
@@ -56,7 +56,8 @@ struct client_packets_test : ::testing::Test {
 
     int add_player(int32_t slot, const char *name, int32_t id)
     {
-        connection_type *c = open_playing_connection(slot, name, "alice", "1.1.1.1", "box");
+        connection_type *c = open_playing_connection(
+            slot, {.char_name = name, .real_name = "alice", .addr = "1.1.1.1", .host = "box"});
         // The socket has nothing more to give: a short packet waits.
         sockbuf_attach_memory(&c->read_buf, &streams[slot]);
 

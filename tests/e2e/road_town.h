@@ -59,12 +59,11 @@ inline bool store_send_for(walker &w, const std::string &bytes,
 }
 
 // Out of a store or house screen: the redraw request sets him on a free grid
-// beside the door. True once his level position is known again.
+// beside the door. True once his level position is known again (the
+// overview and the redraw that locate asks for come after the move).
 inline bool leave_store(walker &w)
 {
-    w.c.send(fields_packet({{1, PKT_REDRAW}}));
-    w.read_for([] { return false; }, 300);
-    return w.locate();
+    return w.c.send(fields_packet({{1, PKT_REDRAW}})) && w.locate();
 }
 
 // Walks to the grid on side dir of the start town's store entrance ch and

@@ -57,6 +57,12 @@ bool step_outside(walker &w, visitor &)
     return (!inside && !on_door) || leave_home(w);
 }
 
+// The house door as his panel shows it.
+char door_shown(const walker &w)
+{
+    return w.m.c[HOME_DOOR_Y - w.prt_y][HOME_DOOR_X - w.prt_x];
+}
+
 bool enter_again(walker &w, const std::string &user, const std::string &nick,
                  const std::string &name)
 {
@@ -142,9 +148,9 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
     // A opens the door; B walks onto it and sees no stock.
     size_t opened = a.seen.size();
     ASSERT_TRUE(a.c.send(packet({{1, PKT_OPEN}, {1, 9}})));
-    a.read_for([] { return false; }, 300);
     ASSERT_TRUE(a.locate());
-    EXPECT_EQ(a.m.c[HOME_DOOR_Y - a.prt_y][HOME_DOOR_X - a.prt_x], '\'')
+    // The door is drawn open once the command has had its turn.
+    EXPECT_TRUE(a.read_for([&] { return door_shown(a) == '\''; }, 5000))
         << a.screen() << a.py << "," << a.px << printable(a.seen.substr(opened)).substr(0, 400);
     // The open door lets a visitor through only as its owner allows; either
     // way no house screen reaches him.
@@ -159,7 +165,7 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
     // A shuts the door and sells: half the price back, the stock gone, as
     // he finds when he buys it again.
     ASSERT_TRUE(a.c.send(packet({{1, PKT_CLOSE}, {1, 9}})));
-    a.read_for([] { return false; }, 300);
+    ASSERT_TRUE(a.read_for([&] { return door_shown(a) == '+'; }, 5000)) << a.screen();
     ASSERT_TRUE(va.said(packet({{1, PKT_STORE_PURCHASE}, {2, 9}, {2, 0}}),
                         "You sell your house for "))
         << s.log();
