@@ -94,7 +94,7 @@ TEST(MonsterApproach, AMonsterComesUpToAStandingCharacter)
     ASSERT_TRUE(enter_as(w, "hunted", "Hunted", "Quarry")) << s.log();
 
     // The monsters show on the first map, none of them next to him yet.
-    ASSERT_TRUE(w.read_for([&] { return nearest_monster(w) != INT_MAX; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return nearest_monster(w) != INT_MAX; }, REPLY_WAIT_MS))
         << "no monster on the road\n" << w.screen() << s.log();
     int first = first_sighting(w);
     EXPECT_GE(first, 2) << w.screen();
@@ -123,7 +123,7 @@ TEST(MonsterApproach, APocketedMonsterOpensItsDoor)
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
     ASSERT_TRUE(enter_as(w, "waiting", "Waiting", "Doorward")) << s.log();
-    ASSERT_TRUE(w.read_for([&] { return door_at(w, 0) == '+' && door_at(w, 1) == '+'; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return door_at(w, 0) == '+' && door_at(w, 1) == '+'; }, REPLY_WAIT_MS))
         << "the pocket doors are not shown\n" << w.screen() << s.log();
 
     // Town folk open doors; shut in by walls, they come out that way. The

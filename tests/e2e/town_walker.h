@@ -552,7 +552,7 @@ inline bool enter_as(walker &w, const std::string &user, const std::string &nick
 {
     int y, x;
     if (!w.enter(user, nick, name, pclass) ||
-        !w.read_for([&] { return own_grid_after_redraw(w.seen, &y, &x); }, 5000))
+        !w.read_for([&] { return own_grid_after_redraw(w.seen, &y, &x); }, REPLY_WAIT_MS))
         return false;
     w.m.own_attr = w.m.a[y][x];
     return w.m.c[y][x] == '@';
