@@ -41,7 +41,7 @@ static int level_depth(const worldpos *wpos)
 void apply_trap_chance(const worldpos *wpos, int y, int x)
 {
     int depth = level_depth(wpos);
-    if (depth > 5 && rand_int(400) <= depth + 30 && gen_in_array(y, x))
+    if (depth > 5 && rand_int(400) <= depth + 30 && gen_in_level(y, x))
         place_random_trap(wpos, y, x);
 }
 

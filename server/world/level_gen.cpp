@@ -64,13 +64,6 @@ bool gen_is_fill_feature(int feat)
     return false;
 }
 
-bool gen_in_level(int y, int x)
-{
-    if (!gen_scratch)
-        return gen_in_array(y, x);
-    return y >= 1 && x >= 1 && y <= gen_scratch->height - 2 && x <= gen_scratch->width - 2;
-}
-
 bool gen_player_is_winner(int Ind)
 {
     player_type *p = Ind > 0 ? player_at_index(Ind) : nullptr;
@@ -596,6 +589,19 @@ static void place_dungeon_store(level_cave cave, int depth, uint32_t flags2)
         dungeon_store2_timer = 0;
 }
 
+// The floor's outer rows and columns become permanent rock.
+static void lay_floor_border(level_cave cave, int h, int w)
+{
+    for (int x = 0; x < w; x++) {
+        set_grid_feature(cave, 0, x, FEAT_PERM_SOLID);
+        set_grid_feature(cave, h - 1, x, FEAT_PERM_SOLID);
+    }
+    for (int y = 0; y < h; y++) {
+        set_grid_feature(cave, y, 0, FEAT_PERM_SOLID);
+        set_grid_feature(cave, y, w - 1, FEAT_PERM_SOLID);
+    }
+}
+
 // Everything of one dungeon or tower floor; the list check follows in the
 // caller.
 static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
@@ -661,6 +667,10 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
             cave[y][x].info |= glow;
         }
     fill_level(wpos, cave, perm_maze, empty);
+    // The fill reaches a small floor's border; laid here already, it is rock
+    // to every builder (no room's monster or object lands on it), and laid
+    // again once the rooms, which may take it for their walls, are built.
+    lay_floor_border(cave, h, w);
     if (cave_level)
         carve_cave_level(wpos, depth);
 
@@ -671,14 +681,7 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
         for (int n = 0; n < 50; n++)
             try_room(wpos, rand_int(scratch.block_rows), rand_int(scratch.block_cols), Ind);
 
-    for (int x = 0; x < w; x++) {
-        set_grid_feature(cave, 0, x, FEAT_PERM_SOLID);
-        set_grid_feature(cave, h - 1, x, FEAT_PERM_SOLID);
-    }
-    for (int y = 0; y < h; y++) {
-        set_grid_feature(cave, y, 0, FEAT_PERM_SOLID);
-        set_grid_feature(cave, y, w - 1, FEAT_PERM_SOLID);
-    }
+    lay_floor_border(cave, h, w);
 
     if (maze) {
         build_level_maze(wpos, (f1 & DF1_MAZE) != 0);

@@ -139,8 +139,26 @@ inline void gen_cave_set_feat(const worldpos *wpos, int y, int x, int feat)
     }
     cave_set_feat(wpos, y, x, feat);
 }
-// The grid lies inside the level's own border.
-bool gen_in_level(int y, int x);
+// The grid lies inside the level's own border: on the floor being built its
+// inner part (rows 1 to height - 2, columns 1 to width - 2), where the
+// builders lay features, monsters, objects and traps; elsewhere the grid
+// array's inner part. In line: the builders ask at every grid.
+inline bool gen_in_level(int y, int x)
+{
+    if (!gen_scratch)
+        return gen_in_array(y, x);
+    return y >= 1 && x >= 1 && y <= gen_scratch->height - 2 && x <= gen_scratch->width - 2;
+}
+// The grid lies on the floor being built, its border included (a room beside
+// the border takes it for its wall and marks it as its own); elsewhere on the
+// grid array. What lies past a small floor's border is no part of it.
+inline bool gen_in_floor(int y, int x)
+{
+    if (!gen_scratch)
+        return in_cave(y, x);
+    return y >= 0 && x >= 0 && y < gen_scratch->height && x < gen_scratch->width &&
+           in_cave(y, x);
+}
 // The arriving player's winner mark, passed on to object placement.
 bool gen_player_is_winner(int Ind);
 // Inside the largest open area of the floor being built (any grid while that

@@ -117,7 +117,7 @@ void carve_vault_maze(const worldpos *wpos, int y1, int x1, int y2, int x2, int 
     static vault_maze_frame stack[MAX_HGT * MAX_WID];
     int top = 0;
     auto grid_floor = [&](int y, int x) {
-        if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
+        if (gen_in_level(y, x))
             place_random_floor(wpos, y, x);
     };
     auto enter = [&](int c, int d) {

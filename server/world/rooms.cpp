@@ -22,11 +22,13 @@ const int room_kind_table[ROOM_KINDS] = {0, 1, 1, 3, 3, 5, 5, 5, 10, 1, 3, 10, 1
 int forced_room_kind = 0;
 
 // Every write of a room goes through these, so no room, however placed,
-// reaches past the grid array.
+// reaches past the floor: its features, monsters, objects and traps stay
+// inside the floor's border, its marks on the floor (the border is the wall
+// of a room beside it).
 static grid_cell_type *cell_at(const worldpos *wpos, int y, int x)
 {
     level_cave cave = gen_level_cave(wpos);
-    if (!cave || !in_cave(y, x))
+    if (!cave || !gen_in_floor(y, x))
         return nullptr;
     return &cave[y][x];
 }
@@ -36,21 +38,28 @@ static void room_floor(const worldpos *wpos, int y, int x, uint16_t bits)
     grid_cell_type *c = cell_at(wpos, y, x);
     if (!c)
         return;
-    place_random_floor(wpos, y, x);
+    if (gen_in_level(y, x))
+        place_random_floor(wpos, y, x);
     c->info |= bits;
 }
 
 // Walls of the plain rooms are written directly.
 static void room_wall(const worldpos *wpos, int y, int x, int feat)
 {
-    if (cell_at(wpos, y, x))
-        set_grid_feature(find_level_cave(wpos), y, x, feat);
+    if (gen_in_level(y, x) && cell_at(wpos, y, x))
+        set_grid_feature(gen_level_cave(wpos), y, x, feat);
 }
 
 static void room_set_feat(const worldpos *wpos, int y, int x, int feat)
 {
-    if (cell_at(wpos, y, x))
+    if (gen_in_level(y, x) && cell_at(wpos, y, x))
         gen_cave_set_feat(wpos, y, x, feat);
+}
+
+static void room_random_floor(const worldpos *wpos, int y, int x)
+{
+    if (gen_in_level(y, x))
+        place_random_floor(wpos, y, x);
 }
 
 static bool grid_is_floor(const worldpos *wpos, int y, int x)
@@ -63,13 +72,13 @@ static uint16_t room_bits(bool lit) { return (uint16_t)(CELL_ROOM | (lit ? CELL_
 
 static void room_secret_door(const worldpos *wpos, int y, int x)
 {
-    if (gen_in_array(y, x))
+    if (gen_in_level(y, x))
         make_secret_door(wpos, y, x);
 }
 
 void place_room_object(const worldpos *wpos, int y, int x, int Ind)
 {
-    if (!gen_in_array(y, x))
+    if (!gen_in_level(y, x))
         return;
     place_random_object(wpos, y, x, false, false, false, !gen_player_is_winner(Ind),
                         default_item_theme, 0, 0);
@@ -77,7 +86,7 @@ void place_room_object(const worldpos *wpos, int y, int x, int Ind)
 
 static void room_trap(const worldpos *wpos, int y, int x)
 {
-    if (gen_in_array(y, x))
+    if (gen_in_level(y, x))
         place_random_trap(wpos, y, x);
 }
 
@@ -120,7 +129,7 @@ bool reserve_room_blocks(const worldpos *wpos, int xsize, int ysize, bool crowd,
     int y1 = *y - ysize / 2 - 1, y2 = *y + ysize / 2 + 1;
     int x1 = *x - xsize / 2 - 1, x2 = *x + xsize / 2 + 1;
     auto open = [&](int gy, int gx) {
-        return gen_in_array(gy, gx) && gen_feat_is(cave[gy][gx].feature, FF_FLOOR);
+        return gen_in_level(gy, gx) && gen_feat_is(cave[gy][gx].feature, FF_FLOOR);
     };
     bool state = open(y2, x1 - 1);
     int changes = 0;
@@ -141,7 +150,7 @@ bool reserve_room_blocks(const worldpos *wpos, int xsize, int ysize, bool crowd,
     if (changes != 0 && changes != 2)
         for (int gy = y1; gy <= y2; gy++)
             for (int gx = x1; gx <= x2; gx++)
-                if (gen_in_array(gy, gx))
+                if (gen_in_level(gy, gx))
                     place_random_floor(wpos, gy, gx);
     return true;
 }
@@ -168,7 +177,7 @@ void place_nearby_traps(const worldpos *wpos, int y, int x, int dy, int dx, int 
     for (int i = 0; i < n; i++)
         for (int guard = 0; guard < 100; guard++) {
             int ty = y - dy + rand_int(2 * dy + 1), tx = x - dx + rand_int(2 * dx + 1);
-            if (!gen_in_array(ty, tx))
+            if (!gen_in_level(ty, tx))
                 continue;
             place_random_trap(wpos, ty, tx);
             break;
@@ -181,7 +190,7 @@ void scatter_room_treasure(const worldpos *wpos, int y, int x, int n, int Ind)
         int tries = 0;
         for (int guard = 0; tries < 11 && guard < 200; guard++) {
             int ty = y - 2 + rand_int(5), tx = x - 3 + rand_int(7);
-            if (!gen_in_array(ty, tx))
+            if (!gen_in_level(ty, tx))
                 continue;
             tries++;
             grid_cell_type *c = cell_at(wpos, ty, tx);
@@ -221,7 +230,7 @@ void mark_room_flood(const worldpos *wpos, int x, int y, bool lit, int x1, int y
     while (top > 0) {
         gen_coord g = stack[--top];
         int gy = g.y, gx = g.x;
-        if (!gen_in_array(gy, gx))
+        if (!gen_in_level(gy, gx))
             continue;
         grid_cell_type *c = &cave[gy][gx];
         if (c->info & CELL_ROOM)
@@ -240,7 +249,8 @@ void mark_room_flood(const worldpos *wpos, int x, int y, bool lit, int x1, int y
         for (int dy = -1; dy <= 1; dy++)
             for (int dx = -1; dx <= 1; dx++) {
                 int ny = gy + dy, nx = gx + dx;
-                if ((!dy && !dx) || nx < x1 || nx > x2 || ny < y1 || ny > y2 || !gen_in_array(ny, nx))
+                if ((!dy && !dx) || nx < x1 || nx > x2 || ny < y1 || ny > y2 ||
+                    !gen_in_level(ny, nx))
                     continue;
                 if (cave[ny][nx].info & CELL_ROOM)
                     continue;
@@ -568,7 +578,7 @@ static void build_circular_room(const worldpos *wpos, int by, int bx)
             if (d == r)
                 room_set_feat(wpos, y, x, outer_wall_feature);
             else
-                place_random_floor(wpos, y, x);
+                room_random_floor(wpos, y, x);
         }
 }
 
@@ -592,7 +602,7 @@ static void build_shaped_room(const worldpos *wpos, int by, int bx, int Ind)
                            approx_distance(yc, xc, y, x) > 2))
                 room_set_feat(wpos, y, x, outer_wall_feature);
             else
-                place_random_floor(wpos, y, x);
+                room_random_floor(wpos, y, x);
         }
     mark_room_flood(wpos, xc, yc, lit, xc - r - 1, yc - r - 1, xc + r + 1, yc + r + 1);
     for (int y = yc - 2; y <= yc + 2; y++)

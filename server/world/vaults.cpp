@@ -26,11 +26,12 @@
 
 // ---------------------------------------------------------------------------
 // Grid access shared by the builders: every write goes through these, so no
-// room, however placed, reaches past the inner part of the grid array.
+// room, however placed, reaches past the floor's border (past the grid
+// array's inner part when no floor is being built).
 
 static grid_cell_type *vault_cell(const worldpos *wpos, int y, int x)
 {
-    if (!gen_in_array(y, x))
+    if (!gen_in_level(y, x))
         return nullptr;
     level_cave cave = gen_level_cave(wpos);
     return cave ? &cave[y][x] : nullptr;
@@ -79,14 +80,14 @@ static int vault_depth(const worldpos *wpos)
 
 static void vault_trap(const worldpos *wpos, int y, int x)
 {
-    if (gen_in_array(y, x))
+    if (gen_in_level(y, x))
         place_random_trap(wpos, y, x);
 }
 
 // One sleeping level monster with its group, drawn level higher than now.
 static void vault_monster(const worldpos *wpos, int y, int x, int raise)
 {
-    if (!gen_in_array(y, x))
+    if (!gen_in_level(y, x))
         return;
     int16_t saved = spawn_level;
     spawn_level = (int16_t)std::clamp(spawn_level + raise, 0, 32767);
@@ -97,7 +98,7 @@ static void vault_monster(const worldpos *wpos, int y, int x, int raise)
 static void vault_object(const worldpos *wpos, int y, int x, int raise, bool good, bool great,
                          int Ind)
 {
-    if (!gen_in_array(y, x))
+    if (!gen_in_level(y, x))
         return;
     int16_t saved = object_generation_level;
     object_generation_level = (int16_t)std::clamp(object_generation_level + raise, 0, 32767);
@@ -257,7 +258,7 @@ static bool build_pit_walls(const worldpos *wpos, int by, int bx, int *yc, int *
 
 static void place_pit_monster(const worldpos *wpos, int y, int x, int r_idx)
 {
-    if (gen_in_array(y, x) && r_idx > 0)
+    if (gen_in_level(y, x) && r_idx > 0)
         place_monster_with_company(wpos, y, x, r_idx, false, false, 0, 0);
 }
 

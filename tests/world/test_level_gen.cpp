@@ -451,3 +451,75 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryRoomKind, ::testing::Range(0, (int)ROOM_KIN
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "room" + std::to_string(info.param);
                          });
+
+namespace {
+
+// What of a floor smaller than the grid array lies on or past its border:
+// the border stays permanent rock, with no monster, object or special on it
+// (a room beside it may take it for its wall and light it); what lies beyond
+// it is no part of the floor and stays bare permanent rock; no monster or
+// object of the level stands outside the floor's inner part.
+std::string outside_the_border(const worldpos &w, level_cave cave)
+{
+    stack_floor_type *fl = find_stack_floor(&w);
+    int h = fl->height, wd = fl->width;
+    char buf[200];
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            if (y >= 1 && y <= h - 2 && x >= 1 && x <= wd - 2)
+                continue;
+            const grid_cell_type *c = &cave[y][x];
+            bool beyond = y >= h || x >= wd;
+            if (c->feature != FEAT_PERM_SOLID || c->occupant || c->first_object || c->specials ||
+                (beyond && (c->info & (CELL_ROOM | CELL_VAULT | CELL_PERMANENT_VAULT)))) {
+                std::snprintf(buf, sizeof buf,
+                              "grid (%d,%d) of a %d by %d floor: feature %d, info 0x%x, occupant "
+                              "%d, object %d",
+                              y, x, h, wd, (int)c->feature, (unsigned)c->info, (int)c->occupant,
+                              (int)c->first_object);
+                return buf;
+            }
+        }
+    for (int m = 1; m < m_max; m++) {
+        const monster_type &mon = monster_list[m];
+        if (mon.r_idx && mon.wpos == w && (mon.my < 1 || mon.my > h - 2 || mon.mx < 1 || mon.mx > wd - 2)) {
+            std::snprintf(buf, sizeof buf, "monster %d at (%d,%d) of a %d by %d floor", m,
+                          mon.my, mon.mx, h, wd);
+            return buf;
+        }
+    }
+    for (int o = 1; o < o_max; o++) {
+        const object_type &obj = o_list[o];
+        if (obj.k_idx && obj.wpos == w && !obj.held_by_monster &&
+            (obj.iy < 1 || obj.iy > h - 2 || obj.ix < 1 || obj.ix > wd - 2)) {
+            std::snprintf(buf, sizeof buf, "object %d at (%d,%d) of a %d by %d floor", o, obj.iy,
+                          obj.ix, h, wd);
+            return buf;
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+// Rooms, vaults, pits, nests and caves drawn near the border of a small
+// floor are cut off by it as by the grid array's own edge.
+TEST_P(EveryRoomKind, ASmallFloorKeepsItsRoomsInsideItsBorder)
+{
+    forced_room_kind = GetParam();
+    worldpos top = {3, 1, 0};
+    adddungeon(&top, 1, 127, d_info[1].flags1 | DF1_SMALL, d_info[1].flags2, nullptr, nullptr,
+               false, 0);
+    ASSERT_NE(wild_grid[1][3].dungeon, nullptr);
+    wild_grid[1][3].dungeon->kind = 1;
+    for (int depth = 5; depth <= 127; depth += 4) {
+        worldpos w = {3, 1, (int16_t)-depth};
+        level_cave cave = generate(w, 6151u * (uint32_t)depth + (uint32_t)GetParam());
+        ASSERT_NE(cave, nullptr);
+        std::string why = outside_the_border(w, cave);
+        if (why.empty())
+            why = check_level(w, cave);
+        ASSERT_EQ(why, "") << "room kind " << GetParam() << " depth " << depth;
+        free_level_cave(&w);
+    }
+}
