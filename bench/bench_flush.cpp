@@ -7,6 +7,7 @@
 #include "core/packets_out.h"
 #include "core/sockbuf.h"
 #include "player/player.h"
+#include "support/playing_connection.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -26,13 +27,10 @@ void BM_FlushFullMaps(benchmark::State &state)
     connections = conns.data();
     max_connections = CLIENTS;
     for (int i = 0; i < CLIENTS; i++) {
-        connection_type *c = &conns[i];
-        sockbuf_init(&c->reliable_queue, -1, QUEUE_BUF_SIZE,
-                     SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-        sockbuf_init(&c->write_buf, 100 + i, WRITE_BUF_SIZE, SOCKBUF_WRITABLE);
+        // A descriptor number that is never open: the flush goes to the stream.
+        connection_type *c = open_playing_connection(
+            i, {.char_name = "Flusher", .real_name = "flush", .conn_id = i, .write_sock = 100 + i});
         sockbuf_attach_memory(&c->write_buf, &streams[i]);
-        c->state = CS_PLAY;
-        c->conn_id = i;
         player_type *p = alloc_player_record();
         p->conn = i;
         // A varied map, so the rows are not one long run each.
@@ -64,8 +62,7 @@ void BM_FlushFullMaps(benchmark::State &state)
     for (int i = 0; i < CLIENTS; i++) {
         free_player_record(Players_real[i + 1]);
         Players_real[i + 1] = nullptr;
-        sockbuf_cleanup(&conns[i].reliable_queue);
-        sockbuf_cleanup(&conns[i].write_buf);
+        close_playing_connection(i);
     }
     NumPlayers = 0;
     connections = saved;

@@ -12,11 +12,11 @@
 #include "object/object_magic.h"
 #include "object/random_artifact.h"
 #include "object/tval.h"
-#include "player/bonuses.h"
 #include "player/player.h"
-#include "world/cave.h"
+#include "support/game_data_file.h"
 #include "world/worldpos.h"
 
+#include "bench_character.h"
 #include "quiet_stdout.h"
 
 #include <benchmark/benchmark.h>
@@ -33,22 +33,10 @@ bool load_shipped_items()
     if (loaded)
         return loaded > 0;
     loaded = -1;
-    struct file { const char *name; void (*alloc)(); int (*parse)(FILE *, char *); };
-    const file files[] = {{"k_info.txt", alloc_k_info, parse_k_info},
-                          {"a_info.txt", alloc_a_info, parse_a_info},
-                          {"e_info.txt", alloc_e_info, parse_e_info}};
-    for (const file &f : files) {
-        std::string path = std::string(QUORVEX_SOURCE_DIR) + "/lib/game/" + f.name;
-        FILE *fp = std::fopen(path.c_str(), "r");
-        if (!fp)
-            return false;
-        f.alloc();
-        char buf[1024];
-        int err = f.parse(fp, buf);
-        std::fclose(fp);
-        if (err)
-            return false;
-    }
+    if (!load_game_file(alloc_k_info, parse_k_info, "k_info.txt") ||
+        !load_game_file(alloc_a_info, parse_a_info, "a_info.txt") ||
+        !load_game_file(alloc_e_info, parse_e_info, "e_info.txt"))
+        return false;
     reset_server_opts();
     loaded = 1;
     return true;
@@ -108,15 +96,7 @@ void BM_bonus_rebuild_magic_in_every_slot(benchmark::State &state)
         state.SkipWithError("the shipped item files cannot be read");
         return;
     }
-    alloc_level_cave(&bench_town);
-    player_type *p = alloc_player_record();
-    p->wpos = bench_town;
-    p->py = 10;
-    p->px = 10;
-    p->lev = 30;
-    p->conn = 1;
-    for (int i = 0; i < STAT_COUNT; i++)
-        p->stat_max[i] = p->stat_cur[i] = 18 + 40;
+    player_type *p = bench_character(bench_town);
     const int kinds[INVEN_TOTAL - INVEN_WIELD][2] = {
         {23, 7}, {19, 13}, {45, 24}, {45, 28}, {40, 5}, {39, 1}, {37, 4},
         {35, 1}, {34, 1}, {32, 1}, {31, 1},  {30, 1}, {17, 1}, {39, 0}};
@@ -135,17 +115,7 @@ void BM_bonus_rebuild_magic_in_every_slot(benchmark::State &state)
         }
         p->inventory[slot] = o;
     }
-    int saved = NumPlayers;
-    Players_real[1] = p;
-    NumPlayers = 1;
-    for (auto _ : state) {
-        recompute_player_bonuses(1);
-        benchmark::DoNotOptimize(p->pspeed);
-    }
-    Players_real[1] = nullptr;
-    NumPlayers = saved;
-    free_player_record(p);
-    free_level_cave(&bench_town);
+    time_bonus_rebuilds(state, p);
 }
 BENCHMARK(BM_bonus_rebuild_magic_in_every_slot);
 

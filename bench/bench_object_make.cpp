@@ -16,6 +16,7 @@
 #include "world/world_tables.h"
 
 #include "quiet_stdout.h"
+#include "shipped_objects.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -33,20 +34,10 @@ bool prepare()
     if (state)
         return state > 0;
     state = -1;
-    static std::string log = "/tmp/quorvex_bench_object_make." + std::to_string(getpid()) + ".log";
-    log_open_at(log.c_str());
-    unlink(log.c_str());
-    if (!load_game_file(alloc_f_info, parse_f_info, "f_info.txt") ||
-        !load_game_file(alloc_k_info, parse_k_info, "k_info.txt") ||
-        !load_game_file(alloc_a_info, parse_a_info, "a_info.txt") ||
-        !load_game_file(alloc_e_info, parse_e_info, "e_info.txt") ||
-        !load_game_file(alloc_r_info, parse_r_info, "r_info.txt"))
+    open_scratch_log("object_make");
+    if (!load_object_files())
         return false;
-    reset_server_opts();
-    init_other_arrays();
-    init_alloc_tables();
-    for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
-        world_feature_flags[i] = f_info[i].flags;
+    prepare_object_tables();
     alloc_level_cave(&bench_level);
     level_cave cave = find_level_cave(&bench_level);
     if (!cave)

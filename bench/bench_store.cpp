@@ -20,6 +20,7 @@
 #include "world/world_tables.h"
 
 #include "quiet_stdout.h"
+#include "shipped_objects.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -33,26 +34,15 @@ bool prepare()
     if (state)
         return state > 0;
     state = -1;
-    static std::string log = "/tmp/quorvex_bench_store." + std::to_string(getpid()) + ".log";
-    log_open_at(log.c_str());
-    unlink(log.c_str());
-    if (!load_game_file(alloc_f_info, parse_f_info, "f_info.txt") ||
-        !load_game_file(alloc_k_info, parse_k_info, "k_info.txt") ||
-        !load_game_file(alloc_a_info, parse_a_info, "a_info.txt") ||
-        !load_game_file(alloc_e_info, parse_e_info, "e_info.txt") ||
-        !load_game_file(alloc_r_info, parse_r_info, "r_info.txt") ||
-        !load_game_file(alloc_d_info, parse_d_info, "d_info.txt") ||
+    open_scratch_log("store");
+    if (!load_object_files() || !load_game_file(alloc_d_info, parse_d_info, "d_info.txt") ||
         !load_game_file(alloc_ba_info, parse_ba_info, "ba_info.txt") ||
         !load_game_file(alloc_ow_info, parse_ow_info, "ow_info.txt") ||
         !load_game_file(alloc_st_info, parse_st_info, "st_info.txt"))
         return false;
     static std::string game = std::string(QUORVEX_SOURCE_DIR) + "/lib/game";
     lib_dir_game = game.data();
-    reset_server_opts();
-    init_other_arrays();
-    init_alloc_tables();
-    for (int i = 0; i < WORLD_FEATURE_COUNT; i++)
-        world_feature_flags[i] = f_info[i].flags;
+    prepare_object_tables();
     quiet_stdout quiet;
     reset_world_grid();
     state = 1;

@@ -42,6 +42,7 @@
 #include "player/birth.h"
 #include "player/pending.h"
 #include "player/player.h"
+#include "support/playing_connection.h"
 
 #include <algorithm>
 #include <array>
@@ -184,27 +185,13 @@ void set_up_game(uint32_t seed)
 
 void add_player(int n, memory_stream_type *stream)
 {
-    connection_type *c = &connections[n - 1];
-    std::memset(c, 0, sizeof *c);
-    sockbuf_init(&c->read_buf, -1, READ_BUF_SIZE, SOCKBUF_READABLE | SOCKBUF_WRITABLE);
-    // A descriptor number that is never open: the flush goes to the stream.
-    sockbuf_init(&c->write_buf, 5000 + n, WRITE_BUF_SIZE, SOCKBUF_WRITABLE);
-    sockbuf_attach_memory(&c->write_buf, stream);
-    sockbuf_init(&c->reliable_queue, -1, QUEUE_BUF_SIZE,
-                 SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-    sockbuf_init(&c->command_queue, -1, QUEUE_BUF_SIZE,
-                 SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
     char account[32], name[32];
     std::snprintf(account, sizeof account, "Walker%d", n);
     std::snprintf(name, sizeof name, "Walker%d", n);
-    c->nick = string_duplicate(account);
-    c->real_name = string_duplicate("walk");
-    c->addr = string_duplicate("127.0.0.1");
-    c->host = string_duplicate("localhost");
-    c->char_name = string_duplicate(name);
-    c->conn_id = n;
-    connections_in_use++;
-    set_connection_state(n - 1, CS_PLAY, TIMEOUT_PLAY);
+    // A descriptor number that is never open: the flush goes to the stream.
+    connection_type *c = open_playing_connection(
+        n - 1, {.char_name = name, .real_name = "walk", .nick = account, .conn_id = n, .write_sock = 5000 + n});
+    sockbuf_attach_memory(&c->write_buf, stream);
     int32_t stats[6] = {10, 10, 10, 10, 10, 10};
     const char *why = nullptr;
     if (!login_character(n, account, name, n - 1, n % 10, n % 12, 1, stats, &why)) {

@@ -1,4 +1,5 @@
 #include "support/fuzz_fixture.h"
+#include "support/playing_connection.h"
 
 #include "core/bans.h"
 #include "core/connection.h"
@@ -327,23 +328,9 @@ void fuzz_start_game()
 // it: a new character on the town level.
 static void add_playing_connection(memory_stream_type *stream, int16_t energy)
 {
-    connection_type *c = &connections[0];
-    std::memset(c, 0, sizeof *c);
-    sockbuf_init(&c->read_buf, -1, READ_BUF_SIZE, SOCKBUF_READABLE | SOCKBUF_WRITABLE);
+    connection_type *c =
+        open_playing_connection(0, {.char_name = "Fuzz", .real_name = "fuzz", .conn_id = 1});
     sockbuf_attach_memory(&c->read_buf, stream);
-    sockbuf_init(&c->write_buf, -1, WRITE_BUF_SIZE, SOCKBUF_WRITABLE);
-    sockbuf_init(&c->reliable_queue, -1, QUEUE_BUF_SIZE,
-                 SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-    sockbuf_init(&c->command_queue, -1, QUEUE_BUF_SIZE,
-                 SOCKBUF_READABLE | SOCKBUF_WRITABLE | SOCKBUF_LOCKED);
-    c->nick = string_duplicate("Acct");
-    c->real_name = string_duplicate("fuzz");
-    c->addr = string_duplicate("127.0.0.1");
-    c->host = string_duplicate("localhost");
-    c->char_name = string_duplicate("Fuzz");
-    c->conn_id = 1;
-    connections_in_use++;
-    set_connection_state(0, CS_PLAY, TIMEOUT_PLAY);
 
     int32_t stats[6] = {10, 10, 10, 10, 10, 10};
     const char *why = nullptr;

@@ -23,6 +23,7 @@
 #include "core/maintenance.h"
 #include "core/message.h"
 #include "core/mind_link.h"
+#include "core/net_server.h"
 #include "core/player_texts.h"
 #include "core/rand.h"
 #include "core/server_packets.h"
@@ -1225,6 +1226,34 @@ static int32_t receive_client_packet(int32_t ind)
         return no_player(ind);
     receipt_type r = {ind, Ind, acting_player(Ind, row->link), sockbuf_position(rb), row};
     return row->handler(&r);
+}
+
+bool keep_waiting_walk(int32_t ind)
+{
+    connection_type *c = &connections[ind];
+    sockbuf_type *q = &c->command_queue;
+    if (q->len != 2 || q->buf[0] != PKT_WALK || !valid_step(q->buf[1]) || c->state != CS_PLAY ||
+        c->conn_id == -1 || c->read_buf.len != 0 || !c->read_buf.buf || c->read_buf.size < 2)
+        return false;
+    const receiver_type *row = receiver_by_type[PKT_WALK];
+    int Ind = own_player(ind);
+    if (playing_handlers[PKT_WALK] != receive_client_packet || !row || row->handler != receive_walk ||
+        !Ind)
+        return false;
+    player_type *p = Players_real[Ind];
+    // A walk a mind link passes on is his partner's, whose energy decides.
+    bool linked = row->link && p->esp_link_type && p->esp_link && (p->esp_link_flags & row->link);
+    if (linked || p->running || p->resting || has_energy(Ind))
+        return false;
+    // What the pass would leave: the walk taken out of the queue, read, and
+    // put back as it was; the connection active; a repeated command ended.
+    if (p->command_rep)
+        p->command_rep = -1;
+    c->idle_count = 0;
+    c->activity_turn = turn;
+    q->dropped += q->len;
+    c->read_buf.dropped += q->len;
+    return true;
 }
 
 void install_client_packet_handlers(packet_handler_type table[256])

@@ -26,6 +26,16 @@ constexpr int OPTION_AUTO_AWAY = 28;
 struct player_type;
 int8_t *client_option_field(player_type *p, int index);
 
+// The pass over a connection's queued commands for the common case of a
+// player who walks faster than his energy comes: when the queue holds one
+// walk and nothing else, and the walk must wait again (its player, who acts
+// for himself, has too little energy, neither runs nor rests), carries out
+// what the pass would do for it (the walk read and put back as it was, the
+// connection marked active, a repeated command ended) without decoding it,
+// and returns true. Returns false, having changed nothing, in every other
+// case: the pass itself then reads the queue.
+bool keep_waiting_walk(int32_t ind);
+
 // Empties the command queue of the player's connection and drops his pending
 // spell.
 void clear_queued_commands(int Ind);

@@ -1,5 +1,6 @@
 #include "core/dispatch.h"
 
+#include "core/client_packets.h"
 #include "core/connection.h"
 #include "core/format.h"
 #include "core/log.h"
@@ -144,6 +145,8 @@ int32_t process_packets(int32_t ind)
 {
     connection_type *c = &connections[ind];
     sockbuf_clear(&c->read_buf);
+    if (keep_waiting_walk(ind))
+        return HANDLER_WAIT;
     if (c->command_queue.len > 0) {
         if (sockbuf_write(&c->read_buf, c->command_queue.buf, c->command_queue.len) !=
             c->command_queue.len) {

@@ -390,53 +390,19 @@ static void regenerate_monsters()
 
 // Every tenth turn each player's grid is drawn again for all who see it; the
 // players take turns, a tenth of them each turn, so that no one turn draws
-// every grid for every viewer. Viewer by viewer, so that each viewer's record
-// is read once for all the grids due; each viewer gets them in the order of
-// the players' indices. The grids due are copied out first: a redraw moves
-// nobody, and the players' records would otherwise be read again for every
-// viewer.
+// every grid for every viewer. The grids due are copied out first: a redraw
+// moves nobody, and the players' records would otherwise be read again for
+// every viewer.
 static void redraw_due_player_grids()
 {
-    struct due_grid {
-        worldpos wpos;
-        int16_t y, x;
-    };
-    static due_grid due[MAX_PLAYERS];
+    static level_grid_type due[MAX_PLAYERS];
     int count = 0;
-    for (int i = 1; i <= NumPlayers; i++)
+    for (int i = 1; i <= NumPlayers && count < MAX_PLAYERS; i++)
         if (player_in_play(i) && turn_is(10, i % 10)) {
             const player_type *p = Players_real[i];
             due[count++] = {p->wpos, p->py, p->px};
         }
-    if (!count)
-        return;
-    hold_player_look_memo(true);
-    for (int v = 1; v <= NumPlayers; v++) {
-        // The next viewer's marks of the grids due are on the way while this
-        // one's are drawn.
-        if (v < NumPlayers && Players_real[v + 1]) {
-            const player_type *next = Players_real[v + 1];
-            prefetch_grid_view(next, -1, -1);
-            for (int k = 0; k < count; k++)
-                if (due[k].y >= 0 && due[k].y < MAX_HGT && due[k].x >= 0 && due[k].x < MAX_WID)
-                    __builtin_prefetch(&next->cave_flag[due[k].y][due[k].x]);
-        }
-        player_type *viewer = Players_real[v];
-        if (!viewer)
-            continue;
-        const worldpos at = viewer->wpos;
-        level_cave cave = nullptr;
-        bool cave_found = false;
-        for (int k = 0; k < count; k++)
-            if (at == due[k].wpos) {
-                if (!cave_found) {
-                    cave = find_level_cave(&at);
-                    cave_found = true;
-                }
-                redraw_grid_of_level(v, cave, due[k].y, due[k].x);
-            }
-    }
-    hold_player_look_memo(false);
+    redraw_grids_for_their_viewers(due, count);
 }
 
 void game_tick()

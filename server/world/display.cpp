@@ -349,6 +349,40 @@ void hold_player_look_memo(bool hold)
     }
 }
 
+// The part of player q_idx's look that every viewer shares, worked out once
+// while the memo is held. Only for a player whose look draws no random
+// number (no form, no black breath).
+static const player_look_memo_type &shared_player_look(int q_idx, const player_type *q)
+{
+    player_look_memo_type &m = player_look_memo[q_idx];
+    if (m.stamp != player_look_memo_stamp) {
+        m.stamp = player_look_memo_stamp;
+        m.a = player_color(q_idx);
+        m.plain = q->fruit_bat ? 'b' : '@';
+        m.with_health = m.plain;
+        health_symbol(q, &m.with_health);
+    }
+    return m;
+}
+
+// What the viewer p adds to the shared look of q: a blood bond's colour, a
+// dungeon master's mana digit.
+static void viewer_player_look(const player_type *p, const player_type *q,
+                               const player_look_memo_type &m, uint8_t *ap, char *cp)
+{
+    uint8_t a = m.a;
+    if (p->blood_bond && p->blood_bond == q->id)
+        a |= 0x20;
+    char ch = m.with_health;
+    if (p->admin_dm) {
+        ch = m.plain;
+        if (!mana_symbol(q, &ch))
+            health_symbol(q, &ch);
+    }
+    *ap = a;
+    *cp = ch;
+}
+
 // How the viewer p sees the player q_idx on grid y, x (who stands in his
 // view): *ap and *cp come in as the look of the grid beneath, which a form
 // whose race is clear lets show through.
@@ -359,23 +393,7 @@ static void player_look(int Ind, player_type *p, int q_idx, int y, int x, uint8_
     uint8_t a;
     char ch = *cp;
     if (player_look_memo_held && !form && !q->black_breath && q_idx < MAX_PLAYERS) {
-        player_look_memo_type &m = player_look_memo[q_idx];
-        if (m.stamp != player_look_memo_stamp) {
-            m.stamp = player_look_memo_stamp;
-            m.a = player_color(q_idx);
-            m.plain = q->fruit_bat ? 'b' : '@';
-            m.with_health = m.plain;
-            health_symbol(q, &m.with_health);
-        }
-        a = m.a;
-        if (p->blood_bond && p->blood_bond == q->id)
-            a |= 0x20;
-        ch = m.with_health;
-        if (p->admin_dm) {
-            ch = m.plain;
-            if (!mana_symbol(q, &ch))
-                health_symbol(q, &ch);
-        }
+        viewer_player_look(p, q, shared_player_look(q_idx, q), &a, &ch);
     } else {
         a = player_color(q_idx);
         if (form) {
@@ -403,17 +421,27 @@ static void player_look(int Ind, player_type *p, int q_idx, int y, int x, uint8_
 // no random number (the viewer's hallucination, a shimmering feature) and
 // call no grid special's own drawing. Then the player alone is drawn, with
 // the same result and the same draws as the whole look.
+// The player who stands on the grid and would cover it for any viewer who
+// sees him (seen_player_covers_grid without the viewer), 0 when none would.
+static int player_covering_grid(const grid_cell_type *c, int f)
+{
+    int who = c->occupant;
+    if (who >= 0 || -who > NumPlayers || -who >= MAX_PLAYERS)
+        return 0;
+    const player_type *q = player_at_index(-who);
+    if (!q || form_race(q))
+        return 0;
+    if (feature_has_flag(f, FF_ATTR_MULTI) && !c->effect)
+        return 0;
+    return feature_lets_sight_pass(f) || !c->specials ? -who : 0;
+}
+
 static bool seen_player_covers_grid(const player_type *p, const grid_cell_type *c, int f)
 {
     int who = c->occupant;
     if (who >= 0 || -who > NumPlayers || -who >= MAX_PLAYERS || !p->play_vis[-who] || p->image)
         return false;
-    const player_type *q = player_at_index(-who);
-    if (!q || form_race(q))
-        return false;
-    if (feature_has_flag(f, FF_ATTR_MULTI) && !c->effect)
-        return false;
-    return feature_lets_sight_pass(f) || !c->specials;
+    return player_covering_grid(c, f) != 0;
 }
 
 // The look of a grid of the player's level (in memory, the grid inside it):
@@ -669,14 +697,6 @@ void redraw_grid(int Ind, int y, int x)
     redraw_panel_grid(Ind, p, find_level_cave(&p->wpos), y, x);
 }
 
-void redraw_grid_of_level(int Ind, level_cave cave, int y, int x)
-{
-    player_type *p = player_at_index(Ind);
-    if (!p || !in_panel(p, y, x))
-        return;
-    redraw_panel_grid(Ind, p, cave, y, x);
-}
-
 bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
 {
     player_type *p = player_at_index(Ind);
@@ -728,6 +748,126 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         if (p && p->wpos == *wpos && in_panel(p, y, x))
             redraw_panel_grid(i, p, cave, y, x);
     }
+}
+
+void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
+{
+    if (count <= 0)
+        return;
+    if (count > MAX_PLAYERS)
+        count = MAX_PLAYERS;
+    hold_player_look_memo(true);
+    // What every viewer shares of each grid, worked out once for the pass
+    // (a redraw moves nobody): its level's grids, and the player whose look
+    // covers it for a viewer who sees him, with that look.
+    struct shared_grid_type {
+        level_cave cave;
+        int q;   // 0: no player covers the grid for every viewer alike
+        const player_type *qp;
+        const player_look_memo_type *look;
+    };
+    static shared_grid_type shared[MAX_PLAYERS];
+    for (int k = 0; k < count; k++) {
+        shared_grid_type &s = shared[k];
+        s = {find_level_cave(&grids[k].wpos), 0, nullptr, nullptr};
+        int y = grids[k].y, x = grids[k].x;
+        if (!s.cave || !in_cave(y, x))
+            continue;
+        const grid_cell_type *c = &s.cave[y][x];
+        int q = player_covering_grid(c, c->feature);
+        const player_type *qp = q ? player_at_index(q) : nullptr;
+        if (!qp || qp->black_breath)
+            continue;
+        s.q = q;
+        s.qp = qp;
+        s.look = &shared_player_look(q, qp);
+    }
+    // Which viewers show which grids: each viewer's level and panel are read
+    // once, into columns, and matched against each grid in one run over the
+    // columns. Most viewers of a crowded level have most of the grids off
+    // their screen; their records are not read again.
+    static int16_t wx[MAX_PLAYERS], wy[MAX_PLAYERS], wz[MAX_PLAYERS], row_min[MAX_PLAYERS],
+        row_max[MAX_PLAYERS], col_min[MAX_PLAYERS], col_max[MAX_PLAYERS];
+    int viewers = std::min(NumPlayers, MAX_PLAYERS - 1);
+    for (int v = 1; v <= viewers; v++) {
+        if (v + PREFETCH_AHEAD <= viewers)
+            prefetch_grid_view(player_at_index(v + PREFETCH_AHEAD), -1, -1);
+        const player_type *p = player_at_index(v);
+        int i = v - 1;
+        if (!p) {
+            // A panel no grid lies in.
+            wx[i] = wy[i] = wz[i] = 0;
+            row_min[i] = col_min[i] = 1;
+            row_max[i] = col_max[i] = 0;
+            continue;
+        }
+        wx[i] = p->wpos.wx;
+        wy[i] = p->wpos.wy;
+        wz[i] = p->wpos.wz;
+        row_min[i] = p->panel_row_min;
+        row_max[i] = p->panel_row_max;
+        col_min[i] = p->panel_col_min;
+        col_max[i] = p->panel_col_max;
+    }
+    // Bit k % 64 of shown[k / 64][v - 1]: viewer v shows grid k.
+    static uint64_t shown[(MAX_PLAYERS + 63) / 64][MAX_PLAYERS];
+    int blocks = (count + 63) / 64;
+    for (int b = 0; b < blocks; b++)
+        std::fill(shown[b], shown[b] + viewers, 0);
+    for (int k = 0; k < count; k++) {
+        const level_grid_type &g = grids[k];
+        uint64_t *bits = shown[k / 64];
+        int bit = k % 64;
+        for (int i = 0; i < viewers; i++)
+            bits[i] |= (uint64_t)((wx[i] == g.wpos.wx) & (wy[i] == g.wpos.wy) &
+                                  (wz[i] == g.wpos.wz) & (row_min[i] <= g.y) &
+                                  (g.y <= row_max[i]) & (col_min[i] <= g.x) & (g.x <= col_max[i]))
+                       << bit;
+    }
+    // The grids viewer v shows, in their order.
+    auto for_each_shown = [&](int v, auto &&draw) {
+        for (int b = 0; b < blocks; b++)
+            for (uint64_t bits = shown[b][v - 1]; bits; bits &= bits - 1)
+                draw(b * 64 + __builtin_ctzll(bits));
+    };
+    for (int v = 1; v <= viewers; v++) {
+        // The next viewer's marks of the grids he shows are on the way while
+        // this one's are drawn.
+        if (v < viewers) {
+            const player_type *next = player_at_index(v + 1);
+            for_each_shown(v + 1, [&](int k) {
+                if (shared[k].q)
+                    __builtin_prefetch(&next->play_vis[shared[k].q]);
+                __builtin_prefetch(&next->cave_flag[grids[k].y][grids[k].x]);
+            });
+        }
+        player_type *p = player_at_index(v);
+        for_each_shown(v, [&](int k) {
+            int y = grids[k].y, x = grids[k].x;
+            const shared_grid_type &s = shared[k];
+            // A viewer who sees the player there, and sees him as everyone
+            // does (no hallucination), is shown the shared look with his own
+            // touches: what grid_look gives him, without working it out.
+            bool own = y == p->py && x == p->px;
+            if (!s.q || own || !p->play_vis[s.q] || p->image) {
+                redraw_panel_grid(v, p, s.cave, y, x);
+                return;
+            }
+            int slot = cache_index(p, y, x);
+            if (slot < 0)
+                return;
+            uint8_t a;
+            char ch;
+            viewer_player_look(p, s.qp, *s.look, &a, &ch);
+            screen_cell_type *cell = &p->screen_cache[slot];
+            if (cell->a == a && cell->c == ch)
+                return;
+            cell->a = a;
+            cell->c = ch;
+            send_map_grid(v, x - p->panel_col_prt, y - p->panel_row_prt, a, ch);
+        });
+    }
+    hold_player_look_memo(false);
 }
 
 void send_full_map(int Ind)

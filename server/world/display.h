@@ -27,10 +27,17 @@ void hold_player_look_memo(bool hold);
 // Whether the grid lies inside the player's map panel.
 bool in_panel(const player_type *p, int y, int x);
 void redraw_grid(int Ind, int y, int x);
-// redraw_grid for a viewer of the level whose grids are cave, found by the
-// caller once for many grids of the viewer's own level.
-void redraw_grid_of_level(int Ind, level_cave cave, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
+// One grid of a level.
+struct level_grid_type {
+    worldpos wpos;
+    int16_t y, x;
+};
+// redraw_grid of each of the grids for every player on its level, viewer by
+// viewer (each viewer in index order gets the grids in their order), with
+// the look memo held: for a pass that changes no player, and whose grids
+// hold their occupants throughout. At most MAX_PLAYERS grids are drawn.
+void redraw_grids_for_their_viewers(const level_grid_type *grids, int count);
 // Asks the processor for what a redraw of the grid for the player reads
 // first (his level, his panel, and his mark of the grid when it lies on the
 // map), so that a pass over many players has these on the way while it works

@@ -13,7 +13,7 @@
 #include "player/pending.h"
 #include "player/player.h"
 #include "script/script_host.h"
-#include "playing_connection.h"
+#include "support/playing_connection.h"
 #include "support/fixtures.h"
 #include "world/cave.h"
 #include "world/worldpos.h"
@@ -56,7 +56,8 @@ struct client_packets_test : ::testing::Test {
 
     int add_player(int32_t slot, const char *name, int32_t id)
     {
-        connection_type *c = open_playing_connection(slot, name, "alice", "1.1.1.1", "box");
+        connection_type *c = open_playing_connection(
+            slot, {.char_name = name, .real_name = "alice", .addr = "1.1.1.1", .host = "box"});
         // The socket has nothing more to give: a short packet waits.
         sockbuf_attach_memory(&c->read_buf, &streams[slot]);
 
@@ -328,6 +329,56 @@ TEST_F(client_packets_test, a_waiting_walk_is_replaced_and_one_behind_another_co
     EXPECT_EQ(feed(0, {82, 0, 3}), 0);
     EXPECT_EQ(feed(0, {70, 2}), 1);
     EXPECT_EQ(queued(0), (bytes{82, 0, 3}));
+}
+
+// A walk queued for lack of energy goes through the queue's pass every turn
+// until the energy comes: each pass leaves what a full read of it leaves (the
+// same bytes queued, both buffers' stream positions two bytes on, the
+// connection active, a repeat ended), and the walk is taken once the energy
+// suffices; a runner, a rester or a mind link still get their own rules.
+TEST_F(client_packets_test, a_walk_waiting_for_energy_passes_the_queue_as_a_full_read_does)
+{
+    add_player(0, "Hero", 100);
+    player_type *p = Players_real[1];
+    connection_type *c = &connections[0];
+    const uint8_t walk[2] = {70, 6};
+    sockbuf_write(&c->command_queue, walk, 2);
+    p->energy = 100;
+    for (int pass = 1; pass <= 3; pass++) {
+        int64_t read_at = sockbuf_position(&c->read_buf),
+                queue_at = sockbuf_position(&c->command_queue);
+        c->idle_count = 7;
+        p->command_rep = pass == 2 ? 72 : 0;
+        turn = 2000 + pass;
+        EXPECT_EQ(process_packets(0), 0) << pass;
+        EXPECT_EQ(queued(0), (bytes{70, 6})) << pass;
+        EXPECT_EQ(sockbuf_position(&c->read_buf), read_at + 2) << pass;
+        EXPECT_EQ(sockbuf_position(&c->command_queue), queue_at + 2) << pass;
+        EXPECT_EQ(c->idle_count, 0) << pass;
+        EXPECT_EQ(c->activity_turn, 2000 + pass) << pass;
+        EXPECT_EQ(p->command_rep, pass == 2 ? -1 : 0) << pass;
+        EXPECT_EQ(p->energy, 100) << pass;
+        EXPECT_EQ(p->px, 5) << pass;
+    }
+
+    // A rest or a run is interrupted by the walk, which is dropped.
+    p->resting = 1;
+    EXPECT_EQ(process_packets(0), 1);
+    EXPECT_EQ(p->resting, 0);
+    EXPECT_TRUE(queued(0).empty());
+
+    // Moved by his partner, he waits for the partner's energy, not his own.
+    add_player(1, "Partner", 101);
+    player_type *partner = Players_real[2];
+    partner->energy = 100;
+    p->esp_link = 101;
+    p->esp_link_type = 1;
+    p->esp_link_flags = LINKF_MOVE;
+    p->energy = ENOUGH;
+    sockbuf_write(&c->command_queue, walk, 2);
+    EXPECT_EQ(process_packets(0), 0);
+    EXPECT_EQ(queued(0), (bytes{70, 6}));
+    EXPECT_EQ(p->energy, ENOUGH);
 }
 
 TEST_F(client_packets_test, walking_stops_a_run_and_cancels_a_repeat)

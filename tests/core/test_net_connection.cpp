@@ -9,7 +9,7 @@
 #include "data/config.h"
 #include "player/player.h"
 #include "script/script_host.h"
-#include "playing_connection.h"
+#include "support/playing_connection.h"
 #include "support/fixtures.h"
 #include "world/worldpos.h"
 
@@ -43,7 +43,8 @@ struct connection_table_test : ::testing::Test {
     int32_t add_player(int32_t slot, const char *name, const char *real_name, const char *addr,
                        worldpos pos = {0, 0, 0})
     {
-        connection_type *c = open_playing_connection(slot, name, real_name, addr, "box");
+        connection_type *c = open_playing_connection(
+            slot, {.char_name = name, .real_name = real_name, .addr = addr, .host = "box"});
 
         player_type *p = alloc_player_record();
         p->conn = slot;

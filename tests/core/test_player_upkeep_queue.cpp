@@ -4,7 +4,7 @@
 // connection reads from a memory stream, through the game turn.
 #include "../player/player_fixture.h"
 #include "core/client_packets.h"
-#include "playing_connection.h"
+#include "support/playing_connection.h"
 #include "core/connection.h"
 #include "core/dispatch.h"
 #include "core/memory.h"
@@ -39,7 +39,7 @@ protected:
         setup_playing_handlers();
         install_client_packet_handlers(playing_handlers);
 
-        connection_type *c = open_playing_connection(0, "Strider", "alice", "127.0.0.1", "localhost");
+        connection_type *c = open_playing_connection(0, {.char_name = "Strider", .real_name = "alice"});
         sockbuf_attach_memory(&c->read_buf, &stream);
         sockbuf_attach_memory(&c->write_buf, &stream);
 

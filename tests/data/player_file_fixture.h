@@ -20,6 +20,7 @@
 #include "player/player.h"
 #include "data/save_queue.h"
 #include "support/fixtures.h"
+#include "support/handmade_items.h"
 #include "support/restored.h"
 
 #include <cstring>
@@ -87,11 +88,10 @@ inline size_t find_bytes(const std::vector<uint8_t> &hay, const std::vector<uint
     return std::string::npos;
 }
 
-class PlayerFileTest : public ::testing::Test {
+class PlayerFileTest : public ::testing::Test, protected handmade_items {
 protected:
     temp_dir dir;
     std::string save_dir;
-    uint32_t name_at = 1;
     int k_sword = 0, k_potion = 0, k_ring = 0, k_sealed = 0;
     restored<char *> kept_save_path{lib_dir_save};
     restored<char *> kept_text_path{lib_dir_text};
@@ -151,23 +151,11 @@ protected:
 
     std::string log_text() { return read_file(dir.file("quorvex.log")); }
 
-    uint32_t put_name(char *block, const char *text)
-    {
-        uint32_t at = name_at;
-        std::strcpy(block + at, text);
-        name_at += (uint32_t)std::strlen(text) + 1;
-        return at;
-    }
-
     int add_kind(const char *name, int tval, int sval, int cost, int weight)
     {
-        int k = max_k_idx++;
-        object_kind_type *kind = &k_info[k];
-        kind->name_offset = put_name(k_name, name);
-        kind->tval = (uint8_t)tval;
-        kind->sval = (uint8_t)sval;
-        kind->cost = cost;
-        kind->weight = (int16_t)weight;
+        int k = new_kind(name, tval, sval);
+        k_info[k].cost = cost;
+        k_info[k].weight = (int16_t)weight;
         return k;
     }
 

@@ -387,7 +387,7 @@ inline bool wield_from_pack(proto_client &c, std::string *seen, const std::strin
         size_t mark = seen->size();
         return c.send(item_command(PKT_WIELD, e.label - 'a')) &&
                read_until(c, seen, [&](const std::string &t) { return t.find(told, mark) != std::string::npos; },
-                          5000);
+                          REPLY_WAIT_MS);
     }
     return false;
 }

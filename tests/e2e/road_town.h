@@ -26,7 +26,7 @@ inline std::string fields_packet(std::initializer_list<std::pair<int, int>> fiel
 
 // One step in direction dir onto a store entrance or a house door; the
 // screen that came (its header unset when none came within timeout_ms).
-inline store_screen step_into_store(walker &w, int dir, int timeout_ms = 5000)
+inline store_screen step_into_store(walker &w, int dir, int timeout_ms = REPLY_WAIT_MS)
 {
     size_t mark = packet_end(w.seen);
     store_screen shown;
@@ -45,7 +45,7 @@ inline store_screen step_into_store(walker &w, int dir, int timeout_ms = 5000)
 // what they showed goes to *shown.
 inline bool store_send_for(walker &w, const std::string &bytes,
                            const std::function<bool(const store_screen &)> &done,
-                           store_screen *shown, int timeout_ms = 5000)
+                           store_screen *shown, int timeout_ms = REPLY_WAIT_MS)
 {
     size_t mark = packet_end(w.seen);
     if (!w.c.send(bytes))
@@ -59,12 +59,11 @@ inline bool store_send_for(walker &w, const std::string &bytes,
 }
 
 // Out of a store or house screen: the redraw request sets him on a free grid
-// beside the door. True once his level position is known again.
+// beside the door. True once his level position is known again (the
+// overview and the redraw that locate asks for come after the move).
 inline bool leave_store(walker &w)
 {
-    w.c.send(fields_packet({{1, PKT_REDRAW}}));
-    w.read_for([] { return false; }, 300);
-    return w.locate();
+    return w.c.send(fields_packet({{1, PKT_REDRAW}})) && w.locate();
 }
 
 // Walks to the grid on side dir of the start town's store entrance ch and
@@ -136,7 +135,7 @@ inline bool stock_home(walker &w, int slot, std::string *stored)
     size_t asked = w.seen.size();
     if (!w.c.send(fields_packet({{1, PKT_STORE_PURCHASE}, {2, 8}, {2, 0}})) ||
         !w.read_for([&] { return w.seen.find("You buy the house for ", asked) != std::string::npos; },
-                    5000))
+                    REPLY_WAIT_MS))
         return false;
     store_screen home = step_into_store(w, 8);
     store_screen after;

@@ -53,7 +53,7 @@ TEST(RoadTownErrands, ANewCharacterShopsStocksHisHomeAndGoesDown)
                         &recall, &gold))
         << "gold " << still.gold << " then " << gold << "\n" << stock_listing(still);
     ASSERT_TRUE(leave_store(w)) << w.screen();
-    ASSERT_TRUE(w.read_for([&] { return pack_slot_of(w.seen, "Homeward Call") >= 0; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return pack_slot_of(w.seen, "Homeward Call") >= 0; }, REPLY_WAIT_MS))
         << pack_listing(pack_of(w.seen));
 
     // The home: bought, and the first pack object put into it.

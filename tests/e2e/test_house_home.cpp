@@ -29,7 +29,7 @@ struct visitor {
     walker &w;
     // Sends the bytes and reads until done holds for what came after them.
     bool send_for(const std::string &bytes, const std::function<bool(const std::string &)> &done,
-                  int timeout_ms = 5000)
+                  int timeout_ms = REPLY_WAIT_MS)
     {
         size_t mark = w.seen.size();
         if (!w.c.send(bytes))
@@ -42,7 +42,7 @@ struct visitor {
     }
     // One step onto the door; the house screen when one came within a
     // short time.
-    store_screen step_in(int dir, int timeout_ms = 3000) { return step_into_store(w, dir, timeout_ms); }
+    store_screen step_in(int dir, int timeout_ms = REPLY_WAIT_MS) { return step_into_store(w, dir, timeout_ms); }
     bool leave() { return leave_store(w); }
 };
 
@@ -57,13 +57,19 @@ bool step_outside(walker &w, visitor &)
     return (!inside && !on_door) || leave_home(w);
 }
 
+// The house door as his panel shows it.
+char door_shown(const walker &w)
+{
+    return w.m.c[HOME_DOOR_Y - w.prt_y][HOME_DOOR_X - w.prt_x];
+}
+
 bool enter_again(walker &w, const std::string &user, const std::string &nick,
                  const std::string &name)
 {
     uint8_t choice = 0xEE;
     if (!enter_game_as(w.c, w.server.game_port, user, nick, name, &choice))
         return false;
-    if (!w.read_for([&] { int y, x; return w.m.player(&y, &x); }, 5000))
+    if (!w.read_for([&] { int y, x; return w.m.player(&y, &x); }, REPLY_WAIT_MS))
         return false;
     int y, x;
     w.m.player(&y, &x);
@@ -142,9 +148,9 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
     // A opens the door; B walks onto it and sees no stock.
     size_t opened = a.seen.size();
     ASSERT_TRUE(a.c.send(packet({{1, PKT_OPEN}, {1, 9}})));
-    a.read_for([] { return false; }, 300);
     ASSERT_TRUE(a.locate());
-    EXPECT_EQ(a.m.c[HOME_DOOR_Y - a.prt_y][HOME_DOOR_X - a.prt_x], '\'')
+    // The door is drawn open once the command has had its turn.
+    EXPECT_TRUE(a.read_for([&] { return door_shown(a) == '\''; }, REPLY_WAIT_MS))
         << a.screen() << a.py << "," << a.px << printable(a.seen.substr(opened)).substr(0, 400);
     // The open door lets a visitor through only as its owner allows; either
     // way no house screen reaches him.
@@ -159,7 +165,7 @@ TEST(HouseHome, BuyDropRestartFindRefuseOthersAndSell)
     // A shuts the door and sells: half the price back, the stock gone, as
     // he finds when he buys it again.
     ASSERT_TRUE(a.c.send(packet({{1, PKT_CLOSE}, {1, 9}})));
-    a.read_for([] { return false; }, 300);
+    ASSERT_TRUE(a.read_for([&] { return door_shown(a) == '+'; }, REPLY_WAIT_MS)) << a.screen();
     ASSERT_TRUE(va.said(packet({{1, PKT_STORE_PURCHASE}, {2, 9}, {2, 0}}),
                         "You sell your house for "))
         << s.log();

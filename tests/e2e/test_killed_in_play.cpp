@@ -3,6 +3,7 @@
 // character that left before the kill, the one that was playing, and the
 // world's state file.
 #include "e2e/road_client.h"
+#include "e2e/saved_character.h"
 #include "support/game_server_process.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,10 @@ TEST(KilledInPlay, EverySaveMadeBeforeTheKillLoadsAfterARestart)
         ASSERT_TRUE(read_until(c, &shown, shown_map, 15000)) << s.log();
         c.close_socket();
         ASSERT_TRUE(s.wait_for_log(std::string("Goodbye ") + name + "(")) << s.log();
+        // The leave hands the save to the save writer: it is made once the
+        // file is there. The server state written at the next entry knows
+        // him already, so a kill before his file would find no save.
+        ASSERT_TRUE(file_appears(s.dir.file("lib/save/") + name)) << s.log();
     }
     ASSERT_EQ(s.log().find("could not be saved"), std::string::npos) << s.log();
 

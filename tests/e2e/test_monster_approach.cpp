@@ -43,19 +43,41 @@ bool write_pocket_town(const std::string &lib)
 
 // The chessboard distance from the player's symbol to the nearest monster
 // symbol on the panel; INT_MAX when none is shown.
-int nearest_monster(const walker &w)
+int nearest_monster(const screen_model &m)
 {
     int sy, sx;
-    if (!w.m.player(&sy, &sx))
+    if (!m.player(&sy, &sx))
         return INT_MAX;
     int best = INT_MAX;
     for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
         for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
-            if (std::isalpha((unsigned char)w.m.c[y][x])) {
+            if (std::isalpha((unsigned char)m.c[y][x])) {
                 int d = std::max(std::abs(y - sy), std::abs(x - sx));
                 best = std::min(best, d);
             }
     return best;
+}
+
+int nearest_monster(const walker &w)
+{
+    return nearest_monster(w.m);
+}
+
+// The distance at which a monster was first shown: what came is drawn again
+// packet by packet. A client slow to read may find them nearer already by
+// the time it looks.
+int first_sighting(const walker &w)
+{
+    screen_model m;
+    m.own_attr = w.m.own_attr;
+    size_t at = 0;
+    for (const std::string &p : packets_of(w.seen)) {
+        at += p.size();
+        m.feed(w.seen.substr(0, at));
+        if (int d = nearest_monster(m); d != INT_MAX)
+            return d;
+    }
+    return INT_MAX;
 }
 
 TEST(MonsterApproach, AMonsterComesUpToAStandingCharacter)
@@ -72,9 +94,9 @@ TEST(MonsterApproach, AMonsterComesUpToAStandingCharacter)
     ASSERT_TRUE(enter_as(w, "hunted", "Hunted", "Quarry")) << s.log();
 
     // The monsters show on the first map, none of them next to him yet.
-    ASSERT_TRUE(w.read_for([&] { return nearest_monster(w) != INT_MAX; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return nearest_monster(w) != INT_MAX; }, REPLY_WAIT_MS))
         << "no monster on the road\n" << w.screen() << s.log();
-    int first = nearest_monster(w);
+    int first = first_sighting(w);
     EXPECT_GE(first, 2) << w.screen();
 
     // Standing still, he sees one come nearer and then stand beside him.
@@ -101,7 +123,7 @@ TEST(MonsterApproach, APocketedMonsterOpensItsDoor)
     ASSERT_TRUE(s.start()) << s.log();
     walker w(s);
     ASSERT_TRUE(enter_as(w, "waiting", "Waiting", "Doorward")) << s.log();
-    ASSERT_TRUE(w.read_for([&] { return door_at(w, 0) == '+' && door_at(w, 1) == '+'; }, 5000))
+    ASSERT_TRUE(w.read_for([&] { return door_at(w, 0) == '+' && door_at(w, 1) == '+'; }, REPLY_WAIT_MS))
         << "the pocket doors are not shown\n" << w.screen() << s.log();
 
     // Town folk open doors; shut in by walls, they come out that way. The

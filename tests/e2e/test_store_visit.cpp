@@ -31,7 +31,7 @@ struct shopper {
     // Sends a packet and reads until the store packets from then on satisfy
     // done.
     bool send_for(const std::string &bytes, const std::function<bool(const store_screen &)> &done,
-                  size_t *mark_out = nullptr, int timeout_ms = 5000)
+                  size_t *mark_out = nullptr, int timeout_ms = REPLY_WAIT_MS)
     {
         size_t mark = packet_end(w.seen);
         if (mark_out)
@@ -40,7 +40,7 @@ struct shopper {
             return false;
         return w.read_for([&] { return done(read_store(w.seen, mark)); }, timeout_ms);
     }
-    bool text_since(size_t mark, const std::string &text, int timeout_ms = 3000)
+    bool text_since(size_t mark, const std::string &text, int timeout_ms = REPLY_WAIT_MS)
     {
         return w.read_for([&] { return w.seen.find(text, mark) != std::string::npos; },
                           timeout_ms);
@@ -101,7 +101,7 @@ bool step_into_store(walker &w, int dir, store_screen *shown)
             *shown = read_store(w.seen, mark);
             return shown->header;
         },
-        5000);
+        REPLY_WAIT_MS);
 }
 
 std::string packet(std::initializer_list<std::pair<int, int>> fields)
@@ -206,7 +206,7 @@ TEST(StoreVisit, BuySellFullStoreAndTheStockAfterARestart)
     ne.u8(70).u8(9);
     ASSERT_TRUE(b.c.send(ne.bytes));
     EXPECT_TRUE(b.read_for([&] { return b.seen.find("The store is full.", mark) != std::string::npos; },
-                           5000))
+                           REPLY_WAIT_MS))
         << b.screen() << "at " << b.py << "," << b.px << " entrance " << ey << "," << ex << "\n"
         << [&] {
                std::string t;
@@ -230,7 +230,7 @@ TEST(StoreVisit, BuySellFullStoreAndTheStockAfterARestart)
     uint8_t choice = 0xEE;
     ASSERT_TRUE(enter_game_as(again.c, s.game_port, "buyer", "Buyer", "Haggler", &choice))
         << s.log();
-    ASSERT_TRUE(again.read_for([&] { int y, x; return again.m.player(&y, &x); }, 5000));
+    ASSERT_TRUE(again.read_for([&] { int y, x; return again.m.player(&y, &x); }, REPLY_WAIT_MS));
     int y, x;
     again.m.player(&y, &x);
     again.m.own_attr = again.m.a[y][x];

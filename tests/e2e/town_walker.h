@@ -42,6 +42,14 @@ struct screen_model {
     char ov[OVERVIEW_ROWS][80] = {};
     bool ov_seen[OVERVIEW_ROWS] = {};
     size_t pos = 0;
+    // His own grid on the panel, -1 while unknown: the single grid that ends
+    // every full redraw, or where a step of his own was seen to take him
+    // (walker::step). Another character of his class on the panel looks
+    // the same; this one is him.
+    int own_y = -1, own_x = -1;
+    // The full redraws of the panel applied so far.
+    int redraws = 0;
+    bool rows_since_grid = false;
 
     // 1 when a whole row stood at at (its length in *len), 0 when the bytes
     // end inside it, -1 when these bytes are no row.
@@ -105,6 +113,7 @@ struct screen_model {
                 if (type == PKT_LINE_INFO) {
                     std::memcpy(c[row], cells, 80);
                     std::memcpy(a[row], attrs, 80);
+                    rows_since_grid = true;
                 } else if (row < OVERVIEW_ROWS) {
                     std::memcpy(ov[row], cells, 80);
                     ov_seen[row] = true;
@@ -116,6 +125,14 @@ struct screen_model {
                     ch >= 32 && ch <= 126) {
                     c[y][x] = ch;
                     a[y][x] = (uint8_t)s[pos + 3];
+                    if (rows_since_grid) {
+                        // The redraw's own grid: a hurt character's is a
+                        // digit, and then where he stands is not known.
+                        rows_since_grid = false;
+                        own_y = ch == '@' ? y : -1;
+                        own_x = ch == '@' ? x : -1;
+                        redraws++;
+                    }
                 }
             }
             pos += (size_t)n;
@@ -126,8 +143,21 @@ struct screen_model {
     // character of another class on the panel is not taken for oneself.
     int own_attr = -1;
 
+    bool is_own_symbol(int y, int x) const
+    {
+        return y >= MAP_TOP && y <= MAP_BOTTOM && x >= MAP_LEFT && x <= MAP_RIGHT && c[y][x] == '@' &&
+               (own_attr < 0 || a[y][x] == own_attr);
+    }
+
+    // His grid on the panel: the one known to be his while it still shows
+    // him, else the first '@' of his colour.
     bool player(int *sy, int *sx) const
     {
+        if (own_y >= 0 && is_own_symbol(own_y, own_x)) {
+            *sy = own_y;
+            *sx = own_x;
+            return true;
+        }
         for (int y = MAP_TOP; y <= MAP_BOTTOM; y++)
             for (int x = MAP_LEFT; x <= MAP_RIGHT; x++)
                 if (c[y][x] == '@' && (own_attr < 0 || a[y][x] == own_attr)) {
@@ -287,26 +317,43 @@ struct walker {
             REPLY_WAIT_MS);
     }
 
-    // Asks for the overview and works out the level position from it.
+    // Asks for the overview and a full redraw of the panel, and works out
+    // the level position from both once both have come. The redraw makes the
+    // panel current: without it a map still to come (after a level change,
+    // a store left, a step the server took late) would be read as the
+    // present one. A position the two do not agree on (a move between them)
+    // is asked for again, a few times.
     bool locate()
     {
-        for (bool &b : m.ov_seen)
-            b = false;
-        packet_builder p;
-        p.u8(99).u8(0);
-        if (!c.send(p.bytes))
-            return false;
-        bool all = read_for(
-            [&] {
-                for (bool b : m.ov_seen)
-                    if (!b)
-                        return false;
+        for (int attempt = 0; attempt < 3; attempt++) {
+            for (bool &b : m.ov_seen)
+                b = false;
+            int redraws = m.redraws;
+            packet_builder p;
+            p.u8(PKT_MAP).u8(0).u8(PKT_REDRAW_FLAGS).u8(0);
+            if (!c.send(p.bytes))
+                return false;
+            bool all = read_for(
+                [&] {
+                    for (bool b : m.ov_seen)
+                        if (!b)
+                            return false;
+                    return m.redraws > redraws;
+                },
+                REPLY_WAIT_MS);
+            int sy, sx;
+            if (!all || !m.player(&sy, &sx))
+                return false;
+            if (place_from_overview(sy, sx))
                 return true;
-            },
-            REPLY_WAIT_MS);
-        int sy, sx;
-        if (!all || !m.player(&sy, &sx))
-            return false;
+        }
+        return false;
+    }
+
+    // The level position from the overview's '@' cells and his grid (sy, sx)
+    // on the panel, whose fixed alignment picks one grid of the cell.
+    bool place_from_overview(int sy, int sx)
+    {
         for (int r = 1; r < OVERVIEW_ROWS - 1; r++)
             for (int j = 1; j < 67; j++) {
                 if (m.ov[r][j] != '@')
@@ -341,20 +388,37 @@ struct walker {
     // leaves the level (the sector edge) ends at the new depth packet.
     bool step(int dir, const std::string &or_text = "")
     {
-        int sy0, sx0;
+        int sy0 = -1, sx0 = -1;
         m.player(&sy0, &sx0);
+        int ty = sy0 + DY[dir], tx = sx0 + DX[dir];
+        // Someone of his colour already on the grid ahead is not him.
+        bool ahead_taken = m.is_own_symbol(ty, tx);
+        int redraws = m.redraws;
         size_t mark = seen.size();
         depth_info before;
         depth(&before);
         packet_builder p;
-        p.u8(70).u8(dir);
+        p.u8(PKT_WALK).u8(dir);
         if (!c.send(p.bytes))
             return false;
+        // Moved: drawn on the grid ahead and gone from his old one, or put
+        // elsewhere by a full redraw (the panel scrolled).
+        auto moved = [&] {
+            if (sy0 < 0)
+                return false;
+            if (m.redraws != redraws && m.own_y >= 0 && (m.own_y != sy0 || m.own_x != sx0))
+                return true;
+            if (!ahead_taken && m.is_own_symbol(ty, tx) && !m.is_own_symbol(sy0, sx0)) {
+                m.own_y = ty;
+                m.own_x = tx;
+                return true;
+            }
+            return false;
+        };
         read_for(
             [&] {
-                int sy, sx;
                 depth_info d;
-                if (m.player(&sy, &sx) && (sy != sy0 || sx != sx0))
+                if (moved())
                     return true;
                 if (!or_text.empty() && seen.find(or_text, mark) != std::string::npos)
                     return true;
@@ -362,7 +426,7 @@ struct walker {
             },
             3000);
         int sy, sx;
-        if (!m.player(&sy, &sx) || (sy == sy0 && sx == sx0))
+        if (!moved() || !m.player(&sy, &sx))
             return false;
         py += DY[dir];
         px += DX[dir];
@@ -488,7 +552,7 @@ inline bool enter_as(walker &w, const std::string &user, const std::string &nick
 {
     int y, x;
     if (!w.enter(user, nick, name, pclass) ||
-        !w.read_for([&] { return own_grid_after_redraw(w.seen, &y, &x); }, 5000))
+        !w.read_for([&] { return own_grid_after_redraw(w.seen, &y, &x); }, REPLY_WAIT_MS))
         return false;
     w.m.own_attr = w.m.a[y][x];
     return w.m.c[y][x] == '@';

@@ -12,6 +12,7 @@
 #include "object/artifact.h"
 #include "object/ego.h"
 #include "object/object_kind.h"
+#include "support/handmade_items.h"
 #include "support/packet_capture.h"
 #include "support/proto_client.h"
 #include "world/area_effect.h"
@@ -31,9 +32,8 @@ struct map_grid_sent {
     }
 };
 
-class ProjectTest : public ViewTest {
+class ProjectTest : public ViewTest, protected handmade_items {
 protected:
-    uint32_t name_at = 1;
 
     void SetUp() override
     {
@@ -94,15 +94,9 @@ protected:
 
     int add_kind(const char *name, int tval, int sval, uint32_t flags3 = 0, uint32_t flags5 = 0)
     {
-        int k = max_k_idx++;
-        object_kind_type *kind = &k_info[k];
-        kind->name_offset = name_at;
-        std::strcpy(k_name + name_at, name);
-        name_at += (uint32_t)std::strlen(name) + 1;
-        kind->tval = (uint8_t)tval;
-        kind->sval = (uint8_t)sval;
-        kind->flags3 = flags3;
-        kind->flags5 = flags5;
+        int k = new_kind(name, tval, sval);
+        k_info[k].flags3 = flags3;
+        k_info[k].flags5 = flags5;
         return k;
     }
 

@@ -14,6 +14,7 @@
 #include "player/pending.h"
 #include "player/player.h"
 #include "support/fixtures.h"
+#include "support/handmade_items.h"
 #include "world/cave.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
@@ -23,12 +24,11 @@
 #include <string>
 #include <vector>
 
-class ObjectTest : public ::testing::Test {
+class ObjectTest : public ::testing::Test, protected handmade_items {
 protected:
     temp_dir dir;
     std::vector<player_type *> players;
     std::vector<worldpos> levels;
-    uint32_t name_at = 1;
 
     void SetUp() override
     {
@@ -66,23 +66,11 @@ protected:
 
     std::string log_text() { return read_file(dir.file("quorvex.log")); }
 
-    uint32_t put_name(char *block, const char *text)
-    {
-        uint32_t at = name_at;
-        std::strcpy(block + at, text);
-        name_at += (uint32_t)std::strlen(text) + 1;
-        return at;
-    }
-
     int add_kind(const char *name, int tval, int sval, int cost = 10, int weight = 10)
     {
-        int k = max_k_idx++;
-        object_kind_type *kind = &k_info[k];
-        kind->name_offset = put_name(k_name, name);
-        kind->tval = (uint8_t)tval;
-        kind->sval = (uint8_t)sval;
-        kind->cost = cost;
-        kind->weight = (int16_t)weight;
+        int k = new_kind(name, tval, sval);
+        k_info[k].cost = cost;
+        k_info[k].weight = (int16_t)weight;
         return k;
     }
 

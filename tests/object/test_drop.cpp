@@ -73,9 +73,7 @@ protected:
 
     int add_artifact(int a, const char *name, int tval, int sval)
     {
-        a_info[a].name_offset = name_at;
-        std::strcpy(a_name + name_at, name);
-        name_at += (uint32_t)std::strlen(name) + 1;
+        a_info[a].name_offset = put_name(a_name, name);
         a_info[a].tval = (uint8_t)tval;
         a_info[a].sval = (uint8_t)sval;
         if (max_a_idx <= a)

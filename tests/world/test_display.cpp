@@ -337,4 +337,117 @@ TEST_F(DisplayTest, HeldPlayerLookMemoShowsWhatThePlainRuleShows)
     EXPECT_EQ(plain[per_viewer + 1].first & 0x20, 0x20); // the blood bond's colour
 }
 
+// The periodic redraw of the players' grids draws, for every viewer in turn,
+// each grid he shows; a viewer who sees the player there as everyone does is
+// given the shared look without the grid's being worked out. Either way he
+// must be sent what redraw_grid sends him, grid by grid in the same order,
+// with the same draws: players of every kind on plain and shimmering floor,
+// seen and unseen, by plain, blood-bonded, master, hallucinating viewers, one
+// whose panel leaves the grids out and one on another level, each viewer's
+// screen either up to date or blank.
+TEST_F(DisplayTest, PeriodicRedrawOfPlayerGridsSendsWhatRedrawGridSends)
+{
+    draw({"........."}, 10, 10);
+    draw({"........"}, 12, 10);
+    r_info[9] = monster_race_type();
+    r_info[9].d_attr = 5;
+    r_info[9].d_char = 'X';
+    // A floor of its own kind that shimmers, under the last player.
+    const int shimmer = FEAT_FLOOR + 1;
+    const uint32_t shimmer_flags = world_feature_flags[shimmer];
+    uint8_t shimmer_colours[7];
+    std::memcpy(shimmer_colours, world_feature_shimmer[shimmer], sizeof shimmer_colours);
+    world_feature_flags[shimmer] = world_feature_flags[FEAT_FLOOR] | FF_ATTR_MULTI;
+    for (int i = 0; i < 7; i++)
+        world_feature_shimmer[shimmer][i] = (uint8_t)(2 + i);
+    set_grid_feature(cave, 10, 17, shimmer);
+    const std::vector<std::function<void(player_type *)>> seen_kinds = {
+        [](player_type *) {},
+        [](player_type *q) { q->chp = 30; q->mhp = 100; },
+        [](player_type *q) { q->fruit_bat = 1; },
+        [](player_type *q) { q->ghost = 1; },
+        [](player_type *q) { q->tim_manashield = 20; q->msp = 50; q->csp = 20; },
+        [](player_type *q) { q->black_breath = 1; },
+        [](player_type *q) { q->body_monster = 9; },
+        [](player_type *) {},   // on the shimmering floor
+    };
+    std::vector<player_type *> seen;
+    std::vector<level_grid_type> grids;
+    for (size_t k = 0; k < seen_kinds.size(); k++) {
+        player_type *q = place("Seen", 10, 10 + (int)k);
+        q->id = (int32_t)(100 + k);
+        q->chp = q->mhp = 100;
+        seen_kinds[k](q);
+        seen.push_back(q);
+        grids.push_back({here, q->py, q->px});
+    }
+    grids.push_back({here, 12, 17});   // a floor grid nobody stands on
+    std::vector<player_type *> viewers;
+    for (int k = 0; k < 6; k++)
+        viewers.push_back(viewer(12, 10 + k));
+    viewers[1]->blood_bond = seen[1]->id;
+    viewers[2]->admin_dm = 1;
+    viewers[3]->image = 5;
+    viewers[4]->panel_col_max = 12;    // the grids from column 13 on are off his screen
+    viewers[5]->wpos.wz = 1;           // elsewhere
+    for (player_type *v : viewers)
+        for (size_t k = 0; k < seen.size(); k++) {
+            // Every third player goes unseen by each viewer.
+            v->play_vis[index_of(seen[k])] = (k + (size_t)index_of(v)) % 3 != 0;
+            v->cave_flag[seen[k]->py][seen[k]->px] |= GRID_REMEMBERED;
+        }
+    seen[0]->play_vis[index_of(seen[1])] = 1;   // the seen see each other too
+
+    std::vector<std::vector<screen_cell_type>> caches;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = Players_real[i];
+        // Every other player's screen is blank; the rest show what he sees.
+        for (screen_cell_type &cell : p->screen_cache)
+            cell = {0, 0};
+        if (i % 2)
+            for (const level_grid_type &g : grids)
+                redraw_grid(i, g.y, g.x);
+        caches.emplace_back(p->screen_cache, p->screen_cache + SCREEN_CACHE_HGT * SCREEN_CACHE_WID);
+    }
+    struct sent {
+        int Ind, x, y, a;
+        char c;
+        bool operator==(const sent &o) const
+        {
+            return Ind == o.Ind && x == o.x && y == o.y && a == o.a && c == o.c;
+        }
+    };
+    auto run = [&](bool pass) {
+        for (int i = 1; i <= NumPlayers; i++)
+            std::copy(caches[(size_t)i - 1].begin(), caches[(size_t)i - 1].end(),
+                      Players_real[i]->screen_cache);
+        rand_quick_guard g(91);
+        recorded_map_packet_count = 0;
+        if (pass) {
+            redraw_grids_for_their_viewers(grids.data(), (int)grids.size());
+        } else {
+            hold_player_look_memo(true);
+            for (int i = 1; i <= NumPlayers; i++)
+                for (const level_grid_type &gr : grids)
+                    if (Players_real[i]->wpos == gr.wpos)
+                        redraw_grid(i, gr.y, gr.x);
+            hold_player_look_memo(false);
+        }
+        std::vector<sent> out;
+        for (int n = 0; n < recorded_map_packet_count; n++) {
+            const sent_map_packet_type &r = recorded_map_packets[n];
+            out.push_back({r.Ind, r.x, r.y, r.a, r.c});
+        }
+        out.push_back({(int)Rand_value, 0, 0, 0, 0});
+        return out;
+    };
+    std::vector<sent> plain = run(false);
+    std::vector<sent> shown = run(true);
+    set_grid_feature(cave, 10, 17, FEAT_FLOOR);
+    world_feature_flags[shimmer] = shimmer_flags;
+    std::memcpy(world_feature_shimmer[shimmer], shimmer_colours, sizeof shimmer_colours);
+    EXPECT_GT(plain.size(), 20u);
+    EXPECT_TRUE(shown == plain);
+}
+
 } // namespace
