@@ -11,6 +11,7 @@
 #include "world/cave.h"
 #include "world/display.h"
 #include "world/level_util.h"
+#include "world/line_memo.h"
 #include "world/los.h"
 #include "world/world_tables.h"
 
@@ -180,6 +181,31 @@ struct hunt_columns {
     int hunted_count;
     bool all_masked;          // every hunted player's index is in the mask
     uint64_t last_placed;     // the latest `placed` among the hunted
+    // The hunted who have moved since a memo was brought up to date (their
+    // `placed` later than its `made`), for the last few `made` asked about:
+    // the memos of one pass share a few such times.
+    static constexpr int MOVED_KEPT = 4;
+    mutable int moved_count = 0, moved_next = 0;
+    mutable uint64_t moved_made[MOVED_KEPT];
+    mutable uint64_t moved[MOVED_KEPT][MASK_WORDS];
+
+    const uint64_t *moved_since(const level_player_copy *on_level, int n, uint64_t made) const
+    {
+        for (int j = 0; j < moved_count; j++)
+            if (moved_made[j] == made)
+                return moved[j];
+        int j = moved_next;
+        moved_next = (moved_next + 1) % MOVED_KEPT;
+        moved_count = std::max(moved_count, j + 1);
+        moved_made[j] = made;
+        std::fill(moved[j], moved[j] + MASK_WORDS, 0);
+        for (int k = 0; k < n; k++) {
+            const level_player_copy *p = &on_level[k];
+            if (p->placed > made && p->Ind >= 0 && p->Ind < MEMO_PLAYERS)
+                moved[j][p->Ind >> 6] |= 1ull << (p->Ind & 63);
+        }
+        return moved[j];
+    }
 };
 
 // What the pass reads of a monster's level, looked up once per level and
@@ -264,6 +290,7 @@ const hunt_columns &hunt_columns_of(pass_level *level, const level_player_copy *
     h.all_masked = true;
     h.hunted_count = 0;
     h.last_placed = 0;
+    h.moved_count = h.moved_next = 0;
     for (int k = 0; k < n; k++) {
         const level_player_copy *p = &on_level[k];
         py[k] = p->py;
@@ -403,6 +430,12 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
         if (h && h->last_placed <= memo->made) {
             for (int w = 0; w < MASK_WORDS; w++)
                 known[w] = memo->blocked[w] & h->hunted[w];
+        } else if (h && h->all_masked) {
+            // Every hunted player is in the masks: those who have not moved
+            // since, a word at a time.
+            const uint64_t *moved = h->moved_since(on_level, n, memo->made);
+            for (int w = 0; w < MASK_WORDS; w++)
+                known[w] = memo->blocked[w] & h->hunted[w] & ~moved[w];
         } else {
             for (int k = 0; k < n; k++)
                 if (order_of(k) != NOT_HUNTED && memo->knows_blocked(&on_level[k]))
@@ -411,10 +444,13 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     }
     auto in_sight = [&](int k) {
         const level_player_copy *p = &on_level[k];
-        if (memo && p->Ind >= 0 && p->Ind < MEMO_PLAYERS && memo->witness_count < MEMO_WITNESSES) {
+        if (memo) {
+            // A line the player's step did not change (he came back to a
+            // grid, or another stands where he stood) is known by its ends.
             int w;
-            bool clear = line_of_sight_witness(cave, p->py, p->px, m->my, m->mx, &w);
-            if (!clear && w >= 0 && memo->take_witness(w))
+            bool clear = line_of_sight_remembered(&m->wpos, cave, p->py, p->px, m->my, m->mx, &w);
+            if (!clear && w >= 0 && p->Ind >= 0 && p->Ind < MEMO_PLAYERS && memo->witness_count < MEMO_WITNESSES &&
+                memo->take_witness(w))
                 found[p->Ind >> 6] |= 1ull << (p->Ind & 63);
             return clear;
         }

@@ -396,9 +396,18 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
                 set_grid_feature(find_level_cave(&here), y, x, grid(here, y, x).feature == WALL ? FLOOR_FEATURE : WALL);
     // A move within the level is not announced: each pass takes its copy
     // of the players anew.
+    std::vector<player_type *> stepped;
     for (player_type *p : players)
-        if (p->wpos == here && rand_int(2) == 0)
+        if (p->wpos == here && rand_int(2) == 0) {
             p->py++;
+            stepped.push_back(p);
+        }
+    in_view = pass_follows_the_plain_rule();
+    EXPECT_GT(in_view, 30);
+    // They step back where they stood at the first pass: the lines
+    // remembered then by their ends answer as the level is now.
+    for (player_type *p : stepped)
+        p->py--;
     in_view = pass_follows_the_plain_rule();
     EXPECT_GT(in_view, 30);
 
