@@ -16,6 +16,7 @@
 #include "world/towns.h"
 #include "world/world_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The arena floor always brings the border guard; Valinor, the last tower
@@ -283,7 +284,11 @@ monster_type *start_monster_record(int m_idx, const worldpos *wpos, int y, int x
     return m;
 }
 
-void settle_new_monster(int m_idx)
+static bool raise_monster_levels(monster_type *m, const monster_race_type *r);
+
+// What settle_new_monster does, with the monster's race (merged with its
+// ego) at hand.
+static void settle_monster(int m_idx, const monster_race_type *r)
 {
     monster_type *m = &monster_list[m_idx];
     for (int i = 1; i <= NumPlayers; i++) {
@@ -296,9 +301,16 @@ void settle_new_monster(int m_idx)
     int depth = worldpos_depth(&m->wpos);
     if (depth > m->level + OUT_OF_DEPTH_MARGIN) {
         m->exp = monster_exp_for_level(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3);
-        monster_level_up(m_idx);
+        raise_monster_levels(m, r);
     }
     refresh_monster_visibility(m_idx, true);
+}
+
+void settle_new_monster(int m_idx)
+{
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return;
+    settle_monster(m_idx, monster_race_of(&monster_list[m_idx]));
 }
 
 bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx, uint32_t reserved,
@@ -335,7 +347,7 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
     }
     m->energy = (int16_t)((r->flags1 & RF1_FORCE_SLEEP) ? rand_int(10) : rand_int(100));
     set_clone_values(m, r, clone, clone_summon);
-    settle_new_monster(m_idx);
+    settle_monster(m_idx, r);
     int depth = worldpos_depth(wpos);
 
     m->sleep = 0;
@@ -393,9 +405,9 @@ static int64_t blow_growth(int n, int race_level)
     int64_t a = 4 * (int64_t)n;
     int64_t divisor = race_level + 10 > 0 ? race_level + 10 : 1;
     int64_t d = (a + 100 + 57 * a / divisor) * 1000;
-    int steps = 0;
-    while (steps < blow_growth_table_type::STEPS && d > table.bound[steps])
-        steps++;
+    // The bounds rise, so the steps are the bounds below d.
+    int steps = (int)(std::lower_bound(table.bound, table.bound + blow_growth_table_type::STEPS, d) -
+                      table.bound);
     if (steps < blow_growth_table_type::STEPS)
         return table.factor[steps];
     // Beyond the table (a value no level count gives) the steps are walked.
@@ -506,13 +518,21 @@ bool monster_level_up(int m_idx)
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return false;
     monster_type *m = &monster_list[m_idx];
-    const monster_race_type *r = monster_race_of(m);
+    return raise_monster_levels(m, monster_race_of(m));
+}
+
+static bool raise_monster_levels(monster_type *m, const monster_race_type *r)
+{
     static const level_gain_table_type gains;
     int start = m->level;
-    // The level rises to the first one the experience does not reach, or to
-    // the top: level L + 1 takes 9 (L + 1)^3.
-    while (m->level < MONSTER_LEVEL_MAX && m->exp >= gains.threshold[m->level + 1])
-        m->level++;
+    // The level rises to the last one the experience reaches, or to the top:
+    // level L takes 9 L^3, and the marks rise, so a search of them finds it.
+    if (start < MONSTER_LEVEL_MAX && m->exp >= gains.threshold[start + 1]) {
+        const int64_t *marks = gains.threshold;
+        const int64_t *above =
+            std::upper_bound(marks + start + 1, marks + MONSTER_LEVEL_MAX + 1, (int64_t)m->exp);
+        m->level = (int16_t)(above - gains.threshold - 1);
+    }
     // Each level gained has four chances of its own: the hit points (9 in
     // 10), the armour (3 in 10), the blows' growth (8 in 10), and 1 or 2 more
     // speed (a quarter each, none half the time). 4,000 outcomes hold them

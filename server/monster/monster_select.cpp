@@ -331,6 +331,27 @@ static bool race_passes_draw(monster_alloc_type *e, void *context)
     return true;
 }
 
+// The rule every roll of the kind's rule table names, or -1 when the rolls
+// may name different rules. While the game data holds still the verdict is
+// kept for the kind (the last one asked), as every pick of a floor asks it.
+static int fixed_rule_of(int dungeon_kind)
+{
+    static uint32_t kept_serial = 0;
+    static int kept_kind = 0, kept_rule = -1;
+    uint32_t serial = game_data_fixed_serial();
+    if (serial && serial == kept_serial && dungeon_kind == kept_kind)
+        return kept_rule;
+    const dungeon_kind_type *kind = &d_info[dungeon_kind];
+    int rule = kind->rule_table[0];
+    for (int k = 1; k < 100; k++)
+        if (kind->rule_table[k] != kind->rule_table[0])
+            rule = -1;
+    kept_serial = serial;
+    kept_kind = dungeon_kind;
+    kept_rule = rule;
+    return rule;
+}
+
 // A race from the tree for the level under the shares and the kind's rules.
 static int pick_race_from(alloc_chance_tree *tree, int level, int dungeon_kind)
 {
@@ -351,10 +372,7 @@ static int pick_race_from(alloc_chance_tree *tree, int level, int dungeon_kind)
     std::memset(d.rule_ready, 0, sizeof d.rule_ready);
     if (dungeon_kind > 0 && d_info && dungeon_kind < max_d_idx) {
         d.kind = &d_info[dungeon_kind];
-        d.fixed_rule = d.kind->rule_table[0];
-        for (int k = 1; k < 100; k++)
-            if (d.kind->rule_table[k] != d.kind->rule_table[0])
-                d.fixed_rule = -1;
+        d.fixed_rule = fixed_rule_of(dungeon_kind);
         if (d.fixed_rule >= DUNGEON_RULES)
             d.fixed_rule = DUNGEON_RULES;
         if (d.fixed_rule >= 0) {

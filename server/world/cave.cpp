@@ -77,6 +77,35 @@ void copy_grid(level_cave cave, int y, int x, const grid_cell_type &from)
     set_grid_feature(cave, y, x, from.feature);
 }
 
+// Every grid's sight bit set to one value (the padding past the last column
+// stays clear, as set_grid_feature leaves it).
+static void fill_level_sight(level_cave cave, bool pass)
+{
+    uint64_t *bits = level_sight_bits(cave);
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int k = 0; k < SIGHT_ROW_WORDS; k++) {
+            int left = MAX_WID - 64 * k;
+            uint64_t row = left >= 64 ? ~0ull : left > 0 ? (1ull << left) - 1 : 0;
+            bits[y * SIGHT_ROW_WORDS + k] = pass ? row : 0;
+        }
+}
+
+void clear_all_grids(level_cave cave)
+{
+    for (int y = 0; y < MAX_HGT; y++)
+        std::memset((void *)cave[y], 0, sizeof(grid_cell_type) * MAX_WID);
+    fill_level_sight(cave, feature_lets_sight_pass(0));
+}
+
+void set_all_grid_features(level_cave cave, int feat)
+{
+    uint8_t value = (uint8_t)feat;
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            cave[y][x].feature.value = value;
+    fill_level_sight(cave, feature_lets_sight_pass(value));
+}
+
 void refresh_level_sight(level_cave cave)
 {
     if (!cave)

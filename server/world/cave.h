@@ -41,6 +41,7 @@ struct grid_special_type;
 class grid_feature_byte {
     uint8_t value;
     friend void set_grid_feature(level_cave cave, int y, int x, int feat);
+    friend void set_all_grid_features(level_cave cave, int feat);
 
 public:
     constexpr operator uint8_t() const { return value; }
@@ -114,6 +115,11 @@ inline void set_grid_feature(level_cave cave, int y, int x, int feat)
 void clear_grid(level_cave cave, int y, int x);
 // Gives the grid, which must lie on the level, every field of `from`.
 void copy_grid(level_cave cave, int y, int x, const grid_cell_type &from);
+// Every grid of the level at once, as clear_grid and set_grid_feature do one
+// by one: zeroed (the caller has released the specials), or given the
+// feature with its sight bits, the other fields kept.
+void clear_all_grids(level_cave cave);
+void set_all_grid_features(level_cave cave, int feat);
 // Builds the level's sight bitmap again from its features: after the
 // feature flags changed (the terrain table was loaded).
 void refresh_level_sight(level_cave cave);

@@ -75,11 +75,10 @@ bool gen_player_is_winner(int Ind)
 static void clear_level_grids(level_cave cave)
 {
     for (int y = 0; y < MAX_HGT; y++)
-        for (int x = 0; x < MAX_WID; x++) {
+        for (int x = 0; x < MAX_WID; x++)
             while (cave[y][x].specials)
                 remove_grid_special(&cave[y][x], cave[y][x].specials);
-            clear_grid(cave, y, x);
-        }
+    clear_all_grids(cave);
 }
 
 // Three features with their share at the top and at the bottom of the
@@ -116,7 +115,6 @@ static void set_feature_mixes(int depth)
     inner_wall_feature = (uint8_t)d->inner_wall;
 }
 
-int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
 
 static void choose_level_size(stack_floor_type *floor, uint32_t flags1)
 {
@@ -661,11 +659,11 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     scratch.cave_level = cave_level;
 
     uint16_t glow = empty && !dark_empty ? CELL_GLOW : 0;
-    for (int y = 0; y < MAX_HGT; y++)
-        for (int x = 0; x < MAX_WID; x++) {
-            set_grid_feature(cave, y, x, FEAT_PERM_SOLID);
-            cave[y][x].info |= glow;
-        }
+    set_all_grid_features(cave, FEAT_PERM_SOLID);
+    if (glow)
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                cave[y][x].info |= glow;
     fill_level(wpos, cave, perm_maze, empty);
     // The fill reaches a small floor's border; laid here already, it is rock
     // to every builder (no room's monster or object lands on it), and laid

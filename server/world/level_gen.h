@@ -5,6 +5,7 @@
 // floor being built through gen_scratch.
 #pragma once
 
+#include "core/rand.h"
 #include "data/info_terrain.h"
 #include "world/cave.h"
 #include "world/feature.h"
@@ -103,8 +104,9 @@ extern int32_t dungeon_store2_timer;
 // 0 for none.
 void generate_cave(const worldpos *wpos, int Ind);
 
-// A draw from the fill mix: the rock of the floor being built.
-int random_fill_feature();
+// A draw from the fill mix: the rock of the floor being built. In line: the
+// caverns draw it at most of their grids.
+inline int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
 
 // The terrain flags of a feature: the feature table's once it is loaded.
 // In line: the generation asks it at nearly every grid it touches.

@@ -23,13 +23,6 @@ static const int key_dx[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 // bending back on itself is then drawn straight.
 static constexpr int RIVER_MAX_NESTING = 40;
 
-void place_random_floor(const worldpos *wpos, int y, int x)
-{
-    if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
-        return;
-    gen_cave_set_feat(wpos, y, x, floor_feature_mix[rand_int(100)]);
-}
-
 static int sign(int v) { return (v > 0) - (v < 0); }
 
 static void correct_dir(int *dr, int *dc, int y1, int x1, int y2, int x2)

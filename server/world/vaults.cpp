@@ -29,7 +29,9 @@
 // room, however placed, reaches past the floor's border (past the grid
 // array's inner part when no floor is being built).
 
-static grid_cell_type *vault_cell(const worldpos *wpos, int y, int x)
+// In line: the height maps and the vault contents ask at every grid.
+static inline __attribute__((always_inline)) grid_cell_type *vault_cell(const worldpos *wpos,
+                                                                        int y, int x)
 {
     if (!gen_in_level(y, x))
         return nullptr;
@@ -780,11 +782,36 @@ static void set_height(int ly, int lx, int value, int cutoff)
     hmap.h[ly][lx] = (uint8_t)std::clamp(value, 0, HEIGHT_MAP_MAX);
 }
 
+// The distinct grids a pass reaches along one axis, in the order the pass
+// reaches them: positions start, start + step, ... up to max (in 1/256 of a
+// grid), each taken to its grid and held inside 0 to size. Positions that
+// fall on the grid of the one before add nothing, as every grid a pass
+// reaches is set at its first visit; so each grid keeps its first position.
+struct height_axis {
+    int count = 0;
+    int pos[HEIGHT_MAP_MAX + 1];
+    int grid[HEIGHT_MAP_MAX + 1];
+    height_axis(int start, int step, int max, int size)
+    {
+        for (int v = start; v <= max; v += step) {
+            int g = std::clamp(v / 256, 0, size);
+            if (count && grid[count - 1] == g)
+                continue;
+            if (count == (int)(sizeof pos / sizeof pos[0]))
+                break;
+            pos[count] = v;
+            grid[count] = g;
+            count++;
+        }
+    }
+};
+
 bool make_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize, int grid_size,
                      int roughness, int cutoff)
 {
     hmap.made = false;
-    if (!wpos || !gen_level_cave(wpos))
+    level_cave cave = wpos ? gen_level_cave(wpos) : nullptr;
+    if (!cave)
         return false;
     xsize = clamp_map_size(xsize);
     ysize = clamp_map_size(ysize);
@@ -794,18 +821,26 @@ bool make_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize,
     hmap.xc = xc;
     hmap.xsize = xsize;
     hmap.ysize = ysize;
-    for (int ly = 0; ly <= ysize; ly++)
+    for (int ly = 0; ly <= ysize; ly++) {
+        std::memset(hmap.h[ly], HEIGHT_UNSET, (size_t)xsize + 1);
+        int y = yc - yh + ly;
         for (int lx = 0; lx <= xsize; lx++) {
-            hmap.h[ly][lx] = HEIGHT_UNSET;
-            vault_bits(wpos, yc - yh + ly, xc - xh + lx, 0, CELL_VAULT);
+            int x = xc - xh + lx;
+            if (gen_in_level(y, x))
+                cave[y][x].info &= (uint16_t)~CELL_VAULT;
         }
+    }
     hmap.made = true;
     for (int ly : {0, ysize})
         for (int lx : {0, xsize})
             set_height(ly, lx, m <= cutoff ? cutoff + 1 : m, cutoff);
     hmap.h[yh][xh] = 0;
 
-    // Positions in 1/256 of a grid, so the steps halve evenly.
+    // Positions in 1/256 of a grid, so the steps halve evenly. Each pass
+    // sets the grids it reaches that are still unset, in its order: the
+    // midpoints of the rows, of the columns, then of the squares. A grid
+    // that positions of either axis reach more than once is visited at its
+    // first position only; the later visits find it set.
     int xs = xsize * 256, ys = ysize * 256;
     int xmax = xsize * 256, ymax = ysize * 256;
     auto gx = [&](int i) { return std::clamp(i / 256, 0, xsize); };
@@ -813,41 +848,53 @@ bool make_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize,
     for (;;) {
         int xhs = std::max(xs / 2, 1), yhs = std::max(ys / 2, 1);
         bool coarse = grid_size < xs / 512;
-        for (int i = xhs; i <= xmax; i += xs)
-            for (int j = 0; j <= ymax; j += ys) {
-                int lx = gx(i), ly = gy(j);
+        const height_axis mid_x(xhs, xs, xmax, xsize), mid_y(yhs, ys, ymax, ysize);
+        const height_axis on_x(0, xs, xmax, xsize), on_y(0, ys, ymax, ysize);
+        for (int a = 0; a < mid_x.count; a++) {
+            int i = mid_x.pos[a], lx = mid_x.grid[a];
+            int left = gx(i - xhs), right = gx(i + xhs);
+            for (int b = 0; b < on_y.count; b++) {
+                int ly = on_y.grid[b];
                 if (hmap.h[ly][lx] != HEIGHT_UNSET)
                     continue;
                 int v = coarse ? rand_int(m) + 1
-                               : (hmap.h[ly][gx(i - xhs)] + hmap.h[ly][gx(i + xhs)]) / 2 +
+                               : (hmap.h[ly][left] + hmap.h[ly][right]) / 2 +
                                      (rand_int(xs / 256) - xs / 512 + 1) * roughness / 16;
                 set_height(ly, lx, v, cutoff);
             }
-        for (int j = yhs; j <= ymax; j += ys)
-            for (int i = 0; i <= xmax; i += xs) {
-                int lx = gx(i), ly = gy(j);
+        }
+        for (int b = 0; b < mid_y.count; b++) {
+            int j = mid_y.pos[b], ly = mid_y.grid[b];
+            int up = gy(j - yhs), down = gy(j + yhs);
+            for (int a = 0; a < on_x.count; a++) {
+                int lx = on_x.grid[a];
                 if (hmap.h[ly][lx] != HEIGHT_UNSET)
                     continue;
                 int v = coarse ? rand_int(m) + 1
-                               : (hmap.h[gy(j - yhs)][lx] + hmap.h[gy(j + yhs)][lx]) / 2 +
+                               : (hmap.h[up][lx] + hmap.h[down][lx]) / 2 +
                                      (rand_int(ys / 256) - ys / 512 + 1) * roughness / 16;
                 set_height(ly, lx, v, cutoff);
             }
-        for (int i = xhs; i <= xmax; i += xs)
-            for (int j = yhs; j <= ymax; j += ys) {
-                int lx = gx(i), ly = gy(j);
+        }
+        for (int a = 0; a < mid_x.count; a++) {
+            int i = mid_x.pos[a], lx = mid_x.grid[a];
+            int left = gx(i - xhs), right = gx(i + xhs);
+            for (int b = 0; b < mid_y.count; b++) {
+                int j = mid_y.pos[b], ly = mid_y.grid[b];
                 if (hmap.h[ly][lx] != HEIGHT_UNSET)
                     continue;
                 int v;
                 if (coarse) {
                     v = rand_int(m) + 1;
                 } else {
-                    int a = gx(i - xhs), b = gx(i + xhs), c = gy(j - yhs), d = gy(j + yhs);
-                    v = (hmap.h[c][a] + hmap.h[c][b] + hmap.h[d][a] + hmap.h[d][b]) / 4 +
+                    int c = gy(j - yhs), d = gy(j + yhs);
+                    v = (hmap.h[c][left] + hmap.h[c][right] + hmap.h[d][left] + hmap.h[d][right]) /
+                            4 +
                         roughness * ((rand_int(xs / 256) - xs / 512 + 1) * 22 / 256);
                 }
                 set_height(ly, lx, v, cutoff);
             }
+        }
         bool last = xs / 256 < 2 && ys / 256 < 2;
         xs = xhs;
         ys = yhs;
@@ -862,8 +909,9 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
 {
     xsize = clamp_map_size(xsize);
     ysize = clamp_map_size(ysize);
-    if (!hmap.made || !wpos || !(hmap.where == *wpos) || hmap.yc != yc || hmap.xc != xc ||
-        hmap.xsize != xsize || hmap.ysize != ysize || !gen_level_cave(wpos))
+    level_cave cave = wpos ? gen_level_cave(wpos) : nullptr;
+    if (!hmap.made || !cave || !(hmap.where == *wpos) || hmap.yc != yc || hmap.xc != xc ||
+        hmap.xsize != xsize || hmap.ysize != ysize)
         return false;
     hmap.made = false;
     int xh = xsize / 2, yh = ysize / 2;
@@ -885,9 +933,11 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
             return;
         }
         int y = y1 + ly, x = x1 + lx;
-        if (!vault_cell(wpos, y, x) || hmap.h[ly][lx] > cutoff) {
+        bool on_level = gen_in_level(y, x);
+        if (!on_level || hmap.h[ly][lx] > cutoff) {
             hmap.mark[ly][lx] = MARK_WALL;
-            vault_set_feat(wpos, y, x, outer_wall_feature);
+            if (on_level)
+                gen_cave_set_feat(wpos, y, x, outer_wall_feature);
             return;
         }
         hmap.mark[ly][lx] = MARK_FLOOR;
@@ -905,34 +955,41 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
 
     uint16_t glow = light ? CELL_GLOW : 0;
     bool carved = count > 9;
-    for (int ly = 0; ly <= ysize; ly++)
-        for (int lx = 0; lx <= xsize; lx++) {
-            int y = y1 + ly, x = x1 + lx;
-            if (!vault_cell(wpos, y, x))
+    // Row by row over the rectangle's part on the level, each grid read and
+    // written in place.
+    int ly_from = std::max(0, 1 - y1), ly_to = ysize;
+    int lx_from = std::max(0, 1 - x1), lx_to = xsize;
+    for (int ly = ly_from; ly <= ly_to; ly++) {
+        int y = y1 + ly;
+        for (int lx = lx_from; lx <= lx_to; lx++) {
+            int x = x1 + lx;
+            if (!gen_in_level(y, x))
                 continue;
+            grid_cell_type &c = cave[y][x];
             uint8_t mk = hmap.mark[ly][lx];
             bool edge = ly == 0 || lx == 0 || ly == ysize || lx == xsize;
             if (!carved) {
-                vault_fill(wpos, y, x);
-                vault_bits(wpos, y, x, 0, CELL_VAULT | CELL_ROOM);
+                gen_cave_set_feat(wpos, y, x, random_fill_feature());
+                c.info &= (uint16_t)~(CELL_VAULT | CELL_ROOM);
                 continue;
             }
-            vault_bits(wpos, y, x, 0, CELL_VAULT);
+            c.info &= (uint16_t)~CELL_VAULT;
             if (mk == UNMARKED) {
-                vault_fill(wpos, y, x);
-                vault_bits(wpos, y, x, 0, CELL_ROOM);
+                gen_cave_set_feat(wpos, y, x, random_fill_feature());
+                c.info &= (uint16_t)~CELL_ROOM;
             } else if (edge || mk == MARK_WALL) {
                 if (room) {
-                    vault_set_feat(wpos, y, x, outer_wall_feature);
-                    vault_bits(wpos, y, x, (uint16_t)(CELL_ROOM | glow));
+                    gen_cave_set_feat(wpos, y, x, outer_wall_feature);
+                    c.info |= (uint16_t)(CELL_ROOM | glow);
                 } else {
-                    vault_fill(wpos, y, x);
-                    vault_bits(wpos, y, x, glow, CELL_ROOM);
+                    gen_cave_set_feat(wpos, y, x, random_fill_feature());
+                    c.info = (uint16_t)((c.info & ~CELL_ROOM) | glow);
                 }
             } else {
-                vault_bits(wpos, y, x, (uint16_t)(glow | (room ? CELL_ROOM : 0)));
+                c.info |= (uint16_t)(glow | (room ? CELL_ROOM : 0));
             }
         }
+    }
     return carved;
 }
 

@@ -19,7 +19,13 @@ extern uint32_t world_feature_flags[WORLD_FEATURE_COUNT];
 extern uint8_t world_feature_mimic[WORLD_FEATURE_COUNT];
 extern uint8_t world_feature_shimmer[WORLD_FEATURE_COUNT][7];
 
-bool feature_has_flag(int feat, uint32_t flag);
+// In line: placement and movement ask it at every grid they look at.
+inline bool feature_has_flag(int feat, uint32_t flag)
+{
+    if (feat < 0 || feat >= WORLD_FEATURE_COUNT)
+        return false;
+    return (world_feature_flags[feat] & flag) != 0;
+}
 // A feature number is no flag: passing one (FEAT_FLOOR for FF_FLOOR) is refused.
 bool feature_has_flag(int feat, int flag) = delete;
 // The feature shown in place of feat (feat itself when none is set).

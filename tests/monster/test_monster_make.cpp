@@ -239,6 +239,34 @@ TEST_F(MonsterMake, LevelGainsHoldBytesAndGrowBlows)
     EXPECT_LE(total, 700);
 }
 
+// The level reached is the last whose 9 L^3 the experience reaches (and
+// never below the level held): at, just below and just above every level's
+// mark, from the first level to the top.
+TEST_F(MonsterMake, TheLevelReachedIsTheLastTheExperienceReaches)
+{
+    dungeon_race(1, "kobold", 1);
+    worldpos deep = floor_at(1);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
+    monster_type &m = monster_list[1];
+    auto plain = [](int start, int64_t exp) {
+        int level = start;
+        while (level < MONSTER_LEVEL_MAX && exp >= 9LL * (level + 1) * (level + 1) * (level + 1))
+            level++;
+        return level;
+    };
+    for (int start : {0, 1, 37, MONSTER_LEVEL_MAX - 1, MONSTER_LEVEL_MAX})
+        for (int mark = 0; mark <= MONSTER_LEVEL_MAX + 1; mark++)
+            for (int64_t delta : {-1, 0, 1}) {
+                int64_t exp = 9LL * mark * mark * mark + delta;
+                if (exp < 0 || exp > INT32_MAX)
+                    continue;
+                m.level = (int16_t)start;
+                m.exp = (int32_t)exp;
+                monster_level_up(1);
+                ASSERT_EQ(m.level, plain(start, exp)) << start << " " << exp;
+            }
+}
+
 // Every level gained has its own chances, apart from one another: hit
 // points 9 in 10, armour 3 in 10, speed +1 or +2 a quarter each, however
 // many levels come at once (seeded).

@@ -33,6 +33,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -514,6 +515,80 @@ TEST_F(VaultTest, HeightMapsAreClampedAndStayInRange)
             if (y == 0 || x == 0 || y == MAX_HGT - 1 || x == MAX_WID - 1) {
                 ASSERT_EQ(cave[y][x].feature, FEAT_PERM_SOLID) << y << "," << x;
             }
+}
+
+// The midpoint rule as it reads plainly: every position of every pass, in
+// 1/256 of a grid, sets the grid it falls on when that is still unset. The
+// map made passes over the positions that fall on a grid already reached;
+// its heights and the draws it makes are the same.
+TEST_F(VaultTest, AHeightMapIsTheMidpointRuleVisitedOnce)
+{
+    struct {
+        int xsize, ysize, grid, rough, cutoff;
+    } cases[] = {{196, 64, 5, 12, 97}, {64, 196, 10, 3, 40}, {44, 24, 2, 32, 14},
+                 {8, 30, 16, 7, 5},    {254, 254, 4, 1, 120}, {5, 9, 1, 20, 2}};
+    for (const auto &c : cases) {
+        int xsize = std::clamp(c.xsize, 4, 254) & ~1, ysize = std::clamp(c.ysize, 4, 254) & ~1;
+        uint32_t s = (uint32_t)(c.xsize * 31 + c.ysize);
+        // The plain rule, from the same seed.
+        seed(s);
+        std::vector<int> h((size_t)(xsize + 1) * (ysize + 1), 255);
+        auto at = [&](int ly, int lx) -> int & { return h[(size_t)ly * (xsize + 1) + lx]; };
+        auto set = [&](int ly, int lx, int v) {
+            if ((ly == 0 || lx == 0 || ly == ysize || lx == xsize) && v <= c.cutoff)
+                v = c.cutoff + 1;
+            at(ly, lx) = std::clamp(v, 0, 254);
+        };
+        int m = std::max(xsize, ysize);
+        for (int ly : {0, ysize})
+            for (int lx : {0, xsize})
+                set(ly, lx, m <= c.cutoff ? c.cutoff + 1 : m);
+        at(ysize / 2, xsize / 2) = 0;
+        int xs = xsize * 256, ys = ysize * 256, xmax = xs, ymax = ys;
+        auto gx = [&](int i) { return std::clamp(i / 256, 0, xsize); };
+        auto gy = [&](int j) { return std::clamp(j / 256, 0, ysize); };
+        for (;;) {
+            int xhs = std::max(xs / 2, 1), yhs = std::max(ys / 2, 1);
+            bool coarse = c.grid < xs / 512;
+            for (int i = xhs; i <= xmax; i += xs)
+                for (int j = 0; j <= ymax; j += ys)
+                    if (at(gy(j), gx(i)) == 255)
+                        set(gy(j), gx(i),
+                            coarse ? rand_int(m) + 1
+                                   : (at(gy(j), gx(i - xhs)) + at(gy(j), gx(i + xhs))) / 2 +
+                                         (rand_int(xs / 256) - xs / 512 + 1) * c.rough / 16);
+            for (int j = yhs; j <= ymax; j += ys)
+                for (int i = 0; i <= xmax; i += xs)
+                    if (at(gy(j), gx(i)) == 255)
+                        set(gy(j), gx(i),
+                            coarse ? rand_int(m) + 1
+                                   : (at(gy(j - yhs), gx(i)) + at(gy(j + yhs), gx(i))) / 2 +
+                                         (rand_int(ys / 256) - ys / 512 + 1) * c.rough / 16);
+            for (int i = xhs; i <= xmax; i += xs)
+                for (int j = yhs; j <= ymax; j += ys)
+                    if (at(gy(j), gx(i)) == 255) {
+                        int a = gx(i - xhs), b = gx(i + xhs), u = gy(j - yhs), d = gy(j + yhs);
+                        set(gy(j), gx(i),
+                            coarse ? rand_int(m) + 1
+                                   : (at(u, a) + at(u, b) + at(d, a) + at(d, b)) / 4 +
+                                         c.rough * ((rand_int(xs / 256) - xs / 512 + 1) * 22 / 256));
+                    }
+            bool last = xs / 256 < 2 && ys / 256 < 2;
+            xs = xhs;
+            ys = yhs;
+            if (last)
+                break;
+        }
+        uint32_t after = rand_int(1 << 28);
+
+        seed(s);
+        ASSERT_TRUE(make_height_map(&w, 33, 99, c.xsize, c.ysize, c.grid, c.rough, c.cutoff));
+        for (int ly = 0; ly <= ysize; ly++)
+            for (int lx = 0; lx <= xsize; lx++)
+                ASSERT_EQ(height_map_at(ly, lx), at(ly, lx))
+                    << c.xsize << "x" << c.ysize << " at " << ly << "," << lx;
+        EXPECT_EQ(rand_int(1 << 28), after) << c.xsize << "x" << c.ysize;
+    }
 }
 
 TEST_F(VaultTest, AFailedCarvingFillsItsRectangle)
