@@ -54,7 +54,7 @@ uint64_t fresh_sight[CAVE_SIGHT_BYTES / sizeof(uint64_t)];
 
 // The level as alloc_level_cave leaves it: every grid zero, nothing hung on
 // one. An input writes a few hundred of the level's 13,068 grids, most of
-// them in its 21 x 67 area (the objects and monsters it places may land
+// them in its area (the objects and monsters it places may land
 // beyond), so only the grids that hold anything are cleared; the bitmap
 // must then be the fresh one again.
 FIXTURE_SCAN void clear_level(const worldpos *w)
@@ -146,12 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::memcpy(fresh_sight, level_sight_bits(find_level_cave(&w)), sizeof fresh_sight);
     }
     // Into the smallest area a caller gives (an arrival at the shores, an
-    // administrator's map): every line and every clipping path is the same as
-    // on a whole level, and a template that fills its area with random
-    // monsters and objects costs a ninth of the time.
+    // administrator's map) for one input in eight (by its length), into a
+    // quarter of it for the others: every line and every clipping path is
+    // the same as on a whole level, and a template that fills its area with
+    // random monsters and objects (most of an input's time: each is the
+    // level's own draw and placement) costs a fraction of the time.
     int row = 0, col = 0;
     hold_fixed_data(size % 64 != 0);
-    load_map_template("fuzz.txt", &w, &row, &col, 21, 67, true);
+    bool caller_area = size % 8 == 3;
+    load_map_template("fuzz.txt", &w, &row, &col, caller_area ? 21 : 11, caller_area ? 67 : 33, true);
     fuzz_check(row >= 0 && col == 0);
     clear_level(&w);
     return 0;
