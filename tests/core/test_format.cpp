@@ -1,6 +1,8 @@
 #include "core/format.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -72,13 +74,16 @@ TEST(Format, UserHook)
 
 TEST(Format, SharedBufferGrows)
 {
+    // The buffer lives as long as the process and never shrinks: a run
+    // that repeats the tests starts with the size the last one left.
     format_shared("x");
-    EXPECT_EQ(format_shared_size(), 1024u);
+    size_t start = format_shared_size();
+    EXPECT_TRUE(start == 1024u || start == 4096u) << start;
     // One directive yields at most 1,023 characters, so the long results are
     // made of two directives.
     std::string a(1000, 'a'), b(47, 'b');
     EXPECT_EQ(std::string(format_shared("%s%s", a.c_str(), a.c_str())), a + a);
-    EXPECT_EQ(format_shared_size(), 2048u);
+    EXPECT_EQ(format_shared_size(), std::max<size_t>(start, 2048u));
     EXPECT_EQ(std::string(format_shared("%s%s%s", a.c_str(), a.c_str(), b.c_str())), a + a + b);
     EXPECT_EQ(format_shared_size(), 4096u);
     std::string c(1500, 'c');

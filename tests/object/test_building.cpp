@@ -215,7 +215,9 @@ TEST_F(BuildingTest, TheCheatingLogIsForAdministratorsAndTheRumourHoldsTenMinute
     std::fclose(f);
     char *saved_text = lib_dir_text;
     lib_dir_text = text.data();
-    static int64_t now = 6000;
+    // Static for the clock below; set again for a run that repeats the test.
+    static int64_t now;
+    now = 6000;
     int64_t (*saved_clock)() = rumour_clock;
     rumour_clock = [] { return now; };
     auto first = serve(BACT_RUMOURS, 0);
