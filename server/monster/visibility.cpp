@@ -73,6 +73,9 @@ template <typename T, int N> static constexpr int count_of(T (&)[N]) { return N;
 
 static bool esp_reveals_race(int32_t telepathy, const monster_race_type *r)
 {
+    // Most players have no telepathy at all: nothing to look up.
+    if (!telepathy)
+        return false;
     if (telepathy & ESP_ALL)
         return true;
     for (const esp_reveal_type &e : esp_reveals) {
