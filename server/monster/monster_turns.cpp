@@ -33,10 +33,11 @@ static bool on_start_surface(const worldpos *wpos)
 
 
 // The monster's energy once this pass's share is added: a NEVER_ACT race
-// starts again from 0 every pass.
+// starts again from 0 every pass. A monster that spent its energy on its
+// last turn starts from 0 either way, so its race is not read.
 static int energy_with_pass_share(const monster_type *m)
 {
-    int energy = monster_never_acts(m) ? 0 : m->energy;
+    int energy = m->energy == 0 || monster_never_acts(m) ? 0 : m->energy;
     return energy + 6 * speed_energy_table[m->speed];
 }
 
@@ -591,7 +592,6 @@ static bool run_one_monster(int m_idx)
 
     m->target_distance = (uint8_t)(d > 255 ? 255 : d);
     m->target_player = (int16_t)Ind;
-    target_noise = noise_of_stealth(p->skill_stl);
 
     if (m->target_distance > vision) {
         bool noticed = los && !m->sleep;
@@ -599,6 +599,9 @@ static bool run_one_monster(int m_idx)
         if (!noticed && !aggravated)
             return true;
     }
+    // Only a turn hears the target: most choices end above, and need not
+    // read his stealth.
+    target_noise = noise_of_stealth(p->skill_stl);
 
     if (!m->sleep && !on_start_surface(&m->wpos))
         raise_henc(m, p->max_lev);
