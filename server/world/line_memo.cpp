@@ -68,8 +68,7 @@ void to_front(remembered_line *set, int k, remembered_line line)
 bool line_of_sight_remembered(const worldpos *wpos, level_cave cave, int y1, int x1, int y2, int x2, int *witness)
 {
     *witness = -1;
-    if (!cave || y1 < 0 || y1 >= MAX_HGT || x1 < 0 || x1 >= MAX_WID || y2 < 0 || y2 >= MAX_HGT || x2 < 0 ||
-        x2 >= MAX_WID)
+    if (!cave || !in_cave(y1, x1) || !in_cave(y2, x2))
         return false;
     uint32_t ends = 1u << 31 | (uint32_t)(y1 * MAX_WID + x1) << 14 | (uint32_t)(y2 * MAX_WID + x2);
     uint16_t level = level_tag(wpos);

@@ -17,7 +17,7 @@ void draw_river_segment(const worldpos *wpos, int x1, int y1, int x2, int y2, in
 // line: rooms and caverns lay it at most of their grids.
 inline void place_random_floor(const worldpos *wpos, int y, int x)
 {
-    if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+    if (!in_cave(y, x))
         return;
     gen_cave_set_feat(wpos, y, x, floor_feature_mix[rand_int(100)]);
 }
