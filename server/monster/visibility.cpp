@@ -17,6 +17,7 @@
 #include "world/cave.h"
 #include "world/display.h"
 #include "world/level_util.h"
+#include "world/panel_index.h"
 #include "world/view.h"
 
 #include <algorithm>
@@ -210,6 +211,71 @@ static inline bool visit_can_matter(const player_type *p, int m_idx, int y, int 
 
 static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s);
 
+namespace {
+
+// Which players may hold a mark of each monster slot, so that a monster's
+// refresh need not read every player's marks: bit i of a slot's words for
+// the player of index i below MARKED_PLAYERS (those from there on are looked
+// at directly). A visit here sets the bit of a mark it leaves and clears the
+// bit of one it leaves none; a slot's bits are trusted only while its stamp
+// is the current one, and are made again from every player's marks when it
+// is not: a write of the marks elsewhere (monster_marks_changed) drops the
+// stamp, and any change of the player slots (a leaver's index taken by
+// another) moves the current one on.
+constexpr int MARKED_PLAYERS = 256;
+constexpr int MARKER_WORDS = MARKED_PLAYERS / 64;
+uint64_t markers[MAX_M_IDX][MARKER_WORDS];
+uint32_t markers_made_at[MAX_M_IDX];
+uint32_t markers_stamp = 1;
+// The player slots as the current stamp found them.
+player_type *markers_slots[MARKED_PLAYERS];
+int markers_players = -1;
+
+inline void note_marks(int i, const player_type *p, int m_idx)
+{
+    if (i <= 0 || i >= MARKED_PLAYERS)
+        return;
+    uint64_t bit = 1ull << (i % 64);
+    if (p->mon_vis[m_idx] || p->mon_los[m_idx])
+        markers[m_idx][i / 64] |= bit;
+    else
+        markers[m_idx][i / 64] &= ~bit;
+}
+
+// Whether the player slots are as the current stamp found them; moves the
+// stamp on when they are not.
+void check_marker_slots()
+{
+    int n = std::min(NumPlayers, MARKED_PLAYERS - 1);
+    if (n == markers_players &&
+        std::memcmp(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1)) == 0)
+        return;
+    markers_stamp++;
+    if (markers_stamp == 0)
+        markers_stamp = 1;
+    std::memcpy(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1));
+    markers_players = n;
+}
+
+// The slot's bits made from every player's marks.
+void make_markers(int m_idx)
+{
+    std::memset(markers[m_idx], 0, sizeof markers[m_idx]);
+    for (int i = 1; i <= NumPlayers && i < MARKED_PLAYERS; i++)
+        if (const player_type *p = Players_real[i])
+            note_marks(i, p, m_idx);
+    markers_made_at[m_idx] = markers_stamp;
+}
+
+void forget_markers()
+{
+    markers_stamp++;
+    if (markers_stamp == 0)
+        markers_stamp = 1;
+}
+
+}  // namespace
+
 // Player i's marks of the monster, which stands on his level; full measures
 // the distance between them again (the monster keeps the distance measured
 // last).
@@ -314,6 +380,7 @@ static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
         if (disturbs(m, r, p->disturb_near))
             interrupt_player(i, true, false);
     }
+    note_marks(i, p, m_idx);
 }
 
 // The monster as its level's players see it; false when it is not in use or
@@ -586,12 +653,63 @@ void refresh_monster_visibility(int m_idx, bool full)
     if (!on_grid)
         return;
     int n;
-    const int16_t *on_level = players_on_level(&s.m->wpos, &n);
+    const int16_t *on_level;
+    check_marker_slots();
+    const uint64_t *in_view = nullptr;
+    if (narrowing && markers_made_at[m_idx] == markers_stamp)
+        in_view = panel_viewers(&s.m->wpos, s.m->my, s.m->mx, &on_level, &n);
+    else
+        on_level = players_on_level(&s.m->wpos, &n);
+    if (!in_view) {
+        for (int k = 0; k < n; k++) {
+            int i = on_level[k];
+            player_type *p = player_at_index(i);
+            if (p && p->conn != -1 && p->wpos == s.m->wpos)
+                refresh_one_mark(i, p, s, full);
+        }
+        if (narrowing)
+            make_markers(m_idx);
+        return;
+    }
+    // Only the players whose visit can change something: those whose panel
+    // can hold its grid (and the dungeon masters), and those who may hold a
+    // mark of it. Each visited player finds the distance measured to him,
+    // and the one measured last is that of the level's last player, as when
+    // every player is visited.
+    const uint64_t *marked = markers[m_idx];
+    uint32_t blasts = blasts_begun;
+    int last_visited = -1;
     for (int k = 0; k < n; k++) {
         int i = on_level[k];
+        bool candidate = (in_view[k / 64] >> (k % 64)) & 1;
+        if (!candidate && i < MARKED_PLAYERS && !((marked[i / 64] >> (i % 64)) & 1))
+            continue;
         player_type *p = player_at_index(i);
-        if (p && p->conn != -1 && p->wpos == s.m->wpos)
+        if (p && p->conn != -1 && p->wpos == s.m->wpos) {
             refresh_one_mark(i, p, s, full);
+            last_visited = k;
+        }
+        if (blasts != blasts_begun) {
+            // His sight may have changed: the rest as the plain rule visits
+            // them.
+            while (++k < n) {
+                i = on_level[k];
+                p = player_at_index(i);
+                if (p && p->conn != -1 && p->wpos == s.m->wpos)
+                    refresh_one_mark(i, p, s, full);
+            }
+            return;
+        }
+    }
+    if (!full)
+        return;
+    for (int k = n - 1; k > last_visited; k--) {
+        const player_type *p = player_at_index(on_level[k]);
+        if (p && p->conn != -1 && p->wpos == s.m->wpos) {
+            int d = approx_distance(p->py, p->px, s.m->my, s.m->mx);
+            s.m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+            break;
+        }
     }
 }
 
@@ -614,12 +732,15 @@ void forget_monster_sides()
 {
     std::memset(kept_viewer, 0, sizeof kept_viewer);
     std::memset(kept_monster, 0, sizeof kept_monster);
+    forget_markers();
 }
 
 void monster_marks_changed(int m_idx)
 {
-    if (m_idx > 0 && m_idx < MAX_M_IDX)
+    if (m_idx > 0 && m_idx < MAX_M_IDX) {
         kept_monster[m_idx].kept = 0;
+        markers_made_at[m_idx] = 0;
+    }
 }
 
 // Player only's marks of the monsters on the level (only not 0), as a move
@@ -708,6 +829,7 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
     bool narrow = true;
     refresh_depth++;
     uint32_t blasts = blasts_begun;
+    check_marker_slots();
     // The level's players in its order, the places in it of those whose
     // side has changed, and of those changed or sensing minds.
     static int16_t viewers[MAX_PLAYERS], changed_at[MAX_PLAYERS], sensing_at[MAX_PLAYERS];
@@ -750,6 +872,12 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         bool changed = !narrow || always_visited(s) || !same_side(side, was);
         kept_monster[m_idx] = side;
         bool last_visited = true;
+        // Whether player i may hold a mark of it, when the slot's bits say.
+        bool bits_valid = markers_made_at[m_idx] == markers_stamp;
+        const uint64_t *marked = markers[m_idx];
+        auto unmarked = [&](int i) {
+            return bits_valid && i < MARKED_PLAYERS && !((marked[i / 64] >> (i % 64)) & 1);
+        };
         if (changed && !narrow) {
             for (int k = 0; k < count; k++)
                 visit(viewers[k], s);
@@ -772,7 +900,7 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
                 int i = viewers[k];
                 const viewer_side_type &v = kept_viewer[i];
                 if (!v.admin_dm && !in_side_panel(v, fy, fx)) {
-                    if (marks_follow && !viewer_changed[k])
+                    if ((marks_follow && !viewer_changed[k]) || unmarked(i))
                         continue;
                     const player_type *q = player_at_index(i);
                     if (!q->mon_vis[m_idx] && !q->mon_los[m_idx])
@@ -799,9 +927,17 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
                 at = sensing_at;
                 at_count = sensing_count;
             }
-            last_visited = at_count && at[at_count - 1] == count - 1;
+            // A player off whose panel it stands, who holds no mark of it
+            // and is no dungeon master, would neither see it nor roll for
+            // it: his visit would only measure the distance.
+            int fy = s.m->my, fx = s.m->mx;
+            last_visited = false;
             for (int j = 0; j < at_count; j++) {
                 int k = at[j];
+                const viewer_side_type &v = kept_viewer[viewers[k]];
+                if (!v.admin_dm && !in_side_panel(v, fy, fx) && unmarked(viewers[k]))
+                    continue;
+                last_visited = k == count - 1;
                 visit(viewers[k], s);
                 if (blasts != blasts_begun) {
                     // The rest of this monster's pairs as the plain rule
@@ -820,6 +956,9 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
             int d = approx_distance(q->py, q->px, s.m->my, s.m->mx);
             s.m->target_distance = (uint8_t)(d > 255 ? 255 : d);
         }
+        // Its bits are made once, so that the next refreshes can trust them.
+        if (!bits_valid && blasts == blasts_begun)
+            make_markers(m_idx);
     }
     refresh_depth--;
     if (blasts != blasts_begun) {
@@ -1086,6 +1225,7 @@ void forget_player_pair_sides()
 {
     pass_sides_valid = false;
     std::memset(kept_viewer, 0, sizeof kept_viewer);
+    forget_markers();
 }
 
 // A pass over every pair of players would visit 40,000 pairs at 200 players,
@@ -1154,18 +1294,28 @@ static void refresh_player_pairs(bool only_changed)
         const int16_t *on_level = viewer_changed[q_idx] ? players_on_level(&q->wpos, &n) : visit;
         if (!viewer_changed[q_idx])
             n = visits;
+        // A player off the viewer's panel is neither seen nor sensed by him
+        // (and no glimpse is rolled for): unless the viewer is a dungeon
+        // master or holds a mark of him, the visit would change nothing.
         // The viewer's marks of the grids the others stand on are fetched
         // all at once rather than one miss after another.
-        for (int k = 0; k < n; k++) {
-            const seen_player_type &s = seen[on_level[k]];
-            if (is_seen[on_level[k]] && s.on_grid)
-                __builtin_prefetch(&q->cave_flag[s.py][s.px]);
-        }
+        static int16_t due[MAX_PLAYERS];
+        int due_count = 0;
+        bool every = q->admin_dm;
         for (int k = 0; k < n; k++) {
             int i = on_level[k];
-            if (i != q_idx && i < MAX_PLAYERS && is_seen[i] && seen[i].wpos == q->wpos)
-                refresh_pair(seen[i], q_idx, q);
+            if (i == q_idx || i >= MAX_PLAYERS || !is_seen[i] || !(seen[i].wpos == q->wpos))
+                continue;
+            const seen_player_type &s = seen[i];
+            bool shown = s.cave && s.on_grid && in_panel(q, s.py, s.px);
+            if (!shown && !every && !q->play_vis[i] && !q->play_los[i])
+                continue;
+            if (shown)
+                __builtin_prefetch(&q->cave_flag[s.py][s.px]);
+            due[due_count++] = (int16_t)i;
         }
+        for (int k = 0; k < due_count; k++)
+            refresh_pair(seen[due[k]], q_idx, q);
     }
 }
 

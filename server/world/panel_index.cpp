@@ -44,11 +44,16 @@ void build_masks(level_panels_type &e, const int16_t *on_level, int n)
         const player_type *p = player_at_index(on_level[k]);
         if (!p)
             continue;
+        uint64_t bit = 1ull << (k % 64);
+        if (p->admin_dm) {
+            for (int b = 0; b < BLOCKS; b++)
+                e.masks[(size_t)b * e.words + k / 64] |= bit;
+            continue;
+        }
         int r0 = std::max<int>(0, p->panel_row_min), r1 = std::min<int>(MAX_HGT - 1, p->panel_row_max);
         int c0 = std::max<int>(0, p->panel_col_min), c1 = std::min<int>(MAX_WID - 1, p->panel_col_max);
         if (r0 > r1 || c0 > c1)
             continue;
-        uint64_t bit = 1ull << (k % 64);
         for (int br = r0 / PANEL_BLOCK_ROWS; br <= r1 / PANEL_BLOCK_ROWS; br++)
             for (int bc = c0 / PANEL_BLOCK_COLS; bc <= c1 / PANEL_BLOCK_COLS; bc++)
                 e.masks[(size_t)(br * BLOCK_COLS + bc) * e.words + k / 64] |= bit;
@@ -84,7 +89,7 @@ const uint64_t *panel_viewers(const worldpos *wpos, int y, int x, const int16_t 
     return e.masks.data() + (size_t)block * e.words;
 }
 
-void player_panels_changed()
+void panel_viewers_changed()
 {
     panels_epoch++;
 }

@@ -16,12 +16,13 @@ constexpr int PANEL_BLOCK_COLS = 33;
 // The players of the level as players_on_level gives them (*on_level,
 // *count), and a word mask over their places in that list: bit k % 64 of
 // word k / 64 is set for every player k whose panel holds the grid (y, x),
-// and perhaps for some whose panel lies beside it; the caller checks
-// in_panel. Null when the grid lies off the level's rows and columns (the
+// and perhaps for some whose panel lies beside it (the caller checks
+// in_panel), and for every dungeon master of the level. Null when the grid lies off the level's rows and columns (the
 // caller then looks at every player of the list). The mask stays valid
-// until a player's panel, level or slot changes or the game turn moves on.
+// until a player's panel, level, slot or dungeon-master flag changes, or the
+// game turn moves on.
 const uint64_t *panel_viewers(const worldpos *wpos, int y, int x, const int16_t **on_level,
                               int *count);
-// A player's panel bounds were written: the masks are made again on their
-// next use. set_player_panel_bounds says so itself.
-void player_panels_changed();
+// A player's panel bounds or dungeon-master flag were written: the masks are
+// made again on their next use. set_player_panel_bounds says so itself.
+void panel_viewers_changed();
