@@ -830,11 +830,25 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
     refresh_depth++;
     uint32_t blasts = blasts_begun;
     check_marker_slots();
-    // The level's players in its order, the places in it of those whose
-    // side has changed, and of those changed or sensing minds.
-    static int16_t viewers[MAX_PLAYERS], changed_at[MAX_PLAYERS], sensing_at[MAX_PLAYERS];
-    static bool viewer_changed[MAX_PLAYERS];
-    int count = 0, changed_count = 0, sensing_count = 0;
+    // The level's players in its order, each one's place in it, and word
+    // masks over the player indices: the level's players, those whose side
+    // has changed, those changed or sensing minds, the dungeon masters,
+    // those whose marks the slots' bits do not follow, and for each block of
+    // the level those whose panel reaches into it.
+    constexpr int WORDS = (MAX_PLAYERS + 63) / 64;
+    static int16_t viewers[MAX_PLAYERS], place_of[MAX_PLAYERS];
+    static uint64_t level_mask[WORDS], changed_mask[WORDS], sensing_mask[WORDS], dm_mask[WORDS],
+        untracked_mask[WORDS], block_mask[PANEL_BLOCKS][WORDS];
+    int count = 0;
+    int words = std::min(NumPlayers, MAX_PLAYERS - 1) / 64 + 1;
+    auto clear = [&](uint64_t *mask) { std::fill(mask, mask + words, 0); };
+    clear(level_mask);
+    clear(changed_mask);
+    clear(sensing_mask);
+    clear(dm_mask);
+    clear(untracked_mask);
+    for (auto &mask : block_mask)
+        clear(mask);
     for (int k = 0; k < n; k++) {
         int i = on_level[k];
         if (i <= 0 || i >= MAX_PLAYERS)
@@ -846,12 +860,21 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         }
         viewer_side_type v = viewer_side_of(q);
         bool changed = !same_side(v, kept_viewer[i]);
+        uint64_t bit = 1ull << (i % 64);
+        int w = i / 64;
+        level_mask[w] |= bit;
         if (changed)
-            changed_at[changed_count++] = (int16_t)count;
+            changed_mask[w] |= bit;
         if (changed || senses_minds(q))
-            sensing_at[sensing_count++] = (int16_t)count;
+            sensing_mask[w] |= bit;
+        if (v.admin_dm)
+            dm_mask[w] |= bit;
+        if (i >= MARKED_PLAYERS)
+            untracked_mask[w] |= bit;
+        for_each_panel_block(v.panel[0], v.panel[1], v.panel[2], v.panel[3],
+                             [&](int b) { block_mask[b][w] |= bit; });
         kept_viewer[i] = v;
-        viewer_changed[count] = changed;
+        place_of[i] = (int16_t)count;
         viewers[count++] = (int16_t)i;
     }
     auto visit = [&](int i, seen_monster &s) {
@@ -859,9 +882,26 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         if (q && q->conn != -1 && q->wpos == wpos)
             refresh_one_mark(i, q, s, full);
     };
+    // The players of among in index order whose visit of a monster at (fy,
+    // fx) may change something: those whose panel may hold it, the dungeon
+    // masters, and those who may hold a mark of it (all of them when the
+    // slot's bits are not to be trusted).
+    auto for_each_candidate = [&](const uint64_t *among, int m_idx, bool bits_valid, int fy, int fx,
+                                  auto &&each) {
+        const uint64_t *block = block_mask[panel_block_of(fy, fx)];
+        const uint64_t *marked = markers[m_idx];
+        for (int w = 0; w < words; w++) {
+            uint64_t may_mark = !bits_valid ? ~0ull : w < MARKER_WORDS ? marked[w] : 0;
+            uint64_t bits = among[w] & (block[w] | dm_mask[w] | untracked_mask[w] | may_mark);
+            for (; bits; bits &= bits - 1)
+                if (!each(w * 64 + __builtin_ctzll(bits)))
+                    return;
+        }
+    };
+    level_cave cave = find_level_cave(&wpos);
     for (int16_t m_idx : monsters_on_level(wpos)) {
         seen_monster s;
-        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos)) {
+        if (!monster_on_level(m_idx, wpos, cave, &s)) {
             kept_monster[m_idx].kept = 0;
             continue;
         }
@@ -872,11 +912,13 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         bool changed = !narrow || always_visited(s) || !same_side(side, was);
         kept_monster[m_idx] = side;
         bool last_visited = true;
-        // Whether player i may hold a mark of it, when the slot's bits say.
         bool bits_valid = markers_made_at[m_idx] == markers_stamp;
-        const uint64_t *marked = markers[m_idx];
-        auto unmarked = [&](int i) {
-            return bits_valid && i < MARKED_PLAYERS && !((marked[i / 64] >> (i % 64)) & 1);
+        int fy = s.m->my, fx = s.m->mx;
+        // After a blast, the rest of this monster's pairs from place k on as
+        // the plain rule visits them.
+        auto visit_rest = [&](int k) {
+            while (++k < count)
+                visit(viewers[k], s);
         };
         if (changed && !narrow) {
             for (int k = 0; k < count; k++)
@@ -895,59 +937,46 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
                                 was.mx == side.mx;
             bool distance_alone = was.kept && differ_in_distance_alone(side, was);
             bool rolled = rolls_to_be_sensed(s);
-            int fy = s.m->my, fx = s.m->mx;
-            for (int k = 0; k < count; k++) {
-                int i = viewers[k];
+            for_each_candidate(level_mask, m_idx, bits_valid, fy, fx, [&](int i) {
                 const viewer_side_type &v = kept_viewer[i];
+                bool viewer_changed = (changed_mask[i / 64] >> (i % 64)) & 1;
                 if (!v.admin_dm && !in_side_panel(v, fy, fx)) {
-                    if ((marks_follow && !viewer_changed[k]) || unmarked(i))
-                        continue;
+                    if (marks_follow && !viewer_changed)
+                        return true;
                     const player_type *q = player_at_index(i);
                     if (!q->mon_vis[m_idx] && !q->mon_los[m_idx])
-                        continue;
-                } else if (distance_alone && !viewer_changed[k] &&
-                           !(rolled && senses_minds(v)) &&
+                        return true;
+                } else if (distance_alone && !viewer_changed && !(rolled && senses_minds(v)) &&
                            !distance_can_matter(v, was.distance, side.distance, fy, fx)) {
-                    continue;
+                    return true;
                 }
                 visit(i, s);
                 if (blasts != blasts_begun) {
-                    // His sight may have changed: the rest as the plain rule
-                    // visits them.
-                    while (++k < count)
-                        visit(viewers[k], s);
-                    break;
+                    // His sight may have changed.
+                    visit_rest(place_of[i]);
+                    return false;
                 }
-            }
+                return true;
+            });
             last_visited = false;   // the distance is measured again below
         } else {
-            const int16_t *at = changed_at;
-            int at_count = changed_count;
-            if (rolls_to_be_sensed(s)) {
-                at = sensing_at;
-                at_count = sensing_count;
-            }
-            // A player off whose panel it stands, who holds no mark of it
-            // and is no dungeon master, would neither see it nor roll for
-            // it: his visit would only measure the distance.
-            int fy = s.m->my, fx = s.m->mx;
+            // The players whose side has changed (and those who sense minds,
+            // for a weird mind's roll), where the visit can change
+            // something: a player off whose panel it stands, who holds no
+            // mark of it and is no dungeon master, would neither see it nor
+            // roll for it, and only measure the distance.
+            const uint64_t *among = rolls_to_be_sensed(s) ? sensing_mask : changed_mask;
             last_visited = false;
-            for (int j = 0; j < at_count; j++) {
-                int k = at[j];
-                const viewer_side_type &v = kept_viewer[viewers[k]];
-                if (!v.admin_dm && !in_side_panel(v, fy, fx) && unmarked(viewers[k]))
-                    continue;
-                last_visited = k == count - 1;
-                visit(viewers[k], s);
+            for_each_candidate(among, m_idx, bits_valid, fy, fx, [&](int i) {
+                last_visited = place_of[i] == count - 1;
+                visit(i, s);
                 if (blasts != blasts_begun) {
-                    // The rest of this monster's pairs as the plain rule
-                    // visits them.
-                    while (++k < count)
-                        visit(viewers[k], s);
+                    visit_rest(place_of[i]);
                     last_visited = true;
-                    break;
+                    return false;
                 }
-            }
+                return true;
+            });
         }
         // The distance measured last is that of the level's last player,
         // as when every pair is visited.

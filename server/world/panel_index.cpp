@@ -1,19 +1,12 @@
 #include "world/panel_index.h"
 
 #include "player/player.h"
-#include "world/cave.h"
 #include "world/level_util.h"
 
-#include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-
-constexpr int BLOCK_ROWS = (MAX_HGT + PANEL_BLOCK_ROWS - 1) / PANEL_BLOCK_ROWS;
-constexpr int BLOCK_COLS = (MAX_WID + PANEL_BLOCK_COLS - 1) / PANEL_BLOCK_COLS;
-constexpr int BLOCKS = BLOCK_ROWS * BLOCK_COLS;
 
 // One level's masks, made from the level's list of players and their panels
 // as they stood at the list's stamp and the panels' epoch.
@@ -21,7 +14,7 @@ struct level_panels_type {
     uint64_t stamp = 0;
     uint64_t epoch = 0;
     int words = 0;
-    std::vector<uint64_t> masks;   // BLOCKS runs of words
+    std::vector<uint64_t> masks;   // PANEL_BLOCKS runs of words
 };
 
 uint64_t panels_epoch = 1;
@@ -39,24 +32,20 @@ uint64_t level_key(const worldpos *w)
 void build_masks(level_panels_type &e, const int16_t *on_level, int n)
 {
     e.words = (n + 63) / 64;
-    e.masks.assign((size_t)BLOCKS * e.words, 0);
+    e.masks.assign((size_t)PANEL_BLOCKS * e.words, 0);
     for (int k = 0; k < n; k++) {
         const player_type *p = player_at_index(on_level[k]);
         if (!p)
             continue;
         uint64_t bit = 1ull << (k % 64);
-        if (p->admin_dm) {
-            for (int b = 0; b < BLOCKS; b++)
-                e.masks[(size_t)b * e.words + k / 64] |= bit;
-            continue;
-        }
-        int r0 = std::max<int>(0, p->panel_row_min), r1 = std::min<int>(MAX_HGT - 1, p->panel_row_max);
-        int c0 = std::max<int>(0, p->panel_col_min), c1 = std::min<int>(MAX_WID - 1, p->panel_col_max);
-        if (r0 > r1 || c0 > c1)
-            continue;
-        for (int br = r0 / PANEL_BLOCK_ROWS; br <= r1 / PANEL_BLOCK_ROWS; br++)
-            for (int bc = c0 / PANEL_BLOCK_COLS; bc <= c1 / PANEL_BLOCK_COLS; bc++)
-                e.masks[(size_t)(br * BLOCK_COLS + bc) * e.words + k / 64] |= bit;
+        uint64_t *words = e.masks.data() + k / 64;
+        if (p->admin_dm)
+            for_each_panel_block(0, MAX_HGT - 1, 0, MAX_WID - 1,
+                                 [&](int b) { words[(size_t)b * e.words] |= bit; });
+        else
+            for_each_panel_block(p->panel_row_min, p->panel_row_max, p->panel_col_min,
+                                 p->panel_col_max,
+                                 [&](int b) { words[(size_t)b * e.words] |= bit; });
     }
 }
 
@@ -85,8 +74,7 @@ const uint64_t *panel_viewers(const worldpos *wpos, int y, int x, const int16_t 
         e.stamp = stamp;
         e.epoch = panels_epoch;
     }
-    int block = (y / PANEL_BLOCK_ROWS) * BLOCK_COLS + x / PANEL_BLOCK_COLS;
-    return e.masks.data() + (size_t)block * e.words;
+    return e.masks.data() + (size_t)panel_block_of(y, x) * e.words;
 }
 
 void panel_viewers_changed()

@@ -4,14 +4,38 @@
 // without reading every player's record on a crowded level.
 #pragma once
 
+#include "world/cave.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
 
 // The level is cut into blocks of this many rows and columns: a panel of
 // the usual size and place covers two blocks each way.
-constexpr int PANEL_BLOCK_ROWS = 11;
-constexpr int PANEL_BLOCK_COLS = 33;
+constexpr int PANEL_BLOCK_HGT = 11;
+constexpr int PANEL_BLOCK_WID = 33;
+constexpr int PANEL_BLOCKS_DOWN = (MAX_HGT + PANEL_BLOCK_HGT - 1) / PANEL_BLOCK_HGT;
+constexpr int PANEL_BLOCKS_ACROSS = (MAX_WID + PANEL_BLOCK_WID - 1) / PANEL_BLOCK_WID;
+constexpr int PANEL_BLOCKS = PANEL_BLOCKS_DOWN * PANEL_BLOCKS_ACROSS;
+
+// The block of a grid on the level's rows and columns.
+inline int panel_block_of(int y, int x)
+{
+    return (y / PANEL_BLOCK_HGT) * PANEL_BLOCKS_ACROSS + x / PANEL_BLOCK_WID;
+}
+// Calls each(block) for every block that the rectangle of rows r0..r1 and
+// columns c0..c1 reaches, clipped to the level; none when it is empty.
+template <typename F> void for_each_panel_block(int r0, int r1, int c0, int c1, F &&each)
+{
+    r0 = r0 < 0 ? 0 : r0;
+    c0 = c0 < 0 ? 0 : c0;
+    r1 = r1 > MAX_HGT - 1 ? MAX_HGT - 1 : r1;
+    c1 = c1 > MAX_WID - 1 ? MAX_WID - 1 : c1;
+    if (r0 > r1 || c0 > c1)
+        return;
+    for (int br = r0 / PANEL_BLOCK_HGT; br <= r1 / PANEL_BLOCK_HGT; br++)
+        for (int bc = c0 / PANEL_BLOCK_WID; bc <= c1 / PANEL_BLOCK_WID; bc++)
+            each(br * PANEL_BLOCKS_ACROSS + bc);
+}
 
 // The players of the level as players_on_level gives them (*on_level,
 // *count), and a word mask over their places in that list: bit k % 64 of
