@@ -200,17 +200,6 @@ struct seen_monster {
 // pair is visited, as the plain rule does).
 static bool narrowing = true;
 
-// Whether player p's visit of the monster at (y, x) can change anything:
-// outside his panel a player neither sees nor senses a monster, and one who
-// holds no mark of it has none to clear. A dungeon master's mark is set
-// wherever it stands.
-static inline bool visit_can_matter(const player_type *p, int m_idx, int y, int x)
-{
-    return p->admin_dm || p->mon_vis[m_idx] || p->mon_los[m_idx] || in_panel(p, y, x);
-}
-
-static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s);
-
 namespace {
 
 // Which players may hold a mark of each monster slot, so that a monster's
@@ -240,6 +229,14 @@ inline void note_marks(int i, const player_type *p, int m_idx)
         markers[m_idx][i / 64] |= bit;
     else
         markers[m_idx][i / 64] &= ~bit;
+}
+
+// Whether player i may hold a mark of the monster: false only when the
+// slot's bits are to be trusted and say he holds none.
+inline bool may_hold_mark(int i, int m_idx)
+{
+    return i <= 0 || i >= MARKED_PLAYERS || markers_made_at[m_idx] != markers_stamp ||
+           ((markers[m_idx][i / 64] >> (i % 64)) & 1);
 }
 
 // Whether the player slots are as the current stamp found them; moves the
@@ -275,6 +272,18 @@ void forget_markers()
 }
 
 }  // namespace
+
+// Whether player p's visit of the monster at (y, x) can change anything:
+// outside his panel a player neither sees nor senses a monster, and one who
+// holds no mark of it has none to clear. A dungeon master's mark is set
+// wherever it stands.
+static inline bool visit_can_matter(const player_type *p, int m_idx, int y, int x)
+{
+    return p->admin_dm || p->mon_vis[m_idx] || p->mon_los[m_idx] || in_panel(p, y, x);
+}
+
+static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s);
+
 
 // Player i's marks of the monster, which stands on his level; full measures
 // the distance between them again (the monster keeps the distance measured
@@ -756,6 +765,12 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
     uint32_t blasts = blasts_begun;
     viewer_side_type v = viewer_side_of(one);
     level_cave cave = find_level_cave(&wpos);
+    // His panel and dungeon-master flag as his side holds them, or as he
+    // has them after a blast.
+    auto shows = [&](int y, int x) {
+        return blasts == blasts_begun ? in_side_panel(v, y, x) : in_panel(one, y, x);
+    };
+    auto dm = [&] { return blasts == blasts_begun ? v.admin_dm != 0 : one->admin_dm != 0; };
     for (int16_t m_idx : monsters_on_level(wpos)) {
         seen_monster s;
         if (!monster_on_level(m_idx, wpos, cave, &s)) {
@@ -767,9 +782,11 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
         // only the distance measured is written.
         monster_side_type &was = kept_monster[m_idx];
         int y = s.m->my, x = s.m->mx;
-        if (narrowing && !visit_can_matter(one, m_idx, y, x) &&
+        bool can_matter = dm() || shows(y, x) ||
+                          (may_hold_mark(only, m_idx) && (one->mon_vis[m_idx] || one->mon_los[m_idx]));
+        if (narrowing && !can_matter &&
             (!was.kept || (was.cave == cave && was.wx == wpos.wx && was.wy == wpos.wy &&
-                           was.wz == wpos.wz && !in_panel(one, was.my, was.mx)))) {
+                           was.wz == wpos.wz && !shows(was.my, was.mx)))) {
             if (full) {
                 int d = approx_distance(one->py, one->px, y, x);
                 s.m->target_distance = (uint8_t)(d > 255 ? 255 : d);
@@ -783,7 +800,7 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
             // out of his panel (no marks), or where the distance cannot
             // matter to him.
             if (!differ_in_distance_alone(side, was) ||
-                ((one->admin_dm || in_panel(one, y, x)) &&
+                ((dm() || shows(y, x)) &&
                  distance_can_matter(v, was.distance, side.distance, y, x)))
                 was.kept = 0;
         }
@@ -1331,12 +1348,13 @@ static void refresh_player_pairs(bool only_changed)
         static int16_t due[MAX_PLAYERS];
         int due_count = 0;
         bool every = q->admin_dm;
+        const viewer_side_type qv = viewer_side_of(q);
         for (int k = 0; k < n; k++) {
             int i = on_level[k];
             if (i == q_idx || i >= MAX_PLAYERS || !is_seen[i] || !(seen[i].wpos == q->wpos))
                 continue;
             const seen_player_type &s = seen[i];
-            bool shown = s.cave && s.on_grid && in_panel(q, s.py, s.px);
+            bool shown = s.cave && s.on_grid && in_side_panel(qv, s.py, s.px);
             if (!shown && !every && !q->play_vis[i] && !q->play_los[i])
                 continue;
             if (shown)
