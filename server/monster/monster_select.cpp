@@ -54,6 +54,12 @@ struct kept_filter_type {
 constexpr int KEPT_FILTERS = 8;
 static kept_filter_type kept_filters[KEPT_FILTERS];
 static int kept_filter_count;
+// The kept pass whose chances the table's entries stand for but do not hold
+// yet: a guard that takes a kept pass only points the draws at its tree,
+// since the draws read the tree, and the entries are written when someone
+// reads them (monster_filtered_chances_now). A real pass writes every entry
+// and clears it.
+static const kept_filter_type *unwritten_kept;
 
 // Hooks whose verdicts read nothing but the race table, which does not
 // change while a level is made; the other hooks read settings of the moment
@@ -90,6 +96,7 @@ static void run_filter_pass()
     filtered_terrain = terrain_race_hook;
     race_tree_stale = true;
     race_tree_now = &race_tree;
+    unwritten_kept = nullptr;
     if (!monster_alloc_table)
         return;
     for (int i = 0; i < monster_alloc_count; i++) {
@@ -107,9 +114,9 @@ static void filter_if_changed()
         return;
     if (filter_may_be_kept(race_hook, terrain_race_hook)) {
         if (kept_filter_type *k = kept_filter_for(race_hook, terrain_race_hook)) {
-            // The kept pass gives the chances and the tree this pass would.
-            for (int i = 0; i < monster_alloc_count; i++)
-                monster_alloc_table[i].filtered_chance = k->chances[(size_t)i];
+            // The kept pass gives the chances and the tree this pass would;
+            // the chances reach the entries when they are read.
+            unwritten_kept = k;
             filtered_table = monster_alloc_table;
             filtered_count = monster_alloc_count;
             filtered_main = race_hook;
@@ -120,6 +127,16 @@ static void filter_if_changed()
         }
     }
     run_filter_pass();
+}
+
+void monster_filtered_chances_now()
+{
+    const kept_filter_type *k = unwritten_kept;
+    unwritten_kept = nullptr;
+    if (!k || k->table != monster_alloc_table || k->count != monster_alloc_count)
+        return;
+    for (int i = 0; i < monster_alloc_count; i++)
+        monster_alloc_table[i].filtered_chance = k->chances[(size_t)i];
 }
 
 race_hook_guard::race_hook_guard(race_accept_hook main_hook, race_accept_hook terrain_hook)
@@ -396,6 +413,7 @@ int pick_monster_race(int level, int dungeon_kind)
         return 0;
     if (race_tree_stale || filtered_table != monster_alloc_table ||
         filtered_count != monster_alloc_count) {
+        monster_filtered_chances_now();
         bool current = filtered_table == monster_alloc_table && filtered_count == monster_alloc_count;
         race_tree_now = &race_tree;
         if (current && filter_may_be_kept(filtered_main, filtered_terrain)) {
