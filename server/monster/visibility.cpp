@@ -661,58 +661,56 @@ void refresh_monster_visibility(int m_idx, bool full)
     kept_monster[m_idx].kept = 0;
     if (!on_grid)
         return;
-    int n;
-    const int16_t *on_level;
     check_marker_slots();
-    const uint64_t *in_view = nullptr;
-    if (narrowing && markers_made_at[m_idx] == markers_stamp)
-        in_view = panel_viewers(&s.m->wpos, s.m->my, s.m->mx, &on_level, &n);
-    else
-        on_level = players_on_level(&s.m->wpos, &n);
-    if (!in_view) {
-        for (int k = 0; k < n; k++) {
-            int i = on_level[k];
-            player_type *p = player_at_index(i);
-            if (p && p->conn != -1 && p->wpos == s.m->wpos)
-                refresh_one_mark(i, p, s, full);
-        }
+    panel_viewers_type v;
+    bool narrowed = narrowing && markers_made_at[m_idx] == markers_stamp &&
+                    panel_viewers(&s.m->wpos, s.m->my, s.m->mx, &v);
+    if (!narrowed)
+        v.on_level = players_on_level(&s.m->wpos, &v.count);
+    const int16_t *on_level = v.on_level;
+    int n = v.count;
+    auto visit = [&](int i) {
+        player_type *p = player_at_index(i);
+        if (!p || p->conn == -1 || !(p->wpos == s.m->wpos))
+            return false;
+        refresh_one_mark(i, p, s, full);
+        return true;
+    };
+    if (!narrowed) {
+        for (int k = 0; k < n; k++)
+            visit(on_level[k]);
         if (narrowing)
             make_markers(m_idx);
         return;
     }
-    // Only the players whose visit can change something: those whose panel
-    // can hold its grid (and the dungeon masters), and those who may hold a
-    // mark of it. Each visited player finds the distance measured to him,
-    // and the one measured last is that of the level's last player, as when
-    // every player is visited.
+    // Only the players of the level whose visit can change something, in
+    // the order of their indices: those whose panel can hold its grid (and
+    // the dungeon masters), and those who may hold a mark of it (every one
+    // from MARKED_PLAYERS on). Each visited player finds the distance
+    // measured to him, and the one measured last is that of the level's
+    // last player, as when every player is visited.
     const uint64_t *marked = markers[m_idx];
     uint32_t blasts = blasts_begun;
-    int last_visited = -1;
-    for (int k = 0; k < n; k++) {
-        int i = on_level[k];
-        bool candidate = (in_view[k / 64] >> (k % 64)) & 1;
-        if (!candidate && i < MARKED_PLAYERS && !((marked[i / 64] >> (i % 64)) & 1))
-            continue;
-        player_type *p = player_at_index(i);
-        if (p && p->conn != -1 && p->wpos == s.m->wpos) {
-            refresh_one_mark(i, p, s, full);
-            last_visited = k;
-        }
-        if (blasts != blasts_begun) {
-            // His sight may have changed: the rest as the plain rule visits
-            // them.
-            while (++k < n) {
-                i = on_level[k];
-                p = player_at_index(i);
-                if (p && p->conn != -1 && p->wpos == s.m->wpos)
-                    refresh_one_mark(i, p, s, full);
+    int last_visited = 0;
+    for (int w = 0; w < v.words; w++) {
+        uint64_t may_mark = w < MARKER_WORDS ? marked[w] : ~0ull;
+        for (uint64_t bits = v.members[w] & (v.shown[w] | may_mark); bits; bits &= bits - 1) {
+            int i = w * 64 + __builtin_ctzll(bits);
+            if (visit(i))
+                last_visited = i;
+            if (blasts != blasts_begun) {
+                // His sight may have changed: the rest as the plain rule
+                // visits them.
+                for (int k = 0; k < n; k++)
+                    if (on_level[k] > i)
+                        visit(on_level[k]);
+                return;
             }
-            return;
         }
     }
     if (!full)
         return;
-    for (int k = n - 1; k > last_visited; k--) {
+    for (int k = n - 1; k >= 0 && on_level[k] > last_visited; k--) {
         const player_type *p = player_at_index(on_level[k]);
         if (p && p->conn != -1 && p->wpos == s.m->wpos) {
             int d = approx_distance(p->py, p->px, s.m->my, s.m->mx);

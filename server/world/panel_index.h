@@ -37,16 +37,23 @@ template <typename F> void for_each_panel_block(int r0, int r1, int c0, int c1, 
             each(br * PANEL_BLOCKS_ACROSS + bc);
 }
 
-// The players of the level as players_on_level gives them (*on_level,
-// *count), and a word mask over their places in that list: bit k % 64 of
-// word k / 64 is set for every player k whose panel holds the grid (y, x),
-// and perhaps for some whose panel lies beside it (the caller checks
-// in_panel), and for every dungeon master of the level. Null when the grid lies off the level's rows and columns (the
-// caller then looks at every player of the list). The mask stays valid
-// until a player's panel, level, slot or dungeon-master flag changes, or the
-// game turn moves on.
-const uint64_t *panel_viewers(const worldpos *wpos, int y, int x, const int16_t **on_level,
-                              int *count);
+// The viewers of a grid, as panel_viewers finds them.
+struct panel_viewers_type {
+    const int16_t *on_level;   // the level's players, as players_on_level gives them
+    int count;
+    // Masks of `words` words over player indices (bit i % 64 of word i / 64
+    // for player i): `shown` holds every player of the list whose panel
+    // holds the grid, perhaps some whose panel lies beside it (the caller
+    // checks in_panel), and every dungeon master of the level; `members`
+    // holds every player of the list.
+    int words;
+    const uint64_t *shown, *members;
+};
+// Finds the viewers of the grid (y, x) of the level; false when the grid
+// lies off the level's rows and columns (the list is given all the same,
+// the masks are not). What it gives stays valid until a player's panel,
+// level, slot or dungeon-master flag changes, or the game turn moves on.
+bool panel_viewers(const worldpos *wpos, int y, int x, panel_viewers_type *v);
 // A player's panel bounds or dungeon-master flag were written: the masks are
 // made again on their next use. set_player_panel_bounds says so itself.
 void panel_viewers_changed();
