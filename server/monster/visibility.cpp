@@ -352,9 +352,12 @@ static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
     if (direct)
         seen = true;
 
+    // The slot's bits follow the marks written here.
+    bool written = false;
     if (p->admin_dm || seen) {
         if (!p->mon_vis[m_idx]) {
             p->mon_vis[m_idx] = 1;
+            written = true;
             redraw_grid(i, fy, fx);
             if (p->health_who == m_idx)
                 p->redraw |= PR_HEALTH;
@@ -371,6 +374,7 @@ static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
             shimmer_seen = 1;
     } else if (p->mon_vis[m_idx]) {
         p->mon_vis[m_idx] = 0;
+        written = true;
         redraw_grid(i, fy, fx);
         if (p->health_who == m_idx)
             p->redraw |= PR_HEALTH;
@@ -380,16 +384,19 @@ static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
 
     if (direct && !p->mon_los[m_idx]) {
         p->mon_los[m_idx] = 1;
+        written = true;
         if (disturbs(m, r, p->disturb_near))
             interrupt_player(i, true, false);
         if (r->flags2 & RF2_ELDRITCH_HORROR)
             sanity_blast(i, m_idx);
     } else if (!direct && p->mon_los[m_idx]) {
         p->mon_los[m_idx] = 0;
+        written = true;
         if (disturbs(m, r, p->disturb_near))
             interrupt_player(i, true, false);
     }
-    note_marks(i, p, m_idx);
+    if (written)
+        note_marks(i, p, m_idx);
 }
 
 // The monster as its level's players see it; false when it is not in use or
