@@ -104,6 +104,10 @@ bool misses_unseen_player(const monster_turn &t)
     const player_type *p = t.p;
     const monster_race_type *r = t.r;
     int v = p->invis + (p->ghost ? 10 : 0);
+    // Halving and thirding keep a hiding power of 0 or less what it is, so a
+    // player who does not hide costs no read of his light or aggravation.
+    if (v <= 0)
+        return false;
     if (p->cur_lite)
         v /= 2;
     if (p->aggravate)
