@@ -681,9 +681,10 @@ void monster_take_turn(int Ind, int m_idx)
     }
 
     m->terrain_alarm = 0;
-    if (!monster_can_bear_effect(m_idx, m, r, &cave[m->my][m->mx]))
+    const grid_cell_type *own = level_grid(cave, m->my, m->mx);
+    if (!monster_can_bear_effect(m_idx, m, r, own))
         m->terrain_alarm |= ALARM_EFFECT;
-    if (!race_can_enter_feature(cave[m->my][m->mx].feature, r))
+    if (!race_can_enter_feature(own->feature, r))
         m->terrain_alarm |= ALARM_FEATURE;
 
     if (!t.unseen && monster_cast_spell(Ind, m_idx)) {
