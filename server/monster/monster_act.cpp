@@ -653,6 +653,9 @@ void monster_take_turn(int Ind, int m_idx)
     t.cost = level_action_cost(&m->wpos);
     const monster_race_type *r = t.r;
 
+    // Whether the target sees the monster is asked at the turn's end, far
+    // into his record: it is asked for now, to arrive while the turn runs.
+    __builtin_prefetch(&p->mon_vis[m_idx]);
     t.unseen = misses_unseen_player(t);
 
     if (!wakes(t)) {
