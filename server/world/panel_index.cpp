@@ -19,54 +19,7 @@ struct level_panels_type {
     // lists are made again every turn, mostly as they were.
     std::vector<int16_t> listed;
     std::vector<const player_type *> records;
-    // What the masks hold of each listed player: his panel bounds and
-    // whether he is a dungeon master, as they were read.
-    struct panel_seen_type {
-        int16_t r0, r1, c0, c1;
-        bool dm;
-        bool operator==(const panel_seen_type &) const = default;
-    };
-    std::vector<panel_seen_type> panels;
 };
-
-level_panels_type::panel_seen_type panel_seen(const player_type *p)
-{
-    return {p->panel_row_min, p->panel_row_max, p->panel_col_min, p->panel_col_max,
-            p->admin_dm != 0};
-}
-
-// Sets or clears player i's bit in every block the panel reaches.
-void mark_panel(level_panels_type &e, int i, const level_panels_type::panel_seen_type &seen,
-                bool set)
-{
-    uint64_t bit = 1ull << (i % 64);
-    uint64_t *words = e.masks.data() + i / 64;
-    auto mark = [&](int b) {
-        uint64_t &w = words[(size_t)b * e.words];
-        w = set ? w | bit : w & ~bit;
-    };
-    if (seen.dm)
-        for_each_panel_block(0, MAX_HGT - 1, 0, MAX_WID - 1, mark);
-    else
-        for_each_panel_block(seen.r0, seen.r1, seen.c0, seen.c1, mark);
-}
-
-// The masks brought up to date with the panels of the same players: only
-// the players whose panel or flag has changed are marked again.
-void update_masks(level_panels_type &e)
-{
-    for (size_t k = 0; k < e.listed.size(); k++) {
-        const player_type *p = e.records[k];
-        if (!p)
-            continue;
-        level_panels_type::panel_seen_type now = panel_seen(p);
-        if (now == e.panels[k])
-            continue;
-        mark_panel(e, e.listed[k], e.panels[k], false);
-        mark_panel(e, e.listed[k], now, true);
-        e.panels[k] = now;
-    }
-}
 
 // Whether the masks were made from this list of these records.
 bool same_players(const level_panels_type &e, const int16_t *on_level, int n)
@@ -98,18 +51,24 @@ void build_masks(level_panels_type &e, const int16_t *on_level, int n)
     e.masks.assign((size_t)(PANEL_BLOCKS + 1) * e.words, 0);
     e.listed.assign(on_level, on_level + n);
     e.records.resize((size_t)n);
-    e.panels.resize((size_t)n);
     for (int k = 0; k < n; k++) {
         int i = on_level[k];
         const player_type *p = player_at_index(i);
         e.records[k] = p;
         if (i <= 0)
             continue;
-        e.masks[(size_t)PANEL_BLOCKS * e.words + i / 64] |= 1ull << (i % 64);
+        uint64_t bit = 1ull << (i % 64);
+        uint64_t *words = e.masks.data() + i / 64;
+        words[(size_t)PANEL_BLOCKS * e.words] |= bit;
         if (!p)
             continue;
-        e.panels[k] = panel_seen(p);
-        mark_panel(e, i, e.panels[k], true);
+        if (p->admin_dm)
+            for_each_panel_block(0, MAX_HGT - 1, 0, MAX_WID - 1,
+                                 [&](int b) { words[(size_t)b * e.words] |= bit; });
+        else
+            for_each_panel_block(p->panel_row_min, p->panel_row_max, p->panel_col_min,
+                                 p->panel_col_max,
+                                 [&](int b) { words[(size_t)b * e.words] |= bit; });
     }
 }
 
@@ -135,10 +94,8 @@ bool panel_viewers(const worldpos *wpos, int y, int x, panel_viewers_type *v)
     level_panels_type &e = *last;
     uint64_t stamp = level_lists_stamp();
     if (e.stamp != stamp || e.epoch != panels_epoch || !stamp) {
-        if (!same_players(e, v->on_level, v->count))
+        if (e.epoch != panels_epoch || !same_players(e, v->on_level, v->count))
             build_masks(e, v->on_level, v->count);
-        else if (e.epoch != panels_epoch)
-            update_masks(e);
         e.stamp = stamp;
         e.epoch = panels_epoch;
     }
