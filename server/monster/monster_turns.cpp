@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 uint32_t target_noise;
@@ -168,10 +169,14 @@ constexpr int MASK_WORDS = MEMO_PLAYERS / 64;
 
 namespace {
 
-int16_t column_py[MAX_PLAYERS], column_px[MAX_PLAYERS];
+// The 16-bit columns are read eight entries at a time, the last read of a
+// level reaching up to seven entries past its end: they have room for it.
+typedef int16_t lanes16 __attribute__((vector_size(16)));
+constexpr int LANES16 = 8;
+int16_t column_py[MAX_PLAYERS + LANES16], column_px[MAX_PLAYERS + LANES16];
 uint64_t column_order_low[MAX_PLAYERS];
-int16_t column_seen_level[MAX_PLAYERS];
-int16_t column_unhunted[MAX_PLAYERS];   // 0 for the hunted, INT16_MAX for the others
+int16_t column_seen_level[MAX_PLAYERS + LANES16];
+int16_t column_unhunted[MAX_PLAYERS + LANES16];   // 0 for the hunted, INT16_MAX for the others
 int16_t column_entry_of[MEMO_PLAYERS];  // a hunted index's entry in its level's columns
 
 struct hunt_columns {
@@ -333,7 +338,7 @@ static bool in_mask(const uint64_t *mask, int Ind)
 static int choose_monster_target(monster_type *m, pass_level *level_entry, int vision, int *distance, bool *in_view)
 {
     static uint64_t orders[MAX_PLAYERS];
-    static int16_t distances[MAX_PLAYERS];
+    static int16_t distances[MAX_PLAYERS + LANES16], hunted_distances[MAX_PLAYERS + LANES16];
     int n;
     uint64_t taken;
     const level_player_copy *on_level = copy_of_level(level_entry, &n, &taken);
@@ -348,33 +353,67 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
         // No owner to make exceptions for: the level's columns serve every
         // monster of the level until the copy is taken again.
         h = &hunt_columns_of(level_entry, on_level, n, taken, surface);
-        // The distances first, in 16 bits, then the first of the order
-        // among the nearest.
-        int16_t my = m->my, mx = m->mx, sight_range = (int16_t)vision;
+        // The distances first, in 16 bits, eight players at a time, then
+        // the first of the order among the nearest. The absolute value is
+        // the larger of a and -a and the distance the larger plus half the
+        // smaller; grids lie on the level, so no difference overflows.
+        // Lanes past the level's last entry count as out of reach and
+        // unhunted.
+        const int16_t sight_range = (int16_t)vision;
         const int s = h->start;
-        int16_t nearest = INT16_MAX, level = 0;
-        for (int k = 0; k < n; k++) {
-            int16_t dy = (int16_t)std::abs(column_py[s + k] - my), dx = (int16_t)std::abs(column_px[s + k] - mx);
-            int16_t d = (int16_t)(dy > dx ? dy + (dx >> 1) : dx + (dy >> 1));
-            distances[k] = d;
-            // Read whatever the distance: a read under the condition would
-            // keep the loop out of vector registers.
-            int16_t seen = column_seen_level[s + k];
-            int16_t lev = d <= sight_range ? seen : 0;
-            level = lev > level ? lev : level;
-            int16_t hunted_d = d | column_unhunted[s + k];
-            nearest = hunted_d < nearest ? hunted_d : nearest;
+        const lanes16 my = lanes16{} + (int16_t)m->my, mx = lanes16{} + (int16_t)m->mx;
+        const lanes16 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        lanes16 nearest_v = lanes16{} + INT16_MAX, level_v = {};
+        for (int k = 0; k < n; k += LANES16) {
+            lanes16 py, px, seen, unhunted;
+            std::memcpy(&py, column_py + s + k, sizeof py);
+            std::memcpy(&px, column_px + s + k, sizeof px);
+            std::memcpy(&seen, column_seen_level + s + k, sizeof seen);
+            std::memcpy(&unhunted, column_unhunted + s + k, sizeof unhunted);
+            lanes16 ay = py - my, ax = px - mx;
+            ay = ay > -ay ? ay : -ay;
+            ax = ax > -ax ? ax : -ax;
+            lanes16 d = (ay > ax ? ay : ax) + ((ay > ax ? ax : ay) >> 1);
+            lanes16 live = lane < (int16_t)(n - k);
+            std::memcpy(distances + k, &d, sizeof d);
+            lanes16 lev = (d <= sight_range) & live & seen;
+            level_v = level_v > lev ? level_v : lev;
+            lanes16 hunted_d = live ? d | unhunted : lanes16{} + INT16_MAX;
+            std::memcpy(hunted_distances + k, &hunted_d, sizeof hunted_d);
+            nearest_v = nearest_v < hunted_d ? nearest_v : hunted_d;
         }
+        // Each lane against the lane half a register, a quarter, an eighth away.
+        for (lanes16 by : {lanes16{4, 5, 6, 7, 0, 1, 2, 3}, lanes16{2, 3, 0, 1, 6, 7, 4, 5},
+                           lanes16{1, 0, 3, 2, 5, 4, 7, 6}}) {
+            lanes16 other = __builtin_shuffle(nearest_v, by);
+            nearest_v = nearest_v < other ? nearest_v : other;
+            other = __builtin_shuffle(level_v, by);
+            level_v = level_v > other ? level_v : other;
+        }
+        int16_t nearest = nearest_v[0], level = level_v[0];
         seen_level = level;
+        // Only the hunted have their own distance here: the others' is
+        // INT16_MAX, never the nearest.
         if (nearest != INT16_MAX)
-            for (int k = 0; k < n; k++)
-                if (distances[k] == nearest && column_order_low[s + k] != NOT_HUNTED) {
-                    uint64_t order = column_order_low[s + k] | (uint64_t)nearest << 27;
-                    if (order < least) {
-                        least = order;
-                        first = k;
+            for (int k = 0; k < n; k += LANES16) {
+                // Eight at a time, the lanes looked at one by one only where
+                // one of them is at the nearest distance.
+                lanes16 hunted_d;
+                std::memcpy(&hunted_d, hunted_distances + k, sizeof hunted_d);
+                lanes16 at = hunted_d == nearest;
+                uint64_t any[2];
+                std::memcpy(any, &at, sizeof any);
+                if (!(any[0] | any[1]))
+                    continue;
+                for (int j = k; j < k + LANES16 && j < n; j++)
+                    if (hunted_distances[j] == nearest) {
+                        uint64_t order = column_order_low[s + j] | (uint64_t)nearest << 27;
+                        if (order < least) {
+                            least = order;
+                            first = j;
+                        }
                     }
-                }
+            }
     } else {
         for (int k = 0; k < n; k++) {
             const level_player_copy *p = &on_level[k];
