@@ -33,15 +33,6 @@ static bool on_start_surface(const worldpos *wpos)
 }
 
 
-// The monster's energy once this pass's share is added: a NEVER_ACT race
-// starts again from 0 every pass. A monster that spent its energy on its
-// last turn starts from 0 either way, so its race is not read.
-static int energy_with_pass_share(const monster_type *m)
-{
-    int energy = m->energy == 0 || monster_never_acts(m) ? 0 : m->energy;
-    return energy + 6 * speed_energy_table[m->speed];
-}
-
 // Stealth outside 0..30 would shift past the word; it is taken at the nearest
 // end, so the quietest player still makes a sound of 1.
 static uint32_t noise_of_stealth(int stealth)
@@ -236,6 +227,35 @@ struct pass_level {
 constexpr int PASS_LEVELS = 512;   // a power of two
 pass_level pass_levels[PASS_LEVELS];
 uint32_t pass_serial;
+
+// What the pass reads of a race for the monsters that have neither an ego
+// nor a race of their own, read once per race and pass: whether it never
+// acts, which every monster's energy asks, and its vision. The race table
+// is not written while a pass runs, and this small table stays near where
+// the race records of a dungeon's hundreds of races would not.
+struct race_in_pass {
+    uint32_t pass = 0;      // pass_serial when the entry was filled, 0 for none
+    bool never_acts = false;
+    bool shimmers = false;  // ATTR_MULTI or UNIQUE: redrawn now and then
+    int16_t vision = 0;
+};
+race_in_pass races_in_pass[MAX_R_IDX];
+
+// The monster's race's entry, filled for this pass; null for a monster whose
+// rules are its own (an ego, a race of its own, no race).
+inline const race_in_pass *race_of_pass(const monster_type *m)
+{
+    if (m->own_race || m->ego || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
+        return nullptr;
+    race_in_pass &e = races_in_pass[m->r_idx];
+    if (e.pass != pass_serial) {
+        e.pass = pass_serial;
+        e.never_acts = monster_never_acts(m);
+        e.shimmers = (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) != 0;
+        e.vision = (int16_t)monster_vision(m);
+    }
+    return &e;
+}
 
 // The levels of one dungeon differ in depth only, and the sectors of the
 // surface in their place on the map: odd factors keep both kinds apart.
@@ -533,11 +553,32 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     return on_level[seen].Ind;
 }
 
+// The monster's energy once this pass's share is added: a NEVER_ACT race
+// starts again from 0 every pass. A monster that spent its energy on its
+// last turn starts from 0 either way, so its race is not read.
+static int energy_with_pass_share(const monster_type *m)
+{
+    bool never_acts = false;
+    if (m->energy) {
+        const race_in_pass *r = race_of_pass(m);
+        never_acts = r ? r->never_acts : monster_never_acts(m);
+    }
+    int energy = never_acts ? 0 : m->energy;
+    return energy + 6 * speed_energy_table[m->speed];
+}
+
+static int vision_in_pass(const monster_type *m)
+{
+    const race_in_pass *r = race_of_pass(m);
+    return r ? r->vision : monster_vision(m);
+}
+
 // A pass is bound by the memory it reads: what a monster's turn reads first
-// is asked for ahead, the records two entries ahead of the look ahead, the
-// grids around the next monster ready to act and its grid's memo, and as
-// its turn begins the records of its neighbours, to arrive while its target
-// is chosen.
+// is asked for ahead, the first cache line of the records LOOK_AHEAD_READS
+// entries ahead of the look ahead, the grids around the next monster ready
+// to act and its grid's memo, and once its turn is sure the records of its
+// neighbours.
+constexpr int LOOK_AHEAD_READS = 6;
 static void prefetch_record(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX)
@@ -545,6 +586,13 @@ static void prefetch_record(int m_idx)
     const char *m = (const char *)&monster_list[m_idx];
     __builtin_prefetch(m);
     __builtin_prefetch(m + sizeof(monster_type) - 1);
+}
+
+// The look ahead reads no more of a record than its first cache line.
+static void prefetch_pass_fields(int m_idx)
+{
+    if (m_idx > 0 && m_idx < MAX_M_IDX)
+        __builtin_prefetch(&monster_list[m_idx]);
 }
 
 // Whether the monster in the slot would reach the action cost if its turn
@@ -573,10 +621,11 @@ static void prefetch_surroundings(int m_idx)
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
     // The sight lines read the level's bitmap, which stays near. The grids
-    // around are asked for only for an awake monster: a sleeping one rarely
-    // gets past the range rule, and asking for grids that are not read
-    // costs a walk of the page tables each.
-    if (!m->sleep)
+    // around are asked for only for an awake monster that was within its
+    // vision of a player when last measured: a sleeping one, or one far
+    // from everybody, rarely gets past the range rule, and asking for grids
+    // that are not read costs a walk of the page tables each.
+    if (!m->sleep && m->target_distance <= vision_in_pass(m))
         for (int y = m->my - 1; y <= m->my + 1; y++) {
             __builtin_prefetch(level_grid(cave, y, m->mx - 1));
             __builtin_prefetch(level_grid(cave, y, m->mx + 1));
@@ -614,12 +663,11 @@ static bool run_one_monster(int m_idx)
     m->energy = (int16_t)cost;
     // The vision range is all the choice and the range rule read of the
     // race: an ego monster's merge waits for its turn.
-    int vision = monster_vision(m);
+    int vision = vision_in_pass(m);
 
     // Nobody on the level to choose.
     if (!players_of_level(level))
         return true;
-    prefetch_neighbours(m);
     if (before_target_choice)
         before_target_choice(m_idx);
     int d;
@@ -638,8 +686,10 @@ static bool run_one_monster(int m_idx)
         if (!noticed && !aggravated)
             return true;
     }
-    // Only a turn hears the target: most choices end above, and need not
-    // read his stealth.
+    // Only a turn reads the monsters about it and hears the target: most
+    // choices end above, and need not read the grids around nor his
+    // stealth.
+    prefetch_neighbours(m);
     target_noise = noise_of_stealth(p->skill_stl);
 
     if (!m->sleep && !on_start_surface(&m->wpos))
@@ -677,7 +727,12 @@ static void redraw_shimmering_monsters()
         if (!m->r_idx || !players_of_level(level_of_pass(&m->wpos)))
             continue;
         // An ego monster shimmers whatever its race: no merge is built for it.
-        if (m->ego || (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)))
+        if (m->ego) {
+            redraw_grid_for_level(&m->wpos, m->my, m->mx);
+            continue;
+        }
+        const race_in_pass *r = race_of_pass(m);
+        if (r ? r->shimmers : (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) != 0)
             redraw_grid_for_level(&m->wpos, m->my, m->mx);
     }
 }
@@ -704,6 +759,7 @@ void run_monster_turns()
     if (++pass_serial == 0) {
         // 0 marks an entry never filled: after the wrap none is.
         std::fill(pass_levels, pass_levels + PASS_LEVELS, pass_level{});
+        std::fill(races_in_pass, races_in_pass + MAX_R_IDX, race_in_pass{});
         pass_serial = 1;
     }
     int scan = live_monster_count - 1, queued = -1;
@@ -719,8 +775,8 @@ void run_monster_turns()
             if (scan > k - 1)
                 scan = k - 1;
             for (; scan >= 0; scan--) {
-                if (scan > 1)
-                    prefetch_record(live_monster_list[scan - 2]);
+                if (scan >= LOOK_AHEAD_READS)
+                    prefetch_pass_fields(live_monster_list[scan - LOOK_AHEAD_READS]);
                 if (looks_ready(live_monster_list[scan])) {
                     queued = scan;
                     prefetch_surroundings(live_monster_list[scan]);
