@@ -176,7 +176,10 @@ int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
             while (n % 8);
             continue;
         }
-        if (!(std::isprint(c) || c == 0xFF))
+        // Printable ASCII (what isprint gives in the C locale the server
+        // keeps), tested in line: a template with its includes reads
+        // thousands of lines.
+        if (!((c >= 0x20 && c < 0x7F) || c == 0xFF))
             continue;
         if (convert_braces && c == '{' && s[1] != '{')
             c = 0xFF;

@@ -48,12 +48,19 @@ struct kept_filter_type {
     int count;
     std::vector<uint8_t> chances;
     alloc_chance_tree tree;
+    bool tree_built;   // the tree is made at the first draw under the pass
 };
 // The resting filter and the three terrain hooks under it, with room to
 // spare.
 constexpr int KEPT_FILTERS = 8;
 static kept_filter_type kept_filters[KEPT_FILTERS];
 static int kept_filter_count;
+// The kept pass whose chances the table's entries stand for but do not hold
+// yet: a guard that takes a kept pass only points the draws at its tree,
+// since the draws read the tree, and the entries are written when someone
+// reads them (monster_filtered_chances_now). A real pass writes every entry
+// and clears it.
+static const kept_filter_type *unwritten_kept;
 
 // Hooks whose verdicts read nothing but the race table, which does not
 // change while a level is made; the other hooks read settings of the moment
@@ -81,6 +88,31 @@ static kept_filter_type *kept_filter_for(race_accept_hook main, race_accept_hook
     return nullptr;
 }
 
+// The kept entry of the pass the table's entries now hold (hooks that read
+// the race table only, the tables holding still), made from them when there
+// is none and room for one; null otherwise.
+static kept_filter_type *keep_filter_pass()
+{
+    if (kept_filter_type *k = kept_filter_for(filtered_main, filtered_terrain))
+        return k;
+    // The entries of an earlier number are free again.
+    if (kept_filter_count && kept_filters[0].serial != game_data_fixed_serial())
+        kept_filter_count = 0;
+    if (kept_filter_count >= KEPT_FILTERS)
+        return nullptr;
+    kept_filter_type *k = &kept_filters[kept_filter_count++];
+    k->serial = game_data_fixed_serial();
+    k->main = filtered_main;
+    k->terrain = filtered_terrain;
+    k->table = monster_alloc_table;
+    k->count = monster_alloc_count;
+    k->chances.resize((size_t)monster_alloc_count);
+    for (int i = 0; i < monster_alloc_count; i++)
+        k->chances[(size_t)i] = monster_alloc_table[i].filtered_chance;
+    k->tree_built = false;
+    return k;
+}
+
 // One pass of the installed hooks over the table.
 static void run_filter_pass()
 {
@@ -90,6 +122,7 @@ static void run_filter_pass()
     filtered_terrain = terrain_race_hook;
     race_tree_stale = true;
     race_tree_now = &race_tree;
+    unwritten_kept = nullptr;
     if (!monster_alloc_table)
         return;
     for (int i = 0; i < monster_alloc_count; i++) {
@@ -98,6 +131,10 @@ static void run_filter_pass()
                   (!terrain_race_hook || terrain_race_hook(e->index));
         e->filtered_chance = ok ? e->base_chance : 0;
     }
+    // Kept at once, so that a guard over a terrain hook coming back to this
+    // filter takes it, though no race was drawn under it yet.
+    if (filter_may_be_kept(race_hook, terrain_race_hook))
+        keep_filter_pass();
 }
 
 static void filter_if_changed()
@@ -107,19 +144,29 @@ static void filter_if_changed()
         return;
     if (filter_may_be_kept(race_hook, terrain_race_hook)) {
         if (kept_filter_type *k = kept_filter_for(race_hook, terrain_race_hook)) {
-            // The kept pass gives the chances and the tree this pass would.
-            for (int i = 0; i < monster_alloc_count; i++)
-                monster_alloc_table[i].filtered_chance = k->chances[(size_t)i];
+            // The kept pass gives the chances and the tree this pass would;
+            // the chances reach the entries when they are read.
+            unwritten_kept = k;
             filtered_table = monster_alloc_table;
             filtered_count = monster_alloc_count;
             filtered_main = race_hook;
             filtered_terrain = terrain_race_hook;
             race_tree_now = &k->tree;
-            race_tree_stale = false;
+            race_tree_stale = !k->tree_built;
             return;
         }
     }
     run_filter_pass();
+}
+
+void monster_filtered_chances_now()
+{
+    const kept_filter_type *k = unwritten_kept;
+    unwritten_kept = nullptr;
+    if (!k || k->table != monster_alloc_table || k->count != monster_alloc_count)
+        return;
+    for (int i = 0; i < monster_alloc_count; i++)
+        monster_alloc_table[i].filtered_chance = k->chances[(size_t)i];
 }
 
 race_hook_guard::race_hook_guard(race_accept_hook main_hook, race_accept_hook terrain_hook)
@@ -396,27 +443,15 @@ int pick_monster_race(int level, int dungeon_kind)
         return 0;
     if (race_tree_stale || filtered_table != monster_alloc_table ||
         filtered_count != monster_alloc_count) {
+        monster_filtered_chances_now();
         bool current = filtered_table == monster_alloc_table && filtered_count == monster_alloc_count;
-        race_tree_now = &race_tree;
-        if (current && filter_may_be_kept(filtered_main, filtered_terrain)) {
-            // The entries of an earlier number are free again.
-            if (kept_filter_count && kept_filters[0].serial != game_data_fixed_serial())
-                kept_filter_count = 0;
-        }
-        if (current && filter_may_be_kept(filtered_main, filtered_terrain) &&
-            kept_filter_count < KEPT_FILTERS) {
-            kept_filter_type *k = &kept_filters[kept_filter_count++];
-            k->serial = game_data_fixed_serial();
-            k->main = filtered_main;
-            k->terrain = filtered_terrain;
-            k->table = monster_alloc_table;
-            k->count = monster_alloc_count;
-            k->chances.resize((size_t)monster_alloc_count);
-            for (int i = 0; i < monster_alloc_count; i++)
-                k->chances[(size_t)i] = monster_alloc_table[i].filtered_chance;
-            race_tree_now = &k->tree;
-        }
+        kept_filter_type *k = current && filter_may_be_kept(filtered_main, filtered_terrain)
+                                  ? keep_filter_pass()
+                                  : nullptr;
+        race_tree_now = k ? &k->tree : &race_tree;
         build_alloc_chance_tree(race_tree_now, monster_alloc_table, monster_alloc_count, true);
+        if (k)
+            k->tree_built = true;
         race_tree_stale = !current;
     }
     return pick_race_from(race_tree_now, level, dungeon_kind);

@@ -42,6 +42,10 @@ struct race_hook_guard {
 // trees, and a guard that installs such hooks again takes the kept pass; a
 // call of this function forgets what was kept.
 void filter_monster_table();
+// Writes the chances of a kept pass that a guard took into the table's
+// entries: whoever reads an entry's filtered_chance while the race tables
+// hold still calls this first (the draws read the pass's tree instead).
+void monster_filtered_chances_now();
 // A race for the level under the current filters, the shares and the rules
 // of the dungeon kind (0 for none); 0 when nothing may be drawn.
 int pick_monster_race(int level, int dungeon_kind);

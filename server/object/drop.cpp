@@ -117,8 +117,6 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
         int ny = y + dist_offset_y[i], nx = x + dist_offset_x[i];
         if (ny < 1 || ny > MAX_HGT - 2 || nx < 1 || nx > MAX_WID - 2)
             continue;
-        if (!has_line_of_sight(wpos, y, x, ny, nx))
-            continue;
         grid_cell_type *c = &cave[ny][nx];
         if (!grid_takes_object(c->feature))
             continue;
@@ -136,6 +134,12 @@ int drop_object_near(const object_type *o_ptr, int chance, const worldpos *wpos,
         if ((!o.name1 && replace) || n >= PILE_LIMIT)
             continue;
         int s = drop_score(n, d, replace);
+        // The line of sight last, and only for a grid that could take the
+        // object or tie for it: a grid that scores below the best changes
+        // nothing whether it is seen or not, and most of a crowded search
+        // are such grids.
+        if (s < best || !has_line_of_sight(wpos, y, x, ny, nx))
+            continue;
         bool take = false;
         if (s > best) {
             best = s;

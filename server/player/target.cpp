@@ -9,6 +9,7 @@
 #include "player/player.h"
 #include "world/level_util.h"
 #include "world/los.h"
+#include "world/panel_index.h"
 #include "world/view.h"
 #include "world/worldpos.h"
 
@@ -34,12 +35,16 @@ void set_panel_bounds(int Ind)
 
 void set_player_panel_bounds(player_type *p)
 {
+    int16_t was[4] = {p->panel_row_min, p->panel_row_max, p->panel_col_min, p->panel_col_max};
     p->panel_row_min = (int16_t)(p->panel_row * 11);
     p->panel_row_max = (int16_t)(p->panel_row_min + 21);
     p->panel_row_prt = (int16_t)(p->panel_row_min - 1);
     p->panel_col_min = (int16_t)(p->panel_col * 33);
     p->panel_col_max = (int16_t)(p->panel_col_min + 65);
     p->panel_col_prt = (int16_t)(p->panel_col_min - 13);
+    if (was[0] != p->panel_row_min || was[1] != p->panel_row_max || was[2] != p->panel_col_min ||
+        was[3] != p->panel_col_max)
+        player_panels_changed();
 }
 
 static int clamp(int v, int lo, int hi)

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -220,15 +221,22 @@ void script_set_owned_text(char **field, const char *text)
 // The copies made by script_set_shared_text, by field; kept for the life of
 // the process, like the texts in use.
 static std::unordered_map<const char **, char *> &shared_copies = *new std::unordered_map<const char **, char *>;
+// Copies whose field was given another text by someone else (a reset of the
+// settings to their defaults): a pointer to them may still be held, so they
+// are kept rather than released or forgotten.
+static std::vector<char *> &orphaned_copies = *new std::vector<char *>;
 
 void script_set_shared_text(const char **field, const char *text)
 {
     char *copy = string_duplicate(text ? text : "");
     auto it = shared_copies.find(field);
-    // An earlier copy is released only while the field still holds it: once
-    // someone else stored another text there, the copy's fate is theirs.
-    if (it != shared_copies.end() && *field == it->second)
-        string_release(it->second);
+    // An earlier copy is released only while the field still holds it.
+    if (it != shared_copies.end()) {
+        if (*field == it->second)
+            string_release(it->second);
+        else
+            orphaned_copies.push_back(it->second);
+    }
     *field = copy;
     shared_copies[field] = copy;
 }

@@ -14,6 +14,7 @@
 #include "world/feature.h"
 #include "world/grid_special.h"
 #include "world/level_util.h"
+#include "world/panel_index.h"
 #include "world/view.h"
 #include "world/wilderness.h"
 #include "world/world_tables.h"
@@ -733,28 +734,27 @@ constexpr int PREFETCH_AHEAD = 4;
 
 void redraw_grid_for_level(const worldpos *wpos, int y, int x)
 {
-    // The level's grids are found once for all its viewers. In the monster
-    // pass, where every level change is announced, the level's own list
-    // serves.
+    // The level's grids are found once for all its viewers, and only the
+    // viewers whose panel can hold the grid are looked at: most players of
+    // a crowded level have it off their screen. They come in the order of
+    // their indices, as a pass over every player would take them.
     level_cave cave = find_level_cave(wpos);
-    if (level_player_copies_held()) {
-        int n;
-        const int16_t *on_level = players_on_level(wpos, &n);
-        for (int k = 0; k < n; k++) {
-            // Most players of a crowded level have the grid off their screen.
-            player_type *p = player_at_index(on_level[k]);
-            if (p && p->wpos == *wpos && in_panel(p, y, x))
-                redraw_panel_grid(on_level[k], p, cave, y, x);
-        }
+    int n;
+    const int16_t *on_level;
+    const uint64_t *mask = panel_viewers(wpos, y, x, &on_level, &n);
+    auto draw_for = [&](int k) {
+        player_type *p = player_at_index(on_level[k]);
+        if (p && p->wpos == *wpos && in_panel(p, y, x))
+            redraw_panel_grid(on_level[k], p, cave, y, x);
+    };
+    if (!mask) {
+        for (int k = 0; k < n; k++)
+            draw_for(k);
         return;
     }
-    for (int i = 1; i <= NumPlayers; i++) {
-        if (i + PREFETCH_AHEAD <= NumPlayers)
-            prefetch_grid_view(player_at_index(i + PREFETCH_AHEAD), y, x);
-        player_type *p = player_at_index(i);
-        if (p && p->wpos == *wpos && in_panel(p, y, x))
-            redraw_panel_grid(i, p, cave, y, x);
-    }
+    for (int w = 0; w * 64 < n; w++)
+        for (uint64_t bits = mask[w]; bits; bits &= bits - 1)
+            draw_for(w * 64 + __builtin_ctzll(bits));
 }
 
 void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)

@@ -346,80 +346,119 @@ static bool main_area_in_vaults = false;
 
 static void mark_main_area(level_cave cave, uint8_t *area)
 {
-    // What the walk needs of each grid, in one byte: whether it is floor,
-    // outside vaults or at all; and in one word its area, with every grid
-    // that cannot be crossed marked as walked already. Only the inner grids
-    // can be crossed, so every neighbour of an open grid lies in the array and
-    // the walk needs no bounds.
-    constexpr uint8_t FLOOR = 2, FREE_FLOOR = 4;
-    constexpr uint16_t CLOSED = UINT16_MAX;
-    static uint8_t grid[MAX_HGT * MAX_WID];
-    static uint16_t comp[MAX_HGT * MAX_WID];
-    static int32_t queue[MAX_HGT * MAX_WID];
-    std::memset(grid, 0, sizeof grid);
-    std::fill(std::begin(comp), std::end(comp), CLOSED);
+    // The areas are found from the runs of open grids along each row: a run
+    // joins every run of the row above that it touches eight ways (they
+    // overlap once widened by a grid), and the runs joined form an area.
+    // Only the inner grids can be crossed. An area is named by its first
+    // run, in the order of the rows, which is the order in which a walk of
+    // the grids row by row would meet the areas; the largest wins, the first
+    // of equals, as the walk would choose.
+    struct open_run {
+        uint8_t y, x0, x1;   // x0 to x1 inclusive
+    };
+    constexpr int MAX_RUNS = MAX_HGT * (MAX_WID / 2 + 1);
+    static open_run runs[MAX_RUNS];
+    static int32_t parent[MAX_RUNS], free_count[MAX_RUNS], floor_count[MAX_RUNS];
     int h = gen_scratch->height, w = gen_scratch->width;
-    // Each feature is looked up once, not at every grid and neighbour.
-    uint8_t kind[256];
-    bool open[256];
+    // Each feature is looked up once, not at every grid.
+    bool open[256], floor[256];
     for (int f = 0; f < 256; f++) {
         open[f] = passable_feature(f);
-        kind[f] = (uint8_t)(gen_feat_is(f, FF_FLOOR) ? FLOOR : 0);
+        floor[f] = gen_feat_is(f, FF_FLOOR);
     }
-    for (int y = 1; y <= h - 2; y++)
-        for (int x = 1; x <= w - 2; x++) {
-            const grid_cell_type &c = cave[y][x];
-            uint8_t k = kind[c.feature];
-            if ((k & FLOOR) && !(c.info & CELL_VAULT))
-                k |= FREE_FLOOR;
-            grid[y * MAX_WID + x] = k;
-            if (open[c.feature])
-                comp[y * MAX_WID + x] = 0;
+    auto root = [&](int r) {
+        while (parent[r] != r) {
+            parent[r] = parent[parent[r]];
+            r = parent[r];
         }
-    static const int step[8] = {-MAX_WID - 1, -MAX_WID, -MAX_WID + 1, -1,
-                                1,            MAX_WID - 1, MAX_WID, MAX_WID + 1};
-    int best = 0, best_size = 0, next = 0;
+        return r;
+    };
+    int n = 0, prev_from = 0, prev_to = 0;
+    for (int y = 1; y <= h - 2; y++) {
+        int row_from = n;
+        const grid_cell_type *row = cave[y];
+        for (int x = 1; x <= w - 2;) {
+            if (!open[row[x].feature]) {
+                x++;
+                continue;
+            }
+            int x0 = x, free_floor = 0, any_floor = 0;
+            for (; x <= w - 2 && open[row[x].feature]; x++) {
+                bool f = floor[row[x].feature];
+                any_floor += f;
+                // Only floor outside rivers and vaults can take a staircase
+                // or the arrival spot.
+                free_floor += f && !(row[x].info & CELL_VAULT);
+            }
+            runs[n] = open_run{(uint8_t)y, (uint8_t)x0, (uint8_t)(x - 1)};
+            parent[n] = n;
+            free_count[n] = free_floor;
+            floor_count[n] = any_floor;
+            n++;
+        }
+        // Join the runs of this row to those of the row above that they
+        // touch; both lists run left to right.
+        for (int a = prev_from, b = row_from; a < prev_to && b < n;) {
+            if (runs[a].x1 + 1 < runs[b].x0) {
+                a++;
+                continue;
+            }
+            if (runs[b].x1 + 1 < runs[a].x0) {
+                b++;
+                continue;
+            }
+            int ra = root(a), rb = root(b);
+            // The earlier run names the joined area.
+            if (ra < rb)
+                parent[rb] = ra;
+            else if (rb < ra)
+                parent[ra] = rb;
+            // The run that ends first can touch nothing further on.
+            if (runs[a].x1 < runs[b].x1)
+                a++;
+            else
+                b++;
+        }
+        prev_from = row_from;
+        prev_to = n;
+    }
+    // Every run is pointed at its area's first run, whose counts gather the
+    // area's.
+    for (int r = 0; r < n; r++) {
+        int top = root(r);
+        parent[r] = top;
+        if (top != r) {
+            free_count[top] += free_count[r];
+            floor_count[top] += floor_count[r];
+        }
+    }
+    int best = -1, best_size = 0;
     // A floor whose only open ground lies in vaults (a small floor that one
     // vault fills) still needs its stairs and arrival spot: the largest area
     // counting vault floor then serves.
-    int best_any = 0, best_any_size = 0;
-    for (int y = 1; y <= h - 2; y++)
-        for (int x = 1; x <= w - 2; x++) {
-            int start = y * MAX_WID + x;
-            if (comp[start])
-                continue;
-            next++;
-            int head = 0, tail = 0, size = 0, any = 0;
-            queue[tail++] = start;
-            comp[start] = (uint16_t)next;
-            while (head < tail) {
-                int g = queue[head++];
-                // Only floor outside rivers and vaults can take a staircase
-                // or the arrival spot.
-                size += (grid[g] & FREE_FLOOR) != 0;
-                any += (grid[g] & FLOOR) != 0;
-                for (int d : step) {
-                    int n = g + d;
-                    if (comp[n])
-                        continue;
-                    comp[n] = (uint16_t)next;
-                    queue[tail++] = n;
-                }
-            }
-            if (size > best_size) {
-                best_size = size;
-                best = next;
-            }
-            if (any > best_any_size) {
-                best_any_size = any;
-                best_any = next;
-            }
+    int best_any = -1, best_any_size = 0;
+    for (int r = 0; r < n; r++) {
+        if (parent[r] != r)
+            continue;
+        if (free_count[r] > best_size) {
+            best_size = free_count[r];
+            best = r;
         }
+        if (floor_count[r] > best_any_size) {
+            best_any_size = floor_count[r];
+            best_any = r;
+        }
+    }
     main_area_in_vaults = best_size == 0 && best_any_size > 0;
     if (main_area_in_vaults)
         best = best_any;
-    for (int g = 0; g < MAX_HGT * MAX_WID; g++)
-        area[g] = best && comp[g] == best;
+    std::memset(area, 0, (size_t)MAX_HGT * MAX_WID);
+    if (best < 0)
+        return;
+    for (int r = best; r < n; r++)
+        if (parent[r] == best)
+            std::memset(area + runs[r].y * MAX_WID + runs[r].x0, 1,
+                        (size_t)(runs[r].x1 - runs[r].x0 + 1));
 }
 
 static bool arrival_grid_ok(level_cave cave, int y, int x)

@@ -1,6 +1,7 @@
 #include "make_fixture.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -248,6 +249,49 @@ TEST_F(MonsterSelect, HookGuardRestoresAndRefilters)
     EXPECT_EQ(terrain_race_hook, nullptr);
     EXPECT_EQ(table[0].filtered_chance, 100);
     EXPECT_EQ(table[1].filtered_chance, 100);
+}
+
+// While the race tables hold still a guard over the resting or a terrain
+// filter takes the pass kept from its first use: the chances read after it
+// and the races drawn are those of a pass made anew each time.
+TEST_F(MonsterSelect, KeptFilterPassesMatchFreshOnes)
+{
+    dungeon_race(1, "kobold", 1);
+    dungeon_race(2, "salamander", 2).flags3 |= RF3_IM_FIRE;
+    dungeon_race(3, "eel", 3).flags7 |= RF7_AQUATIC;
+    dungeon_race(4, "frost wisp", 3).flags3 |= RF3_AURA_COLD | RF3_IM_FIRE;
+    build_table();
+    const race_accept_hook terrains[] = {race_fits_lava, nullptr, race_fits_deep_water,
+                                         race_fits_lava, race_fits_shallow_water, nullptr};
+    std::vector<std::vector<int>> seen[2];
+    for (int fixed = 0; fixed < 2; fixed++) {
+        std::optional<game_data_fixed_scope> scope;
+        if (fixed)
+            scope.emplace();
+        Rand_quick = 0;
+        Rand_index = 0;
+        rand_seed_table(77);
+        for (int round = 0; round < 3; round++)
+            for (race_accept_hook t : terrains) {
+                std::vector<int> row;
+                {
+                    race_hook_guard g(race_lives_in_dungeon, t);
+                    monster_filtered_chances_now();
+                    for (int i = 0; i < 4; i++)
+                        row.push_back(table[(size_t)i].filtered_chance);
+                    for (int i = 0; i < 50; i++)
+                        row.push_back(pick_monster_race(5, 0));
+                }
+                monster_filtered_chances_now();
+                for (int i = 0; i < 4; i++)
+                    row.push_back(table[(size_t)i].filtered_chance);
+                seen[fixed].push_back(row);
+            }
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    // The lava pass: only the fire-proof race without a cold aura.
+    EXPECT_EQ(std::vector<int>(seen[1][0].begin(), seen[1][0].begin() + 4),
+              (std::vector<int>{0, 100, 0, 0}));
 }
 
 TEST_F(MonsterSelect, SetSharesPermitAndEnable)
