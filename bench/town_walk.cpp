@@ -311,7 +311,6 @@ int main(int argc, char **argv)
             uint8_t packet[2] = {PKT_WALK, dirs[walk() % 8]};
             sockbuf_write(&connections[p->conn].command_queue, packet, 2);
         }
-        if (t % 100 == 0 && getenv("WALK_DEBUG")) { player_type *q = Players_real[1]; fprintf(stderr, "t %d p1 %d,%d energy %d cq %d state %d wpos %d,%d,%d nlf %d\n", t, q->py, q->px, q->energy, connections[q->conn].command_queue.len, connections[q->conn].state, q->wpos.wx, q->wpos.wy, q->wpos.wz, q->new_level_flag); }
         // Between two ticks of a real server the kernel's network work and
         // the other programs of the machine take the caches: --evict-mb
         // writes that much memory between ticks, so that each tick starts

@@ -57,6 +57,44 @@ static void phase_reached(int phase)
 
 static constexpr int MAX_NIGHT_LIGHTS = 256;
 
+// The connection of a player, null when his slot lies outside the table.
+static const connection_type *connection_of(const player_type *p)
+{
+    if (!p || !connections || p->conn < 0 || p->conn >= max_connections)
+        return nullptr;
+    return &connections[p->conn];
+}
+
+// A player's turn first reads the head of his record, his connection's state
+// and command queue, the queue's first bytes and his pack's overflow slot:
+// lines far apart (his large record, the connection table, the queue's own
+// block), for which the loop over the players, one turn after another, would
+// wait one by one. They are asked for before that loop, for all players, in
+// three short passes, each reading only what the pass before asked for, so
+// that the waits overlap.
+static void ask_for_turns()
+{
+    int n = NumPlayers < MAX_PLAYERS ? NumPlayers : MAX_PLAYERS - 1;
+    for (int i = 1; i <= n; i++)
+        if (const player_type *p = Players_real[i]) {
+            __builtin_prefetch(&p->conn);
+            __builtin_prefetch(&p->notice);
+        }
+    for (int i = 1; i <= n; i++)
+        if (const connection_type *c = connection_of(Players_real[i])) {
+            __builtin_prefetch(&c->state);
+            __builtin_prefetch(&c->read_buf.dropped);
+            __builtin_prefetch(&c->command_queue.len);
+            __builtin_prefetch(&c->command_queue.dropped);
+            __builtin_prefetch(&Players_real[i]->inventory[INVEN_PACK].k_idx);
+        }
+    for (int i = 1; i <= n; i++) {
+        const connection_type *c = connection_of(Players_real[i]);
+        if (c && c->command_queue.buf)
+            __builtin_prefetch(c->command_queue.buf);
+    }
+}
+
 static bool player_in_play(int i)
 {
     return Players_real[i] && Players_real[i]->conn != -1;
@@ -428,6 +466,7 @@ void game_tick()
     // Each mover's own marks of the monsters are refreshed with his step;
     // the other players' once a level, when all have had their turns.
     hold_level_monster_refreshes(true);
+    ask_for_turns();
     for (int i = 1; i <= NumPlayers; i++)
         if (player_in_play(i))
             player_upkeep(i);

@@ -147,6 +147,7 @@ struct player_type {
         tim_mimic, tim_mimic_what;
     int16_t body_monster;        // the monster race whose form he wears, 0 none
     int16_t energy;
+    int16_t command_rep;         // a repeated command's count: ended by each new command
     uint32_t notice, update, redraw, window;
     int16_t pspeed;              // 110 is normal speed
     int32_t blood_bond;
@@ -317,8 +318,7 @@ struct player_type {
     uint16_t retire_timer;
     uint16_t noscore;
 
-    // Commands in progress.
-    int16_t command_rep;
+    // Commands in progress (the repeat count lies at the head).
     uint8_t last_dir;
     uint8_t find_current, find_prevdir;
     int8_t find_openarea, find_breakright, find_breakleft;

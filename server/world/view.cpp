@@ -340,29 +340,36 @@ void clear_player_view(int Ind)
 
 namespace {
 
+// The scan of what the player sees from his grid. Its state (his flags, the
+// view list and its count, his grid) is held here rather than read from his
+// record at every grid: the marks it writes are bytes, which could be any
+// field of the record to the compiler, so every field read through the
+// record would be read again after each of them. Floors are read from the
+// level's sight bitmap, which holds each grid's FF_FLOOR.
 struct view_scan {
-    player_type *p;
+    uint8_t (*flag)[MAX_WID];
     level_cave cave;
-    int Ind;
+    uint8_t *view_y, *view_x;
+    int n;   // the view's count so far
+    int py, px;
+    const worldpos *wpos;
+
+    bool floor(int y, int x) const { return in_cave(y, x) && grid_lets_sight_pass(cave, y, x); }
 
     void mark(int y, int x)
     {
-        if (p->cave_flag[y][x] & GRID_IN_VIEW)
+        uint8_t &g = flag[y][x];
+        if ((g & GRID_IN_VIEW) || n >= VIEW_MAX)
             return;
-        if (p->view_n >= VIEW_MAX)
-            return;
-        p->cave_flag[y][x] |= GRID_IN_VIEW;
-        p->view_y[p->view_n] = (uint8_t)y;
-        p->view_x[p->view_n] = (uint8_t)x;
-        p->view_n++;
+        g |= GRID_IN_VIEW;
+        view_y[n] = (uint8_t)y;
+        view_x[n] = (uint8_t)x;
+        n++;
     }
 
-    bool seen_floor(int y, int x)
-    {
-        return floor_grid(cave, y, x) && (p->cave_flag[y][x] & GRID_IN_VIEW);
-    }
+    bool seen_floor(int y, int x) const { return floor(y, x) && (flag[y][x] & GRID_IN_VIEW); }
 
-    bool xtra(int y, int x) { return in_cave(y, x) && (cave[y][x].info & CELL_XTRA); }
+    bool xtra(int y, int x) const { return in_cave(y, x) && (cave[y][x].info & CELL_XTRA); }
 
     // True when the grid blocks what lies behind it.
     bool check(int y, int x, int y1, int x1, int y2, int x2)
@@ -372,7 +379,7 @@ struct view_scan {
         bool see1 = seen_floor(y1, x1), see2 = seen_floor(y2, x2);
         if (!see1 && !see2)
             return true;
-        bool wall = !feature_lets_sight_pass(cave[y][x].feature);
+        bool wall = !grid_lets_sight_pass(cave, y, x);
         bool easy1 = see1 && xtra(y1, x1), easy2 = see2 && xtra(y2, x2);
         if (easy1 && easy2) {
             cave[y][x].info |= CELL_XTRA;
@@ -383,7 +390,7 @@ struct view_scan {
             mark(y, x);
             return wall;
         }
-        if (has_line_of_sight(&p->wpos, p->py, p->px, y, x)) {
+        if (has_line_of_sight(wpos, py, px, y, x)) {
             mark(y, x);
             return false;
         }
@@ -395,12 +402,12 @@ struct view_scan {
     {
         int d = 1;
         for (; d <= len; d++) {
-            int y = p->py + dy * d, x = p->px + dx * d;
+            int y = py + dy * d, x = px + dx * d;
             if (!in_cave(y, x))
                 break;
             cave[y][x].info |= CELL_XTRA;
             mark(y, x);
-            if (!feature_lets_sight_pass(cave[y][x].feature))
+            if (!grid_lets_sight_pass(cave, y, x))
                 break;
         }
         return d;
@@ -429,18 +436,18 @@ void recompute_player_view(int Ind)
         over = 15;
     }
 
-    p->temp_n = 0;
-    for (int i = 0; i < p->view_n; i++) {
-        int y = p->view_y[i], x = p->view_x[i];
-        p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
+    uint8_t (*flag)[MAX_WID] = p->cave_flag;
+    int old_n = std::clamp<int>(p->view_n, 0, VIEW_MAX);
+    std::copy(p->view_y, p->view_y + old_n, p->temp_y);
+    std::copy(p->view_x, p->view_x + old_n, p->temp_x);
+    for (int i = 0; i < old_n; i++) {
+        int y = p->temp_y[i], x = p->temp_x[i];
+        flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
         cave[y][x].info |= CELL_TEMP;
-        p->temp_y[p->temp_n] = (uint8_t)y;
-        p->temp_x[p->temp_n] = (uint8_t)x;
-        p->temp_n++;
     }
-    p->view_n = 0;
+    p->temp_n = (int16_t)old_n;
 
-    view_scan v{p, cave, Ind};
+    view_scan v{flag, cave, p->view_y, p->view_x, 0, py, px, &p->wpos};
     cave[py][px].info |= CELL_XTRA;
     v.mark(py, px);
 
@@ -510,8 +517,9 @@ void recompute_player_view(int Ind)
                 strip(wn, m, [&](int d) { return v.check(ymn, xmn - d, ymn + 1, xmn - d + 1, ymn, xmn - d + 1); });
         }
     }
+    p->view_n = (int16_t)v.n;
 
-    for (int i = 0; i < p->view_n; i++) {
+    for (int i = 0; i < v.n; i++) {
         int y = p->view_y[i], x = p->view_x[i];
         cave[y][x].info &= (uint16_t)~CELL_XTRA;
         if (cave[y][x].info & CELL_TEMP)
@@ -521,13 +529,13 @@ void recompute_player_view(int Ind)
     }
 
     bool forget = floor_has_flag(&p->wpos, LF_FORGET);
-    for (int i = 0; i < p->temp_n; i++) {
+    for (int i = 0; i < old_n; i++) {
         int y = p->temp_y[i], x = p->temp_x[i];
         cave[y][x].info &= (uint16_t)~CELL_TEMP;
-        if (p->cave_flag[y][x] & GRID_IN_VIEW)
+        if (flag[y][x] & GRID_IN_VIEW)
             continue;
         if (forget) {
-            p->cave_flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
+            flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
             forget_objects_on(p, &cave[y][x]);
         }
         redraw_grid(Ind, y, x);

@@ -2,6 +2,7 @@
 
 #include "world/display.h"
 #include "world/level_gen.h"
+#include "world/los.h"
 #include "player/pending.h"
 
 namespace {
@@ -252,3 +253,214 @@ TEST_F(ViewTest, WizardLightAndDarkness)
 }
 
 } // namespace
+
+namespace {
+
+// The view as the grid-by-grid rule works it out, every floor read from the
+// grid's feature and every field from the player's record: what the scan
+// must give, list order and all.
+struct plain_view_scan {
+    player_type *p;
+    level_cave cave;
+
+    void mark(int y, int x)
+    {
+        if ((p->cave_flag[y][x] & GRID_IN_VIEW) || p->view_n >= VIEW_MAX)
+            return;
+        p->cave_flag[y][x] |= GRID_IN_VIEW;
+        p->view_y[p->view_n] = (uint8_t)y;
+        p->view_x[p->view_n] = (uint8_t)x;
+        p->view_n++;
+    }
+    bool floor(int y, int x) { return in_cave(y, x) && feature_lets_sight_pass(cave[y][x].feature); }
+    bool seen_floor(int y, int x) { return floor(y, x) && (p->cave_flag[y][x] & GRID_IN_VIEW); }
+    bool xtra(int y, int x) { return in_cave(y, x) && (cave[y][x].info & CELL_XTRA); }
+    bool check(int y, int x, int y1, int x1, int y2, int x2)
+    {
+        if (!in_cave(y, x))
+            return false;
+        bool see1 = seen_floor(y1, x1), see2 = seen_floor(y2, x2);
+        if (!see1 && !see2)
+            return true;
+        bool wall = !feature_lets_sight_pass(cave[y][x].feature);
+        bool easy1 = see1 && xtra(y1, x1), easy2 = see2 && xtra(y2, x2);
+        if (easy1 && easy2) {
+            cave[y][x].info |= CELL_XTRA;
+            mark(y, x);
+            return wall;
+        }
+        if (easy1 || (see1 && see2) || wall) {
+            mark(y, x);
+            return wall;
+        }
+        if (has_line_of_sight(&p->wpos, p->py, p->px, y, x)) {
+            mark(y, x);
+            return false;
+        }
+        return true;
+    }
+    int ray(int dy, int dx, int len)
+    {
+        int d = 1;
+        for (; d <= len; d++) {
+            int y = p->py + dy * d, x = p->px + dx * d;
+            if (!in_cave(y, x))
+                break;
+            cave[y][x].info |= CELL_XTRA;
+            mark(y, x);
+            if (!feature_lets_sight_pass(cave[y][x].feature))
+                break;
+        }
+        return d;
+    }
+};
+
+void plain_recompute_view(int Ind)
+{
+    player_type *p = Players_real[Ind];
+    p->view_changes++;
+    level_cave cave = find_level_cave(&p->wpos);
+    int py = p->py, px = p->px;
+    int full = 20, over = 30;
+    p->temp_n = 0;
+    for (int i = 0; i < p->view_n; i++) {
+        int y = p->view_y[i], x = p->view_x[i];
+        p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
+        cave[y][x].info |= CELL_TEMP;
+        p->temp_y[p->temp_n] = (uint8_t)y;
+        p->temp_x[p->temp_n] = (uint8_t)x;
+        p->temp_n++;
+    }
+    p->view_n = 0;
+    plain_view_scan v{p, cave};
+    cave[py][px].info |= CELL_XTRA;
+    v.mark(py, px);
+    int diag = full * 2 / 3;
+    v.ray(1, 1, diag);
+    v.ray(1, -1, diag);
+    v.ray(-1, 1, diag);
+    v.ray(-1, -1, diag);
+    int south = v.ray(1, 0, full), north = v.ray(-1, 0, full);
+    int east = v.ray(0, 1, full), west = v.ray(0, -1, full);
+    int se = south, sw = south, ne = north, nw = north;
+    int es = east, en = east, ws = west, wn = west;
+    for (int n = 1; n <= over / 2; n++) {
+        int z = over - n - n;
+        if (z > full - n)
+            z = full - n;
+        while (z + n + (n / 2) > full)
+            z--;
+        int ypn = py + n, ymn = py - n, xpn = px + n, xmn = px - n;
+        auto strip = [&](int &limit, int m, auto grid) {
+            int k = n;
+            for (int d = 1; d <= m; d++) {
+                if (grid(d)) {
+                    if (n + d >= limit)
+                        break;
+                } else {
+                    k = n + d;
+                }
+            }
+            limit = k + 1;
+        };
+        if (ypn < MAX_HGT - 1) {
+            int m = std::min(z, MAX_HGT - 1 - ypn);
+            if (xpn < MAX_WID && n < se)
+                strip(se, m, [&](int d) { return v.check(ypn + d, xpn, ypn + d - 1, xpn - 1, ypn + d - 1, xpn); });
+            if (xmn >= 0 && n < sw)
+                strip(sw, m, [&](int d) { return v.check(ypn + d, xmn, ypn + d - 1, xmn + 1, ypn + d - 1, xmn); });
+        }
+        if (ymn > 0) {
+            int m = std::min(z, ymn);
+            if (xpn < MAX_WID && n < ne)
+                strip(ne, m, [&](int d) { return v.check(ymn - d, xpn, ymn - d + 1, xpn - 1, ymn - d + 1, xpn); });
+            if (xmn >= 0 && n < nw)
+                strip(nw, m, [&](int d) { return v.check(ymn - d, xmn, ymn - d + 1, xmn + 1, ymn - d + 1, xmn); });
+        }
+        if (xpn < MAX_WID - 1) {
+            int m = std::min(z, MAX_WID - 1 - xpn);
+            if (ypn < MAX_HGT && n < es)
+                strip(es, m, [&](int d) { return v.check(ypn, xpn + d, ypn - 1, xpn + d - 1, ypn, xpn + d - 1); });
+            if (ymn >= 0 && n < en)
+                strip(en, m, [&](int d) { return v.check(ymn, xpn + d, ymn + 1, xpn + d - 1, ymn, xpn + d - 1); });
+        }
+        if (xmn > 0) {
+            int m = std::min(z, xmn);
+            if (ypn < MAX_HGT && n < ws)
+                strip(ws, m, [&](int d) { return v.check(ypn, xmn - d, ypn - 1, xmn - d + 1, ypn, xmn - d + 1); });
+            if (ymn >= 0 && n < wn)
+                strip(wn, m, [&](int d) { return v.check(ymn, xmn - d, ymn + 1, xmn - d + 1, ymn, xmn - d + 1); });
+        }
+    }
+    for (int i = 0; i < p->view_n; i++) {
+        int y = p->view_y[i], x = p->view_x[i];
+        cave[y][x].info &= (uint16_t)~CELL_XTRA;
+        if (cave[y][x].info & CELL_TEMP)
+            continue;
+        remember_grid(Ind, y, x);
+        redraw_grid(Ind, y, x);
+    }
+    for (int i = 0; i < p->temp_n; i++) {
+        int y = p->temp_y[i], x = p->temp_x[i];
+        cave[y][x].info &= (uint16_t)~CELL_TEMP;
+        if (!(p->cave_flag[y][x] & GRID_IN_VIEW))
+            redraw_grid(Ind, y, x);
+    }
+    p->temp_n = 0;
+}
+
+} // namespace
+
+// The scan keeps its state out of the player's record and reads floors from
+// the sight bitmap; on seeded levels of granite, floor, doors and lit rooms,
+// walked grid by grid and jumped across (a whole new view), it leaves the
+// view list in the same order, the same marks and memory, and the same grid
+// bits as the grid-by-grid rule.
+TEST_F(ViewTest, ScanMatchesTheGridByGridRule)
+{
+    rand_seed_table(6101);
+    for (int level = 0; level < 4; level++) {
+        SCOPED_TRACE(level);
+        fresh();
+        cave = make_level(here, FEAT_GRANITE);
+        int open = 35 + 15 * level;
+        for (int y = 1; y < MAX_HGT - 1; y++)
+            for (int x = 1; x < MAX_WID - 1; x++) {
+                int r = rand_int(100);
+                if (r < open)
+                    set_grid_feature(cave, y, x, FEAT_FLOOR);
+                else if (r < open + 3)
+                    set_grid_feature(cave, y, x, FEAT_DOOR);
+                if (rand_int(100) < 30)
+                    cave[y][x].info |= CELL_GLOW;
+            }
+        player_type *p = place("Seer", MAX_HGT / 2, MAX_WID / 2);
+        int Ind = index_of(p);
+        std::vector<uint8_t> saved_player(sizeof(player_type)), saved_cave(CAVE_BLOCK_BYTES);
+        for (int step = 0; step < 120; step++) {
+            SCOPED_TRACE(step);
+            int y = p->py, x = p->px;
+            if (step % 30 == 29) {
+                y = 1 + rand_int(MAX_HGT - 2);
+                x = 1 + rand_int(MAX_WID - 2);
+            } else {
+                y = std::clamp(y + rand_int(3) - 1, 1, MAX_HGT - 2);
+                x = std::clamp(x + rand_int(3) - 1, 1, MAX_WID - 2);
+            }
+            p->py = (int16_t)y;
+            p->px = (int16_t)x;
+            std::memcpy(saved_player.data(), (void *)p, sizeof(player_type));
+            std::memcpy(saved_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
+            plain_recompute_view(Ind);
+            std::vector<uint8_t> plain_player(sizeof(player_type)), plain_cave(CAVE_BLOCK_BYTES);
+            std::memcpy(plain_player.data(), (void *)p, sizeof(player_type));
+            std::memcpy(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
+            std::memcpy((void *)p, saved_player.data(), sizeof(player_type));
+            std::memcpy((void *)cave, saved_cave.data(), CAVE_BLOCK_BYTES);
+            recompute_player_view(Ind);
+            ASSERT_GT(p->view_n, 0);
+            ASSERT_EQ(std::memcmp(plain_player.data(), (void *)p, sizeof(player_type)), 0);
+            ASSERT_EQ(std::memcmp(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES), 0);
+        }
+    }
+}
