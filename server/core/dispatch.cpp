@@ -57,7 +57,7 @@ int32_t flush_player_packets(int32_t Ind)
         return 2;
     if (c->reliable_queue.len == 0)
         return 1;
-    if (packet_encode(&c->reliable_queue, "%c", PKT_END) <= 0) {
+    if (packet_encode_numbers<'c'>(&c->reliable_queue, (uint32_t)PKT_END) <= 0) {
         destroy_connection(p->conn, "write error");
         return 3;
     }
@@ -252,7 +252,7 @@ void playing_input(int32_t ind)
         }
     }
     if (c->state == CS_PLAY && c->reliable_queue.len > 0) {
-        if (packet_encode(&c->reliable_queue, "%c", PKT_END) <= 0) {
+        if (packet_encode_numbers<'c'>(&c->reliable_queue, (uint32_t)PKT_END) <= 0) {
             destroy_connection(ind, "write error");
             return;
         }
@@ -282,7 +282,7 @@ void flush_all_players()
                 destroy_connection(p->conn, "flush error");
             continue;
         }
-        if (packet_encode(&c->reliable_queue, "%c", PKT_END) <= 0) {
+        if (packet_encode_numbers<'c'>(&c->reliable_queue, (uint32_t)PKT_END) <= 0) {
             destroy_connection(p->conn, "write error");
             continue;
         }

@@ -242,7 +242,7 @@ int32_t enter_game(int32_t ind)
         return -1;
     }
     send_party_info(Ind);
-    if (packet_encode(&c->reliable_queue, "%c", PKT_END) <= 0) {
+    if (packet_encode_numbers<'c'>(&c->reliable_queue, (uint32_t)PKT_END) <= 0) {
         destroy_connection(ind, "write error");
         return -1;
     }

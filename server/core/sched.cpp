@@ -20,9 +20,17 @@ static std::vector<input_handler_type> input_handlers;
 // The registered descriptors are watched by one epoll set (level-triggered,
 // so a descriptor with input left unread is reported again at the next
 // pass), so a pass costs what is ready, not what is open. A forked child
-// shares its parent's set, so a process makes its own on first use.
+// shares its parent's set, so a process makes its own on first use: the
+// set's mark of being this process's own is taken from a child at the fork
+// (asking the system for the process id at every pass was a call into the
+// kernel each time).
 static int epoll_set = -1;
-static pid_t epoll_owner = 0;
+static bool epoll_set_ours = false;
+
+static void forget_epoll_set_in_child()
+{
+    epoll_set_ours = false;
+}
 static std::vector<epoll_event> ready_events;
 
 static void watch(int fd)
@@ -38,12 +46,17 @@ static void watch(int fd)
 // missing; -1 when the system gives none.
 static int epoll_of_process()
 {
-    if (epoll_set >= 0 && epoll_owner == getpid())
+    if (epoll_set >= 0 && epoll_set_ours)
         return epoll_set;
+    static bool fork_handler_installed = false;
+    if (!fork_handler_installed) {
+        fork_handler_installed = true;
+        pthread_atfork(nullptr, nullptr, forget_epoll_set_in_child);
+    }
     if (epoll_set >= 0)
         close(epoll_set);
     epoll_set = epoll_create1(EPOLL_CLOEXEC);
-    epoll_owner = getpid();
+    epoll_set_ours = epoll_set >= 0;
     if (epoll_set < 0)
         return -1;
     for (int fd = 0; fd < input_fd_limit; fd++)
@@ -93,7 +106,7 @@ void install_input_handler(input_callback_type callback, int fd, int32_t data)
     h.generation++;
     if (fd + 1 > input_fd_limit)
         input_fd_limit = fd + 1;
-    if (epoll_set >= 0 && epoll_owner == getpid())
+    if (epoll_set >= 0 && epoll_set_ours)
         watch(fd);
     else if (epoll_of_process() < 0)
         sched_fatal("epoll_create1");
@@ -119,7 +132,7 @@ void remove_input_handler(int fd)
         input_fd_limit = top + 1;
     }
     // A descriptor already closed has left the set by itself.
-    if (epoll_set >= 0 && epoll_owner == getpid())
+    if (epoll_set >= 0 && epoll_set_ours)
         (void)epoll_ctl(epoll_set, EPOLL_CTL_DEL, fd, nullptr);
 }
 
@@ -279,7 +292,7 @@ void sched()
 void sched_reset()
 {
     input_handlers.clear();
-    if (epoll_set >= 0 && epoll_owner == getpid())
+    if (epoll_set >= 0 && epoll_set_ours)
         close(epoll_set);
     epoll_set = -1;
     input_fd_limit = 0;

@@ -119,6 +119,29 @@ TEST(Sched, ManyDescriptorsBeyondSixtyFour)
     sched_reset();
 }
 
+// A forked child leaves its parent's set of watched descriptors alone: what
+// it removes stays watched in the parent.
+TEST(Sched, ForkedChildKeepsOffItsParentsSet)
+{
+    sched_reset();
+    calls.clear();
+    int p[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, p), 0);
+    install_input_handler(record, p[0], 5);
+    child_result r = run_in_child([&] {
+        remove_input_handler(p[0]);
+        std::printf("%d", input_handler_installed(p[0]) ? 1 : 0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0");
+    ASSERT_EQ(write(p[1], "z", 1), 1);
+    sched_pass();
+    EXPECT_EQ(calls, std::vector<int>{5});
+    close(p[0]);
+    close(p[1]);
+    sched_reset();
+}
+
 struct fatal_case {
     const char *name;
     void (*fn)();
