@@ -6,6 +6,15 @@ namespace {
 
 using MonsterPlace = MakeTest;
 
+// Turns the outer grids of an h x w floor into no floor at all.
+void lay_border(level_cave cave, int h, int w)
+{
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (y == 0 || x == 0 || y == h - 1 || x == w - 1)
+                set_grid_feature(cave, y, x, 0);
+}
+
 // The smallest and largest group a FRIENDS race of level 10 makes at the
 // depth over many tries.
 std::pair<int, int> friends_sizes(MakeTest *t, int depth)
@@ -111,6 +120,9 @@ TEST_F(MonsterPlace, SpawnFarHonoursTheDistance)
     dungeon_race(1, "kobold", 5);
     build_table();
     worldpos w = floor_at(5);
+    // As on a generated level, the outer grids are no floor: placement
+    // refuses them, and the draw must not depend on missing them.
+    lay_border(find_level_cave(&w), MAX_HGT, MAX_WID);
     add_player(w, 30, 90);
     spawn_level = 5;
     EXPECT_FALSE(spawn_monster_far(&w, 1000, false));
@@ -131,11 +143,7 @@ TEST_F(MonsterPlace, RandomPlacesLieWithinASmallFloor)
     ASSERT_NE(floor, nullptr);
     floor->height = 22;
     floor->width = 66;
-    level_cave cave = find_level_cave(&w);
-    for (int y = 0; y < 22; y++)
-        for (int x = 0; x < 66; x++)
-            if (y == 0 || x == 0 || y == 21 || x == 65)
-                set_grid_feature(cave, y, x, 0);
+    lay_border(find_level_cave(&w), 22, 66);
     spawn_level = 5;
     int placed = 0;
     for (int k = 0; k < 100; k++)
