@@ -17,6 +17,7 @@
 #include "player/player.h"
 #include "world/cave.h"
 #include "world/level_util.h"
+#include "world/panel_index.h"
 #include "world/view.h"
 #include "world/world_tables.h"
 
@@ -40,6 +41,7 @@ void centre_panel(player_type *p)
     p->panel_row_max = (int16_t)(top + PANEL_HGT - 1);
     p->panel_col_min = (int16_t)left;
     p->panel_col_max = (int16_t)(left + PANEL_WID - 1);
+    panel_viewers_changed();
 }
 
 struct town_world {

@@ -17,6 +17,7 @@
 #include "world/cave.h"
 #include "world/display.h"
 #include "world/level_util.h"
+#include "world/panel_index.h"
 #include "world/view.h"
 
 #include <algorithm>
@@ -199,6 +200,79 @@ struct seen_monster {
 // pair is visited, as the plain rule does).
 static bool narrowing = true;
 
+namespace {
+
+// Which players may hold a mark of each monster slot, so that a monster's
+// refresh need not read every player's marks: bit i of a slot's words for
+// the player of index i below MARKED_PLAYERS (those from there on are looked
+// at directly). A visit here sets the bit of a mark it leaves and clears the
+// bit of one it leaves none; a slot's bits are trusted only while its stamp
+// is the current one, and are made again from every player's marks when it
+// is not: a write of the marks elsewhere (monster_marks_changed) drops the
+// stamp, and any change of the player slots (a leaver's index taken by
+// another) moves the current one on.
+constexpr int MARKED_PLAYERS = 256;
+constexpr int MARKER_WORDS = MARKED_PLAYERS / 64;
+uint64_t markers[MAX_M_IDX][MARKER_WORDS];
+uint32_t markers_made_at[MAX_M_IDX];
+uint32_t markers_stamp = 1;
+// The player slots as the current stamp found them.
+player_type *markers_slots[MARKED_PLAYERS];
+int markers_players = -1;
+
+inline void note_marks(int i, const player_type *p, int m_idx)
+{
+    if (i <= 0 || i >= MARKED_PLAYERS)
+        return;
+    uint64_t bit = 1ull << (i % 64);
+    if (p->mon_vis[m_idx] || p->mon_los[m_idx])
+        markers[m_idx][i / 64] |= bit;
+    else
+        markers[m_idx][i / 64] &= ~bit;
+}
+
+// Whether player i may hold a mark of the monster: false only when the
+// slot's bits are to be trusted and say he holds none.
+inline bool may_hold_mark(int i, int m_idx)
+{
+    return i <= 0 || i >= MARKED_PLAYERS || markers_made_at[m_idx] != markers_stamp ||
+           ((markers[m_idx][i / 64] >> (i % 64)) & 1);
+}
+
+// Whether the player slots are as the current stamp found them; moves the
+// stamp on when they are not.
+void check_marker_slots()
+{
+    int n = std::min(NumPlayers, MARKED_PLAYERS - 1);
+    if (n == markers_players &&
+        std::memcmp(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1)) == 0)
+        return;
+    markers_stamp++;
+    if (markers_stamp == 0)
+        markers_stamp = 1;
+    std::memcpy(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1));
+    markers_players = n;
+}
+
+// The slot's bits made from every player's marks.
+void make_markers(int m_idx)
+{
+    std::memset(markers[m_idx], 0, sizeof markers[m_idx]);
+    for (int i = 1; i <= NumPlayers && i < MARKED_PLAYERS; i++)
+        if (const player_type *p = Players_real[i])
+            note_marks(i, p, m_idx);
+    markers_made_at[m_idx] = markers_stamp;
+}
+
+void forget_markers()
+{
+    markers_stamp++;
+    if (markers_stamp == 0)
+        markers_stamp = 1;
+}
+
+}  // namespace
+
 // Whether player p's visit of the monster at (y, x) can change anything:
 // outside his panel a player neither sees nor senses a monster, and one who
 // holds no mark of it has none to clear. A dungeon master's mark is set
@@ -209,6 +283,7 @@ static inline bool visit_can_matter(const player_type *p, int m_idx, int y, int 
 }
 
 static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s);
+
 
 // Player i's marks of the monster, which stands on his level; full measures
 // the distance between them again (the monster keeps the distance measured
@@ -277,9 +352,12 @@ static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
     if (direct)
         seen = true;
 
+    // The slot's bits follow the marks written here.
+    bool written = false;
     if (p->admin_dm || seen) {
         if (!p->mon_vis[m_idx]) {
             p->mon_vis[m_idx] = 1;
+            written = true;
             redraw_grid(i, fy, fx);
             if (p->health_who == m_idx)
                 p->redraw |= PR_HEALTH;
@@ -296,6 +374,7 @@ static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
             shimmer_seen = 1;
     } else if (p->mon_vis[m_idx]) {
         p->mon_vis[m_idx] = 0;
+        written = true;
         redraw_grid(i, fy, fx);
         if (p->health_who == m_idx)
             p->redraw |= PR_HEALTH;
@@ -305,15 +384,19 @@ static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s)
 
     if (direct && !p->mon_los[m_idx]) {
         p->mon_los[m_idx] = 1;
+        written = true;
         if (disturbs(m, r, p->disturb_near))
             interrupt_player(i, true, false);
         if (r->flags2 & RF2_ELDRITCH_HORROR)
             sanity_blast(i, m_idx);
     } else if (!direct && p->mon_los[m_idx]) {
         p->mon_los[m_idx] = 0;
+        written = true;
         if (disturbs(m, r, p->disturb_near))
             interrupt_player(i, true, false);
     }
+    if (written)
+        note_marks(i, p, m_idx);
 }
 
 // The monster as its level's players see it; false when it is not in use or
@@ -585,13 +668,62 @@ void refresh_monster_visibility(int m_idx, bool full)
     kept_monster[m_idx].kept = 0;
     if (!on_grid)
         return;
-    int n;
-    const int16_t *on_level = players_on_level(&s.m->wpos, &n);
-    for (int k = 0; k < n; k++) {
-        int i = on_level[k];
+    check_marker_slots();
+    panel_viewers_type v;
+    bool narrowed = narrowing && markers_made_at[m_idx] == markers_stamp &&
+                    panel_viewers(&s.m->wpos, s.m->my, s.m->mx, &v);
+    if (!narrowed)
+        v.on_level = players_on_level(&s.m->wpos, &v.count);
+    const int16_t *on_level = v.on_level;
+    int n = v.count;
+    auto visit = [&](int i) {
         player_type *p = player_at_index(i);
-        if (p && p->conn != -1 && p->wpos == s.m->wpos)
-            refresh_one_mark(i, p, s, full);
+        if (!p || p->conn == -1 || !(p->wpos == s.m->wpos))
+            return false;
+        refresh_one_mark(i, p, s, full);
+        return true;
+    };
+    if (!narrowed) {
+        for (int k = 0; k < n; k++)
+            visit(on_level[k]);
+        if (narrowing)
+            make_markers(m_idx);
+        return;
+    }
+    // Only the players of the level whose visit can change something, in
+    // the order of their indices: those whose panel can hold its grid (and
+    // the dungeon masters), and those who may hold a mark of it (every one
+    // from MARKED_PLAYERS on). Each visited player finds the distance
+    // measured to him, and the one measured last is that of the level's
+    // last player, as when every player is visited.
+    const uint64_t *marked = markers[m_idx];
+    uint32_t blasts = blasts_begun;
+    int last_visited = 0;
+    for (int w = 0; w < v.words; w++) {
+        uint64_t may_mark = w < MARKER_WORDS ? marked[w] : ~0ull;
+        for (uint64_t bits = v.members[w] & (v.shown[w] | may_mark); bits; bits &= bits - 1) {
+            int i = w * 64 + __builtin_ctzll(bits);
+            if (visit(i))
+                last_visited = i;
+            if (blasts != blasts_begun) {
+                // His sight may have changed: the rest as the plain rule
+                // visits them.
+                for (int k = 0; k < n; k++)
+                    if (on_level[k] > i)
+                        visit(on_level[k]);
+                return;
+            }
+        }
+    }
+    if (!full)
+        return;
+    for (int k = n - 1; k >= 0 && on_level[k] > last_visited; k--) {
+        const player_type *p = player_at_index(on_level[k]);
+        if (p && p->conn != -1 && p->wpos == s.m->wpos) {
+            int d = approx_distance(p->py, p->px, s.m->my, s.m->mx);
+            s.m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+            break;
+        }
     }
 }
 
@@ -614,12 +746,15 @@ void forget_monster_sides()
 {
     std::memset(kept_viewer, 0, sizeof kept_viewer);
     std::memset(kept_monster, 0, sizeof kept_monster);
+    forget_markers();
 }
 
 void monster_marks_changed(int m_idx)
 {
-    if (m_idx > 0 && m_idx < MAX_M_IDX)
+    if (m_idx > 0 && m_idx < MAX_M_IDX) {
         kept_monster[m_idx].kept = 0;
+        markers_made_at[m_idx] = 0;
+    }
 }
 
 // Player only's marks of the monsters on the level (only not 0), as a move
@@ -635,6 +770,12 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
     uint32_t blasts = blasts_begun;
     viewer_side_type v = viewer_side_of(one);
     level_cave cave = find_level_cave(&wpos);
+    // His panel and dungeon-master flag as his side holds them, or as he
+    // has them after a blast.
+    auto shows = [&](int y, int x) {
+        return blasts == blasts_begun ? in_side_panel(v, y, x) : in_panel(one, y, x);
+    };
+    auto dm = [&] { return blasts == blasts_begun ? v.admin_dm != 0 : one->admin_dm != 0; };
     for (int16_t m_idx : monsters_on_level(wpos)) {
         seen_monster s;
         if (!monster_on_level(m_idx, wpos, cave, &s)) {
@@ -646,9 +787,11 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
         // only the distance measured is written.
         monster_side_type &was = kept_monster[m_idx];
         int y = s.m->my, x = s.m->mx;
-        if (narrowing && !visit_can_matter(one, m_idx, y, x) &&
+        bool can_matter = dm() || shows(y, x) ||
+                          (may_hold_mark(only, m_idx) && (one->mon_vis[m_idx] || one->mon_los[m_idx]));
+        if (narrowing && !can_matter &&
             (!was.kept || (was.cave == cave && was.wx == wpos.wx && was.wy == wpos.wy &&
-                           was.wz == wpos.wz && !in_panel(one, was.my, was.mx)))) {
+                           was.wz == wpos.wz && !shows(was.my, was.mx)))) {
             if (full) {
                 int d = approx_distance(one->py, one->px, y, x);
                 s.m->target_distance = (uint8_t)(d > 255 ? 255 : d);
@@ -662,7 +805,7 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
             // out of his panel (no marks), or where the distance cannot
             // matter to him.
             if (!differ_in_distance_alone(side, was) ||
-                ((one->admin_dm || in_panel(one, y, x)) &&
+                ((dm() || shows(y, x)) &&
                  distance_can_matter(v, was.distance, side.distance, y, x)))
                 was.kept = 0;
         }
@@ -708,11 +851,26 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
     bool narrow = true;
     refresh_depth++;
     uint32_t blasts = blasts_begun;
-    // The level's players in its order, the places in it of those whose
-    // side has changed, and of those changed or sensing minds.
-    static int16_t viewers[MAX_PLAYERS], changed_at[MAX_PLAYERS], sensing_at[MAX_PLAYERS];
-    static bool viewer_changed[MAX_PLAYERS];
-    int count = 0, changed_count = 0, sensing_count = 0;
+    check_marker_slots();
+    // The level's players in its order, each one's place in it, and word
+    // masks over the player indices: the level's players, those whose side
+    // has changed, those changed or sensing minds, the dungeon masters,
+    // those whose marks the slots' bits do not follow, and for each block of
+    // the level those whose panel reaches into it.
+    constexpr int WORDS = (MAX_PLAYERS + 63) / 64;
+    static int16_t viewers[MAX_PLAYERS], place_of[MAX_PLAYERS];
+    static uint64_t level_mask[WORDS], changed_mask[WORDS], sensing_mask[WORDS], dm_mask[WORDS],
+        untracked_mask[WORDS], block_mask[PANEL_BLOCKS][WORDS];
+    int count = 0;
+    int words = std::min(NumPlayers, MAX_PLAYERS - 1) / 64 + 1;
+    auto clear = [&](uint64_t *mask) { std::fill(mask, mask + words, 0); };
+    clear(level_mask);
+    clear(changed_mask);
+    clear(sensing_mask);
+    clear(dm_mask);
+    clear(untracked_mask);
+    for (auto &mask : block_mask)
+        clear(mask);
     for (int k = 0; k < n; k++) {
         int i = on_level[k];
         if (i <= 0 || i >= MAX_PLAYERS)
@@ -724,12 +882,21 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         }
         viewer_side_type v = viewer_side_of(q);
         bool changed = !same_side(v, kept_viewer[i]);
+        uint64_t bit = 1ull << (i % 64);
+        int w = i / 64;
+        level_mask[w] |= bit;
         if (changed)
-            changed_at[changed_count++] = (int16_t)count;
+            changed_mask[w] |= bit;
         if (changed || senses_minds(q))
-            sensing_at[sensing_count++] = (int16_t)count;
+            sensing_mask[w] |= bit;
+        if (v.admin_dm)
+            dm_mask[w] |= bit;
+        if (i >= MARKED_PLAYERS)
+            untracked_mask[w] |= bit;
+        for_each_panel_block(v.panel[0], v.panel[1], v.panel[2], v.panel[3],
+                             [&](int b) { block_mask[b][w] |= bit; });
         kept_viewer[i] = v;
-        viewer_changed[count] = changed;
+        place_of[i] = (int16_t)count;
         viewers[count++] = (int16_t)i;
     }
     auto visit = [&](int i, seen_monster &s) {
@@ -737,9 +904,26 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         if (q && q->conn != -1 && q->wpos == wpos)
             refresh_one_mark(i, q, s, full);
     };
+    // The players of among in index order whose visit of a monster at (fy,
+    // fx) may change something: those whose panel may hold it, the dungeon
+    // masters, and those who may hold a mark of it (all of them when the
+    // slot's bits are not to be trusted).
+    auto for_each_candidate = [&](const uint64_t *among, int m_idx, bool bits_valid, int fy, int fx,
+                                  auto &&each) {
+        const uint64_t *block = block_mask[panel_block_of(fy, fx)];
+        const uint64_t *marked = markers[m_idx];
+        for (int w = 0; w < words; w++) {
+            uint64_t may_mark = !bits_valid ? ~0ull : w < MARKER_WORDS ? marked[w] : 0;
+            uint64_t bits = among[w] & (block[w] | dm_mask[w] | untracked_mask[w] | may_mark);
+            for (; bits; bits &= bits - 1)
+                if (!each(w * 64 + __builtin_ctzll(bits)))
+                    return;
+        }
+    };
+    level_cave cave = find_level_cave(&wpos);
     for (int16_t m_idx : monsters_on_level(wpos)) {
         seen_monster s;
-        if (!monster_to_refresh(m_idx, &s) || !(s.m->wpos == wpos)) {
+        if (!monster_on_level(m_idx, wpos, cave, &s)) {
             kept_monster[m_idx].kept = 0;
             continue;
         }
@@ -750,6 +934,14 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
         bool changed = !narrow || always_visited(s) || !same_side(side, was);
         kept_monster[m_idx] = side;
         bool last_visited = true;
+        bool bits_valid = markers_made_at[m_idx] == markers_stamp;
+        int fy = s.m->my, fx = s.m->mx;
+        // After a blast, the rest of this monster's pairs from place k on as
+        // the plain rule visits them.
+        auto visit_rest = [&](int k) {
+            while (++k < count)
+                visit(viewers[k], s);
+        };
         if (changed && !narrow) {
             for (int k = 0; k < count; k++)
                 visit(viewers[k], s);
@@ -767,51 +959,46 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
                                 was.mx == side.mx;
             bool distance_alone = was.kept && differ_in_distance_alone(side, was);
             bool rolled = rolls_to_be_sensed(s);
-            int fy = s.m->my, fx = s.m->mx;
-            for (int k = 0; k < count; k++) {
-                int i = viewers[k];
+            for_each_candidate(level_mask, m_idx, bits_valid, fy, fx, [&](int i) {
                 const viewer_side_type &v = kept_viewer[i];
+                bool viewer_changed = (changed_mask[i / 64] >> (i % 64)) & 1;
                 if (!v.admin_dm && !in_side_panel(v, fy, fx)) {
-                    if (marks_follow && !viewer_changed[k])
-                        continue;
+                    if (marks_follow && !viewer_changed)
+                        return true;
                     const player_type *q = player_at_index(i);
                     if (!q->mon_vis[m_idx] && !q->mon_los[m_idx])
-                        continue;
-                } else if (distance_alone && !viewer_changed[k] &&
-                           !(rolled && senses_minds(v)) &&
+                        return true;
+                } else if (distance_alone && !viewer_changed && !(rolled && senses_minds(v)) &&
                            !distance_can_matter(v, was.distance, side.distance, fy, fx)) {
-                    continue;
+                    return true;
                 }
                 visit(i, s);
                 if (blasts != blasts_begun) {
-                    // His sight may have changed: the rest as the plain rule
-                    // visits them.
-                    while (++k < count)
-                        visit(viewers[k], s);
-                    break;
+                    // His sight may have changed.
+                    visit_rest(place_of[i]);
+                    return false;
                 }
-            }
+                return true;
+            });
             last_visited = false;   // the distance is measured again below
         } else {
-            const int16_t *at = changed_at;
-            int at_count = changed_count;
-            if (rolls_to_be_sensed(s)) {
-                at = sensing_at;
-                at_count = sensing_count;
-            }
-            last_visited = at_count && at[at_count - 1] == count - 1;
-            for (int j = 0; j < at_count; j++) {
-                int k = at[j];
-                visit(viewers[k], s);
+            // The players whose side has changed (and those who sense minds,
+            // for a weird mind's roll), where the visit can change
+            // something: a player off whose panel it stands, who holds no
+            // mark of it and is no dungeon master, would neither see it nor
+            // roll for it, and only measure the distance.
+            const uint64_t *among = rolls_to_be_sensed(s) ? sensing_mask : changed_mask;
+            last_visited = false;
+            for_each_candidate(among, m_idx, bits_valid, fy, fx, [&](int i) {
+                last_visited = place_of[i] == count - 1;
+                visit(i, s);
                 if (blasts != blasts_begun) {
-                    // The rest of this monster's pairs as the plain rule
-                    // visits them.
-                    while (++k < count)
-                        visit(viewers[k], s);
+                    visit_rest(place_of[i]);
                     last_visited = true;
-                    break;
+                    return false;
                 }
-            }
+                return true;
+            });
         }
         // The distance measured last is that of the level's last player,
         // as when every pair is visited.
@@ -820,6 +1007,9 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
             int d = approx_distance(q->py, q->px, s.m->my, s.m->mx);
             s.m->target_distance = (uint8_t)(d > 255 ? 255 : d);
         }
+        // Its bits are made once, so that the next refreshes can trust them.
+        if (!bits_valid && blasts == blasts_begun)
+            make_markers(m_idx);
     }
     refresh_depth--;
     if (blasts != blasts_begun) {
@@ -1086,6 +1276,7 @@ void forget_player_pair_sides()
 {
     pass_sides_valid = false;
     std::memset(kept_viewer, 0, sizeof kept_viewer);
+    forget_markers();
 }
 
 // A pass over every pair of players would visit 40,000 pairs at 200 players,
@@ -1154,18 +1345,29 @@ static void refresh_player_pairs(bool only_changed)
         const int16_t *on_level = viewer_changed[q_idx] ? players_on_level(&q->wpos, &n) : visit;
         if (!viewer_changed[q_idx])
             n = visits;
+        // A player off the viewer's panel is neither seen nor sensed by him
+        // (and no glimpse is rolled for): unless the viewer is a dungeon
+        // master or holds a mark of him, the visit would change nothing.
         // The viewer's marks of the grids the others stand on are fetched
         // all at once rather than one miss after another.
-        for (int k = 0; k < n; k++) {
-            const seen_player_type &s = seen[on_level[k]];
-            if (is_seen[on_level[k]] && s.on_grid)
-                __builtin_prefetch(&q->cave_flag[s.py][s.px]);
-        }
+        static int16_t due[MAX_PLAYERS];
+        int due_count = 0;
+        bool every = q->admin_dm;
+        const viewer_side_type qv = viewer_side_of(q);
         for (int k = 0; k < n; k++) {
             int i = on_level[k];
-            if (i != q_idx && i < MAX_PLAYERS && is_seen[i] && seen[i].wpos == q->wpos)
-                refresh_pair(seen[i], q_idx, q);
+            if (i == q_idx || i >= MAX_PLAYERS || !is_seen[i] || !(seen[i].wpos == q->wpos))
+                continue;
+            const seen_player_type &s = seen[i];
+            bool shown = s.cave && s.on_grid && in_side_panel(qv, s.py, s.px);
+            if (!shown && !every && !q->play_vis[i] && !q->play_los[i])
+                continue;
+            if (shown)
+                __builtin_prefetch(&q->cave_flag[s.py][s.px]);
+            due[due_count++] = (int16_t)i;
         }
+        for (int k = 0; k < due_count; k++)
+            refresh_pair(seen[due[k]], q_idx, q);
     }
 }
 

@@ -44,7 +44,7 @@ void set_player_panel_bounds(player_type *p)
     p->panel_col_prt = (int16_t)(p->panel_col_min - 13);
     if (was[0] != p->panel_row_min || was[1] != p->panel_row_max || was[2] != p->panel_col_min ||
         was[3] != p->panel_col_max)
-        player_panels_changed();
+        panel_viewers_changed();
 }
 
 static int clamp(int v, int lo, int hi)

@@ -739,21 +739,20 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
     // a crowded level have it off their screen. They come in the order of
     // their indices, as a pass over every player would take them.
     level_cave cave = find_level_cave(wpos);
-    int n;
-    const int16_t *on_level;
-    const uint64_t *mask = panel_viewers(wpos, y, x, &on_level, &n);
-    auto draw_for = [&](int k) {
-        player_type *p = player_at_index(on_level[k]);
+    panel_viewers_type v;
+    bool found = panel_viewers(wpos, y, x, &v);
+    auto draw_for = [&](int i) {
+        player_type *p = player_at_index(i);
         if (p && p->wpos == *wpos && in_panel(p, y, x))
-            redraw_panel_grid(on_level[k], p, cave, y, x);
+            redraw_panel_grid(i, p, cave, y, x);
     };
-    if (!mask) {
-        for (int k = 0; k < n; k++)
-            draw_for(k);
+    if (!found) {
+        for (int k = 0; k < v.count; k++)
+            draw_for(v.on_level[k]);
         return;
     }
-    for (int w = 0; w * 64 < n; w++)
-        for (uint64_t bits = mask[w]; bits; bits &= bits - 1)
+    for (int w = 0; w < v.words; w++)
+        for (uint64_t bits = v.shown[w]; bits; bits &= bits - 1)
             draw_for(w * 64 + __builtin_ctzll(bits));
 }
 

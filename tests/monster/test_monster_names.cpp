@@ -8,6 +8,7 @@
 #include "player/bonuses.h"
 #include "player/id_table.h"
 #include "world/level_util.h"
+#include "world/panel_index.h"
 #include "world/view.h"
 
 #include <functional>
@@ -481,8 +482,42 @@ TEST_F(Visibility, WhatIsLearntOfAnEgoMonsterStaysWithItsRace)
     EXPECT_EQ(r_info[2].known_flags2, RF2_ELDRITCH_HORROR);
 }
 
+// A monster's refresh visits the players whose panel can hold it and those
+// who may hold a mark of it: a player who has taken another's slot (as the
+// last player takes a leaver's) is still visited for the marks he holds.
+TEST_F(Visibility, AMarkFollowsItsHolderIntoAnotherSlot)
+{
+    worldpos w = floor_at(5);
+    race(1, "orc");
+    player_type *a = viewer(w, 30, 30), *b = viewer(w, 30, 100);
+    a->panel_col_max = 65;
+    b->panel_col_min = 66;
+    panel_viewers_changed();
+    int orc = place(1, w, 30, 35);
+    in_view_and_lit(this, a, w, 30, 35);
+    refresh_monster_visibility(orc, true);
+    ASSERT_EQ(a->mon_vis[orc], 1);
+    ASSERT_EQ(a->mon_los[orc], 1);
+
+    std::swap(Players_real[1], Players_real[2]);
+    for (int k : {1, 2}) {
+        player_of_conn_id[Players_real[k]->conn] = k;
+        grid(w, Players_real[k]->py, Players_real[k]->px).occupant = (int16_t)-k;
+    }
+    level_players_changed();
+    // Pushed off his panel unseen, then seen anew where it stands.
+    grid(w, 30, 35).occupant = 0;
+    monster_list[orc].mx = 120;
+    grid(w, 30, 120).occupant = (int16_t)orc;
+    refresh_monster_visibility(orc, true);
+    EXPECT_EQ(a->mon_vis[orc], 0);
+    EXPECT_EQ(a->mon_los[orc], 0);
+}
+
 // A long seeded run with every kind of change on either side: the level
-// refreshes narrowed to the pairs with a changed side leave every mark, the
+// refreshes narrowed to the pairs with a changed side, and a monster's own
+// refresh narrowed to the players whose panel can hold it or who may hold a
+// mark of it (through changes of panels and player slots), leave every mark, the
 // monsters' measured distances, the lore, the shimmer, the random state and
 // every byte sent as visiting every pair does. Both runs start from the same
 // world, each in a child of its own; each prints a digest after every step.
@@ -532,6 +567,7 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
         p->panel_row_max = (int16_t)(p->panel_row_min + 21);
         p->panel_col_min = (int16_t)std::max(0, p->px - 30);
         p->panel_col_max = (int16_t)(p->panel_col_min + 65);
+        panel_viewers_changed();
     };
     for (player_type *p : viewers) {
         panel_around(p);
@@ -559,7 +595,7 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
             player_type *p = Players_real[Ind];
             int m = any_monster();
             monster_type *mon = m ? &monster_list[m] : nullptr;
-            switch (draw(17)) {
+            switch (draw(18)) {
             case 0:   // a monster steps, seen anew
                 if (mon && mon->wpos == w) {
                     grid(w, mon->my, mon->mx).occupant = 0;
@@ -597,9 +633,10 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                       // invisible, infravision
                 if (draw(3) == 0)
                     see_around(p, 2 + draw(6));
-                else if (draw(3) == 0)
+                else if (draw(3) == 0) {
                     p->panel_col_max = (int16_t)(p->panel_col_min + 20 + draw(46));
-                else if (draw(3) == 0)
+                    panel_viewers_changed();
+                } else if (draw(3) == 0)
                     p->blind = p->blind ? 0 : 3;
                 else if (draw(2))
                     p->see_inv = !p->see_inv;
@@ -614,7 +651,10 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                 case 1: p->prace = p->prace == RACE_DRIDER ? 0 : RACE_DRIDER; break;
                 case 2: p->lev = (int16_t)(1 + draw(30)); break;
                 case 3: p->mode ^= MODE_HARD; break;
-                default: p->admin_dm = draw(6) == 0; break;
+                default:
+                    p->admin_dm = draw(6) == 0;
+                    panel_viewers_changed();
+                    break;
                 }
                 if (draw(4))
                     refresh_player(Ind);
@@ -678,6 +718,24 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                     refresh_monster_visibility(m, true);
                 }
                 break;
+            case 16: {   // two players trade slots, as a leaver's is taken by another
+                int j = 1 + draw(SLOTS);
+                if (j == Ind)
+                    break;
+                std::swap(Players_real[Ind], Players_real[j]);
+                for (int k : {Ind, j}) {
+                    player_type *q = Players_real[k];
+                    player_of_conn_id[q->conn] = k;
+                    if (q->wpos == w || q->wpos == v)
+                        grid(q->wpos, q->py, q->px).occupant = (int16_t)-k;
+                }
+                level_players_changed();
+                if (m && draw(2))
+                    refresh_monster_visibility(m, draw(2));
+                else
+                    refresh_player(Ind);
+                break;
+            }
             default:   // nothing changed: a level refresh all the same
                 refresh_player(Ind);
                 break;
