@@ -12,6 +12,13 @@
 // floor, through the game's own step, so that the monsters hunt, flee and
 // close in as they do against the load driver's bots.
 //
+// With QUORVEX_COLD_PASSES set in the environment, a 32 MiB buffer is swept
+// before each pass (outside the time counted), as the server's other phases
+// and its other work leave the caches between two passes: a pass then reads
+// its records from memory as it does in the server, where a turn costs
+// several times what it costs in passes run back to back. The game played
+// is the same.
+//
 // The counter `world_hash` digests the world after the measured passes
 // (every monster's race, grid, energy, target and hit points, the players'
 // grids and hit points, the random state): two builds that play the same
@@ -243,16 +250,23 @@ void run_dungeon_passes(benchmark::State &state, bool walking)
     std::mt19937 rng(977);
     world.keep_players_alive();
     run_monster_turns();
+    bool cold = std::getenv("QUORVEX_COLD_PASSES") != nullptr;
+    std::vector<uint64_t> sweep(cold ? (32u << 20) / sizeof(uint64_t) : 0);
+    uint64_t swept = 0;
     for (auto _ : state) {
-        if (walking) {
+        bool paused = walking || cold;
+        if (paused)
             state.PauseTiming();
-            world.walk_players(rng);
-        }
-        world.keep_players_alive();
         if (walking)
+            world.walk_players(rng);
+        for (size_t i = 0; i < sweep.size(); i += 8)
+            swept += sweep[i]++;
+        world.keep_players_alive();
+        if (paused)
             state.ResumeTiming();
         run_monster_turns();
     }
+    benchmark::DoNotOptimize(swept);
     state.counters["monsters"] = (double)live_monster_count;
     // 48 bits: a double holds them exactly.
     state.counters["world_hash"] = (double)(world.hash() & 0xffffffffffffULL);

@@ -50,6 +50,7 @@
 #include "data/signals.h"
 #include "monster/monster.h"
 #include "monster/monster_place.h"
+#include "monster/monster_turns.h"
 #include "player/experience.h"
 #include "player/pending.h"
 #include "player/player.h"
@@ -87,6 +88,8 @@ const char *const phase_names[TICK_PHASES] = {"", "input", "player turns", "upke
 struct tick_times {
     float total;
     std::array<float, TICK_PHASES> phase;   // [0] unused
+    bool pass;   // the monster pass ran in the tick
+    bool save;   // the timed save ran in the tick
 };
 
 std::vector<tick_times> ticks;   // the measured ticks
@@ -106,6 +109,9 @@ long monsters_at_start = 0;
 int ticks_to_top_up = 0;
 
 double longest_gap_ms = 0;   // between the starts of two measured ticks
+// The pass's bolt round before the monsters phase: every pass moves it on,
+// so a tick whose round changed ran the pass.
+int16_t round_before_monsters = 0;
 steady::time_point tick_start, phase_start, next_save;
 tick_times current;
 
@@ -260,6 +266,7 @@ void phase_reached(int phase)
         if (measuring && save_every_s > 0 && now >= next_save) {
             next_save = now + std::chrono::seconds(save_every_s);
             timed_save();
+            current.save = true;
             auto done = steady::now();
             current.phase[TICK_UPKEEP] += (float)ms_between(now, done);
             phase_start = done;
@@ -268,6 +275,10 @@ void phase_reached(int phase)
     }
     if (phase <= TICK_BEGIN || phase >= TICK_PHASES)
         return;
+    if (phase == TICK_UPKEEP)
+        round_before_monsters = bolt_anim_round;
+    if (phase == TICK_MONSTERS)
+        current.pass = bolt_anim_round != round_before_monsters;
     current.phase[phase] += (float)ms_between(phase_start, now);
     phase_start = now;
     if (phase == TICK_FLUSH && measuring) {
@@ -371,6 +382,23 @@ void control_input(int fd, int32_t)
         std::snprintf(line, sizeof line, "%ld %ld %d %ld %ld %d %d\n", monsters_at_start,
                       dungeon_levels > 0 ? dungeon_monsters() : 0, awake, topped_up, revived,
                       ghosts, elsewhere);
+        out += line;
+        // Which ticks make the p99: the slowest hundredth, how many of them
+        // ran the monster pass or the timed save; the pass ticks' own p50 and
+        // p99, and the p99 of the others.
+        size_t slow = 0, slow_pass = 0, slow_save = 0;
+        std::vector<float> pass_total, other_total;
+        for (const tick_times &t : ticks) {
+            (t.pass ? pass_total : other_total).push_back(t.total);
+            if (t.total >= slow_from) {
+                slow++;
+                slow_pass += t.pass;
+                slow_save += t.save;
+            }
+        }
+        std::snprintf(line, sizeof line, "%zu %zu %zu %zu %.3f %.3f %.3f\n", slow, slow_pass,
+                      slow_save, pass_total.size(), quantile(pass_total, 0.50),
+                      quantile(pass_total, 0.99), quantile(other_total, 0.99));
         out += line;
         if (write(result_fd, out.data(), out.size()) != (ssize_t)out.size())
             _exit(3);
@@ -482,6 +510,13 @@ struct phase_result {
     double mean = 0, p99 = 0, max = 0, in_slow = 0;
 };
 
+// The slowest hundredth of the ticks and what ran in them, and the ticks
+// of the monster pass apart from the others.
+struct slow_ticks_result {
+    long slow = 0, with_pass = 0, with_save = 0, pass_ticks = 0;
+    double pass_p50 = 0, pass_p99 = 0, other_p99 = 0;
+};
+
 struct run_result {
     bool ok = false;
     std::string why;
@@ -494,6 +529,7 @@ struct run_result {
     double login_s = 0;
     double gap = 0;
     phase_result phase[TICK_PHASES];
+    slow_ticks_result slow;
     std::string farewells;
 };
 
@@ -656,7 +692,7 @@ run_result run_once(const std::string &lib, int clients, int seconds, int levels
     if (write(control[1], "E", 1) != 1)
         return fail("the server stopped before the end");
     std::string text;
-    if (!read_figures(result[0], &text, TICK_PHASES + 1))
+    if (!read_figures(result[0], &text, TICK_PHASES + 2))
         return fail("the server sent no figures");
     close(control[1]);
     close(result[0]);
@@ -676,9 +712,14 @@ run_result run_once(const std::string &lib, int clients, int seconds, int levels
         r.phase[i] = pr;
         at += used;
     }
-    if (std::sscanf(at, "%ld %ld %ld %ld %ld %d %d", &dr->at_start, &dr->at_end, &dr->awake,
-                    &dr->topped_up, &dr->revived, &dr->ghosts, &dr->elsewhere) != 7)
+    if (std::sscanf(at, "%ld %ld %ld %ld %ld %d %d %n", &dr->at_start, &dr->at_end, &dr->awake,
+                    &dr->topped_up, &dr->revived, &dr->ghosts, &dr->elsewhere, &used) != 7)
         return fail("the server's dungeon figures are unreadable");
+    at += used;
+    slow_ticks_result &st = r.slow;
+    if (std::sscanf(at, "%ld %ld %ld %ld %lf %lf %lf", &st.slow, &st.with_pass, &st.with_save,
+                    &st.pass_ticks, &st.pass_p50, &st.pass_p99, &st.other_p99) != 7)
+        return fail("the server's slow tick figures are unreadable");
     // The deaths the driver did not undo (in a bot's own turn) are in the log.
     {
         std::string log = server.log();
@@ -844,6 +885,13 @@ int main(int argc, char **argv)
                 std::printf("%7d %-13s %9.4f %9.4f %9.3f %12.4f\n", n, phase_names[ph],
                             r.phase[ph].mean, r.phase[ph].p99, r.phase[ph].max,
                             r.phase[ph].in_slow);
+        // Which ticks make the p99.
+        std::printf("\n%7s %9s %10s %10s %11s %9s %9s %10s\n", "clients", "slow 1%", "with pass",
+                    "with save", "pass ticks", "pass p50", "pass p99", "others p99");
+        for (const auto &[n, r] : runs)
+            std::printf("%7d %9ld %10ld %10ld %11ld %9.3f %9.3f %10.3f\n", n, r.slow.slow,
+                        r.slow.with_pass, r.slow.with_save, r.slow.pass_ticks, r.slow.pass_p50,
+                        r.slow.pass_p99, r.slow.other_p99);
     }
     return failures ? 1 : 0;
 }

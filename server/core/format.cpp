@@ -38,6 +38,26 @@ template <typename T> static size_t format_one(char *out, const char *sub, T val
 }
 #pragma GCC diagnostic pop
 
+// A plain %d or %i, written as the system formatter writes it.
+static size_t format_decimal(char *out, int value)
+{
+    char digits[16];
+    size_t n = 0;
+    long long v = value;
+    unsigned long long u = v < 0 ? (unsigned long long)-v : (unsigned long long)v;
+    do {
+        digits[n++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    size_t len = 0;
+    if (v < 0)
+        out[len++] = '-';
+    while (n)
+        out[len++] = digits[--n];
+    out[len] = '\0';
+    return len;
+}
+
 size_t format_args(char *out, size_t max, const char *fmt, va_list args_in)
 {
     if (max == 0)
@@ -129,7 +149,29 @@ size_t format_args(char *out, size_t max, const char *fmt, va_list args_in)
 
         size_t n = 0;
         bool has_l = std::strchr(sub, 'l') != nullptr;
+        // A directive with no flags, width or precision (nearly every one a
+        // message holds) is written here, as the system formatter would
+        // write it into the scratch buffer, without its parsing.
+        bool plain = q == 2;
+        if (plain && letter == 's') {
+            const char *s = va_arg(args, const char *);
+            if (!s)
+                s = "";
+            n = strnlen(s, SCRATCH_SIZE - 1);
+            if (!capitalise) {
+                append(s, n);
+                continue;
+            }
+            std::memcpy(scratch, s, n);
+            scratch[n] = '\0';
+            letter = 0;
+        } else if (plain && (letter == 'd' || letter == 'i')) {
+            n = format_decimal(scratch, va_arg(args, int));
+            letter = 0;
+        }
         switch (letter) {
+        case 0:
+            break;
         case 'd':
         case 'i':
         case 'o':

@@ -3,6 +3,8 @@
 // that must come out the same from the same seed. Bit-exact by design.
 #pragma once
 
+#include "core/coverage.h"
+
 #include <cstdint>
 
 constexpr int RAND_DEG = 63;
@@ -17,7 +19,7 @@ void rand_seed_table(uint32_t seed);
 
 // One step of the generator: the next quick value, or the next word of the
 // table (each word adds its predecessor).
-inline uint32_t rand_step()
+NO_COVERAGE inline uint32_t rand_step()
 {
     if (Rand_quick) {
         Rand_value = Rand_value * 1103515245u + 12345u;

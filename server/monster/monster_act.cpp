@@ -104,6 +104,10 @@ bool misses_unseen_player(const monster_turn &t)
     const player_type *p = t.p;
     const monster_race_type *r = t.r;
     int v = p->invis + (p->ghost ? 10 : 0);
+    // Halving and thirding keep a hiding power of 0 or less what it is, so a
+    // player who does not hide costs no read of his light or aggravation.
+    if (v <= 0)
+        return false;
     if (p->cur_lite)
         v /= 2;
     if (p->aggravate)
@@ -649,6 +653,9 @@ void monster_take_turn(int Ind, int m_idx)
     t.cost = level_action_cost(&m->wpos);
     const monster_race_type *r = t.r;
 
+    // Whether the target sees the monster is asked at the turn's end, far
+    // into his record: it is asked for now, to arrive while the turn runs.
+    __builtin_prefetch(&p->mon_vis[m_idx]);
     t.unseen = misses_unseen_player(t);
 
     if (!wakes(t)) {
@@ -677,9 +684,10 @@ void monster_take_turn(int Ind, int m_idx)
     }
 
     m->terrain_alarm = 0;
-    if (!monster_can_bear_effect(m_idx, m, r, &cave[m->my][m->mx]))
+    const grid_cell_type *own = level_grid(cave, m->my, m->mx);
+    if (!monster_can_bear_effect(m_idx, m, r, own))
         m->terrain_alarm |= ALARM_EFFECT;
-    if (!race_can_enter_feature(cave[m->my][m->mx].feature, r))
+    if (!race_can_enter_feature(own->feature, r))
         m->terrain_alarm |= ALARM_FEATURE;
 
     if (!t.unseen && monster_cast_spell(Ind, m_idx)) {

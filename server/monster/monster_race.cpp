@@ -16,6 +16,10 @@ static monster_race_type empty_race;
 static monster_race_type merged_race_cache[MAX_M_IDX];
 // For records outside the list (scratch copies being built).
 static monster_race_type merged_race_scratch;
+// The held monster's merge: one record, written again by every turn, stays
+// in the nearest cache where a slot's own record of the list above would be
+// fetched from memory to be overwritten.
+static monster_race_type held_race_merge_record;
 
 int race_rows()
 {
@@ -154,9 +158,9 @@ monster_race_type *monster_race_of(const monster_type *m)
     if (m < monster_list || m >= monster_list + MAX_M_IDX)
         return race_with_ego(m->r_idx, m->ego, m->reserved_value, &merged_race_scratch);
     int m_idx = (int)(m - monster_list);
-    monster_race_type *buf = &merged_race_cache[m_idx];
     if (held_merge.m_idx != m_idx)
-        return race_with_ego(m->r_idx, m->ego, m->reserved_value, buf);
+        return race_with_ego(m->r_idx, m->ego, m->reserved_value, &merged_race_cache[m_idx]);
+    monster_race_type *buf = &held_race_merge_record;
     if (held_merge.made && held_merge.r_idx == m->r_idx && held_merge.ego == m->ego &&
         held_merge.value == m->reserved_value)
         return buf;

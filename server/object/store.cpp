@@ -445,9 +445,12 @@ struct class_entries_type {
     int count = -1;
     uint32_t builds = 0;
     std::vector<monster_alloc_type> of_class[256];
+    // The least kind level each class's filtered chances were last set for;
+    // -1 before the first draw from the class.
+    int least_level[256];
 };
 
-static std::vector<monster_alloc_type> &entries_of_class(int tval)
+static class_entries_type &class_entries()
 {
     static class_entries_type classes;
     if (classes.table != object_alloc_table || classes.count != object_alloc_count ||
@@ -455,6 +458,7 @@ static std::vector<monster_alloc_type> &entries_of_class(int tval)
         classes.table = object_alloc_table;
         classes.count = object_alloc_count;
         classes.builds = alloc_table_builds;
+        std::fill(std::begin(classes.least_level), std::end(classes.least_level), -1);
         int32_t wanted_tval = store_wanted_tval, wanted_level = store_wanted_level;
         store_wanted_level = 0;
         for (std::vector<monster_alloc_type> &v : classes.of_class)
@@ -470,7 +474,7 @@ static std::vector<monster_alloc_type> &entries_of_class(int tval)
         store_wanted_tval = wanted_tval;
         store_wanted_level = wanted_level;
     }
-    return classes.of_class[tval & 0xff];
+    return classes;
 }
 
 // A kind of the class store_wanted_tval at or above half store_wanted_level,
@@ -480,9 +484,16 @@ static int pick_class_kind(int level)
 {
     if (store_wanted_tval < 0 || store_wanted_tval > 255)
         return 0;
-    std::vector<monster_alloc_type> &entries = entries_of_class(store_wanted_tval);
-    for (monster_alloc_type &e : entries)
-        e.filtered_chance = k_info[e.index].level >= store_wanted_level / 2 ? e.base_chance : 0;
+    class_entries_type &classes = class_entries();
+    std::vector<monster_alloc_type> &entries = classes.of_class[store_wanted_tval];
+    // Most class entries ask every time for the same least level (none):
+    // the chances are set again only when it changed.
+    int least = store_wanted_level / 2;
+    if (classes.least_level[store_wanted_tval] != least) {
+        for (monster_alloc_type &e : entries)
+            e.filtered_chance = k_info[e.index].level >= least ? e.base_chance : 0;
+        classes.least_level[store_wanted_tval] = least;
+    }
     return pick_object_kind_from(entries.data(), (int)entries.size(), level);
 }
 
@@ -727,20 +738,18 @@ static bool restock_try(store_type *st_ptr, const store_info_type *info, int *ta
     return true;
 }
 
-static void restock(store_type *st_ptr, const store_info_type *info)
+// bm is the black markets' view (read by a black market's restock only).
+static void restock(store_type *st_ptr, const store_info_type *info, const black_market_view *bm)
 {
     int target = clamp_target(st_ptr->stock_num + rand_int(9) + 1, st_ptr->stock_size, true);
     if (st_ptr->stock_num >= target)
         return;
     allocation_guard alloc;
-    black_market_view bm;
-    if (info->flags & SF_ALL_ITEM)
-        build_black_market_view(&bm);
     int cycles = 0;
     for (; st_ptr->stock_num < target && cycles < STORE_RESTOCK_CYCLES; cycles++) {
         int table_count = 0;
         for (int tries = 0; tries < 4; tries++)
-            if (restock_try(st_ptr, info, &table_count, &alloc, &bm))
+            if (restock_try(st_ptr, info, &table_count, &alloc, bm))
                 break;
     }
     if (st_ptr->stock_num < target)
@@ -756,15 +765,17 @@ void maintain_store(store_type *st_ptr)
     st_ptr->stock_num = (uint8_t)std::min<int>(st_ptr->stock_num, st_ptr->stock_size);
     st_ptr->counters[0] = 0;
 
+    // The view is of the other stores, which this store's turnover leaves
+    // as they are: its clearance and its restock share one.
+    black_market_view bm;
     if (info->flags & SF_ALL_ITEM) {
-        black_market_view bm;
         build_black_market_view(&bm);
         for (int i = st_ptr->stock_num - 1; i >= 0; i--)
             if (black_market_crap(&st_ptr->stock[i], &bm))
                 remove_stock_entry(st_ptr, i);
     }
     sell_off(st_ptr);
-    restock(st_ptr, info);
+    restock(st_ptr, info, &bm);
 }
 
 void shuffle_store_owner(store_type *st_ptr)

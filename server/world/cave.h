@@ -3,6 +3,7 @@
 // removal of towers and dungeons.
 #pragma once
 
+#include "core/coverage.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
 
@@ -91,7 +92,7 @@ inline grid_cell_type *level_grid(level_cave cave, int y, int x)
 
 // Whether the grid, which must lie on the level, lets sight pass: its
 // feature's FF_FLOOR, read from the bitmap.
-inline bool grid_lets_sight_pass(level_cave cave, int y, int x)
+NO_COVERAGE inline bool grid_lets_sight_pass(level_cave cave, int y, int x)
 {
     return (level_sight_bits(cave)[y * SIGHT_ROW_WORDS + (x >> 6)] >> (x & 63)) & 1;
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,39 @@ TEST(Format, Conversions)
     EXPECT_EQ(fmt("%*d", 6, 3), "     3");
     EXPECT_EQ(fmt("%.*s", 2, "abcdef"), "ab");
     EXPECT_EQ(fmt("[%s]", (const char *)nullptr), "[]");
+}
+
+// The plain %s, %^s, %d and %i are written without the system formatter:
+// they must write what it writes, a long text cut where its 1,023
+// characters end.
+TEST(Format, PlainDirectivesWriteWhatTheSystemFormatterWrites)
+{
+    std::string long_text(1500, 'k');
+    long_text[1100] = 'z';
+    const char *texts[] = {"", "orc", "  troll", "A", long_text.c_str()};
+    for (const char *t : texts) {
+        std::vector<char> ours(4096), system(4096);
+        size_t n = format_to_buffer(ours.data(), ours.size(), "<%s|%^s>", t, t);
+        std::string first(t, std::min<size_t>(std::strlen(t), 1023));
+        std::string capital = first;
+        size_t lead = capital.find_first_not_of(" \t\n\v\f\r");
+        if (lead != std::string::npos && std::islower((unsigned char)capital[lead]))
+            capital[lead] = (char)std::toupper((unsigned char)capital[lead]);
+        std::snprintf(system.data(), system.size(), "<%s|%s>", first.c_str(), capital.c_str());
+        EXPECT_STREQ(ours.data(), system.data()) << t;
+        EXPECT_EQ(n, std::strlen(system.data()));
+    }
+    const int numbers[] = {0, 7, -7, 100, -100, 2147483647, -2147483647 - 1};
+    for (int v : numbers) {
+        char ours[64], system[64];
+        format_to_buffer(ours, sizeof ours, "%d/%i", v, v);
+        std::snprintf(system, sizeof system, "%d/%i", v, v);
+        EXPECT_STREQ(ours, system) << v;
+    }
+    // Cut by the output's own size as before.
+    char small[6];
+    EXPECT_EQ(format_to_buffer(small, sizeof small, "%s%d", "abc", -1234), 5u);
+    EXPECT_STREQ(small, "abc-1");
 }
 
 TEST(Format, InvalidDirectivesEmptyTheOutput)
