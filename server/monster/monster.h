@@ -8,6 +8,7 @@
 #include "monster/monster_race.h"
 #include "world/worldpos.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct object_type;
@@ -24,38 +25,44 @@ constexpr uint16_t PET_FIGHT_ADJACENT = 0x4;
 constexpr uint16_t ALARM_EFFECT = 0x1;    // its grid holds a lasting effect it cannot bear
 constexpr uint16_t ALARM_FEATURE = 0x2;   // its race cannot stand on its grid's feature
 
-struct monster_type {
-    uint8_t pet;            // a tamed pet of its owner
-    uint8_t own_race;       // governed by race_record (player-built golems)
-    monster_race_type *race_record; // owned by the monster, freed with it
-    int32_t owner;          // character id of the owner, 0 for none
+// The fields the monster pass reads of every monster lie in the record's
+// first cache line: the pass visits every monster each time, and most only
+// gather energy there. The rest of the record is read by a monster's turn.
+struct alignas(64) monster_type {
     int16_t r_idx;          // race index, 0 marks a free slot; a golem's material
     uint8_t my, mx;
     worldpos wpos;
+    int16_t energy;
+    uint8_t speed;          // 110 is normal
+    uint8_t pet;            // a tamed pet of its owner
+    uint8_t own_race;       // governed by race_record (player-built golems)
+    uint8_t target_distance;
+    int16_t sleep;          // 0 is awake
+    uint16_t ego;           // into re_info, 0 for none
+    int16_t target_player;
+    int16_t henc;           // highest maximum level among players it noticed
+    int16_t last_adjacent_id;
+    int32_t owner;          // character id of the owner, 0 for none
+    monster_race_type *race_record; // owned by the monster, freed with it
+    int32_t hp, max_hp;
     int32_t exp;
     int16_t level;          // at most 500
     monster_blow_type blow[MONSTER_BLOWS];
     uint8_t base_speed;
     int16_t ac;
     int16_t made_ac;
-    int32_t hp, max_hp;
     int32_t made_max_hp;
-    int16_t sleep;          // 0 is awake
-    uint8_t speed;          // 110 is normal
-    int16_t energy;
     uint8_t stun, confusion, fear;
     uint16_t first_object;  // first object it carries, 0 for none
-    uint8_t target_distance;
-    int16_t target_player;
     uint16_t clone;         // 0..100; rewards are withheld from clones
     uint16_t clone_summon;  // summon generation
     uint16_t pet_mode;
-    uint16_t ego;           // into re_info, 0 for none
     uint32_t reserved_value;
     uint16_t terrain_alarm; // ALARM_ bits, set at the start of its turn
-    int16_t last_adjacent_id;
-    int16_t henc;           // highest maximum level among players it noticed
 };
+static_assert(offsetof(monster_type, max_hp) + sizeof(int32_t) <= 64,
+              "the fields the monster pass reads of every monster share one cache line");
+
 
 extern monster_type monster_list[MAX_M_IDX];
 // One past the highest slot handed out since the last packing.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 uint32_t target_noise;
@@ -31,15 +32,6 @@ static bool on_start_surface(const worldpos *wpos)
     return wpos->wx == WILD_CENTRE_X && wpos->wy == WILD_CENTRE_Y && wpos->wz == 0;
 }
 
-
-// The monster's energy once this pass's share is added: a NEVER_ACT race
-// starts again from 0 every pass. A monster that spent its energy on its
-// last turn starts from 0 either way, so its race is not read.
-static int energy_with_pass_share(const monster_type *m)
-{
-    int energy = m->energy == 0 || monster_never_acts(m) ? 0 : m->energy;
-    return energy + 6 * speed_energy_table[m->speed];
-}
 
 // Stealth outside 0..30 would shift past the word; it is taken at the nearest
 // end, so the quietest player still makes a sound of 1.
@@ -168,10 +160,14 @@ constexpr int MASK_WORDS = MEMO_PLAYERS / 64;
 
 namespace {
 
-int16_t column_py[MAX_PLAYERS], column_px[MAX_PLAYERS];
+// The 16-bit columns are read eight entries at a time, the last read of a
+// level reaching up to seven entries past its end: they have room for it.
+typedef int16_t lanes16 __attribute__((vector_size(16)));
+constexpr int LANES16 = 8;
+int16_t column_py[MAX_PLAYERS + LANES16], column_px[MAX_PLAYERS + LANES16];
 uint64_t column_order_low[MAX_PLAYERS];
-int16_t column_seen_level[MAX_PLAYERS];
-int16_t column_unhunted[MAX_PLAYERS];   // 0 for the hunted, INT16_MAX for the others
+int16_t column_seen_level[MAX_PLAYERS + LANES16];
+int16_t column_unhunted[MAX_PLAYERS + LANES16];   // 0 for the hunted, INT16_MAX for the others
 int16_t column_entry_of[MEMO_PLAYERS];  // a hunted index's entry in its level's columns
 
 struct hunt_columns {
@@ -231,6 +227,35 @@ struct pass_level {
 constexpr int PASS_LEVELS = 512;   // a power of two
 pass_level pass_levels[PASS_LEVELS];
 uint32_t pass_serial;
+
+// What the pass reads of a race for the monsters that have neither an ego
+// nor a race of their own, read once per race and pass: whether it never
+// acts, which every monster's energy asks, and its vision. The race table
+// is not written while a pass runs, and this small table stays near where
+// the race records of a dungeon's hundreds of races would not.
+struct race_in_pass {
+    uint32_t pass = 0;      // pass_serial when the entry was filled, 0 for none
+    bool never_acts = false;
+    bool shimmers = false;  // ATTR_MULTI or UNIQUE: redrawn now and then
+    int16_t vision = 0;
+};
+race_in_pass races_in_pass[MAX_R_IDX];
+
+// The monster's race's entry, filled for this pass; null for a monster whose
+// rules are its own (an ego, a race of its own, no race).
+inline const race_in_pass *race_of_pass(const monster_type *m)
+{
+    if (m->own_race || m->ego || m->r_idx <= 0 || m->r_idx >= MAX_R_IDX)
+        return nullptr;
+    race_in_pass &e = races_in_pass[m->r_idx];
+    if (e.pass != pass_serial) {
+        e.pass = pass_serial;
+        e.never_acts = monster_never_acts(m);
+        e.shimmers = (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) != 0;
+        e.vision = (int16_t)monster_vision(m);
+    }
+    return &e;
+}
 
 // The levels of one dungeon differ in depth only, and the sectors of the
 // surface in their place on the map: odd factors keep both kinds apart.
@@ -333,7 +358,7 @@ static bool in_mask(const uint64_t *mask, int Ind)
 static int choose_monster_target(monster_type *m, pass_level *level_entry, int vision, int *distance, bool *in_view)
 {
     static uint64_t orders[MAX_PLAYERS];
-    static int16_t distances[MAX_PLAYERS];
+    static int16_t distances[MAX_PLAYERS + LANES16], hunted_distances[MAX_PLAYERS + LANES16];
     int n;
     uint64_t taken;
     const level_player_copy *on_level = copy_of_level(level_entry, &n, &taken);
@@ -348,33 +373,67 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
         // No owner to make exceptions for: the level's columns serve every
         // monster of the level until the copy is taken again.
         h = &hunt_columns_of(level_entry, on_level, n, taken, surface);
-        // The distances first, in 16 bits, then the first of the order
-        // among the nearest.
-        int16_t my = m->my, mx = m->mx, sight_range = (int16_t)vision;
+        // The distances first, in 16 bits, eight players at a time, then
+        // the first of the order among the nearest. The absolute value is
+        // the larger of a and -a and the distance the larger plus half the
+        // smaller; grids lie on the level, so no difference overflows.
+        // Lanes past the level's last entry count as out of reach and
+        // unhunted.
+        const int16_t sight_range = (int16_t)vision;
         const int s = h->start;
-        int16_t nearest = INT16_MAX, level = 0;
-        for (int k = 0; k < n; k++) {
-            int16_t dy = (int16_t)std::abs(column_py[s + k] - my), dx = (int16_t)std::abs(column_px[s + k] - mx);
-            int16_t d = (int16_t)(dy > dx ? dy + (dx >> 1) : dx + (dy >> 1));
-            distances[k] = d;
-            // Read whatever the distance: a read under the condition would
-            // keep the loop out of vector registers.
-            int16_t seen = column_seen_level[s + k];
-            int16_t lev = d <= sight_range ? seen : 0;
-            level = lev > level ? lev : level;
-            int16_t hunted_d = d | column_unhunted[s + k];
-            nearest = hunted_d < nearest ? hunted_d : nearest;
+        const lanes16 my = lanes16{} + (int16_t)m->my, mx = lanes16{} + (int16_t)m->mx;
+        const lanes16 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        lanes16 nearest_v = lanes16{} + INT16_MAX, level_v = {};
+        for (int k = 0; k < n; k += LANES16) {
+            lanes16 py, px, seen, unhunted;
+            std::memcpy(&py, column_py + s + k, sizeof py);
+            std::memcpy(&px, column_px + s + k, sizeof px);
+            std::memcpy(&seen, column_seen_level + s + k, sizeof seen);
+            std::memcpy(&unhunted, column_unhunted + s + k, sizeof unhunted);
+            lanes16 ay = py - my, ax = px - mx;
+            ay = ay > -ay ? ay : -ay;
+            ax = ax > -ax ? ax : -ax;
+            lanes16 d = (ay > ax ? ay : ax) + ((ay > ax ? ax : ay) >> 1);
+            lanes16 live = lane < (int16_t)(n - k);
+            std::memcpy(distances + k, &d, sizeof d);
+            lanes16 lev = (d <= sight_range) & live & seen;
+            level_v = level_v > lev ? level_v : lev;
+            lanes16 hunted_d = live ? d | unhunted : lanes16{} + INT16_MAX;
+            std::memcpy(hunted_distances + k, &hunted_d, sizeof hunted_d);
+            nearest_v = nearest_v < hunted_d ? nearest_v : hunted_d;
         }
+        // Each lane against the lane half a register, a quarter, an eighth away.
+        for (lanes16 by : {lanes16{4, 5, 6, 7, 0, 1, 2, 3}, lanes16{2, 3, 0, 1, 6, 7, 4, 5},
+                           lanes16{1, 0, 3, 2, 5, 4, 7, 6}}) {
+            lanes16 other = __builtin_shuffle(nearest_v, by);
+            nearest_v = nearest_v < other ? nearest_v : other;
+            other = __builtin_shuffle(level_v, by);
+            level_v = level_v > other ? level_v : other;
+        }
+        int16_t nearest = nearest_v[0], level = level_v[0];
         seen_level = level;
+        // Only the hunted have their own distance here: the others' is
+        // INT16_MAX, never the nearest.
         if (nearest != INT16_MAX)
-            for (int k = 0; k < n; k++)
-                if (distances[k] == nearest && column_order_low[s + k] != NOT_HUNTED) {
-                    uint64_t order = column_order_low[s + k] | (uint64_t)nearest << 27;
-                    if (order < least) {
-                        least = order;
-                        first = k;
+            for (int k = 0; k < n; k += LANES16) {
+                // Eight at a time, the lanes looked at one by one only where
+                // one of them is at the nearest distance.
+                lanes16 hunted_d;
+                std::memcpy(&hunted_d, hunted_distances + k, sizeof hunted_d);
+                lanes16 at = hunted_d == nearest;
+                uint64_t any[2];
+                std::memcpy(any, &at, sizeof any);
+                if (!(any[0] | any[1]))
+                    continue;
+                for (int j = k; j < k + LANES16 && j < n; j++)
+                    if (hunted_distances[j] == nearest) {
+                        uint64_t order = column_order_low[s + j] | (uint64_t)nearest << 27;
+                        if (order < least) {
+                            least = order;
+                            first = j;
+                        }
                     }
-                }
+            }
     } else {
         for (int k = 0; k < n; k++) {
             const level_player_copy *p = &on_level[k];
@@ -494,11 +553,32 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     return on_level[seen].Ind;
 }
 
+// The monster's energy once this pass's share is added: a NEVER_ACT race
+// starts again from 0 every pass. A monster that spent its energy on its
+// last turn starts from 0 either way, so its race is not read.
+static int energy_with_pass_share(const monster_type *m)
+{
+    bool never_acts = false;
+    if (m->energy) {
+        const race_in_pass *r = race_of_pass(m);
+        never_acts = r ? r->never_acts : monster_never_acts(m);
+    }
+    int energy = never_acts ? 0 : m->energy;
+    return energy + 6 * speed_energy_table[m->speed];
+}
+
+static int vision_in_pass(const monster_type *m)
+{
+    const race_in_pass *r = race_of_pass(m);
+    return r ? r->vision : monster_vision(m);
+}
+
 // A pass is bound by the memory it reads: what a monster's turn reads first
-// is asked for ahead, the records two entries ahead of the look ahead, the
-// grids around the next monster ready to act and its grid's memo, and as
-// its turn begins the records of its neighbours, to arrive while its target
-// is chosen.
+// is asked for ahead, the first cache line of the records LOOK_AHEAD_READS
+// entries ahead of the look ahead, the grids around the next monster ready
+// to act and its grid's memo, and once its turn is sure the records of its
+// neighbours.
+constexpr int LOOK_AHEAD_READS = 6;
 static void prefetch_record(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX)
@@ -506,6 +586,13 @@ static void prefetch_record(int m_idx)
     const char *m = (const char *)&monster_list[m_idx];
     __builtin_prefetch(m);
     __builtin_prefetch(m + sizeof(monster_type) - 1);
+}
+
+// The look ahead reads no more of a record than its first cache line.
+static void prefetch_pass_fields(int m_idx)
+{
+    if (m_idx > 0 && m_idx < MAX_M_IDX)
+        __builtin_prefetch(&monster_list[m_idx]);
 }
 
 // Whether the monster in the slot would reach the action cost if its turn
@@ -534,10 +621,11 @@ static void prefetch_surroundings(int m_idx)
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
     // The sight lines read the level's bitmap, which stays near. The grids
-    // around are asked for only for an awake monster: a sleeping one rarely
-    // gets past the range rule, and asking for grids that are not read
-    // costs a walk of the page tables each.
-    if (!m->sleep)
+    // around are asked for only for an awake monster that was within its
+    // vision of a player when last measured: a sleeping one, or one far
+    // from everybody, rarely gets past the range rule, and asking for grids
+    // that are not read costs a walk of the page tables each.
+    if (!m->sleep && m->target_distance <= vision_in_pass(m))
         for (int y = m->my - 1; y <= m->my + 1; y++) {
             __builtin_prefetch(level_grid(cave, y, m->mx - 1));
             __builtin_prefetch(level_grid(cave, y, m->mx + 1));
@@ -575,12 +663,11 @@ static bool run_one_monster(int m_idx)
     m->energy = (int16_t)cost;
     // The vision range is all the choice and the range rule read of the
     // race: an ego monster's merge waits for its turn.
-    int vision = monster_vision(m);
+    int vision = vision_in_pass(m);
 
     // Nobody on the level to choose.
     if (!players_of_level(level))
         return true;
-    prefetch_neighbours(m);
     if (before_target_choice)
         before_target_choice(m_idx);
     int d;
@@ -599,8 +686,10 @@ static bool run_one_monster(int m_idx)
         if (!noticed && !aggravated)
             return true;
     }
-    // Only a turn hears the target: most choices end above, and need not
-    // read his stealth.
+    // Only a turn reads the monsters about it and hears the target: most
+    // choices end above, and need not read the grids around nor his
+    // stealth.
+    prefetch_neighbours(m);
     target_noise = noise_of_stealth(p->skill_stl);
 
     if (!m->sleep && !on_start_surface(&m->wpos))
@@ -638,7 +727,12 @@ static void redraw_shimmering_monsters()
         if (!m->r_idx || !players_of_level(level_of_pass(&m->wpos)))
             continue;
         // An ego monster shimmers whatever its race: no merge is built for it.
-        if (m->ego || (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)))
+        if (m->ego) {
+            redraw_grid_for_level(&m->wpos, m->my, m->mx);
+            continue;
+        }
+        const race_in_pass *r = race_of_pass(m);
+        if (r ? r->shimmers : (monster_race_of(m)->flags1 & (RF1_ATTR_MULTI | RF1_UNIQUE)) != 0)
             redraw_grid_for_level(&m->wpos, m->my, m->mx);
     }
 }
@@ -665,6 +759,7 @@ void run_monster_turns()
     if (++pass_serial == 0) {
         // 0 marks an entry never filled: after the wrap none is.
         std::fill(pass_levels, pass_levels + PASS_LEVELS, pass_level{});
+        std::fill(races_in_pass, races_in_pass + MAX_R_IDX, race_in_pass{});
         pass_serial = 1;
     }
     int scan = live_monster_count - 1, queued = -1;
@@ -680,8 +775,8 @@ void run_monster_turns()
             if (scan > k - 1)
                 scan = k - 1;
             for (; scan >= 0; scan--) {
-                if (scan > 1)
-                    prefetch_record(live_monster_list[scan - 2]);
+                if (scan >= LOOK_AHEAD_READS)
+                    prefetch_pass_fields(live_monster_list[scan - LOOK_AHEAD_READS]);
                 if (looks_ready(live_monster_list[scan])) {
                     queued = scan;
                     prefetch_surroundings(live_monster_list[scan]);

@@ -57,14 +57,11 @@ static inline __attribute__((always_inline)) int first_stop_in_run(level_cave ca
 }
 
 // The walk of a sight line: which grids it examines, in order, is fixed by
-// its two ends. A walk that stops at the first grid that stops sight
-// (FIRST_STOP) gives that grid; a walk of the whole line (WHOLE_LINE) gives
-// the last one, the stopping grid nearest the far end. Either grid alone
-// decides: while it still stops sight the line stays blocked.
-enum sight_walk_kind { FIRST_STOP, WHOLE_LINE };
-template <sight_walk_kind KIND> struct sight_walk;
-
-template <> struct sight_walk<FIRST_STOP> {
+// its two ends. The walk stops at the first grid that stops sight and gives
+// that grid; los_walk_back gives the last one, the stopping grid nearest the
+// far end. Either grid alone decides: while it still stops sight the line
+// stays blocked.
+struct sight_walk {
     level_cave cave;
     int *stop;
 
@@ -90,53 +87,9 @@ template <> struct sight_walk<FIRST_STOP> {
     bool clear() const { return true; }
 };
 
-// The whole line's grids are noted first, as runs of one row's columns, and
-// read from the far end back, so only the grids up to the last stopping one
-// are read.
-template <> struct sight_walk<WHOLE_LINE> {
-    level_cave cave;
-    int *stop;
-    int16_t ys[2 * (MAX_HGT + MAX_WID)], froms[2 * (MAX_HGT + MAX_WID)], tos[2 * (MAX_HGT + MAX_WID)];
-    int n = 0;
-
-    bool passes(int y, int x) { return passes_run(y, x, x); }
-    // A run longer than one grid lies on the level.
-    bool passes_run(int y, int from, int to)
-    {
-        if (n < 2 * (MAX_HGT + MAX_WID)) {
-            ys[n] = (int16_t)y;
-            froms[n] = (int16_t)from;
-            tos[n] = (int16_t)to;
-            n++;
-        }
-        return true;
-    }
-    bool clear()
-    {
-        for (int k = n - 1; k >= 0; k--) {
-            int y = ys[k], x;
-            if (froms[k] == tos[k]) {
-                x = froms[k];
-                if (sight_passes(cave, y, x))
-                    continue;
-            } else {
-                // The last stopping grid of the run is the first of it read backwards.
-                x = first_stop_in_run(cave, y, tos[k], froms[k]);
-                if (x < 0)
-                    continue;
-            }
-            if (stop && y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
-                *stop = y * MAX_WID + x;
-            return false;
-        }
-        return true;
-    }
-};
-
 // *stop receives the grid (y * MAX_WID + x) that decides a blocked line
 // (see sight_walk). A knight's move may also see past the shared grid, so
 // it reports no stopping grid (-1).
-template <sight_walk_kind KIND>
 static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 {
     *stop = -1;
@@ -146,7 +99,7 @@ static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
     if (ax < 2 && ay < 2)
         return true;
 
-    sight_walk<KIND> walk;
+    sight_walk walk;
     walk.cave = cave;
     walk.stop = stop;
     if (dx == 0) {
@@ -269,7 +222,70 @@ static bool los_walk(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 
 static bool los_in_cave(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
 {
-    return los_walk<FIRST_STOP>(cave, y1, x1, y2, x2, stop);
+    return los_walk(cave, y1, x1, y2, x2, stop);
+}
+
+// The walk of los_walk, taken from its far end back: the first grid found
+// to stop sight is the walk's last stopping grid, and the grids before it
+// are never read. Along the longer axis a (the columns x1 + i * sx when the
+// line is wider than tall), the walk examines at step i the grid whose
+// place across is j(i) = (b * (2i - 1) + a) / (2a), b the shorter extent,
+// that is the number of times its running sum reached the middle of a
+// grid in the steps before; when at step i the sum passes the middle
+// (b * (2i + 1) > a * (2j(i) + 1)) it also examines the next grid across,
+// and when it meets it exactly (a grid corner) neither corner grid.
+static bool los_walk_back(level_cave cave, int y1, int x1, int y2, int x2, int *witness)
+{
+    *witness = -1;
+    int dy = y2 - y1, dx = x2 - x1;
+    int ay = std::abs(dy), ax = std::abs(dx);
+    if (ax < 2 && ay < 2)
+        return true;
+    int sy = dy < 0 ? -1 : 1, sx = dx < 0 ? -1 : 1;
+    auto stops = [&](int y, int x) {
+        if (sight_passes(cave, y, x))
+            return false;
+        if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID)
+            *witness = y * MAX_WID + x;
+        return true;
+    };
+    if (dx == 0) {
+        for (int ty = y2 - sy; ty != y1; ty -= sy)
+            if (stops(ty, x1))
+                return false;
+        return true;
+    }
+    if (dy == 0) {
+        for (int tx = x2 - sx; tx != x1; tx -= sx)
+            if (stops(y1, tx))
+                return false;
+        return true;
+    }
+    // A knight's move sees past the one grid it shares with the straight
+    // step; when that grid is blocked the walk stops at it, and no single
+    // grid decides.
+    if (ax == 1 && ay == 2)
+        return sight_passes(cave, y1 + sy, x1);
+    if (ay == 1 && ax == 2)
+        return sight_passes(cave, y1, x1 + sx);
+
+    bool x_major = ax >= ay;
+    int a = x_major ? ax : ay, b = x_major ? ay : ax;
+    int num = b * (2 * (a - 1) - 1) + a;   // b * (2i - 1) + a at i = a - 1
+    int j = num / (2 * a);
+    for (int i = a - 1; i >= 1; i--) {
+        // The last test of the running sum at step i: past the middle, or not.
+        bool passed = b * (2 * i + 1) > a * (2 * j + 1);
+        int along_y = x_major ? y1 + j * sy : y1 + i * sy, along_x = x_major ? x1 + i * sx : x1 + j * sx;
+        if (passed && stops(x_major ? along_y + sy : along_y, x_major ? along_x : along_x + sx))
+            return false;
+        if (stops(along_y, along_x))
+            return false;
+        num -= 2 * b;
+        if (num < 2 * a * j)
+            j--;
+    }
+    return true;
 }
 
 bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int *witness)
@@ -277,9 +293,9 @@ bool line_of_sight_witness(level_cave cave, int y1, int x1, int y2, int x2, int 
     *witness = -1;
     if (!cave)
         return false;
-    // One walk of the whole line: its grids are read from the far end back,
-    // so a blocked line reads only the grids up to its last stopping grid.
-    return los_walk<WHOLE_LINE>(cave, y1, x1, y2, x2, witness);
+    // The whole line's grids are read from the far end back, so a blocked
+    // line reads only the grids up to its last stopping grid.
+    return los_walk_back(cave, y1, x1, y2, x2, witness);
 }
 
 bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
