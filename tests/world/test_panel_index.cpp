@@ -1,0 +1,99 @@
+#include "world_fixture.h"
+
+#include "player/target.h"
+#include "world/display.h"
+#include "world/level_util.h"
+#include "world/panel_index.h"
+
+#include <random>
+#include <utility>
+
+namespace {
+
+using PanelIndex = WorldTest;
+
+// Whatever the players do (panels moved by the game or written and
+// announced, levels changed, dungeon-master flags, slots traded), a grid's
+// masks hold every player of its level whose panel holds it and every
+// dungeon master there, and no player of another level.
+TEST_F(PanelIndex, AGridsMasksHoldEveryViewerOfItsLevel)
+{
+    const worldpos levels[2] = {{32, 32, 0}, {32, 32, 1}};
+    constexpr int PLAYERS = 70;   // two words of player indices
+    std::mt19937 g(6161);
+    auto draw = [&](int n) { return (int)(g() % (uint32_t)n); };
+    for (int k = 0; k < PLAYERS; k++) {
+        player_type *p = add_player("viewer", levels[draw(2)]);
+        p->max_panel_rows = 4;
+        p->max_panel_cols = 4;
+        p->panel_row = (int16_t)draw(5);
+        p->panel_col = (int16_t)draw(5);
+        set_player_panel_bounds(p);
+    }
+    level_players_changed();
+
+    for (int step = 0; step < 1500; step++) {
+        int i = 1 + draw(NumPlayers);
+        player_type *p = Players_real[i];
+        switch (draw(6)) {
+        case 0:   // the game moves his panel
+            p->panel_row = (int16_t)draw(5);
+            p->panel_col = (int16_t)draw(5);
+            set_player_panel_bounds(p);
+            break;
+        case 1:   // a panel of any size written, and announced
+            p->panel_row_min = (int16_t)(draw(80) - 5);
+            p->panel_row_max = (int16_t)(p->panel_row_min + draw(40) - 5);
+            p->panel_col_min = (int16_t)(draw(220) - 10);
+            p->panel_col_max = (int16_t)(p->panel_col_min + draw(120) - 10);
+            panel_viewers_changed();
+            break;
+        case 2:   // to the other level
+            p->wpos = p->wpos == levels[0] ? levels[1] : levels[0];
+            level_players_changed();
+            break;
+        case 3:
+            p->admin_dm = draw(8) == 0;
+            panel_viewers_changed();
+            break;
+        case 4: {   // two players trade slots
+            int j = 1 + draw(NumPlayers);
+            std::swap(Players_real[i], Players_real[j]);
+            level_players_changed();
+            break;
+        }
+        default:
+            break;
+        }
+        for (int look = 0; look < 4; look++) {
+            const worldpos &w = levels[draw(2)];
+            int y = draw(MAX_HGT), x = draw(MAX_WID);
+            panel_viewers_type v;
+            ASSERT_TRUE(panel_viewers(&w, y, x, &v));
+            auto has = [&](const uint64_t *mask, int q) {
+                return q / 64 < v.words && ((mask[q / 64] >> (q % 64)) & 1);
+            };
+            for (int q = 1; q <= NumPlayers; q++) {
+                const player_type *o = Players_real[q];
+                bool here = o->wpos == w;
+                ASSERT_EQ(has(v.members, q), here) << "step " << step << " player " << q;
+                if (here && (o->admin_dm || in_panel(o, y, x))) {
+                    ASSERT_TRUE(has(v.shown, q)) << "step " << step << " player " << q;
+                }
+                if (has(v.shown, q)) {
+                    ASSERT_TRUE(here) << "step " << step << " player " << q;
+                }
+            }
+        }
+    }
+    // Off the level's rows and columns the list is given without masks.
+    panel_viewers_type v;
+    EXPECT_FALSE(panel_viewers(&levels[0], MAX_HGT, 3, &v));
+    EXPECT_EQ(v.shown, nullptr);
+    int on_first = 0;
+    for (int q = 1; q <= NumPlayers; q++)
+        on_first += Players_real[q]->wpos == levels[0];
+    EXPECT_EQ(v.count, on_first);
+}
+
+} // namespace
