@@ -163,6 +163,14 @@ namespace {
 // The 16-bit columns are read eight entries at a time, the last read of a
 // level reaching up to seven entries past its end: they have room for it.
 typedef int16_t lanes16 __attribute__((vector_size(16)));
+
+// The lanes of v in the order given; both compilers build this one form.
+template <int A, int B, int C, int D, int E, int F, int G, int H>
+static inline lanes16 lanes_swapped(lanes16 v)
+{
+    return __builtin_shufflevector(v, v, A, B, C, D, E, F, G, H);
+}
+
 constexpr int LANES16 = 8;
 int16_t column_py[MAX_PLAYERS + LANES16], column_px[MAX_PLAYERS + LANES16];
 uint64_t column_order_low[MAX_PLAYERS];
@@ -403,13 +411,13 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
             nearest_v = nearest_v < hunted_d ? nearest_v : hunted_d;
         }
         // Each lane against the lane half a register, a quarter, an eighth away.
-        for (lanes16 by : {lanes16{4, 5, 6, 7, 0, 1, 2, 3}, lanes16{2, 3, 0, 1, 6, 7, 4, 5},
-                           lanes16{1, 0, 3, 2, 5, 4, 7, 6}}) {
-            lanes16 other = __builtin_shuffle(nearest_v, by);
-            nearest_v = nearest_v < other ? nearest_v : other;
-            other = __builtin_shuffle(level_v, by);
-            level_v = level_v > other ? level_v : other;
-        }
+        const auto fold = [&nearest_v, &level_v](lanes16 other_nearest, lanes16 other_level) {
+            nearest_v = nearest_v < other_nearest ? nearest_v : other_nearest;
+            level_v = level_v > other_level ? level_v : other_level;
+        };
+        fold(lanes_swapped<4, 5, 6, 7, 0, 1, 2, 3>(nearest_v), lanes_swapped<4, 5, 6, 7, 0, 1, 2, 3>(level_v));
+        fold(lanes_swapped<2, 3, 0, 1, 6, 7, 4, 5>(nearest_v), lanes_swapped<2, 3, 0, 1, 6, 7, 4, 5>(level_v));
+        fold(lanes_swapped<1, 0, 3, 2, 5, 4, 7, 6>(nearest_v), lanes_swapped<1, 0, 3, 2, 5, 4, 7, 6>(level_v));
         int16_t nearest = nearest_v[0], level = level_v[0];
         seen_level = level;
         // Only the hunted have their own distance here: the others' is
