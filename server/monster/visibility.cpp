@@ -436,11 +436,6 @@ struct level_monster_lists {
 };
 level_monster_lists level_monsters;
 
-uint64_t monster_level_key(const worldpos &w)
-{
-    return ((uint64_t)(uint16_t)w.wz << 32) | ((uint64_t)(uint16_t)w.wy << 16) | (uint16_t)w.wx;
-}
-
 const std::vector<int16_t> &monsters_on_level(const worldpos &w)
 {
     level_monster_lists &l = level_monsters;
@@ -453,14 +448,14 @@ const std::vector<int16_t> &monsters_on_level(const worldpos &w)
         for (int m_idx = 1; m_idx < m_max && m_idx < MAX_M_IDX; m_idx++) {
             if (!monster_list[m_idx].r_idx)
                 continue;
-            uint64_t key = monster_level_key(monster_list[m_idx].wpos);
+            uint64_t key = worldpos_key(monster_list[m_idx].wpos);
             l.by_level[key].push_back((int16_t)m_idx);
             l.listed_under[m_idx] = key + 1;
         }
         l.stale = false;
         l.m_max = m_max;
     }
-    return l.by_level[monster_level_key(w)];
+    return l.by_level[worldpos_key(w)];
 }
 
 // The level each monster slot was on at its last refresh, as its key plus
@@ -648,7 +643,7 @@ void refresh_monster_visibility(int m_idx, bool full)
     // The players elsewhere lose their marks of the slot when the monster is
     // new to its level (made, or come from another); while it stays there,
     // only the players on its level are visited.
-    uint64_t key = monster_level_key(s.m->wpos) + 1;
+    uint64_t key = worldpos_key(s.m->wpos) + 1;
     if (level_monsters.listed_under[m_idx] != key)
         level_monsters.stale = true;
     if (refreshed_on[m_idx] != key) {

@@ -38,12 +38,6 @@ std::unordered_map<uint64_t, level_panels_type> panels_by_level;
 // dropped and made again as they are asked for.
 constexpr size_t MAX_LEVELS_KEPT = 1024;
 
-uint64_t level_key(const worldpos *w)
-{
-    return ((uint64_t)(uint16_t)w->wz << 32) | ((uint64_t)(uint16_t)w->wy << 16) |
-           (uint16_t)w->wx;
-}
-
 void build_masks(level_panels_type &e, const int16_t *on_level, int n)
 {
     // The list is in ascending order: its last index sets the words.
@@ -79,12 +73,12 @@ bool panel_viewers(const worldpos *wpos, int y, int x, panel_viewers_type *v)
     v->on_level = players_on_level(wpos, &v->count);
     v->words = 0;
     v->shown = v->members = nullptr;
-    if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+    if (!in_cave(y, x))
         return false;
     // A monster's turn asks for its own level again and again.
     static uint64_t last_key = ~0ull;
     static level_panels_type *last = nullptr;
-    uint64_t key = level_key(wpos);
+    uint64_t key = worldpos_key(*wpos);
     if (!last || key != last_key) {
         if (panels_by_level.size() >= MAX_LEVELS_KEPT && !panels_by_level.count(key))
             panels_by_level.clear();

@@ -29,6 +29,13 @@ inline bool operator==(const worldpos &a, const worldpos &b)
     return a.wx == b.wx && a.wy == b.wy && a.wz == b.wz;
 }
 
+// One number for a level, every coordinate kept whole: a key for the tables
+// kept per level.
+inline uint64_t worldpos_key(const worldpos &w)
+{
+    return ((uint64_t)(uint16_t)w.wz << 32) | ((uint64_t)(uint16_t)w.wy << 16) | (uint16_t)w.wx;
+}
+
 // Sector flags.
 constexpr uint32_t WILD_OBJECTS_DONE = 0x01;
 constexpr uint32_t WILD_MONSTERS_DONE = 0x02;
