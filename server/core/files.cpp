@@ -151,6 +151,26 @@ int close_stream(FILE *stream)
     return std::fclose(stream) == 0 ? 0 : 1;
 }
 
+// The bytes a line keeps as they are: printable ASCII (what isprint gives
+// in the C locale the server keeps), without '{' where braces are
+// converted. A template with its includes reads thousands of lines, most of
+// them such bytes only: the C library finds the end of each run. Each set
+// ends with a zero.
+struct plain_line_sets {
+    char with_braces[0x7F - 0x20 + 1] = {};
+    char without_braces[0x7F - 0x20] = {};
+    constexpr plain_line_sets()
+    {
+        int n = 0, m = 0;
+        for (int c = 0x20; c < 0x7F; c++) {
+            with_braces[n++] = (char)c;
+            if (c != '{')
+                without_braces[m++] = (char)c;
+        }
+    }
+};
+static constexpr plain_line_sets plain_line_bytes{};
+
 int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
 {
     if (!stream || !buf || size == 0)
@@ -160,8 +180,23 @@ int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
         buf[0] = '\0';
         return 1;
     }
+    const char *plain = convert_braces ? plain_line_bytes.without_braces : plain_line_bytes.with_braces;
     size_t n = 0;
     for (const char *s = line; *s; s++) {
+        // A run of bytes kept as they are, as far as the buffer holds them.
+        if (size_t run = std::strspn(s, plain)) {
+            size_t room = size - 1 - n;
+            if (run >= room) {
+                std::memcpy(buf + n, s, room);
+                n += room;
+                break;
+            }
+            std::memcpy(buf + n, s, run);
+            n += run;
+            s += run;
+            if (!*s)
+                break;
+        }
         unsigned char c = (unsigned char)*s;
         if (c == '\n') {
             buf[n] = '\0';
@@ -176,9 +211,6 @@ int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
             while (n % 8);
             continue;
         }
-        // Printable ASCII (what isprint gives in the C locale the server
-        // keeps), tested in line: a template with its includes reads
-        // thousands of lines.
         if (!((c >= 0x20 && c < 0x7F) || c == 0xFF))
             continue;
         if (convert_braces && c == '{' && s[1] != '{')
