@@ -1,4 +1,5 @@
 #include "core/files.h"
+#include "core/coverage.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -152,24 +153,31 @@ int close_stream(FILE *stream)
 }
 
 // The bytes a line keeps as they are: printable ASCII (what isprint gives
-// in the C locale the server keeps), without '{' where braces are
+// in the C locale the server keeps), and '{' only where braces are not
 // converted. A template with its includes reads thousands of lines, most of
-// them such bytes only: the C library finds the end of each run. Each set
-// ends with a zero.
-struct plain_line_sets {
-    char with_braces[0x7F - 0x20 + 1] = {};
-    char without_braces[0x7F - 0x20] = {};
-    constexpr plain_line_sets()
+// them such bytes only.
+struct plain_line_table {
+    bool kept[2][256] = {};   // [convert_braces][byte]
+    constexpr plain_line_table()
     {
-        int n = 0, m = 0;
         for (int c = 0x20; c < 0x7F; c++) {
-            with_braces[n++] = (char)c;
-            if (c != '{')
-                without_braces[m++] = (char)c;
+            kept[0][c] = true;
+            kept[1][c] = c != '{';
         }
     }
 };
-static constexpr plain_line_sets plain_line_bytes{};
+static constexpr plain_line_table plain_line_bytes{};
+
+// The length of the run of kept bytes at s. A table lookup a byte, without
+// the fuzz build's coverage counters: the line's bytes are still compared
+// one by one, at the run's end.
+NO_COVERAGE static size_t plain_run(const char *s, const bool *kept)
+{
+    size_t n = 0;
+    while (kept[(unsigned char)s[n]])
+        n++;
+    return n;
+}
 
 int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
 {
@@ -180,11 +188,11 @@ int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
         buf[0] = '\0';
         return 1;
     }
-    const char *plain = convert_braces ? plain_line_bytes.without_braces : plain_line_bytes.with_braces;
+    const bool *plain = plain_line_bytes.kept[convert_braces ? 1 : 0];
     size_t n = 0;
     for (const char *s = line; *s; s++) {
         // A run of bytes kept as they are, as far as the buffer holds them.
-        if (size_t run = std::strspn(s, plain)) {
+        if (size_t run = plain_run(s, plain)) {
             size_t room = size - 1 - n;
             if (run >= room) {
                 std::memcpy(buf + n, s, room);
