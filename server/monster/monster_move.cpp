@@ -212,12 +212,13 @@ int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
     return MONSTER_MOVES;
 }
 
-// The flight test on records already looked up: the monster on its grid of
-// the level `cave`, governed by r.
+// The flight test on records already looked up: the monster on its grid,
+// governed by r; `own_grid_forbidden` says that r may not stand on that
+// grid's feature.
 static bool should_flee(const player_type *p, int m_idx, const monster_type *m, const monster_race_type *r,
-                        level_cave cave)
+                        bool own_grid_forbidden)
 {
-    if (!race_can_enter_feature(cave[m->my][m->mx].feature, r))
+    if (own_grid_forbidden)
         return true;
     if (m->target_distance > 25)
         return false;
@@ -248,7 +249,8 @@ bool monster_should_flee(int Ind, int m_idx)
     level_cave cave = find_level_cave(&m->wpos);
     if (!cave || m->my >= MAX_HGT || m->mx >= MAX_WID)
         return false;
-    return should_flee(p, m_idx, m, monster_race_of(m), cave);
+    const monster_race_type *r = monster_race_of(m);
+    return should_flee(p, m_idx, m, r, !race_can_enter_feature(cave[m->my][m->mx].feature, r));
 }
 
 int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
@@ -263,7 +265,14 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
     if (!cave || m->my >= MAX_HGT || m->mx >= MAX_WID)
         return 0;
     const monster_race_type *r = monster_race_of(m);
+    return choose_monster_moves_in_turn(Ind, p, m_idx, m, r, cave,
+                                        !race_can_enter_feature(cave[m->my][m->mx].feature, r), dirs);
+}
 
+int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monster_type *m,
+                                 const monster_race_type *r, level_cave cave, bool own_grid_forbidden,
+                                 int dirs[MONSTER_MOVES])
+{
     int ty = p->py, tx = p->px;          // the reference grid
     int y = m->my - ty, x = m->mx - tx;  // the pseudo-target's offset
     bool done = false;
@@ -309,7 +318,7 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
     }
 
     if (!to_step_5 && !to_step_6) {
-        if (should_flee(p, m_idx, m, r, cave)) {
+        if (should_flee(p, m_idx, m, r, own_grid_forbidden)) {
             auto hidden = [&](int row, int col) {
                 return has_floor(cave, row, col) && !path_is_clear_in_cave(cave, row, col, p->py, p->px);
             };
