@@ -306,6 +306,14 @@ bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
     return los_in_cave(cave, y1, x1, y2, x2, &stop);
 }
 
+bool line_of_sight_stop(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
+{
+    *stop = -1;
+    if (!cave)
+        return false;
+    return los_in_cave(cave, y1, x1, y2, x2, stop);
+}
+
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
 {
     return line_of_sight_in_cave(find_level_cave(wpos), y1, x1, y2, x2);

@@ -193,6 +193,75 @@ TEST_F(Sight, EveryLineAnswersAsTheGridByGridRule)
     EXPECT_LT(clear, lines - lines / 10);
 }
 
+// Which grids a line examines is told from its ends: on an open level a
+// single rock blocks a line exactly where line_examines says, and the first
+// such grid from the line's start is the stop line_of_sight_stop names.
+// Ends anywhere on the level, mostly near each other; a line's every grid
+// within the rectangle of its ends and one grid around is tried.
+TEST_F(Sight, OneRockBlocksALineWhereItsEndsSay)
+{
+    worldpos w = {7, 7, 0};
+    level_cave c = make_level(w, FEAT_FLOOR);
+    rand_seed_table(4711);
+    int lines = 0, long_lines = 0, examined = 0;
+    for (int k = 0; lines < 600; k++) {
+        int y1, x1, y2, x2;
+        random_ends(k, 10, &y1, &x1, &y2, &x2);
+        if (!in_cave(y2, x2))
+            continue;
+        int top = std::max(std::min(y1, y2) - 1, 0), bottom = std::min(std::max(y1, y2) + 1, MAX_HGT - 1);
+        int left = std::max(std::min(x1, x2) - 1, 0), right = std::min(std::max(x1, x2) + 1, MAX_WID - 1);
+        if ((bottom - top + 1) * (right - left + 1) > 3000)
+            continue;
+        lines++;
+        long_lines += std::max(std::abs(y2 - y1), std::abs(x2 - x1)) > 40;
+        // The first grid the walk examines that stops sight, by the rule.
+        int first_stop = -1;
+        {
+            int plain_witness;
+            std::vector<int> blocking;
+            for (int y = top; y <= bottom; y++)
+                for (int x = left; x <= right; x++) {
+                    set_grid_feature(c, y, x, FEAT_GRANITE);
+                    bool blocked = !line_of_sight_in_cave(c, y1, x1, y2, x2);
+                    set_grid_feature(c, y, x, FEAT_FLOOR);
+                    ASSERT_EQ(line_examines(y1, x1, y2, x2, y, x), blocked)
+                        << "from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << "), rock at (" << y << ","
+                        << x << ")";
+                    if (blocked)
+                        blocking.push_back(y * MAX_WID + x);
+                }
+            examined += (int)blocking.size();
+            // Rock on every second of those grids: the stop is the first of
+            // them the grid-by-grid rule meets.
+            for (size_t b = 0; b < blocking.size(); b += 2)
+                set_grid_feature(c, blocking[b] / MAX_WID, blocking[b] % MAX_WID, FEAT_GRANITE);
+            bool knight = (std::abs(y2 - y1) == 1 && std::abs(x2 - x1) == 2) ||
+                          (std::abs(y2 - y1) == 2 && std::abs(x2 - x1) == 1);
+            bool clear = plain_line_of_sight(c, y1, x1, y2, x2, &plain_witness);
+            int stop;
+            EXPECT_EQ(line_of_sight_stop(c, y1, x1, y2, x2, &stop), clear);
+            if (!clear && !knight) {
+                // Walked from the start, the first rock met is the one
+                // nearest the start along the longer axis, and of the two
+                // grids a step may examine the nearer across.
+                bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+                auto along = [&](int g) { return x_major ? std::abs(g % MAX_WID - x1) : std::abs(g / MAX_WID - y1); };
+                auto across = [&](int g) { return x_major ? std::abs(g / MAX_WID - y1) : std::abs(g % MAX_WID - x1); };
+                for (size_t b = 0; b < blocking.size(); b += 2)
+                    if (first_stop < 0 || along(blocking[b]) < along(first_stop) ||
+                        (along(blocking[b]) == along(first_stop) && across(blocking[b]) < across(first_stop)))
+                        first_stop = blocking[b];
+            }
+            EXPECT_EQ(stop, first_stop) << "from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << ")";
+            for (size_t b = 0; b < blocking.size(); b += 2)
+                set_grid_feature(c, blocking[b] / MAX_WID, blocking[b] % MAX_WID, FEAT_FLOOR);
+        }
+    }
+    EXPECT_GT(long_lines, 20);
+    EXPECT_GT(examined, 600 * 5);
+}
+
 TEST_F(Sight, StepsAlongALine)
 {
     struct {
