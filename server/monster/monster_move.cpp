@@ -173,16 +173,22 @@ bool open_to_walk(level_cave cave, int y, int x)
 
 // The eight grids around a monster judged by open_to_walk, once for all the
 // walks that leave its grid: nearly every walk of a search stops at its first
-// grid. Index [dy + 1][dx + 1].
+// grid. Index [dy + 1][dx + 1]; the centre, never a first step, is closed.
 struct walk_start {
     bool open[3][3];
 };
 
-void judge_walk_start(level_cave cave, int y1, int x1, walk_start *w)
+// Returns whether any of the eight is open.
+bool judge_walk_start(level_cave cave, int y1, int x1, walk_start *w)
 {
+    bool any = false;
     for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++)
-            w->open[dy + 1][dx + 1] = open_to_walk(cave, y1 + dy, x1 + dx);
+        for (int dx = -1; dx <= 1; dx++) {
+            bool open = (dy || dx) && open_to_walk(cave, y1 + dy, x1 + dx);
+            w->open[dy + 1][dx + 1] = open;
+            any |= open;
+        }
+    return any;
 }
 
 // The walk from (y1, x1) to (gy, gx); `start`, when given, judges its first
@@ -426,24 +432,22 @@ int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monst
             !(r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL)) && shaken_player_outside_rooms(cave, p) &&
             p->chp > p->mhp * 3 / 4) {
             int min = approx_distance(p->py, p->px, m->my, m->mx) * 3 / 4 + 2;
+            // Every walk leaves by one of the eight grids around the monster:
+            // with none of them open no grid can be a hiding place, and the
+            // search, which draws nothing, is left out.
             walk_start start;
-            bool start_judged = false;
+            bool any_open = judge_walk_start(cave, m->my, m->mx, &start);
             // The distance, read from no grid, is tested first; the straight
             // walk, which nearly always stops at its first grid, before the
             // player's view of the grid.
             auto hiding_place = [&](int row, int col) {
-                if (approx_distance(row, col, p->py, p->px) < min || !has_floor(cave, row, col))
-                    return false;
-                if (!start_judged) {
-                    judge_walk_start(cave, m->my, m->mx, &start);
-                    start_judged = true;
-                }
-                return walk_reaches(cave, m->my, m->mx, row, col, &start) && !player_sees_grid(Ind, row, col);
+                return approx_distance(row, col, p->py, p->px) >= min && has_floor(cave, row, col) &&
+                       walk_reaches(cave, m->my, m->mx, row, col, &start) && !player_sees_grid(Ind, row, col);
             };
             auto nearer = [&](int row, int col, int krow, int kcol) {
                 return approx_distance(row, col, p->py, p->px) < approx_distance(krow, kcol, p->py, p->px);
             };
-            if (ring_search(m->my, m->mx, 1, 1, hiding_place, nearer, false, &gy, &gx)) {
+            if (any_open && ring_search(m->my, m->mx, 1, 1, hiding_place, nearer, false, &gy, &gx)) {
                 toward(gy, gx);
                 done = true;
                 to_step_6 = true;
