@@ -57,4 +57,23 @@ bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2);
 bool path_is_clear_in_cave(level_cave cave, int y1, int x1, int y2, int x2);
 // Moves (y, x), a grid of the line from (y1, x1) through (y2, x2), one grid on.
 void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2);
+// A grid at most d from (y0, x0), drawn until one on the level's inner
+// area (and, unless no_sight_needed, in sight of the centre) comes up; the
+// centre itself after 99,999 draws without one (logged) or for no level.
 void scatter(const worldpos *wpos, int *y, int *x, int y0, int x0, int d, int no_sight_needed);
+
+// The sight lines from one centre over a caller's run of scatters between
+// which no grid of the level changes (a summons' tries for a free grid,
+// each drawing until a grid in sight comes up): each line is walked once.
+constexpr int SCATTER_LINES_REACH = 15;
+enum : uint8_t { SCATTER_LINE_NOT_WALKED = 0, SCATTER_LINE_CLEAR = 1, SCATTER_LINE_BLOCKED = 2 };
+struct scatter_lines {
+    level_cave cave = nullptr;   // the level and centre the answers are of
+    int y0 = -1, x0 = -1;
+    uint8_t answer[2 * SCATTER_LINES_REACH + 1][2 * SCATTER_LINES_REACH + 1];
+};
+// scatter, with the same draws and the same grid, the lines it walks kept
+// in *lines; lines of another level or centre are forgotten first. Only
+// while the level's grids stay as they were since *lines was first used.
+void scatter_with_lines(scatter_lines *lines, const worldpos *wpos, int *y, int *x, int y0, int x0, int d,
+                        int no_sight_needed);
