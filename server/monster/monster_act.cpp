@@ -73,6 +73,20 @@ struct monster_turn {
     bool did_something = false;
     bool view_changed = false;  // a door opened or a wall fell in the player's view
     uint32_t used2 = 0;         // race flags of the second word used
+    // The last feature whose entry the race was asked about, and the answer:
+    // a turn asks it of its own grid and of every grid it tries, nearly all
+    // of them the same floor.
+    int asked_feat = -1;
+    bool asked_ok = false;
+
+    bool can_enter(int feat)
+    {
+        if (feat != asked_feat) {
+            asked_ok = race_can_enter_feature(feat, r);
+            asked_feat = feat;
+        }
+        return asked_ok;
+    }
 
     // Whether the monster still holds its slot at (y, x) of its level: a
     // trap, a swap, a kill or a blow may have erased or moved it.
@@ -257,7 +271,10 @@ int choose_moves(monster_turn &t, int dirs[MONSTER_MOVES])
         t.mark_known1(RF1_RAND_25);
         return n;
     }
-    return choose_monster_moves(t.Ind, t.m_idx, dirs);
+    // The feature of its grid was judged at the turn's start, where it
+    // still stands.
+    bool forbidden = (t.m->terrain_alarm & ALARM_FEATURE) != 0;
+    return choose_monster_moves_in_turn(t.Ind, t.p, t.m_idx, t.m, r, t.cave, forbidden, dirs);
 }
 
 // The divisor of the chance that a monster without the wits to bash digs
@@ -513,7 +530,8 @@ step_result try_direction(monster_turn &t, int d)
     grid_cell_type *g = &t.cave[y][x];
     if (g->feature == FEAT_STORE_ENTRANCE)
         return step_result::next;
-    if (!(m->terrain_alarm & ALARM_EFFECT) && !monster_can_bear_effect(t.m_idx, m, r, g))
+    // Most grids hold no lasting effect: the test is asked only of those.
+    if (!(m->terrain_alarm & ALARM_EFFECT) && g->effect && !monster_can_bear_effect(t.m_idx, m, r, g))
         return step_result::next;
 
     step_result entry = enter_terrain(t, y, x);
@@ -567,8 +585,8 @@ step_result try_direction(monster_turn &t, int d)
         return step_result::ends;
     }
 
-    if (!race_can_enter_feature(g->feature, r)) {
-        if (race_can_enter_feature(own_feat, r) || rand_int(100) >= 20)
+    if (!t.can_enter(g->feature)) {
+        if (t.can_enter(own_feat) || rand_int(100) >= 20)
             return step_result::next;
     }
 
@@ -599,7 +617,7 @@ step_result try_direction(monster_turn &t, int d)
         }
     }
 
-    if (try_intercept_monster(t.m_idx, 85, "run")) {
+    if (try_intercept_monster_in_turn(t.m_idx, m, 85, "run")) {
         t.did_something = true;
         t.spend();
         return step_result::ends;
@@ -675,8 +693,10 @@ void monster_take_turn(int Ind, int m_idx)
             return;
         }
     }
-    recover(t, &m->confusion, "is no longer confused.");
-    recover(t, &m->fear, "recovers the courage.");
+    if (m->confusion)
+        recover(t, &m->confusion, "is no longer confused.");
+    if (m->fear)
+        recover(t, &m->fear, "recovers the courage.");
 
     if (breeds(t)) {
         t.spend();
@@ -685,12 +705,12 @@ void monster_take_turn(int Ind, int m_idx)
 
     m->terrain_alarm = 0;
     const grid_cell_type *own = level_grid(cave, m->my, m->mx);
-    if (!monster_can_bear_effect(m_idx, m, r, own))
+    if (own->effect && !monster_can_bear_effect(m_idx, m, r, own))
         m->terrain_alarm |= ALARM_EFFECT;
-    if (!race_can_enter_feature(own->feature, r))
+    if (!t.can_enter(own->feature))
         m->terrain_alarm |= ALARM_FEATURE;
 
-    if (!t.unseen && monster_cast_spell(Ind, m_idx)) {
+    if (!t.unseen && monster_cast_spell_in_turn(Ind, p, m_idx, m, r, cave)) {
         level_player_copy_stale(&t.wpos);
         t.spend();
         return;
