@@ -881,8 +881,15 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         for (int k = 0; k < n; k++)
             prefetch_panel_grid(player_at_index(viewers[k]), y, x, who);
     }
+    // The redraws move nobody: a player there shows every viewer the same
+    // colour and symbol, worked out once (see hold_player_look_memo).
+    bool held = player_look_memo_held;
+    if (!held)
+        hold_player_look_memo(true);
     for (int k = 0; k < n; k++)
         draw_for(viewers[k]);
+    if (!held)
+        hold_player_look_memo(false);
 }
 
 void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
