@@ -31,13 +31,13 @@ inline void time_bonus_rebuilds(benchmark::State &state, player_type *p)
 {
     worldpos w = p->wpos;
     int saved = NumPlayers;
-    Players_real[1] = p;
+    set_player_slot(1, p);
     NumPlayers = 1;
     for (auto _ : state) {
         recompute_player_bonuses(1);
         benchmark::DoNotOptimize(p->pspeed);
     }
-    Players_real[1] = nullptr;
+    set_player_slot(1, nullptr);
     NumPlayers = saved;
     free_player_record(p);
     free_level_cave(&w);

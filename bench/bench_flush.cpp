@@ -38,7 +38,7 @@ void BM_FlushFullMaps(benchmark::State &state)
             for (int x = 0; x < SCREEN_CACHE_WID; x++)
                 p->screen_cache[y * SCREEN_CACHE_WID + x] = {(uint8_t)((x / 3 + y) % 16),
                                                               (char)('#' + (x / 2) % 4)};
-        Players_real[i + 1] = p;
+        set_player_slot(i + 1, p);
         player_of_conn_id[i] = i + 1;
     }
     NumPlayers = CLIENTS;
@@ -61,7 +61,7 @@ void BM_FlushFullMaps(benchmark::State &state)
 
     for (int i = 0; i < CLIENTS; i++) {
         free_player_record(Players_real[i + 1]);
-        Players_real[i + 1] = nullptr;
+        set_player_slot(i + 1, nullptr);
         close_playing_connection(i);
     }
     NumPlayers = 0;

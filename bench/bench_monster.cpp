@@ -99,7 +99,7 @@ struct monster_world {
                     break;
             }
             players.push_back(p);
-            Players_real[++NumPlayers] = p;
+            set_player_slot(++NumPlayers, p);
             c[p->py][p->px].occupant = (int16_t)-NumPlayers;
         }
         // The players were put in place by hand: the per-level lists of an

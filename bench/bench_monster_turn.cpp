@@ -139,7 +139,7 @@ struct dungeon_world {
                 }
             }
             players.push_back(p);
-            Players_real[++NumPlayers] = p;
+            set_player_slot(++NumPlayers, p);
             c[p->py][p->px].occupant = (int16_t)-NumPlayers;
         }
         level_players_changed();

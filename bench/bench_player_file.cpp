@@ -43,7 +43,7 @@ static player_type *full_character()
         ready = true;
     }
     player_type *p = alloc_player_record();
-    Players_real[1] = p;
+    set_player_slot(1, p);
     std::strcpy(p->name, "Bencher");
     set_player_basename(1, true, nullptr);
     p->lev = 30;
@@ -69,7 +69,7 @@ static void release(player_type *p)
 {
     free_hostile_list(&p->hostile);
     free_player_record(p);
-    Players_real[1] = nullptr;
+    set_player_slot(1, nullptr);
 }
 
 static void BM_save_player(benchmark::State &state)

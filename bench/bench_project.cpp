@@ -79,7 +79,7 @@ struct full_level {
                 for (int x = 0; x < MAX_WID; x++)
                     p->cave_flag[y][x] = GRID_IN_VIEW | GRID_REMEMBERED;
             c[p->py][p->px].occupant = (int16_t)-i;
-            Players_real[i] = p.get();
+            set_player_slot(i, p.get());
             players.push_back(std::move(p));
         }
         NumPlayers = ONLOOKERS;
@@ -87,7 +87,7 @@ struct full_level {
     ~full_level()
     {
         for (int i = 1; i <= ONLOOKERS; i++)
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         NumPlayers = 0;
         free_level_cave(&level);
         reset_object_list();

@@ -32,7 +32,7 @@ void BM_view_update_one_player(benchmark::State &state)
     p->cur_wid = MAX_WID;
     p->cur_lite = 2;
     p->py = 33;
-    Players_real[1] = p.get();
+    set_player_slot(1, p.get());
     NumPlayers = 1;
     int x = 20, dir = 1;
     for (auto _ : state) {
@@ -46,7 +46,7 @@ void BM_view_update_one_player(benchmark::State &state)
     }
     clear_player_light(1);
     clear_player_view(1);
-    Players_real[1] = nullptr;
+    set_player_slot(1, nullptr);
     NumPlayers = 0;
     free_level_cave(&view_level);
 }

@@ -103,7 +103,7 @@ struct town_world {
             p->px = x;
             centre_panel(p);
             players.push_back(p);
-            Players_real[++NumPlayers] = p;
+            set_player_slot(++NumPlayers, p);
             cave[p->py][p->px].occupant = (int16_t)-NumPlayers;
         }
         level_players_changed();

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     write_input(data, size);
 
     player_type *p = alloc_player_record();
-    Players_real[1] = p;
+    set_player_slot(1, p);
     std::strcpy(p->name, "Tester");
     if (!set_player_basename(1, true, nullptr))
         std::abort();
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     free_hostile_list(&p->hostile);
     free_hostile_list(&p->ignore_list);
     free_player_record(p);
-    Players_real[1] = nullptr;
+    set_player_slot(1, nullptr);
     // What the load interned goes within the input: held over to the next
     // one, it would count as this input's growth and cost a leak check.
     reset_interned_strings();

@@ -46,7 +46,7 @@ void alloc_player_table()
 {
     max_connections = MAX_CONNECTIONS;
     for (int i = 0; i < MAX_PLAYERS; i++)
-        Players_real[i] = nullptr;
+        set_player_slot(i, nullptr);
 }
 
 bool alloc_connections()

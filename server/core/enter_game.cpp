@@ -205,7 +205,7 @@ int32_t enter_game(int32_t ind)
                          c->race, c->pclass, c->sex, c->stat_order, &why)) {
         if (Ind < MAX_PLAYERS && Players_real[Ind]) {
             free_player_record(Players_real[Ind]);
-            Players_real[Ind] = nullptr;
+            set_player_slot(Ind, nullptr);
         }
         destroy_connection(ind, why && *why ? why : "not login");
         return -1;

@@ -21,6 +21,7 @@
 #include "world/view.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <initializer_list>
 #include <unordered_map>
@@ -216,9 +217,13 @@ constexpr int MARKER_WORDS = MARKED_PLAYERS / 64;
 uint64_t markers[MAX_M_IDX][MARKER_WORDS];
 uint32_t markers_made_at[MAX_M_IDX];
 uint32_t markers_stamp = 1;
-// The player slots as the current stamp found them.
-player_type *markers_slots[MARKED_PLAYERS];
+// The player slots' writes and count as the current stamp found them.
+uint64_t markers_slot_writes = 0;
 int markers_players = -1;
+#ifndef NDEBUG
+// The slots themselves, to catch a write that went around set_player_slot.
+player_type *markers_slots[MARKED_PLAYERS];
+#endif
 
 inline void note_marks(int i, const player_type *p, int m_idx)
 {
@@ -239,19 +244,23 @@ inline bool may_hold_mark(int i, int m_idx)
            ((markers[m_idx][i / 64] >> (i % 64)) & 1);
 }
 
-// Whether the player slots are as the current stamp found them; moves the
-// stamp on when they are not.
+// Whether the player slots are as the current stamp found them (no slot
+// written since, the same count); moves the stamp on when they are not.
 void check_marker_slots()
 {
     int n = std::min(NumPlayers, MARKED_PLAYERS - 1);
-    if (n == markers_players &&
-        std::memcmp(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1)) == 0)
+    if (n == markers_players && player_slot_writes == markers_slot_writes) {
+        assert(std::memcmp(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1)) == 0);
         return;
+    }
     markers_stamp++;
     if (markers_stamp == 0)
         markers_stamp = 1;
-    std::memcpy(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1));
+    markers_slot_writes = player_slot_writes;
     markers_players = n;
+#ifndef NDEBUG
+    std::memcpy(markers_slots, Players_real, sizeof(player_type *) * (size_t)(n + 1));
+#endif
 }
 
 // The slot's bits made from every player's marks.

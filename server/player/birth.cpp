@@ -1015,7 +1015,7 @@ bool login_character(int Ind, const char *account_name, const char *character_na
     // A record left in the slot by a refused login before is not in play.
     free_player_record(Players_real[Ind]);
     player_type *p_ptr = alloc_player_record();
-    Players_real[Ind] = p_ptr;
+    set_player_slot(Ind, p_ptr);
 
     reset_player_record(p_ptr, character_name, conn);
     copy_text(p_ptr->accountname, sizeof p_ptr->accountname, account_name);

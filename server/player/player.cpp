@@ -14,6 +14,7 @@
 
 player_type *Players_real[MAX_PLAYERS];
 int NumPlayers;
+uint64_t player_slot_writes;
 
 // The race and class tables. Race gains in percent use the '%' operator: it
 // multiplies the class's gain by the number and divides by 100.
@@ -324,7 +325,7 @@ bool remove_player_from_table(int Ind)
         // The last character moves into the gap: his grid and his
         // connection's entry follow him to the new index.
         player_type *moved = Players_real[last];
-        Players_real[Ind] = moved;
+        set_player_slot(Ind, moved);
         if (grid_cell_type *c = own_grid(moved, last))
             c->occupant = (int16_t)-Ind;
         if (connections && moved->conn >= 0 && moved->conn < max_connections) {
@@ -333,7 +334,7 @@ bool remove_player_from_table(int Ind)
                 player_of_conn_id[id] = Ind;
         }
     }
-    Players_real[last] = nullptr;
+    set_player_slot(last, nullptr);
     NumPlayers--;
     level_players_changed();
 

@@ -488,9 +488,21 @@ constexpr int32_t TOURNEY_IN_ARENA = 0x1;     // fighting in the arena
 constexpr int32_t TOURNEY_FINAL_DEATH = 0x2;  // taking part: no ghost, and hostile to all
 constexpr int32_t TOURNEY_IN_DUNGEON = 0x4;   // in the tournament's dungeon: a death revives
 
-// Index 1 to NumPlayers; index 0 stays empty.
+// Index 1 to NumPlayers; index 0 stays empty. A slot is written only
+// through set_player_slot.
 extern player_type *Players_real[MAX_PLAYERS];
 extern int NumPlayers;
+
+// Moves on with every write of a slot of Players_real, so that what is kept
+// per player index can tell that the slots are as it found them.
+extern uint64_t player_slot_writes;
+
+// Puts p (or nullptr) in slot Ind of Players_real.
+inline void set_player_slot(int Ind, player_type *p)
+{
+    Players_real[Ind] = p;
+    player_slot_writes++;
+}
 
 // The colour of the player's class on the map.
 uint8_t class_color(int pclass);

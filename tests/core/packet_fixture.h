@@ -28,7 +28,7 @@ struct packet_fixture : ::testing::Test {
     {
         for (int i = 1; i <= NumPlayers; i++) {
             free_player_record(Players_real[i]);
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         }
         NumPlayers = 0;
         for (connection_type &c : conns) {
@@ -54,7 +54,7 @@ struct packet_fixture : ::testing::Test {
         p->conn = slot;
         p->id = 100 + slot;
         NumPlayers++;
-        Players_real[NumPlayers] = p;
+        set_player_slot(NumPlayers, p);
         player_of_conn_id[slot] = NumPlayers;
         return p;
     }

@@ -69,7 +69,7 @@ struct client_packets_test : ::testing::Test {
         p->px = 5;
         p->store_num = -1;
         p->current_spell = -1;
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         player_of_conn_id[c->conn_id] = NumPlayers;
         return NumPlayers;
     }

@@ -30,7 +30,7 @@ struct report_test : ::testing::Test {
         meta_resolved = 0;
         for (int i = 1; i <= NumPlayers; i++) {
             free_player_record(Players_real[i]);
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         }
         NumPlayers = 0;
         reset_server_opts();
@@ -40,7 +40,7 @@ struct report_test : ::testing::Test {
         player_type *p = alloc_player_record();
         std::snprintf(p->basename, sizeof p->basename, "%s", basename);
         p->admin_dm = dm;
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         return p;
     }
 };

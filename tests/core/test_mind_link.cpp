@@ -30,7 +30,7 @@ struct mind_link_test : ::testing::Test {
         std::strncpy(p->name, name, sizeof p->name - 1);
         p->id = id;
         p->conn = -1;
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         return p;
     }
     void link(player_type *p, player_type *q)
@@ -46,7 +46,7 @@ struct mind_link_test : ::testing::Test {
     {
         for (int i = 1; i <= NumPlayers; i++) {
             free_player_record(Players_real[i]);
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         }
         NumPlayers = 0;
     }

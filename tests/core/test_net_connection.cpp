@@ -53,7 +53,7 @@ struct connection_table_test : ::testing::Test {
         p->wpos = pos;
         p->py = -1;
         p->px = -1;
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         player_of_conn_id[c->conn_id] = NumPlayers;
         return slot;
     }

@@ -16,7 +16,7 @@ struct status_test : ::testing::Test {
     {
         for (int i = 1; i <= NumPlayers; i++) {
             free_player_record(Players_real[i]);
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         }
         NumPlayers = 0;
         reset_server_opts();
@@ -30,7 +30,7 @@ struct status_test : ::testing::Test {
         p->birth_turn = 77;
         p->admin_dm = dm;
         p->conn = -1;   // lost his connection but still in the game
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
     }
 };
 

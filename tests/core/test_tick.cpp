@@ -35,7 +35,7 @@ struct world_fixture : ::testing::Test {
     void TearDown() override
     {
         for (int i = 1; i <= NumPlayers; i++)
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         NumPlayers = 0;
     }
     // A connected player (or one whose connection is gone) at wpos.
@@ -51,7 +51,7 @@ struct world_fixture : ::testing::Test {
         p->pspeed = 110;
         p->py = 10;
         p->px = 10;
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         return p;
     }
 };

@@ -140,7 +140,7 @@ protected:
                 free_hostile_list(&Players_real[i]->hostile);
                 free_hostile_list(&Players_real[i]->ignore_list);
                 free_player_record(Players_real[i]);
-                Players_real[i] = nullptr;
+                set_player_slot(i, nullptr);
             }
         NumPlayers = 0;
         for (int b = 0; b < PLAYER_ID_BUCKETS; b++)
@@ -168,7 +168,7 @@ protected:
             free_player_record(Players_real[Ind]);
         }
         player_type *p = alloc_player_record();
-        Players_real[Ind] = p;
+        set_player_slot(Ind, p);
         std::snprintf(p->name, sizeof p->name, "%s", name);
         EXPECT_TRUE(set_player_basename(Ind, true, nullptr));
         return p;

@@ -28,7 +28,7 @@ struct scores_test : ::testing::Test {
         lib_dir_data = const_cast<char *>(dir.path.c_str());
         write_file(dir.file("scores.raw"), "");
         p = alloc_player_record();
-        Players_real[1] = p;
+        set_player_slot(1, p);
         NumPlayers = 1;
         p->expfact = 100;
         std::strcpy(p->died_from, "a kobold");
@@ -38,7 +38,7 @@ struct scores_test : ::testing::Test {
     {
         lib_dir_data = saved_data;
         free_player_record(p);
-        Players_real[1] = nullptr;
+        set_player_slot(1, nullptr);
         NumPlayers = 0;
         reset_server_opts();
     }

@@ -41,7 +41,7 @@ inline void open_saved_world()
 inline player_type *load_saved_character(const char *name)
 {
     player_type *p = alloc_player_record();
-    Players_real[1] = p;
+    set_player_slot(1, p);
     NumPlayers = 1;
     std::snprintf(p->name, sizeof p->name, "%s", name);
     const char *why = nullptr;

@@ -151,7 +151,7 @@ public:
         p->chp = (int16_t)chp;
         p->max_lev = 10;
         players.push_back(p);
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         // The levels' player lists may still be those of an earlier test
         // with as many players on other levels.
         level_players_changed();

@@ -58,7 +58,7 @@ protected:
         for (player_type *p : players)
             delete p;
         for (int i = 0; i < MAX_PLAYERS; i++)
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         NumPlayers = 0;
         reset_object_list();
         log_close_all();
@@ -112,7 +112,7 @@ protected:
         p->lev = 10;
         std::strncpy(p->name, name, sizeof p->name - 1);
         players.push_back(p);
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         return p;
     }
 

@@ -150,12 +150,12 @@ protected:
         (void)wait_for_saves();
         int slot = NumPlayers + 1;
         player_type *q = alloc_player_record();
-        Players_real[slot] = q;
+        set_player_slot(slot, q);
         std::snprintf(q->name, sizeof q->name, "%s", name);
         bool ok = set_player_basename(slot, true, nullptr) && access(q->savefile, F_OK) == 0 &&
                   load_player(slot, nullptr) && !character_loaded;
         free_player_record(q);
-        Players_real[slot] = nullptr;
+        set_player_slot(slot, nullptr);
         return ok;
     }
 };

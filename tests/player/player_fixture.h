@@ -72,7 +72,7 @@ protected:
     {
         for (int i = 1; i < MAX_PLAYERS; i++) {
             free_player_record(Players_real[i]);
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         }
         NumPlayers = 0;
         // Saves queued by the test land in its directory before it goes,
@@ -104,7 +104,7 @@ protected:
         p->py = (int16_t)y;
         p->px = (int16_t)x;
         p->conn = 1;
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         find_level_cave(&town)[y][x].occupant = (int16_t)-NumPlayers;
         return p;
     }

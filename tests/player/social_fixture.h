@@ -82,7 +82,7 @@ protected:
             find_level_cave(&Players_real[i]->wpos)[Players_real[i]->py][Players_real[i]->px]
                 .occupant = 0;
             free_player_record(Players_real[i]);
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
             told(i);
         }
         NumPlayers = 0;

@@ -383,7 +383,7 @@ TEST_F(PlayerWorld, PlacementOfAWalledInSpotSearchesTheLevel)
 player_type *enter_loaded(const char *name, int32_t id, const worldpos &w)
 {
     player_type *p = alloc_player_record();
-    Players_real[1] = p;
+    set_player_slot(1, p);
     std::strcpy(p->name, name);
     p->id = id;
     p->wpos = w;
@@ -402,7 +402,7 @@ TEST_F(PlayerWorld, PlacementMendsImpossiblePositions)
         EXPECT_TRUE(p->wpos == town) << w.wx << " " << w.wy << " " << w.wz;
         find_level_cave(&town)[p->py][p->px].occupant = 0;
         free_player_record(p);
-        Players_real[1] = nullptr;
+        set_player_slot(1, nullptr);
     }
     std::string log = read_file(dir.file("quorvex.log"));
     EXPECT_NE(log.find("Ultra-hack executed for Wanderer. wx 64 wy 3 wz 0"), std::string::npos);

@@ -287,14 +287,14 @@ TEST_F(Death, LeavingWithADeathPendingDoesNotEscapeIt)
     // He became a ghost and was saved as one, not dead.
     int slot = 1;
     player_type *q = alloc_player_record();
-    Players_real[slot] = q;
+    set_player_slot(slot, q);
     std::snprintf(q->name, sizeof q->name, "%s", "Runner");
     ASSERT_TRUE(set_player_basename(slot, true, nullptr));
     ASSERT_TRUE(load_player(slot, nullptr));
     EXPECT_TRUE(character_loaded);
     EXPECT_EQ(q->ghost, 1);
     free_player_record(q);
-    Players_real[slot] = nullptr;
+    set_player_slot(slot, nullptr);
 }
 
 // The partner of a binding mind link dies with him, once; bypass_invuln is

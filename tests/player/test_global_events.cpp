@@ -235,8 +235,8 @@ TEST_F(GlobalEvents, OfTwoOneLeavesAndTheOtherWinsByHisId)
     // Ann leaves the game: Bob moves into index 1.
     find_level_cave(&below)[ann->py][ann->px].occupant = 0;
     free_player_record(ann);
-    Players_real[1] = bob;
-    Players_real[2] = nullptr;
+    set_player_slot(1, bob);
+    set_player_slot(2, nullptr);
     NumPlayers = 1;
     find_level_cave(&below)[bob->py][bob->px].occupant = -1;
     run_seconds(slot, 3601, 3602);

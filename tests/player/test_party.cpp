@@ -313,7 +313,7 @@ TEST_F(Party, DisbandingClearsEveryEntryAndAnAbsentMemberComesBackWithout)
     ASSERT_TRUE(save_player(4));
     int32_t id = Players_real[4]->id;
     free_player_record(Players_real[4]);
-    Players_real[4] = nullptr;
+    set_player_slot(4, nullptr);
     NumPlayers = 3;
     // Away while a party in his slot is disbanded and founded again.
     party_table[slot].members++;

@@ -194,7 +194,7 @@ struct binding_test : script_test {
             p->wpos = {32, 32, 0};
             p->stat_ind[A_INT] = 20;
             p->stat_ind[A_WIS] = 3;
-            Players_real[i] = p;
+            set_player_slot(i, p);
         }
         NumPlayers = 2;
         start("__schools_num = 2; __tmp_spells_num = 3\n"
@@ -206,7 +206,7 @@ struct binding_test : script_test {
     {
         for (int i = 1; i <= NumPlayers; i++) {
             free_player_record(Players_real[i]);
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         }
         NumPlayers = 0;
         alloc_schools(0);
@@ -368,8 +368,8 @@ TEST_F(binding_test, records_kept_past_a_logout_raise_invalid_self)
         "kept_name = player.name; kept_skill = player.s_info[1]");
     // The player at index 1 leaves; the last player moves into his slot.
     free_player_record(Players_real[1]);
-    Players_real[1] = Players_real[2];
-    Players_real[2] = nullptr;
+    set_player_slot(1, Players_real[2]);
+    set_player_slot(2, nullptr);
     NumPlayers = 1;
     const char *uses[] = {"return kept.lev",        "kept.lev = 3",          "return kept_obj.k_idx",
                           "return kept_pos.wz",     "return kept_inv[1]",    "return kept_name[1]",

@@ -54,7 +54,7 @@ protected:
         for (player_type *p : players)
             delete p;
         for (int i = 0; i < MAX_PLAYERS; i++)
-            Players_real[i] = nullptr;
+            set_player_slot(i, nullptr);
         NumPlayers = 0;
         log_close_all();
     }
@@ -79,7 +79,7 @@ protected:
         std::strncpy(p->name, name, sizeof p->name - 1);
         p->wpos = w;
         players.push_back(p);
-        Players_real[++NumPlayers] = p;
+        set_player_slot(++NumPlayers, p);
         return p;
     }
 
