@@ -504,8 +504,7 @@ void step_onto(monster_turn &t, int y, int x)
     m->my = (uint8_t)y;
     m->mx = (uint8_t)x;
     refresh_monster_visibility(t.m_idx, true);
-    redraw_grid_for_level(&t.wpos, oy, ox);
-    redraw_grid_for_level(&t.wpos, y, x);
+    redraw_two_grids_for_level(&t.wpos, oy, ox, y, x);
     player_type *p = t.p;
     if (t.seen_by_target() && (p->disturb_move || (p->mon_los[t.m_idx] && p->disturb_near)) &&
         t.r->level != 0 && p->id != m->owner)
@@ -955,8 +954,7 @@ void owned_monster_turn(int m_idx, bool pet)
                 m->my = (uint8_t)y;
                 m->mx = (uint8_t)x;
                 refresh_monster_visibility(m_idx, true);
-                redraw_grid_for_level(&m->wpos, oy, ox);
-                redraw_grid_for_level(&m->wpos, y, x);
+                redraw_two_grids_for_level(&m->wpos, oy, ox, y, x);
             }
             spend();
             return;

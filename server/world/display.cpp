@@ -846,15 +846,12 @@ static void prefetch_panel_grid(const player_type *p, int y, int x, int who)
 // How many players ahead a pass over the players asks for their records.
 constexpr int PREFETCH_AHEAD = 4;
 
-void redraw_grid_for_level(const worldpos *wpos, int y, int x)
+// The redraw of one grid for the viewers panel_viewers found for it (found:
+// what it returned), the level's grids given.
+static inline void redraw_grid_for_viewers(const worldpos *wpos, level_cave cave,
+                                           const panel_viewers_type &v, bool found, int y,
+                                           int x)
 {
-    // The level's grids are found once for all its viewers, and only the
-    // viewers whose panel can hold the grid are looked at: most players of
-    // a crowded level have it off their screen. They come in the order of
-    // their indices, as a pass over every player would take them.
-    level_cave cave = find_level_cave(wpos);
-    panel_viewers_type v;
-    bool found = panel_viewers(wpos, y, x, &v);
     shared_look_type share;
     share.usable = cave && in_cave(y, x) && look_can_be_shared(cave, y, x);
     auto draw_for = [&](int i) {
@@ -890,6 +887,32 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
         draw_for(viewers[k]);
     if (!held)
         hold_player_look_memo(false);
+}
+
+void redraw_grid_for_level(const worldpos *wpos, int y, int x)
+{
+    // The level's grids are found once for all its viewers, and only the
+    // viewers whose panel can hold the grid are looked at: most players of
+    // a crowded level have it off their screen. They come in the order of
+    // their indices, as a pass over every player would take them.
+    level_cave cave = find_level_cave(wpos);
+    panel_viewers_type v;
+    bool found = panel_viewers(wpos, y, x, &v);
+    redraw_grid_for_viewers(wpos, cave, v, found, y, x);
+}
+
+void redraw_two_grids_for_level(const worldpos *wpos, int y1, int x1, int y2, int x2)
+{
+    // A redraw changes no panel, level or player slot, so what was found for
+    // the first grid holds for the second; a second grid in the same panel
+    // block has the same viewers.
+    level_cave cave = find_level_cave(wpos);
+    panel_viewers_type v;
+    bool found = panel_viewers(wpos, y1, x1, &v);
+    redraw_grid_for_viewers(wpos, cave, v, found, y1, x1);
+    if (!found || !in_cave(y2, x2) || panel_block_of(y2, x2) != panel_block_of(y1, x1))
+        found = panel_viewers(wpos, y2, x2, &v);
+    redraw_grid_for_viewers(wpos, cave, v, found, y2, x2);
 }
 
 void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)

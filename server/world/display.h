@@ -28,6 +28,9 @@ void hold_player_look_memo(bool hold);
 bool in_panel(const player_type *p, int y, int x);
 void redraw_grid(int Ind, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
+// Both grids of the level, first (y1, x1), then (y2, x2), each as
+// redraw_grid_for_level draws it.
+void redraw_two_grids_for_level(const worldpos *wpos, int y1, int x1, int y2, int x2);
 // One grid of a level.
 struct level_grid_type {
     worldpos wpos;

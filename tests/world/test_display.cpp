@@ -601,14 +601,19 @@ TEST_F(DisplayTest, ChangedGridRedrawSendsEveryViewerWhatRedrawGridSends)
                 redraw_grid(i, 10, x);
         caches.emplace_back(p->screen_cache, p->screen_cache + SCREEN_CACHE_HGT * SCREEN_CACHE_WID);
     }
-    auto run = [&](bool for_level) {
+    // 0: each viewer's redraw; 1: the level's, grid by grid; 2: the level's,
+    // two grids at a time (a monster's step).
+    auto run = [&](int how) {
         for (int i = 1; i <= NumPlayers; i++)
             std::copy(caches[(size_t)i - 1].begin(), caches[(size_t)i - 1].end(),
                       Players_real[i]->screen_cache);
         rand_quick_guard g(37);
         recorded_map_packet_count = 0;
-        for (int x : columns) {
-            if (for_level)
+        for (size_t c = 0; c < columns.size(); c++) {
+            int x = columns[c];
+            if (how == 2 && c + 1 < columns.size())
+                redraw_two_grids_for_level(&here, 10, x, 10, columns[++c]);
+            else if (how >= 1)
                 redraw_grid_for_level(&here, 10, x);
             else
                 for (int i = 1; i <= NumPlayers; i++)
@@ -624,10 +629,10 @@ TEST_F(DisplayTest, ChangedGridRedrawSendsEveryViewerWhatRedrawGridSends)
     };
     for (bool night : {false, true}) {
         night_surface = night;
-        std::vector<std::array<int, 5>> plain = run(false);
-        std::vector<std::array<int, 5>> shared = run(true);
+        std::vector<std::array<int, 5>> plain = run(0);
         EXPECT_GT(plain.size(), 200u) << night;
-        EXPECT_TRUE(shared == plain) << night;
+        EXPECT_TRUE(run(1) == plain) << night;
+        EXPECT_TRUE(run(2) == plain) << night;
     }
     night_surface = false;
     set_grid_feature(cave, 10, 18, FEAT_FLOOR);
