@@ -499,7 +499,11 @@ TEST_F(Visibility, AMarkFollowsItsHolderIntoAnotherSlot)
     ASSERT_EQ(a->mon_vis[orc], 1);
     ASSERT_EQ(a->mon_los[orc], 1);
 
-    std::swap(Players_real[1], Players_real[2]);
+    {
+        player_type *was = Players_real[1];
+        set_player_slot(1, Players_real[2]);
+        set_player_slot(2, was);
+    }
     for (int k : {1, 2}) {
         player_of_conn_id[Players_real[k]->conn] = k;
         grid(w, Players_real[k]->py, Players_real[k]->px).occupant = (int16_t)-k;
@@ -722,7 +726,11 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
                 int j = 1 + draw(SLOTS);
                 if (j == Ind)
                     break;
-                std::swap(Players_real[Ind], Players_real[j]);
+                {
+                    player_type *was = Players_real[Ind];
+                    set_player_slot(Ind, Players_real[j]);
+                    set_player_slot(j, was);
+                }
                 for (int k : {Ind, j}) {
                     player_type *q = Players_real[k];
                     player_of_conn_id[q->conn] = k;

@@ -58,7 +58,11 @@ TEST_F(PanelIndex, AGridsMasksHoldEveryViewerOfItsLevel)
             break;
         case 4: {   // two players trade slots
             int j = 1 + draw(NumPlayers);
-            std::swap(Players_real[i], Players_real[j]);
+            {
+                player_type *was = Players_real[i];
+                set_player_slot(i, Players_real[j]);
+                set_player_slot(j, was);
+            }
             level_players_changed();
             break;
         }
