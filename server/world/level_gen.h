@@ -38,6 +38,11 @@ struct gen_coord {
     uint8_t x;
 };
 
+// Grids x0 to x1 of row y.
+struct gen_run {
+    uint8_t y, x0, x1;
+};
+
 struct stack_floor_type;
 
 // What one call of generate_cave knows about the floor it is building.
@@ -72,6 +77,10 @@ struct generation_scratch_type {
     // before the staircases; null until then. Stairs and the arrival spot are
     // kept inside it, so every way in and out of a floor meets.
     uint8_t *main_area;
+    // The same grids as runs along the rows, in the order of the rows: row,
+    // first and last column. Set with main_area.
+    const gen_run *main_runs;
+    int32_t main_run_count;
     // The staircase map of level_alloc agrees with the grids: set at the
     // floor's first staircase, cleared once its staircases are placed, as the
     // grids change after that.
