@@ -54,7 +54,7 @@ static const dungeon_kind_type *gen_kind()
     return &d_info[gen_scratch->kind];
 }
 
-bool gen_is_fill_feature(int feat)
+bool gen_kind_fill_feature(int feat)
 {
     const dungeon_kind_type *d = gen_kind();
     if (!d)
@@ -750,6 +750,9 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     scratch.kind = stack->kind;
     scratch.flags1 = stack->flags1;
     scratch.flags2 = stack->flags2;
+    for (int f = 0; f < WORLD_FEATURE_COUNT; f++)
+        scratch.fill_feature[f] = gen_kind_fill_feature(f);
+    scratch.fill_known = true;
 
     generating_level = true;
     set_feature_mixes(depth);
