@@ -173,6 +173,16 @@ inline bool gen_in_level(int y, int x)
         return gen_in_array(y, x);
     return y >= 1 && x >= 1 && y <= gen_scratch->height - 2 && x <= gen_scratch->width - 2;
 }
+// The same grids as a rectangle: rows y_lo to y_hi, columns x_lo to x_hi.
+struct gen_rect {
+    int y_lo, y_hi, x_lo, x_hi;
+};
+inline gen_rect gen_level_rect()
+{
+    if (!gen_scratch)
+        return {1, 64, 1, 196};
+    return {1, gen_scratch->height - 2, 1, gen_scratch->width - 2};
+}
 // The grid lies on the floor being built, its border included (a room beside
 // the border takes it for its wall and marks it as its own); elsewhere on the
 // grid array. What lies past a small floor's border is no part of it.
