@@ -332,10 +332,11 @@ void clear_player_view(int Ind)
     if (!p)
         return;
     p->view_changes++;
+    level_cave cave = find_level_cave(&p->wpos);
     for (int i = 0; i < p->view_n; i++) {
         int y = p->view_y[i], x = p->view_x[i];
         p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
-        redraw_grid(Ind, y, x);
+        redraw_grid_of(Ind, p, cave, y, x);
     }
     p->view_n = 0;
 }
@@ -434,7 +435,9 @@ namespace {
 // in the same order: step by step it reads what the first read. The list
 // of the first is given again, and sets the same marks. Kept by level, grid
 // and reaches in sets of VIEW_MEMO_WAYS, the set's least recently used
-// making room.
+// making room: 2,048 records of some 380 bytes, and their lists at two
+// bytes a grid (a town view lists some 400 grids; at most VIEW_MAX), from
+// 2.4 MiB in a crowded town to 7 MiB were every list full.
 constexpr int VIEW_MEMO_SETS = 512;
 constexpr int VIEW_MEMO_WAYS = 4;
 constexpr int VIEW_MEMO_REACH = 20;   // the farthest reach kept
@@ -629,7 +632,7 @@ void recompute_player_view(int Ind)
         if (cave[y][x].info & CELL_TEMP)
             continue;
         remember_grid(Ind, y, x);
-        redraw_grid(Ind, y, x);
+        redraw_grid_of(Ind, p, cave, y, x);
     }
 
     bool forget = floor_has_flag(&p->wpos, LF_FORGET);
@@ -642,7 +645,7 @@ void recompute_player_view(int Ind)
             flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
             forget_objects_on(p, &cave[y][x]);
         }
-        redraw_grid(Ind, y, x);
+        redraw_grid_of(Ind, p, cave, y, x);
     }
     p->temp_n = 0;
 }
