@@ -801,6 +801,12 @@ void redraw_grid(int Ind, int y, int x)
     redraw_panel_grid(Ind, p, find_level_cave(&p->wpos), y, x);
 }
 
+void redraw_grid_of(int Ind, player_type *p, level_cave cave, int y, int x)
+{
+    if (in_panel(p, y, x))
+        redraw_panel_grid(Ind, p, cave, y, x);
+}
+
 bool draw_grid_glyph(int Ind, int y, int x, uint8_t a, char c)
 {
     player_type *p = player_at_index(Ind);

@@ -27,6 +27,10 @@ void hold_player_look_memo(bool hold);
 // Whether the grid lies inside the player's map panel.
 bool in_panel(const player_type *p, int y, int x);
 void redraw_grid(int Ind, int y, int x);
+// redraw_grid for a caller that has the player's record and his level's
+// grids at hand (p his record, cave find_level_cave of his level), as a pass
+// over many grids of one player does.
+void redraw_grid_of(int Ind, player_type *p, level_cave cave, int y, int x);
 void redraw_grid_for_level(const worldpos *wpos, int y, int x);
 // Both grids of the level, first (y1, x1), then (y2, x2), each as
 // redraw_grid_for_level draws it.

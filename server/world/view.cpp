@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -330,10 +332,11 @@ void clear_player_view(int Ind)
     if (!p)
         return;
     p->view_changes++;
+    level_cave cave = find_level_cave(&p->wpos);
     for (int i = 0; i < p->view_n; i++) {
         int y = p->view_y[i], x = p->view_x[i];
         p->cave_flag[y][x] &= (uint8_t)~GRID_IN_VIEW;
-        redraw_grid(Ind, y, x);
+        redraw_grid_of(Ind, p, cave, y, x);
     }
     p->view_n = 0;
 }
@@ -416,6 +419,120 @@ struct view_scan {
 
 } // namespace
 
+namespace {
+
+// The scans kept for making again. A scan from the grid (py, px) with reach
+// `full` reads nothing but the sight bitmap within `full` rows and columns
+// of that grid, the player's in-view marks there, and the CELL_XTRA bits of
+// the floors it has listed; it sets those marks and bits only on the grids
+// it lists (while the list stays below VIEW_MAX; a full list stops marking,
+// not setting). Outside a scan neither is set within reach of the player,
+// save where something left one (a level's generation reserves rectangles
+// with CELL_XTRA, a player's marks may come from elsewhere). So a scan made
+// from the same grid with the same reaches, over the same bits of the
+// bitmap, with no mark set within reach and no bit on a grid the first one
+// listed, where the first read no bit set before it, lists the same grids
+// in the same order: step by step it reads what the first read. The list
+// of the first is given again, and sets the same marks. Kept by level, grid
+// and reaches in sets of VIEW_MEMO_WAYS, the set's least recently used
+// making room: 2,048 records of some 380 bytes, and their lists at two
+// bytes a grid (a town view lists some 400 grids; at most VIEW_MAX), from
+// 2.4 MiB in a crowded town to 7 MiB were every list full.
+constexpr int VIEW_MEMO_SETS = 512;
+constexpr int VIEW_MEMO_WAYS = 4;
+constexpr int VIEW_MEMO_REACH = 20;   // the farthest reach kept
+constexpr int VIEW_MEMO_ROWS = 2 * VIEW_MEMO_REACH + 1;
+
+struct view_memo_type {
+    level_cave cave = nullptr;
+    int16_t py = -1, px = -1;
+    int16_t full = 0, over = 0;
+    uint64_t used = 0;                        // stamp of the last use, 0: empty
+    uint64_t sight[VIEW_MEMO_ROWS];           // the bitmap within reach, a row a word
+    std::vector<uint16_t> grids;              // y << 8 | x, in the scan's order
+};
+
+std::vector<view_memo_type> view_memos;   // VIEW_MEMO_SETS * VIEW_MEMO_WAYS, made at first use
+uint64_t view_memo_clock = 0;
+uint64_t view_memo_reused = 0;
+
+// The grids within reach of (py, px): rows r0..r1, columns c0..c1.
+struct view_reach {
+    int r0, r1, c0, c1;
+};
+
+view_reach reach_of(int py, int px, int full)
+{
+    return {std::max(0, py - full), std::min(MAX_HGT - 1, py + full), std::max(0, px - full),
+            std::min(MAX_WID - 1, px + full)};
+}
+
+// The sight bits of columns c0..c1 (at most 64) of row y, column c0 lowest.
+uint64_t sight_run(level_cave cave, int y, int c0, int c1)
+{
+    const uint64_t *row = level_sight_bits(cave) + y * SIGHT_ROW_WORDS;
+    int w = c0 >> 6, b = c0 & 63, width = c1 - c0 + 1;
+    uint64_t v = row[w] >> b;
+    if (b && w + 1 < SIGHT_ROW_WORDS)
+        v |= row[w + 1] << (64 - b);
+    return width >= 64 ? v : v & ((1ull << width) - 1);
+}
+
+// Whether no in-view mark of the player is set within the reach.
+bool no_marks_within(uint8_t (*flag)[MAX_WID], const view_reach &r)
+{
+    // Eight marks at a time.
+    uint64_t marks = 0;
+    int len = r.c1 - r.c0 + 1;
+    for (int y = r.r0; y <= r.r1; y++) {
+        const uint8_t *f = flag[y] + r.c0;
+        int k = 0;
+        for (; k + 8 <= len; k += 8) {
+            uint64_t w;
+            std::memcpy(&w, f + k, sizeof w);
+            marks |= w;
+        }
+        for (; k < len; k++)
+            marks |= f[k];
+    }
+    return !(marks & (GRID_IN_VIEW * 0x0101010101010101ull));
+}
+
+// The grids within the reach whose CELL_XTRA bit is set, into at (at most
+// max); false when there are more.
+bool bits_within(level_cave cave, const view_reach &r, uint16_t *at, int max, int *count)
+{
+    *count = 0;
+    for (int y = r.r0; y <= r.r1; y++)
+        for (int x = r.c0; x <= r.c1; x++)
+            if (cave[y][x].info & CELL_XTRA) {
+                if (*count >= max)
+                    return false;
+                at[(*count)++] = (uint16_t)(y << 8 | x);
+            }
+    return true;
+}
+
+view_memo_type *view_memo_set(level_cave cave, int py, int px, int full)
+{
+    if (view_memos.empty())
+        view_memos.resize((size_t)VIEW_MEMO_SETS * VIEW_MEMO_WAYS);
+    uint64_t h = (uint64_t)(uintptr_t)cave * 0x9E3779B97F4A7C15ull ^
+                 (uint64_t)(py * MAX_WID + px) * 0xC2B2AE3D27D4EB4Full ^ (uint64_t)full;
+    h ^= h >> 29;
+    return &view_memos[(size_t)(h % VIEW_MEMO_SETS) * VIEW_MEMO_WAYS];
+}
+
+void scan_view(player_type *p, level_cave cave, uint8_t (*flag)[MAX_WID], int py, int px, int full,
+               int over);
+
+} // namespace
+
+uint64_t view_scans_reused()
+{
+    return view_memo_reused;
+}
+
 void recompute_player_view(int Ind)
 {
     player_type *p = player_at_index(Ind);
@@ -447,6 +564,98 @@ void recompute_player_view(int Ind)
     }
     p->temp_n = (int16_t)old_n;
 
+    // A scan kept from this grid over the same terrain is given again, when
+    // no mark is left within reach and none of its grids has the bit set.
+    view_memo_type *set = nullptr, *kept = nullptr;
+    view_reach reach = reach_of(py, px, full);
+    uint64_t sight[VIEW_MEMO_ROWS];
+    if (full <= VIEW_MEMO_REACH && no_marks_within(flag, reach)) {
+        for (int y = reach.r0; y <= reach.r1; y++)
+            sight[y - reach.r0] = sight_run(cave, y, reach.c0, reach.c1);
+        size_t rows = (size_t)(reach.r1 - reach.r0 + 1);
+        set = view_memo_set(cave, py, px, full);
+        for (int w = 0; w < VIEW_MEMO_WAYS && !kept; w++) {
+            view_memo_type &m = set[w];
+            if (!m.used || m.cave != cave || m.py != py || m.px != px || m.full != full ||
+                m.over != over || std::memcmp(m.sight, sight, rows * sizeof(uint64_t)) != 0)
+                continue;
+            uint16_t bits = 0;
+            for (uint16_t g : m.grids)
+                bits |= cave[g >> 8][g & 0xFF].info;
+            if (!(bits & CELL_XTRA))
+                kept = &m;
+        }
+    }
+    if (kept) {
+        kept->used = ++view_memo_clock;
+        view_memo_reused++;
+        int n = (int)kept->grids.size();
+        for (int i = 0; i < n; i++) {
+            int y = kept->grids[(size_t)i] >> 8, x = kept->grids[(size_t)i] & 0xFF;
+            flag[y][x] |= GRID_IN_VIEW;
+            p->view_y[i] = (uint8_t)y;
+            p->view_x[i] = (uint8_t)x;
+        }
+        p->view_n = (int16_t)n;
+    } else {
+        // A scan is kept when no bit set before it lay on a grid it listed:
+        // it read none of them.
+        constexpr int MAX_BITS = VIEW_MEMO_ROWS * VIEW_MEMO_ROWS;
+        uint16_t bits_at[MAX_BITS];
+        int bits = 0;
+        bool keep = set && bits_within(cave, reach, bits_at, MAX_BITS, &bits);
+        scan_view(p, cave, flag, py, px, full, over);
+        for (int k = 0; k < bits && keep; k++)
+            keep = !(flag[bits_at[k] >> 8][bits_at[k] & 0xFF] & GRID_IN_VIEW);
+        if (keep && p->view_n < VIEW_MAX) {
+            view_memo_type *room = &set[0];
+            for (int w = 1; w < VIEW_MEMO_WAYS; w++)
+                if (set[w].used < room->used)
+                    room = &set[w];
+            room->cave = cave;
+            room->py = (int16_t)py;
+            room->px = (int16_t)px;
+            room->full = (int16_t)full;
+            room->over = (int16_t)over;
+            room->used = ++view_memo_clock;
+            std::memcpy(room->sight, sight, sizeof sight);
+            room->grids.resize((size_t)p->view_n);
+            for (int i = 0; i < p->view_n; i++)
+                room->grids[(size_t)i] = (uint16_t)(p->view_y[i] << 8 | p->view_x[i]);
+        }
+    }
+    int view_n = p->view_n;
+
+    for (int i = 0; i < view_n; i++) {
+        int y = p->view_y[i], x = p->view_x[i];
+        cave[y][x].info &= (uint16_t)~CELL_XTRA;
+        if (cave[y][x].info & CELL_TEMP)
+            continue;
+        remember_grid(Ind, y, x);
+        redraw_grid_of(Ind, p, cave, y, x);
+    }
+
+    bool forget = floor_has_flag(&p->wpos, LF_FORGET);
+    for (int i = 0; i < old_n; i++) {
+        int y = p->temp_y[i], x = p->temp_x[i];
+        cave[y][x].info &= (uint16_t)~CELL_TEMP;
+        if (flag[y][x] & GRID_IN_VIEW)
+            continue;
+        if (forget) {
+            flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
+            forget_objects_on(p, &cave[y][x]);
+        }
+        redraw_grid_of(Ind, p, cave, y, x);
+    }
+    p->temp_n = 0;
+}
+
+namespace {
+
+// The scan itself, from (py, px), into the player's view list and marks.
+void scan_view(player_type *p, level_cave cave, uint8_t (*flag)[MAX_WID], int py, int px, int full,
+               int over)
+{
     view_scan v{flag, cave, p->view_y, p->view_x, 0, py, px, &p->wpos};
     cave[py][px].info |= CELL_XTRA;
     v.mark(py, px);
@@ -518,30 +727,9 @@ void recompute_player_view(int Ind)
         }
     }
     p->view_n = (int16_t)v.n;
-
-    for (int i = 0; i < v.n; i++) {
-        int y = p->view_y[i], x = p->view_x[i];
-        cave[y][x].info &= (uint16_t)~CELL_XTRA;
-        if (cave[y][x].info & CELL_TEMP)
-            continue;
-        remember_grid(Ind, y, x);
-        redraw_grid(Ind, y, x);
-    }
-
-    bool forget = floor_has_flag(&p->wpos, LF_FORGET);
-    for (int i = 0; i < old_n; i++) {
-        int y = p->temp_y[i], x = p->temp_x[i];
-        cave[y][x].info &= (uint16_t)~CELL_TEMP;
-        if (flag[y][x] & GRID_IN_VIEW)
-            continue;
-        if (forget) {
-            flag[y][x] &= (uint8_t)~GRID_REMEMBERED;
-            forget_objects_on(p, &cave[y][x]);
-        }
-        redraw_grid(Ind, y, x);
-    }
-    p->temp_n = 0;
 }
+
+} // namespace
 
 void map_area(int Ind)
 {

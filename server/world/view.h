@@ -27,6 +27,9 @@ void clear_player_light(int Ind);
 void recompute_player_light(int Ind);
 void clear_player_view(int Ind);
 void recompute_player_view(int Ind);
+// How many views were given from a scan kept from the same grid over the
+// same terrain, rather than scanned again (for the tests and benchmarks).
+uint64_t view_scans_reused();
 
 void map_area(int Ind);
 void wiz_lite(int Ind);

@@ -464,3 +464,82 @@ TEST_F(ViewTest, ScanMatchesTheGridByGridRule)
         }
     }
 }
+
+// A view scanned before from the same grid over the same terrain is given
+// again rather than scanned anew: walking back and forth over seeded levels
+// (and onto a second level at the same place), with grids within reach
+// changing their terrain, a grid's CELL_XTRA bit left set by something else
+// and an in-view mark left where no view put it, every step leaves the view
+// list in the same order, the same marks and memory, and the same grid bits
+// as the grid-by-grid rule; and many steps are given a kept scan.
+TEST_F(ViewTest, KeptScansGiveWhatTheGridByGridRuleGives)
+{
+    rand_seed_table(7207);
+    const uint64_t reused_before = view_scans_reused();
+    for (int level = 0; level < 3; level++) {
+        SCOPED_TRACE(level);
+        fresh();
+        cave = make_level(here, FEAT_GRANITE);
+        for (int y = 1; y < MAX_HGT - 1; y++)
+            for (int x = 1; x < MAX_WID - 1; x++) {
+                if (rand_int(100) < 55 + 10 * level)
+                    set_grid_feature(cave, y, x, FEAT_FLOOR);
+                if (rand_int(100) < 30)
+                    cave[y][x].info |= CELL_GLOW;
+            }
+        player_type *p = place("Seer", MAX_HGT / 2, MAX_WID / 2);
+        int Ind = index_of(p);
+        std::vector<uint8_t> saved_player(sizeof(player_type)), saved_cave(CAVE_BLOCK_BYTES);
+        for (int step = 0; step < 160; step++) {
+            SCOPED_TRACE(step);
+            // Back and forth within a small square, so that grids come again.
+            int y = std::clamp(p->py + rand_int(3) - 1, MAX_HGT / 2 - 2, MAX_HGT / 2 + 2);
+            int x = std::clamp(p->px + rand_int(3) - 1, MAX_WID / 2 - 2, MAX_WID / 2 + 2);
+            p->py = (int16_t)y;
+            p->px = (int16_t)x;
+            int ty = y + rand_int(21) - 10, tx = x + rand_int(21) - 10;
+            std::vector<std::pair<int, int>> strays;
+            switch (step % 8) {
+            case 3:   // a grid within reach turns to floor or wall
+                set_grid_feature(cave, ty, tx,
+                                 grid_lets_sight_pass(cave, ty, tx) ? FEAT_GRANITE : FEAT_FLOOR);
+                break;
+            case 5:   // bits left by something else
+                for (int k = 0; k < 40; k++)
+                    strays.push_back({y + rand_int(21) - 10, x + rand_int(21) - 10});
+                for (const auto &g : strays)
+                    cave[g.first][g.second].info |= CELL_XTRA;
+                break;
+            case 6:   // a mark no view put is left
+                p->cave_flag[ty][tx] |= GRID_IN_VIEW;
+                break;
+            default:
+                break;
+            }
+            std::memcpy(saved_player.data(), (void *)p, sizeof(player_type));
+            std::memcpy(saved_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
+            plain_recompute_view(Ind);
+            std::vector<uint8_t> plain_player(sizeof(player_type)), plain_cave(CAVE_BLOCK_BYTES);
+            std::memcpy(plain_player.data(), (void *)p, sizeof(player_type));
+            std::memcpy(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
+            std::memcpy((void *)p, saved_player.data(), sizeof(player_type));
+            std::memcpy((void *)cave, saved_cave.data(), CAVE_BLOCK_BYTES);
+            recompute_player_view(Ind);
+            ASSERT_GT(p->view_n, 0);
+            ASSERT_EQ(std::memcmp(plain_player.data(), (void *)p, sizeof(player_type)), 0);
+            ASSERT_EQ(std::memcmp(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES), 0);
+            // The strays go, as the next step of a real game would find them.
+            for (const auto &g : strays)
+                cave[g.first][g.second].info &= (uint16_t)~CELL_XTRA;
+            strays.clear();
+            if (!(step % 8 == 6))
+                continue;
+            bool listed = false;
+            for (int i = 0; i < p->view_n; i++)
+                listed |= p->view_y[i] == ty && p->view_x[i] == tx;
+            if (!listed)
+                p->cave_flag[ty][tx] &= (uint8_t)~GRID_IN_VIEW;
+        }
+    }
+    EXPECT_GT(view_scans_reused() - reused_before, 60u);
+}
