@@ -33,6 +33,26 @@ NO_COVERAGE inline uint32_t rand_step()
     return Rand_table[j];
 }
 
+// A run of table steps (Rand_quick clear) that keeps the index and the last
+// word in registers rather than reading and writing them through the globals
+// at every step: the same words in the same order as rand_step, the index
+// written back when the run goes. No other draw may come while it lives.
+struct rand_table_run {
+    uint32_t index;
+    uint32_t last;   // Rand_table[index], the word the previous step gave
+    rand_table_run() : index(Rand_index), last(Rand_table[Rand_index]) {}
+    ~rand_table_run() { Rand_index = (uint16_t)index; }
+    rand_table_run(const rand_table_run &) = delete;
+    rand_table_run &operator=(const rand_table_run &) = delete;
+    uint32_t step()
+    {
+        index = index + 1 == (uint32_t)RAND_DEG ? 0 : index + 1;
+        last += Rand_table[index];
+        Rand_table[index] = last;
+        return last;
+    }
+};
+
 // 0 to n - 1, each equally likely; 0 for n of 1 or less. The top 28 bits of
 // a step are cut into n equal parts and a step beyond the last part is made
 // again. Here, in line, so that the many draws with a fixed n divide by a
