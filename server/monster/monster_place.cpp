@@ -181,8 +181,11 @@ bool place_monsters_near(const worldpos *wpos, int y, int x, int r_idx, int clon
     for (int n = 0; n < count; n++) {
         int ny = y, nx = x;
         bool found = false;
+        // The tries read the level and change nothing: each sight line is
+        // walked once for all of them.
+        scatter_lines lines;
         for (int tries = 0; tries < NEAR_TRIES && !found; tries++) {
-            scatter(wpos, &ny, &nx, y, x, 1 + tries / 15, 0);
+            scatter_with_lines(&lines, wpos, &ny, &nx, y, x, 1 + tries / 15, 0);
             found = free_unwarded_floor(cave, ny, nx);
         }
         if (!found || !place_monster_with_company(wpos, ny, nx, r_idx, false, false, clone, 0))

@@ -349,6 +349,19 @@ const hunt_columns &hunt_columns_of(pass_level *level, const level_player_copy *
 
 } // namespace
 
+// Where no memo serves, each monster keeps, for each of the first entries
+// of its level's copy, the grid that last stopped its line to that player,
+// the first from the player's end. While that grid still stops sight and the
+// line from where both stand now still examines it, the line is blocked
+// without a walk: a player's lines stop within a few grids of him, and
+// there a monster's step or two shifts the line by less than a grid. What
+// an entry holds is only ever a guess to test: a grid of another level, a
+// player or a monster since gone, or one never written (0) is looked at on
+// this line's own grids and only answers when it stops this line.
+constexpr int LINE_WITNESSES = 8;   // a power of two, at least MEMO_CROWD
+static_assert(LINE_WITNESSES >= MEMO_CROWD, "every candidate of a level without a memo has its own entry");
+static uint16_t line_witness[MAX_M_IDX][LINE_WITNESSES];   // y << 8 | x
+
 static bool in_mask(const uint64_t *mask, int Ind)
 {
     return Ind >= 0 && Ind < MEMO_PLAYERS && ((mask[Ind >> 6] >> (Ind & 63)) & 1);
@@ -521,7 +534,18 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
                 found[p->Ind >> 6] |= 1ull << (p->Ind & 63);
             return clear;
         }
-        return line_of_sight_in_cave(cave, p->py, p->px, m->my, m->mx);
+        if (!cave)
+            return false;
+        uint16_t &kept = line_witness[m - monster_list][k & (LINE_WITNESSES - 1)];
+        int wy = kept >> 8, wx = kept & 0xff;
+        if (wy < MAX_HGT && wx < MAX_WID && !grid_lets_sight_pass(cave, wy, wx) &&
+            line_examines(p->py, p->px, m->my, m->mx, wy, wx))
+            return false;
+        int stop;
+        bool clear = line_of_sight_stop(cave, p->py, p->px, m->my, m->mx, &stop);
+        if (stop >= 0)
+            kept = (uint16_t)((stop / MAX_WID) << 8 | (stop % MAX_WID));
+        return clear;
     };
 
     // The first of the order in view wins outright; else a player in view

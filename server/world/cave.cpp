@@ -9,6 +9,7 @@
 #include "world/towns.h"
 #include "world/world_tables.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -104,6 +105,24 @@ void set_all_grid_features(level_cave cave, int feat)
         for (int x = 0; x < MAX_WID; x++)
             cave[y][x].feature.value = value;
     fill_level_sight(cave, feature_lets_sight_pass(value));
+}
+
+void set_grid_row_features(level_cave cave, int y, int x0, int n, const uint8_t *feats)
+{
+    grid_cell_type *row = cave[y] + x0;
+    for (int i = 0; i < n; i++)
+        row[i].feature.value = feats[i];
+    // The sight bits of the run, a word at a time.
+    uint64_t *bits = level_sight_bits(cave) + y * SIGHT_ROW_WORDS;
+    for (int x = x0, end = x0 + n; x < end;) {
+        int k = x >> 6, stop = std::min(end, (k + 1) * 64);
+        uint64_t run = 0, pass = 0;
+        for (; x < stop; x++) {
+            run |= 1ull << (x & 63);
+            pass |= (uint64_t)feature_lets_sight_pass(feats[x - x0]) << (x & 63);
+        }
+        bits[k] = (bits[k] & ~run) | pass;
+    }
 }
 
 void refresh_level_sight(level_cave cave)

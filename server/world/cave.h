@@ -43,6 +43,7 @@ class grid_feature_byte {
     uint8_t value;
     friend void set_grid_feature(level_cave cave, int y, int x, int feat);
     friend void set_all_grid_features(level_cave cave, int feat);
+    friend void set_grid_row_features(level_cave cave, int y, int x0, int n, const uint8_t *feats);
 
 public:
     constexpr operator uint8_t() const { return value; }
@@ -121,6 +122,10 @@ void copy_grid(level_cave cave, int y, int x, const grid_cell_type &from);
 // feature with its sight bits, the other fields kept.
 void clear_all_grids(level_cave cave);
 void set_all_grid_features(level_cave cave, int feat);
+// Gives the n grids of row y from column x0 on, which must lie on the level,
+// the features feats[0] to feats[n - 1] with their sight bits, as n calls of
+// set_grid_feature would.
+void set_grid_row_features(level_cave cave, int y, int x0, int n, const uint8_t *feats);
 // Builds the level's sight bitmap again from its features: after the
 // feature flags changed (the terrain table was loaded).
 void refresh_level_sight(level_cave cave);

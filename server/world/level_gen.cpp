@@ -189,9 +189,10 @@ static void gen_set_feature(const worldpos *wpos, level_cave cave, int y, int x,
 }
 
 // The fractal fill: a coarse lattice of random features, refined by copying
-// a neighbour of the coarser lattice at each finer step.
-static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, int s, int method,
-                         bool empty)
+// a neighbour of the coarser lattice at each finer step. put(y, x, feat) lays
+// a feature as gen_set_feature does, at(y, x) reads one back.
+template <typename Put, typename At>
+static void fractal_fill_steps(int h, int w, int s, int method, bool empty, Put put, At at)
 {
     // The lattice's rolls of 0..99 share draws (four to one); a mix of one
     // feature alone needs no roll.
@@ -205,7 +206,7 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
             bool floor = empty || (method == 9 && hundredths.next() > 14);
             const int16_t *mix = floor ? floor_feature_mix : fill_feature_mix;
             bool one = floor ? one_floor : one_fill;
-            gen_set_feature(wpos, cave, y, x, mix[one ? 0 : hundredths.next()]);
+            put(y, x, mix[one ? 0 : hundredths.next()]);
         }
     uint32_t bits = 0;
     int left = 0;
@@ -236,10 +237,69 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
                     sx = 0;
                 else if (sx < 0)
                     sx = last_col;
-                gen_set_feature(wpos, cave, y, x, cave[sy][sx].feature);
+                put(y, x, at(sy, sx));
             }
         }
     }
+}
+
+// The fill's own copy of the features of rows 0 to h - 1, columns 0 to w - 1.
+static uint8_t fill_grid[MAX_HGT][MAX_WID];
+
+static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, int s, int method,
+                         bool empty)
+{
+    // The fill is worked out on a copy of the features and laid on the level
+    // a row at a time, unless a glyph (which cave_set_feat lays by its own
+    // rules) or a feature outside the table would be laid or copied.
+    auto plain = [](const int16_t *mix) {
+        return std::all_of(mix, mix + 100, [](int16_t f) {
+            return f >= 0 && f < WORLD_FEATURE_COUNT && f != FEAT_GLYPH;
+        });
+    };
+    bool direct = !generating_level || !plain(floor_feature_mix) || !plain(fill_feature_mix);
+    for (int y = 0; y < h && !direct; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t f = cave[y][x].feature;
+            direct |= f == FEAT_GLYPH;
+            fill_grid[y][x] = f;
+        }
+    if (direct) {
+        fractal_fill_steps(
+            h, w, s, method, empty,
+            [&](int y, int x, int feat) { gen_set_feature(wpos, cave, y, x, feat); },
+            [&](int y, int x) { return (int)cave[y][x].feature; });
+        return;
+    }
+    int last_y = std::min(h - 1, MAX_HGT - 2), last_x = std::min(w - 1, MAX_WID - 2);
+    if (s == 1 && method != 9) {
+        // One lattice of every grid, nothing copied: each grid's roll in
+        // turn, the rows and columns past the inner part rolled and dropped.
+        shared_draws hundredths(100);
+        const int16_t *mix = empty ? floor_feature_mix : fill_feature_mix;
+        bool one = std::all_of(mix, mix + 100, [&](int16_t f) { return f == mix[0]; });
+        for (int y = 0; y < h; y++) {
+            uint8_t *row = fill_grid[y];
+            if (one)
+                std::memset(row, (uint8_t)mix[0], (size_t)w);
+            else
+                for (int x = 0; x < w; x++)
+                    row[x] = (uint8_t)mix[hundredths.next()];
+        }
+        for (int y = 1; y <= last_y; y++)
+            set_grid_row_features(cave, y, 1, last_x, &fill_grid[y][1]);
+        return;
+    }
+    // As gen_set_feature: only the grid array's inner part is laid.
+    fractal_fill_steps(
+        h, w, s, method, empty,
+        [](int y, int x, int feat) {
+            if (y >= 1 && y <= MAX_HGT - 2 && x >= 1 && x <= MAX_WID - 2)
+                fill_grid[y][x] = (uint8_t)feat;
+        },
+        [](int y, int x) { return (int)fill_grid[y][x]; });
+    for (int y = 1; y <= last_y; y++)
+        set_grid_row_features(cave, y, 1, last_x, &fill_grid[y][1]);
 }
 
 static void fill_level(const worldpos *wpos, level_cave cave, bool perm_maze, bool empty)

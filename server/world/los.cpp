@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 // Grids outside the level's array never let sight pass, so a line or path
 // that wanders off the map stops there instead of reading past it. The
@@ -306,6 +307,14 @@ bool line_of_sight_in_cave(level_cave cave, int y1, int x1, int y2, int x2)
     return los_in_cave(cave, y1, x1, y2, x2, &stop);
 }
 
+bool line_of_sight_stop(level_cave cave, int y1, int x1, int y2, int x2, int *stop)
+{
+    *stop = -1;
+    if (!cave)
+        return false;
+    return los_in_cave(cave, y1, x1, y2, x2, stop);
+}
+
 bool has_line_of_sight(const worldpos *wpos, int y1, int x1, int y2, int x2)
 {
     return line_of_sight_in_cave(find_level_cave(wpos), y1, x1, y2, x2);
@@ -383,27 +392,78 @@ bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2)
     return trace_path(wpos, y1, x1, y2, x2, true);
 }
 
-void scatter(const worldpos *wpos, int *y, int *x, int y0, int x0, int d, int no_sight_needed)
+// The try loop of scatter and scatter_with_lines: the lines are kept in
+// *lines when it is given.
+static void scatter_tries(scatter_lines *lines, const worldpos *wpos, int *y, int *x, int y0, int x0,
+                          int d, int no_sight_needed)
 {
     *y = y0;
     *x = x0;
     level_cave cave = find_level_cave(wpos);
     if (!cave)
         return;
-    for (int tries = 0; tries < 99999; tries++) {
-        int ny = y0 + rand_int(2 * d + 1) - d;
-        int nx = x0 + rand_int(2 * d + 1) - d;
-        if (ny < 1 || nx < 1 || ny > MAX_HGT - 2 || nx > MAX_WID - 2)
-            continue;
-        if (d > 1 && approx_distance(y0, x0, ny, nx) > d)
-            continue;
-        int stop;
-        if (no_sight_needed || los_in_cave(cave, y0, x0, ny, nx, &stop)) {
-            *y = ny;
-            *x = nx;
-            return;
+    if (d >= 1 && d <= MAX_WID) {
+        // The same draws as rand_int(2 * d + 1), their division made once.
+        repeated_draw offset((uint32_t)(2 * d + 1));
+        // Lines to a neighbour need no walk (see los_walk).
+        bool kept = lines && !no_sight_needed && d >= 2 && d <= SCATTER_LINES_REACH;
+        if (kept && (lines->cave != cave || lines->y0 != y0 || lines->x0 != x0)) {
+            lines->cave = cave;
+            lines->y0 = y0;
+            lines->x0 = x0;
+            std::memset(lines->answer, SCATTER_LINE_NOT_WALKED, sizeof lines->answer);
+        }
+        for (int tries = 0; tries < 99999; tries++) {
+            int ny = y0 + (int)offset.draw() - d;
+            int nx = x0 + (int)offset.draw() - d;
+            if (ny < 1 || nx < 1 || ny > MAX_HGT - 2 || nx > MAX_WID - 2)
+                continue;
+            if (d > 1 && approx_distance(y0, x0, ny, nx) > d)
+                continue;
+            bool sees = no_sight_needed != 0;
+            int stop;
+            if (!sees && kept) {
+                uint8_t &a = lines->answer[ny - y0 + SCATTER_LINES_REACH][nx - x0 + SCATTER_LINES_REACH];
+                if (a == SCATTER_LINE_NOT_WALKED)
+                    a = los_in_cave(cave, y0, x0, ny, nx, &stop) ? SCATTER_LINE_CLEAR : SCATTER_LINE_BLOCKED;
+                sees = a == SCATTER_LINE_CLEAR;
+            } else if (!sees) {
+                sees = los_in_cave(cave, y0, x0, ny, nx, &stop);
+            }
+            if (sees) {
+                *y = ny;
+                *x = nx;
+                return;
+            }
+        }
+    } else {
+        // As rand_int has it: no draw for one outcome or fewer, at most 2^28.
+        for (int tries = 0; tries < 99999; tries++) {
+            int ny = y0 + rand_int(2 * d + 1) - d;
+            int nx = x0 + rand_int(2 * d + 1) - d;
+            if (ny < 1 || nx < 1 || ny > MAX_HGT - 2 || nx > MAX_WID - 2)
+                continue;
+            if (d > 1 && approx_distance(y0, x0, ny, nx) > d)
+                continue;
+            int stop;
+            if (no_sight_needed || los_in_cave(cave, y0, x0, ny, nx, &stop)) {
+                *y = ny;
+                *x = nx;
+                return;
+            }
         }
     }
     server_log("!!! INFINITE LOOP IN scatter() !!! -- Please reboot server and do '/unsta %d %d -%d'\n",
                wpos->wx, wpos->wy, wpos->wz);
+}
+
+void scatter(const worldpos *wpos, int *y, int *x, int y0, int x0, int d, int no_sight_needed)
+{
+    scatter_tries(nullptr, wpos, y, x, y0, x0, d, no_sight_needed);
+}
+
+void scatter_with_lines(scatter_lines *lines, const worldpos *wpos, int *y, int *x, int y0, int x0, int d,
+                        int no_sight_needed)
+{
+    scatter_tries(lines, wpos, y, x, y0, x0, d, no_sight_needed);
 }

@@ -4,6 +4,7 @@
 #include "world/level_util.h"
 #include "world/los.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -193,6 +194,75 @@ TEST_F(Sight, EveryLineAnswersAsTheGridByGridRule)
     EXPECT_LT(clear, lines - lines / 10);
 }
 
+// Which grids a line examines is told from its ends: on an open level a
+// single rock blocks a line exactly where line_examines says, and the first
+// such grid from the line's start is the stop line_of_sight_stop names.
+// Ends anywhere on the level, mostly near each other; a line's every grid
+// within the rectangle of its ends and one grid around is tried.
+TEST_F(Sight, OneRockBlocksALineWhereItsEndsSay)
+{
+    worldpos w = {7, 7, 0};
+    level_cave c = make_level(w, FEAT_FLOOR);
+    rand_seed_table(4711);
+    int lines = 0, long_lines = 0, examined = 0;
+    for (int k = 0; lines < 600; k++) {
+        int y1, x1, y2, x2;
+        random_ends(k, 10, &y1, &x1, &y2, &x2);
+        if (!in_cave(y2, x2))
+            continue;
+        int top = std::max(std::min(y1, y2) - 1, 0), bottom = std::min(std::max(y1, y2) + 1, MAX_HGT - 1);
+        int left = std::max(std::min(x1, x2) - 1, 0), right = std::min(std::max(x1, x2) + 1, MAX_WID - 1);
+        if ((bottom - top + 1) * (right - left + 1) > 3000)
+            continue;
+        lines++;
+        long_lines += std::max(std::abs(y2 - y1), std::abs(x2 - x1)) > 40;
+        // The first grid the walk examines that stops sight, by the rule.
+        int first_stop = -1;
+        {
+            int plain_witness;
+            std::vector<int> blocking;
+            for (int y = top; y <= bottom; y++)
+                for (int x = left; x <= right; x++) {
+                    set_grid_feature(c, y, x, FEAT_GRANITE);
+                    bool blocked = !line_of_sight_in_cave(c, y1, x1, y2, x2);
+                    set_grid_feature(c, y, x, FEAT_FLOOR);
+                    ASSERT_EQ(line_examines(y1, x1, y2, x2, y, x), blocked)
+                        << "from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << "), rock at (" << y << ","
+                        << x << ")";
+                    if (blocked)
+                        blocking.push_back(y * MAX_WID + x);
+                }
+            examined += (int)blocking.size();
+            // Rock on every second of those grids: the stop is the first of
+            // them the grid-by-grid rule meets.
+            for (size_t b = 0; b < blocking.size(); b += 2)
+                set_grid_feature(c, blocking[b] / MAX_WID, blocking[b] % MAX_WID, FEAT_GRANITE);
+            bool knight = (std::abs(y2 - y1) == 1 && std::abs(x2 - x1) == 2) ||
+                          (std::abs(y2 - y1) == 2 && std::abs(x2 - x1) == 1);
+            bool clear = plain_line_of_sight(c, y1, x1, y2, x2, &plain_witness);
+            int stop;
+            EXPECT_EQ(line_of_sight_stop(c, y1, x1, y2, x2, &stop), clear);
+            if (!clear && !knight) {
+                // Walked from the start, the first rock met is the one
+                // nearest the start along the longer axis, and of the two
+                // grids a step may examine the nearer across.
+                bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+                auto along = [&](int g) { return x_major ? std::abs(g % MAX_WID - x1) : std::abs(g / MAX_WID - y1); };
+                auto across = [&](int g) { return x_major ? std::abs(g / MAX_WID - y1) : std::abs(g % MAX_WID - x1); };
+                for (size_t b = 0; b < blocking.size(); b += 2)
+                    if (first_stop < 0 || along(blocking[b]) < along(first_stop) ||
+                        (along(blocking[b]) == along(first_stop) && across(blocking[b]) < across(first_stop)))
+                        first_stop = blocking[b];
+            }
+            EXPECT_EQ(stop, first_stop) << "from (" << y1 << "," << x1 << ") to (" << y2 << "," << x2 << ")";
+            for (size_t b = 0; b < blocking.size(); b += 2)
+                set_grid_feature(c, blocking[b] / MAX_WID, blocking[b] % MAX_WID, FEAT_FLOOR);
+        }
+    }
+    EXPECT_GT(long_lines, 20);
+    EXPECT_GT(examined, 600 * 5);
+}
+
 TEST_F(Sight, StepsAlongALine)
 {
     struct {
@@ -333,6 +403,123 @@ TEST_F(Sight, ScatterStaysNearAndInSight)
     scatter(&absent, &y, &x, 12, 13, 5, 0);
     EXPECT_EQ(y, 12);
     EXPECT_EQ(x, 13);
+}
+
+// scatter as its rule reads: draw a grid within d until one on the level's
+// inner area, near enough and (unless no sight is needed) in sight comes up.
+void plain_scatter(level_cave c, int *y, int *x, int y0, int x0, int d, int no_sight_needed)
+{
+    *y = y0;
+    *x = x0;
+    for (int tries = 0; tries < 99999; tries++) {
+        int ny = y0 + rand_int(2 * d + 1) - d;
+        int nx = x0 + rand_int(2 * d + 1) - d;
+        if (ny < 1 || nx < 1 || ny > MAX_HGT - 2 || nx > MAX_WID - 2)
+            continue;
+        if (d > 1 && approx_distance(y0, x0, ny, nx) > d)
+            continue;
+        if (no_sight_needed || line_of_sight_in_cave(c, y0, x0, ny, nx)) {
+            *y = ny;
+            *x = nx;
+            return;
+        }
+    }
+}
+
+struct rand_state {
+    uint8_t quick;
+    uint32_t value;
+    uint32_t table[RAND_DEG];
+    uint16_t index;
+    bool operator==(const rand_state &o) const
+    {
+        return quick == o.quick && value == o.value && index == o.index &&
+               std::equal(table, table + RAND_DEG, o.table);
+    }
+};
+
+rand_state rand_now()
+{
+    rand_state s;
+    s.quick = Rand_quick;
+    s.value = Rand_value;
+    std::copy(Rand_table, Rand_table + RAND_DEG, s.table);
+    s.index = Rand_index;
+    return s;
+}
+
+void rand_back(const rand_state &s)
+{
+    Rand_quick = s.quick;
+    Rand_value = s.value;
+    std::copy(s.table, s.table + RAND_DEG, Rand_table);
+    Rand_index = s.index;
+}
+
+// A caller's run of scatters keeps its sight lines: on levels of every
+// density, with runs around a few centres (some at the level's edge), on two
+// levels in turn, and a new run wherever a grid changed or a level was made
+// anew in the same place, each scatter picks the grid the plain rule picks
+// with the same draws, as plain scatter does.
+TEST_F(Sight, ScatterAnswersAsThePlainRule)
+{
+    worldpos a = {8, 8, 0}, b = {9, 8, 0};
+    level_cave ca = make_level(a, FEAT_FLOOR);
+    level_cave cb = make_level(b, FEAT_FLOOR);
+    rand_seed_table(77);
+    int calls = 0, moved = 0;
+    for (int density : {5, 30, 60, 90}) {
+        fill_at_random(ca, density);
+        fill_at_random(cb, density);
+        scatter_lines lines;
+        for (int k = 0; k < 3000; k++) {
+            int y0 = k % 50 == 0 ? rand_int(3) : 10 + 17 * (k / 300 % 3);
+            int x0 = k % 70 == 0 ? MAX_WID - 1 - rand_int(3) : 20 + 31 * (k / 300 % 5);
+            int d = k % 9 == 0 ? rand_int(3) : rand_int(18);
+            if (d == 0) {
+                // Nothing but the centre itself can come up.
+                y0 = std::max(y0, 1);
+                x0 = std::min(x0, MAX_WID - 2);
+            }
+            int no_sight = k % 13 == 0;
+            bool other = k % 17 == 0;
+            if (k % 5 == 0) {
+                // A grid near the centre changes (through the setter, as the
+                // game's writers do): a new run begins.
+                int ty = y0 + rand_int(9) - 4, tx = x0 + rand_int(9) - 4;
+                if (ty >= 0 && ty < MAX_HGT && tx >= 0 && tx < MAX_WID)
+                    set_grid_feature(ca, ty, tx, rand_int(2) ? FEAT_FLOOR : FEAT_GRANITE);
+                lines = scatter_lines{};
+            }
+            if (k == 1500) {
+                // The level goes and another takes its place.
+                free_level_cave(&a);
+                alloc_level_cave(&a);
+                ca = find_level_cave(&a);
+                fill_at_random(ca, density);
+                lines = scatter_lines{};
+            }
+            level_cave c = other ? cb : ca;
+            rand_state before = rand_now();
+            int py, px;
+            plain_scatter(c, &py, &px, y0, x0, d, no_sight);
+            rand_state after = rand_now();
+            for (bool kept : {false, true}) {
+                rand_back(before);
+                int y, x;
+                if (kept)
+                    scatter_with_lines(&lines, other ? &b : &a, &y, &x, y0, x0, d, no_sight);
+                else
+                    scatter(other ? &b : &a, &y, &x, y0, x0, d, no_sight);
+                ASSERT_EQ(y, py) << "call " << k << " density " << density << " d " << d << " kept " << kept;
+                ASSERT_EQ(x, px) << "call " << k << " density " << density << " d " << d << " kept " << kept;
+                ASSERT_TRUE(rand_now() == after) << "call " << k << " kept " << kept;
+            }
+            calls++;
+            moved += py != y0 || px != x0;
+        }
+    }
+    EXPECT_GT(moved, calls / 2);
 }
 
 TEST_F(Sight, ScatterThatCannotSucceedSaysSo)

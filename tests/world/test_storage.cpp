@@ -301,6 +301,39 @@ TEST_F(Storage, AllocationIsZeroedAndKeepsALevelInMemory)
     EXPECT_EQ(find_level_cave(&nofloor), nullptr);
 }
 
+// A row laid at once gives its grids the features and sight bits that grid
+// by grid would, the grids beside the run untouched: runs inside one word of
+// the bitmap, across a word's end and to the row's last grid.
+TEST_F(Storage, ARowOfFeaturesIsLaidAsGridByGrid)
+{
+    worldpos a = {0, 0, 0}, b = {1, 0, 0};
+    alloc_level_cave(&a);
+    alloc_level_cave(&b);
+    level_cave ca = find_level_cave(&a), cb = find_level_cave(&b);
+    ASSERT_TRUE(ca && cb);
+    // Open and solid grids everywhere first, so the run must clear bits too.
+    set_all_grid_features(ca, FEAT_FLOOR);
+    set_all_grid_features(cb, FEAT_FLOOR);
+    const struct {
+        int y, x0, n;
+    } runs[] = {{1, 1, 196}, {2, 3, 5}, {3, 60, 10}, {4, 127, 71}, {5, 0, 198}, {6, 64, 64}};
+    uint8_t feats[MAX_WID];
+    for (const auto &r : runs) {
+        for (int i = 0; i < r.n; i++)
+            feats[i] = (uint8_t)((i * 7 + r.y) % 3 == 0 ? FEAT_FLOOR : FEAT_PERM_SOLID);
+        set_grid_row_features(ca, r.y, r.x0, r.n, feats);
+        for (int i = 0; i < r.n; i++)
+            set_grid_feature(cb, r.y, r.x0 + i, feats[i]);
+    }
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            ASSERT_EQ(ca[y][x].feature, cb[y][x].feature) << y << "," << x;
+            ASSERT_EQ(grid_lets_sight_pass(ca, y, x), grid_lets_sight_pass(cb, y, x)) << y << "," << x;
+        }
+    free_level_cave(&a);
+    free_level_cave(&b);
+}
+
 TEST_F(Storage, FreeingAFloorTakesItsThingsAndKeepsItsCounts)
 {
     worldpos w = {20, 21, 0}, f = {20, 21, -1}, other = {20, 21, -2};
