@@ -257,7 +257,10 @@ int choose_moves(monster_turn &t, int dirs[MONSTER_MOVES])
         t.mark_known1(RF1_RAND_25);
         return n;
     }
-    return choose_monster_moves(t.Ind, t.m_idx, dirs);
+    // The feature of its grid was judged at the turn's start, where it
+    // still stands.
+    bool forbidden = (t.m->terrain_alarm & ALARM_FEATURE) != 0;
+    return choose_monster_moves_in_turn(t.Ind, t.p, t.m_idx, t.m, r, t.cave, forbidden, dirs);
 }
 
 // The divisor of the chance that a monster without the wits to bash digs
@@ -513,7 +516,8 @@ step_result try_direction(monster_turn &t, int d)
     grid_cell_type *g = &t.cave[y][x];
     if (g->feature == FEAT_STORE_ENTRANCE)
         return step_result::next;
-    if (!(m->terrain_alarm & ALARM_EFFECT) && !monster_can_bear_effect(t.m_idx, m, r, g))
+    // Most grids hold no lasting effect: the test is asked only of those.
+    if (!(m->terrain_alarm & ALARM_EFFECT) && g->effect && !monster_can_bear_effect(t.m_idx, m, r, g))
         return step_result::next;
 
     step_result entry = enter_terrain(t, y, x);
@@ -685,12 +689,12 @@ void monster_take_turn(int Ind, int m_idx)
 
     m->terrain_alarm = 0;
     const grid_cell_type *own = level_grid(cave, m->my, m->mx);
-    if (!monster_can_bear_effect(m_idx, m, r, own))
+    if (own->effect && !monster_can_bear_effect(m_idx, m, r, own))
         m->terrain_alarm |= ALARM_EFFECT;
     if (!race_can_enter_feature(own->feature, r))
         m->terrain_alarm |= ALARM_FEATURE;
 
-    if (!t.unseen && monster_cast_spell(Ind, m_idx)) {
+    if (!t.unseen && monster_cast_spell_in_turn(Ind, p, m_idx, m, r, cave)) {
         level_player_copy_stale(&t.wpos);
         t.spend();
         return;

@@ -164,21 +164,70 @@ int sidestep_offset(int across, int along)
     return rand_int(100) >= 50 ? half : -half;
 }
 
-} // namespace
-
-bool monster_walks_straight_to(level_cave cave, const monster_type *m, int gy, int gx)
+// Whether a straight walk may pass the grid: on the level, open floor, no
+// monster there (a player does not stop it).
+bool open_to_walk(level_cave cave, int y, int x)
 {
-    int y = m->my, x = m->mx;
-    for (int step = 0; step < MAX_RANGE; step++) {
-        step_along_line(&y, &x, m->my, m->mx, gy, gx);
-        if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
-            return false;
-        if (!has_floor(cave, y, x) || cave[y][x].occupant > 0)
+    return y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID && has_floor(cave, y, x) && cave[y][x].occupant <= 0;
+}
+
+// The eight grids around a monster judged by open_to_walk, once for all the
+// walks that leave its grid: nearly every walk of a search stops at its first
+// grid. Index [dy + 1][dx + 1]; the centre, never a first step, is closed.
+struct walk_start {
+    bool open[3][3];
+};
+
+// Returns whether any of the eight is open.
+bool judge_walk_start(level_cave cave, int y1, int x1, walk_start *w)
+{
+    bool any = false;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+            bool open = (dy || dx) && open_to_walk(cave, y1 + dy, x1 + dx);
+            w->open[dy + 1][dx + 1] = open;
+            any |= open;
+        }
+    return any;
+}
+
+// The walk from (y1, x1) to (gy, gx); `start`, when given, judges its first
+// grid. The grids walked are those step_along_line gives: the t-th lies t
+// grids from the start along the longer axis and (t * minor + (major - 1) /
+// 2) / major along the other, kept as a quotient and remainder that grow
+// with each step rather than divided out at every grid.
+inline bool walk_reaches(level_cave cave, int y1, int x1, int gy, int gx, const walk_start *start)
+{
+    int ady = std::abs(gy - y1), adx = std::abs(gx - x1);
+    bool y_major = ady > adx;
+    int major = y_major ? ady : adx, minor = y_major ? adx : ady;
+    // A walk to its own grid goes nowhere: that grid decides.
+    if (!major)
+        return open_to_walk(cave, y1, x1);
+    int sy = gy < y1 ? -1 : 1, sx = gx < x1 ? -1 : 1;
+    int q = 0, r = (major - 1) / 2;
+    for (int dist = 1; dist <= MAX_RANGE; dist++) {
+        r += minor;
+        if (r >= major) {
+            r -= major;
+            q++;
+        }
+        int y = y_major ? y1 + sy * dist : y1 + sy * q;
+        int x = y_major ? x1 + sx * q : x1 + sx * dist;
+        bool open = dist == 1 && start ? start->open[y - y1 + 1][x - x1 + 1] : open_to_walk(cave, y, x);
+        if (!open)
             return false;
         if (y == gy && x == gx)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool monster_walks_straight_to(level_cave cave, const monster_type *m, int gy, int gx)
+{
+    return walk_reaches(cave, m->my, m->mx, gy, gx, nullptr);
 }
 
 int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
@@ -212,12 +261,13 @@ int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
     return MONSTER_MOVES;
 }
 
-// The flight test on records already looked up: the monster on its grid of
-// the level `cave`, governed by r.
+// The flight test on records already looked up: the monster on its grid,
+// governed by r; `own_grid_forbidden` says that r may not stand on that
+// grid's feature.
 static bool should_flee(const player_type *p, int m_idx, const monster_type *m, const monster_race_type *r,
-                        level_cave cave)
+                        bool own_grid_forbidden)
 {
-    if (!race_can_enter_feature(cave[m->my][m->mx].feature, r))
+    if (own_grid_forbidden)
         return true;
     if (m->target_distance > 25)
         return false;
@@ -248,7 +298,8 @@ bool monster_should_flee(int Ind, int m_idx)
     level_cave cave = find_level_cave(&m->wpos);
     if (!cave || m->my >= MAX_HGT || m->mx >= MAX_WID)
         return false;
-    return should_flee(p, m_idx, m, monster_race_of(m), cave);
+    const monster_race_type *r = monster_race_of(m);
+    return should_flee(p, m_idx, m, r, !race_can_enter_feature(cave[m->my][m->mx].feature, r));
 }
 
 int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
@@ -263,7 +314,14 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
     if (!cave || m->my >= MAX_HGT || m->mx >= MAX_WID)
         return 0;
     const monster_race_type *r = monster_race_of(m);
+    return choose_monster_moves_in_turn(Ind, p, m_idx, m, r, cave,
+                                        !race_can_enter_feature(cave[m->my][m->mx].feature, r), dirs);
+}
 
+int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monster_type *m,
+                                 const monster_race_type *r, level_cave cave, bool own_grid_forbidden,
+                                 int dirs[MONSTER_MOVES])
+{
     int ty = p->py, tx = p->px;          // the reference grid
     int y = m->my - ty, x = m->mx - tx;  // the pseudo-target's offset
     bool done = false;
@@ -309,7 +367,7 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
     }
 
     if (!to_step_5 && !to_step_6) {
-        if (should_flee(p, m_idx, m, r, cave)) {
+        if (should_flee(p, m_idx, m, r, own_grid_forbidden)) {
             auto hidden = [&](int row, int col) {
                 return has_floor(cave, row, col) && !path_is_clear_in_cave(cave, row, col, p->py, p->px);
             };
@@ -374,15 +432,22 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
             !(r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL)) && shaken_player_outside_rooms(cave, p) &&
             p->chp > p->mhp * 3 / 4) {
             int min = approx_distance(p->py, p->px, m->my, m->mx) * 3 / 4 + 2;
-            // The distance, read from no grid, is tested first.
+            // Every walk leaves by one of the eight grids around the monster:
+            // with none of them open no grid can be a hiding place, and the
+            // search, which draws nothing, is left out.
+            walk_start start;
+            bool any_open = judge_walk_start(cave, m->my, m->mx, &start);
+            // The distance, read from no grid, is tested first; the straight
+            // walk, which nearly always stops at its first grid, before the
+            // player's view of the grid.
             auto hiding_place = [&](int row, int col) {
                 return approx_distance(row, col, p->py, p->px) >= min && has_floor(cave, row, col) &&
-                       !player_sees_grid(Ind, row, col) && monster_walks_straight_to(cave, m, row, col);
+                       walk_reaches(cave, m->my, m->mx, row, col, &start) && !player_sees_grid(Ind, row, col);
             };
             auto nearer = [&](int row, int col, int krow, int kcol) {
                 return approx_distance(row, col, p->py, p->px) < approx_distance(krow, kcol, p->py, p->px);
             };
-            if (ring_search(m->my, m->mx, 1, 1, hiding_place, nearer, false, &gy, &gx)) {
+            if (any_open && ring_search(m->my, m->mx, 1, 1, hiding_place, nearer, false, &gy, &gx)) {
                 toward(gy, gx);
                 done = true;
                 to_step_6 = true;

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 struct monster_type;
+struct monster_race_type;
+struct player_type;
 
 // The keypad directions in the order 2, 8, 6, 4, 3, 1, 9, 7, 5: the four
 // straight steps, the four diagonal ones, and holding still. Their offsets
@@ -26,6 +28,13 @@ int monster_move_order(int y, int x, int dirs[MONSTER_MOVES]);
 // to five directions and returns how many (0: the monster stays where it
 // is). 0 for an impossible index or a level not in memory.
 int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES]);
+// The same for a monster turn that has looked its records up already: p is
+// player Ind, on the level `cave` of monster m (slot m_idx, on a grid of the
+// level), governed by r as monster_race_of gives it; `own_grid_forbidden`
+// says whether r may not stand on the feature of the monster's grid.
+int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monster_type *m,
+                                 const monster_race_type *r, level_cave cave, bool own_grid_forbidden,
+                                 int dirs[MONSTER_MOVES]);
 
 // Whether the monster would rather run from the player than face him: false
 // for an impossible index or a level not in memory.

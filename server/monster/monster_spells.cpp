@@ -979,7 +979,12 @@ bool monster_cast_spell(int Ind, int m_idx)
     const monster_race_type *r = monster_race_of(m);
     if (!r)
         return false;
+    return monster_cast_spell_in_turn(Ind, p, m_idx, m, r, cave);
+}
 
+bool monster_cast_spell_in_turn(int Ind, player_type *p, int m_idx, monster_type *m, const monster_race_type *r,
+                                level_cave cave)
+{
     if ((m->owner && m->owner == p->id) || m->confusion)
         return false;
     if (rand_int(100) >= (r->freq_innate + r->freq_spell) / 2)

@@ -4,6 +4,12 @@
 // worn item.
 #pragma once
 
+#include "world/worldpos.h"
+
+struct player_type;
+struct monster_type;
+struct monster_race_type;
+
 // Spell numbers. Bit b of the race's fourth flag word is spell 96 + b, of the
 // fifth 128 + b and of the sixth 160 + b; the names are those of the race
 // data file.
@@ -31,6 +37,11 @@ constexpr int MONSTER_SPELL_LAST = MS_S_UNIQUE;
 // or disrupted); false when it cast nothing and the turn goes on, also for
 // an impossible player or monster.
 bool monster_cast_spell(int Ind, int m_idx);
+// The same for a monster turn that has looked its records up already: p is
+// player Ind and stands on the level `cave` of monster m (slot m_idx, on a
+// grid of the level), governed by r as monster_race_of gives it.
+bool monster_cast_spell_in_turn(int Ind, player_type *p, int m_idx, monster_type *m, const monster_race_type *r,
+                                level_cave cave);
 
 // Whether an anti-magic field of a player near the monster disrupts the
 // spell it casts at the player; the holder of the field and his onlookers are

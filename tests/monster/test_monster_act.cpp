@@ -1,6 +1,7 @@
 #include "monster_fixture.h"
 
 #include <memory>
+#include <random>
 
 #include "cmd/move.h"
 #include "core/rand.h"
@@ -17,6 +18,7 @@
 #include "world/area_effect.h"
 #include "world/feature.h"
 #include "world/level_util.h"
+#include "world/los.h"
 #include "world/towns.h"
 #include "world/view.h"
 
@@ -723,6 +725,53 @@ TEST_F(MonsterMove, LineOfFireSidestep)
     open_field();
     int d = first_move();
     EXPECT_TRUE(d == 9 || d == 3) << d;
+}
+
+TEST_F(MonsterMove, StraightWalksTakeTheGridsOfStepAlongLine)
+{
+    // The walk as one step_along_line after another gives it.
+    auto plain = [](level_cave cave, const monster_type *m, int gy, int gx) {
+        int y = m->my, x = m->mx;
+        for (int step = 0; step < MAX_RANGE; step++) {
+            step_along_line(&y, &x, m->my, m->mx, gy, gx);
+            if (y < 0 || y >= MAX_HGT || x < 0 || x >= MAX_WID)
+                return false;
+            if (!(world_feature_flags[cave[y][x].feature] & FF_FLOOR) || cave[y][x].occupant > 0)
+                return false;
+            if (y == gy && x == gx)
+                return true;
+        }
+        return false;
+    };
+    scene(0, 0, 5, FLOOR_FEATURE);
+    open_field();
+    level_cave cave = find_level_cave(&here);
+    grid(here, MY, MX).occupant = 0;
+    // Walls and monsters scattered thinly enough that many walks arrive; a
+    // player on the way does not stop one.
+    std::mt19937 rng(31);
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++) {
+            unsigned roll = rng() % 40;
+            set_grid_feature(cave, y, x, roll == 0 ? FEAT_GRANITE : FLOOR_FEATURE);
+            grid(here, y, x).occupant = (int16_t)(roll == 1 ? 7 : roll == 2 ? -1 : 0);
+        }
+    int arrived = 0, stopped = 0;
+    for (int k = 0; k < 20000; k++) {
+        // From anywhere, the border included, to grids up to 22 away, some
+        // beyond the walk's reach or off the level, and to its own grid.
+        mon().my = (uint8_t)(rng() % MAX_HGT);
+        mon().mx = (uint8_t)(rng() % MAX_WID);
+        int gy = mon().my + (int)(rng() % 45) - 22, gx = mon().mx + (int)(rng() % 45) - 22;
+        if (k % 100 == 0)
+            gy = mon().my, gx = mon().mx;
+        bool want = plain(cave, &mon(), gy, gx);
+        ASSERT_EQ(monster_walks_straight_to(cave, &mon(), gy, gx), want)
+            << "from " << (int)mon().my << "," << (int)mon().mx << " to " << gy << "," << gx;
+        (want ? arrived : stopped)++;
+    }
+    EXPECT_GT(arrived, 2000);
+    EXPECT_GT(stopped, 2000);
 }
 
 TEST_F(MonsterMove, UnbearableEffectSendsItToTheNearestBearableGrid)
