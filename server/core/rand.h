@@ -51,6 +51,20 @@ struct rand_table_run {
         Rand_table[index] = last;
         return last;
     }
+    // rand_int(n) through the run: the same steps and value.
+    int32_t below(int32_t n)
+    {
+        if (n <= 1)
+            return 0;
+        if (n > 268435456)
+            n = 268435456;
+        uint32_t m = 268435456u / (uint32_t)n;
+        uint32_t r;
+        do {
+            r = (step() >> 4) / m;
+        } while (r >= (uint32_t)n);
+        return (int32_t)r;
+    }
 };
 
 // 0 to n - 1, each equally likely; 0 for n of 1 or less. The top 28 bits of
@@ -103,6 +117,15 @@ struct repeated_draw {
         } while (r >= n);
         return r;
     }
+    // The same draw through a table run.
+    uint32_t draw(rand_table_run &run) const
+    {
+        uint32_t r;
+        do {
+            r = whole ? run.step() >> 4 : part.quotient(run.step() >> 4);
+        } while (r >= n);
+        return r;
+    }
 };
 
 // Values 0 to n - 1 (n of 2 or more), each as likely as a rand_int(n) of its
@@ -122,6 +145,19 @@ struct shared_draws {
             digits = full.draw();
             left = per_draw;
         }
+        return take_digit();
+    }
+    // The same value through a table run.
+    uint32_t next(rand_table_run &run)
+    {
+        if (!left) {
+            digits = full.draw(run);
+            left = per_draw;
+        }
+        return take_digit();
+    }
+    uint32_t take_digit()
+    {
         left--;
         uint32_t q = base.quotient(digits);
         uint32_t digit = digits - q * base.d;

@@ -273,6 +273,47 @@ static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
 // Tries at choosing an ego before a new monster goes without one.
 constexpr int EGO_TRIES = 138;
 
+// The draws of the ego tries: straight from the generator, or through a run
+// of its table.
+struct ego_draws_plain {
+    shared_draws &choices;
+    uint32_t ego() { return choices.next(); }
+    int32_t below(int32_t n) { return rand_int(n); }
+};
+struct ego_draws_run {
+    shared_draws &choices;
+    rand_table_run &run;
+    uint32_t ego() { return choices.next(run); }
+    int32_t below(int32_t n) { return run.below(n); }
+};
+
+// The ego of the first try that passes, or 0 after the tries.
+template <class Draws>
+static int try_monster_egos(const monster_race_type *r, int dlev, const ego_fit_type *kept, Draws &d)
+{
+    for (int tries = 0; tries < EGO_TRIES; tries++) {
+        int e_idx = 1 + (int)d.ego();
+        const monster_ego_type *e = &re_info[e_idx];
+        if (kept ? !(kept->fits[e_idx / 64] >> (e_idx % 64) & 1) : !e->name || !ego_fits_race(e, r))
+            continue;
+        int64_t level = apply_modifier(r->level, e->level_mod);
+        if (level < 0)
+            level = 0;
+        int h = dlev / 2;
+        int64_t w = level - (h + d.below(h));
+        if (w < 1)
+            w = 1;
+        if (d.below((int32_t)clamp64(w, 1, INT32_MAX)) != 0)
+            continue;
+        if (w > 1 && (e->add_flags[0] & RF1_FORCE_DEPTH))
+            continue;
+        if (d.below(e->rarity) != 0)
+            continue;
+        return e_idx;
+    }
+    return 0;
+}
+
 int roll_monster_ego(int r_idx, int dlev)
 {
     if (!r_info || !re_info || r_idx <= 0 || r_idx >= MAX_R_IDX)
@@ -285,29 +326,16 @@ int roll_monster_ego(int r_idx, int dlev)
     if (kept && !kept->fits[0] && !kept->fits[1])
         return 0;
     // The tries' egos share draws (four to one), each as likely as a draw
-    // of its own.
+    // of its own. In the table mode the tries' many small draws go through
+    // one run of the generator: the same steps in the same order.
     shared_draws choices(MAX_RE_IDX - 1);
-    for (int tries = 0; tries < EGO_TRIES; tries++) {
-        int e_idx = 1 + (int)choices.next();
-        const monster_ego_type *e = &re_info[e_idx];
-        if (kept ? !(kept->fits[e_idx / 64] >> (e_idx % 64) & 1) : !e->name || !ego_fits_race(e, r))
-            continue;
-        int64_t level = apply_modifier(r->level, e->level_mod);
-        if (level < 0)
-            level = 0;
-        int h = dlev / 2;
-        int64_t w = level - (h + rand_int(h));
-        if (w < 1)
-            w = 1;
-        if (rand_int((int32_t)clamp64(w, 1, INT32_MAX)) != 0)
-            continue;
-        if (w > 1 && (e->add_flags[0] & RF1_FORCE_DEPTH))
-            continue;
-        if (rand_int(e->rarity) != 0)
-            continue;
-        return e_idx;
+    if (Rand_quick) {
+        ego_draws_plain d{choices};
+        return try_monster_egos(r, dlev, kept, d);
     }
-    return 0;
+    rand_table_run run;
+    ego_draws_run d{choices, run};
+    return try_monster_egos(r, dlev, kept, d);
 }
 
 int find_race_by_name(const char *name)
