@@ -73,6 +73,20 @@ struct monster_turn {
     bool did_something = false;
     bool view_changed = false;  // a door opened or a wall fell in the player's view
     uint32_t used2 = 0;         // race flags of the second word used
+    // The last feature whose entry the race was asked about, and the answer:
+    // a turn asks it of its own grid and of every grid it tries, nearly all
+    // of them the same floor.
+    int asked_feat = -1;
+    bool asked_ok = false;
+
+    bool can_enter(int feat)
+    {
+        if (feat != asked_feat) {
+            asked_ok = race_can_enter_feature(feat, r);
+            asked_feat = feat;
+        }
+        return asked_ok;
+    }
 
     // Whether the monster still holds its slot at (y, x) of its level: a
     // trap, a swap, a kill or a blow may have erased or moved it.
@@ -571,8 +585,8 @@ step_result try_direction(monster_turn &t, int d)
         return step_result::ends;
     }
 
-    if (!race_can_enter_feature(g->feature, r)) {
-        if (race_can_enter_feature(own_feat, r) || rand_int(100) >= 20)
+    if (!t.can_enter(g->feature)) {
+        if (t.can_enter(own_feat) || rand_int(100) >= 20)
             return step_result::next;
     }
 
@@ -603,7 +617,7 @@ step_result try_direction(monster_turn &t, int d)
         }
     }
 
-    if (try_intercept_monster(t.m_idx, 85, "run")) {
+    if (try_intercept_monster_in_turn(t.m_idx, m, 85, "run")) {
         t.did_something = true;
         t.spend();
         return step_result::ends;
@@ -679,8 +693,10 @@ void monster_take_turn(int Ind, int m_idx)
             return;
         }
     }
-    recover(t, &m->confusion, "is no longer confused.");
-    recover(t, &m->fear, "recovers the courage.");
+    if (m->confusion)
+        recover(t, &m->confusion, "is no longer confused.");
+    if (m->fear)
+        recover(t, &m->fear, "recovers the courage.");
 
     if (breeds(t)) {
         t.spend();
@@ -691,7 +707,7 @@ void monster_take_turn(int Ind, int m_idx)
     const grid_cell_type *own = level_grid(cave, m->my, m->mx);
     if (own->effect && !monster_can_bear_effect(m_idx, m, r, own))
         m->terrain_alarm |= ALARM_EFFECT;
-    if (!race_can_enter_feature(own->feature, r))
+    if (!t.can_enter(own->feature))
         m->terrain_alarm |= ALARM_FEATURE;
 
     if (!t.unseen && monster_cast_spell_in_turn(Ind, p, m_idx, m, r, cave)) {

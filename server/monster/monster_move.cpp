@@ -19,6 +19,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 const int8_t dir_cycle[9] = {2, 8, 6, 4, 3, 1, 9, 7, 5};
 
@@ -234,7 +235,9 @@ int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
 {
     int ay = std::abs(y), ax = std::abs(x);
     int index = (y < 0 ? 8 : 0) + (x > 0 ? 4 : 0) + (2 * ax < ay ? 2 : (2 * ay < ax ? 1 : 0));
-    static const int8_t order[][MONSTER_MOVES] = {
+    // Held as ints, the type of the list they are copied to, so that a row
+    // is copied whole.
+    static const int order[][MONSTER_MOVES] = {
         {9, 8, 6, 7, 3}, {9, 6, 8, 3, 7},   // 0
         {6, 3, 9, 2, 8}, {6, 9, 3, 8, 2},   // 1, 9
         {8, 9, 7, 6, 4}, {8, 7, 9, 4, 6},   // 2, 6
@@ -256,8 +259,7 @@ int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
     case 12: row = ay > ax ? 14 : 15; break;
     default: return 0;   // 3, 7, 11 and 15 cannot be made
     }
-    for (int k = 0; k < MONSTER_MOVES; k++)
-        dirs[k] = order[row][k];
+    std::memcpy(dirs, order[row], sizeof order[row]);
     return MONSTER_MOVES;
 }
 

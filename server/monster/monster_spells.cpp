@@ -982,14 +982,14 @@ bool monster_cast_spell(int Ind, int m_idx)
     return monster_cast_spell_in_turn(Ind, p, m_idx, m, r, cave);
 }
 
-bool monster_cast_spell_in_turn(int Ind, player_type *p, int m_idx, monster_type *m, const monster_race_type *r,
-                                level_cave cave)
-{
-    if ((m->owner && m->owner == p->id) || m->confusion)
-        return false;
-    if (rand_int(100) >= (r->freq_innate + r->freq_spell) / 2)
-        return false;
+namespace {
 
+// The spell try once the monster has chosen to cast, on the records
+// monster_cast_spell_in_turn was given. Kept out of line: most turns end
+// their try at the roll, and need not pay for this one's frame.
+[[gnu::noinline]] bool cast_after_roll(int Ind, player_type *p, int m_idx, monster_type *m,
+                                     const monster_race_type *r, level_cave cave)
+{
     cast c;
     c.Ind = Ind;
     c.p = p;
@@ -1090,6 +1090,18 @@ bool monster_cast_spell_in_turn(int Ind, player_type *p, int m_idx, monster_type
     }
     note_in_lore(c, spell);
     return true;
+}
+
+} // namespace
+
+bool monster_cast_spell_in_turn(int Ind, player_type *p, int m_idx, monster_type *m, const monster_race_type *r,
+                                level_cave cave)
+{
+    if ((m->owner && m->owner == p->id) || m->confusion)
+        return false;
+    if (rand_int(100) >= (r->freq_innate + r->freq_spell) / 2)
+        return false;
+    return cast_after_roll(Ind, p, m_idx, m, r, cave);
 }
 
 bool antimagic_stops_monster(int Ind, int m_idx)

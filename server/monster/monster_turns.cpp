@@ -179,12 +179,13 @@ int16_t column_unhunted[MAX_PLAYERS + LANES16];   // 0 for the hunted, INT16_MAX
 int16_t column_entry_of[MEMO_PLAYERS];  // a hunted index's entry in its level's columns
 
 struct hunt_columns {
+    // What every choice reads first, together.
     uint64_t taken = 0;       // the copy they were made from; 0 for none
     int start;                // where the level's entries begin in the column arrays
-    uint64_t hunted[MASK_WORDS];
     int hunted_count;
     bool all_masked;          // every hunted player's index is in the mask
     uint64_t last_placed;     // the latest `placed` among the hunted
+    uint64_t hunted[MASK_WORDS];
     // The hunted who have moved since a memo was brought up to date (their
     // `placed` later than its `made`), for the last few `made` asked about:
     // the memos of one pass share a few such times.
@@ -218,19 +219,24 @@ struct hunt_columns {
 // lists' stamp holds, and the level's copy of its players with the choice's
 // columns made from it while that copy holds. The table is direct-mapped; a
 // level that shares an entry with another only looks itself up again.
-struct pass_level {
-    worldpos wpos = {};
+// What every visit reads lies in the entry's first cache line, what a
+// choice reads next in the second: the turns between two visits to a level
+// push its entry out of the nearest cache.
+struct alignas(64) pass_level {
+    uint64_t key = 0;       // worldpos_key(wpos)
     uint32_t pass = 0;      // pass_serial when the entry was filled, 0 for none
     int cost = 0;
     uint64_t stamp = 0;     // level_lists_stamp() when count was read, 0 for none
     int count = 0;
-    hunt_columns hunt;      // for the copy of hunt.taken
     // The level's copy of its players while copy_epoch and copy_stamp hold
     // (see level_player_copies_epoch); copy_epoch 0 for none.
-    const level_player_copy *copy = nullptr;
     int copy_count = 0;
+    const level_player_copy *copy = nullptr;
     uint64_t copy_taken = 0, copy_epoch = 0, copy_stamp = 0;
+    hunt_columns hunt;      // for the copy of hunt.taken
+    worldpos wpos = {};
 };
+static_assert(offsetof(pass_level, hunt) == 64, "a visit's fields fill the first cache line");
 
 constexpr int PASS_LEVELS = 512;   // a power of two
 pass_level pass_levels[PASS_LEVELS];
@@ -266,13 +272,17 @@ inline const race_in_pass *race_of_pass(const monster_type *m)
 }
 
 // The levels of one dungeon differ in depth only, and the sectors of the
-// surface in their place on the map: odd factors keep both kinds apart.
+// surface in their place on the map: the key's product with an odd constant
+// of mixed bits, taken from its top, keeps both kinds apart.
+constexpr int PASS_LEVEL_BITS = 9;
+static_assert(PASS_LEVELS == 1 << PASS_LEVEL_BITS, "the table's index is the product's top bits");
 inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *wpos)
 {
-    uint32_t h = (uint32_t)wpos->wx * 31u + (uint32_t)wpos->wy * 1021u + (uint32_t)wpos->wz * 97u;
-    pass_level &e = pass_levels[h & (PASS_LEVELS - 1)];
-    if (e.pass != pass_serial || !(e.wpos == *wpos)) {
+    uint64_t key = worldpos_key(*wpos);
+    pass_level &e = pass_levels[(key * 0x9e3779b97f4a7c15ull) >> (64 - PASS_LEVEL_BITS)];
+    if (e.pass != pass_serial || e.key != key) {
         e.wpos = *wpos;
+        e.key = key;
         e.pass = pass_serial;
         e.cost = level_action_cost(wpos);
         e.stamp = 0;
@@ -554,6 +564,15 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     int seen = -1;
     if (!in_mask(known, on_level[first].Ind) && in_sight(first)) {
         seen = first;
+    } else if (!memo) {
+        // Without a memo nothing is known: the few entries of a level
+        // served by none are looked at in turn.
+        for (int k = 0; k < n; k++) {
+            if (order_of(k) == NOT_HUNTED || k == first || (seen >= 0 && order_of(k) > order_of(seen)))
+                continue;
+            if (in_sight(k))
+                seen = k;
+        }
     } else if (h && h->all_masked) {
         for (int w = 0; w < MASK_WORDS; w++)
             for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {

@@ -138,6 +138,11 @@ bool try_intercept_monster(int m_idx, int chance, const char *verb)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx || !find_level_cave(&m->wpos))
         return false;
+    return try_intercept_monster_in_turn(m_idx, m, chance, verb);
+}
+
+bool try_intercept_monster_in_turn(int m_idx, monster_type *m, int chance, const char *verb)
+{
     // The race is looked up only for a player who can try: most steps have
     // nobody next to the monster.
     const monster_race_type *r = nullptr;
@@ -145,7 +150,8 @@ bool try_intercept_monster(int m_idx, int chance, const char *verb)
     const level_player_copy *on_level = level_player_copies(&m->wpos, &n);
     for (int k = 0; k < n; k++) {
         const level_player_copy *c = &on_level[k];
-        if (!c->connected || approx_distance(c->py, c->px, m->my, m->mx) >= 2)
+        // Within a distance of 2 is on the monster's grid or next to it.
+        if (!c->connected || (unsigned)(c->py - m->my + 1) > 2u || (unsigned)(c->px - m->mx + 1) > 2u)
             continue;
         int i = c->Ind;
         player_type *p = player_at_index(i);

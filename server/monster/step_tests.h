@@ -25,3 +25,6 @@ bool monster_may_take_object(const monster_race_type *r, const object_type *o);
 // attempt to <verb>!" and so are those who see him. False for an impossible
 // monster or a level not in memory.
 bool try_intercept_monster(int m_idx, int chance, const char *verb);
+// The same for a monster turn that has looked the monster up already: m is
+// the live monster of slot m_idx, on a level in memory.
+bool try_intercept_monster_in_turn(int m_idx, monster_type *m, int chance, const char *verb);

@@ -422,6 +422,30 @@ TEST_F(MonsterAct, InterceptionSpendsTheTurnWithoutMoving)
     EXPECT_LT(stopped, 190);
 }
 
+TEST_F(MonsterAct, OnlyAPlayerBesideTheMonsterIntercepts)
+{
+    struct {
+        int dy, dx;
+        bool beside;
+    } cases[] = {{1, 1, true}, {-1, 1, true}, {0, -1, true}, {-1, 0, true}, {0, 0, true},
+                 {2, 0, false}, {0, -2, false}, {2, 1, false}, {-1, 2, false}, {2, -2, false}};
+    for (const auto &c : cases) {
+        scene(0, 0, 0, FLOOR_FEATURE);
+        player_type *q = add_player(here, MY + c.dy, MX + c.dx);
+        q->s_info[SKILL_INTERCEPT].value = 50000;
+        rand_quick_guard g(3);
+        int stopped = 0;
+        for (int t = 0; t < 40; t++) {
+            q->mon_vis[m_idx] = 1;
+            stopped += try_intercept_monster(m_idx, 100, "run");
+        }
+        if (c.beside)
+            EXPECT_GT(stopped, 20) << c.dy << "," << c.dx;
+        else
+            EXPECT_EQ(stopped, 0) << c.dy << "," << c.dx;
+    }
+}
+
 TEST_F(MonsterAct, TheTurnsOpening)
 {
     // Sleep: the noise is heard (noise 0 only hears a notice roll of 0, so
