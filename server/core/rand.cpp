@@ -122,6 +122,44 @@ struct dice_digits {
     }
 };
 
+// The full draws of a damroll through a table run: a step's top 28 bits x
+// are taken when below limit, and quotient(x) gives the draw, whose digits
+// digit_sum adds.
+template <class Quotient, class DigitSum>
+static int32_t full_dice_draws(rand_table_run &run, int32_t full, uint32_t limit, Quotient quotient,
+                               DigitSum digit_sum)
+{
+    int32_t sum = 0;
+    for (int32_t f = 0; f < full; f++) {
+        uint32_t x;
+        do
+            x = run.step() >> 4;
+        while (x >= limit);
+        sum += digit_sum(quotient(x));
+    }
+    return sum;
+}
+
+template <class Quotient>
+static int32_t full_dice_draws(rand_table_run &run, int32_t full, uint32_t limit, Quotient quotient,
+                               int per_draw, const dice_digits &digits)
+{
+    const digit_sum_table *t = digits.table;
+    if (t && per_draw > t->digits && per_draw <= 2 * t->digits) {
+        // Two look-ups a draw: the low digits and the rest, which lie below
+        // the table's span.
+        const uint8_t *sums = t->sum;
+        const uint32_t span = t->span;
+        const fast_divisor by_span(span);
+        return full_dice_draws(run, full, limit, quotient, [=](uint32_t v) {
+            uint32_t q = by_span.quotient(v);
+            return (int32_t)sums[v - q * span] + (int32_t)sums[q];
+        }) + full * per_draw;
+    }
+    return full_dice_draws(run, full, limit, quotient,
+                           [&](uint32_t v) { return digits.sum(v, per_draw); });
+}
+
 // damroll's many draws of the full span in the table mode: the same steps
 // and values as rand_int(span) would take, the generator held in registers.
 // A step's top 28 bits x give x / m with m = 2^28 / span, which is below
@@ -140,22 +178,12 @@ static int32_t damroll_table_run(int32_t num, int32_t sides, int per_draw, uint3
         if ((m & (m - 1)) == 0) {
             // A part of a power of two: the quotient is a shift.
             const int shift = __builtin_ctz(m);
-            for (int32_t f = 0; f < full; f++) {
-                uint32_t x;
-                do
-                    x = run.step() >> 4;
-                while (x >= limit);
-                sum += digits.sum(x >> shift, per_draw);
-            }
+            sum = full_dice_draws(run, full, limit, [=](uint32_t x) { return x >> shift; }, per_draw,
+                                  digits);
         } else {
             const fast_divisor part(m);
-            for (int32_t f = 0; f < full; f++) {
-                uint32_t x;
-                do
-                    x = run.step() >> 4;
-                while (x >= limit);
-                sum += digits.sum(part.quotient(x), per_draw);
-            }
+            sum = full_dice_draws(run, full, limit, [&](uint32_t x) { return part.quotient(x); },
+                                  per_draw, digits);
         }
     }
     if (rest) {
