@@ -674,9 +674,105 @@ void own_grid(int Ind, player_type *p, uint8_t *ap, char *cp)
 
 } // namespace
 
+namespace {
+
+// A grid's look as the viewers of one pass of redraws share it. On a grid
+// where working out the look draws no random number and reads nothing of
+// the viewer but a few facts (a floor with nothing hung on it, no lasting
+// effect, no object, not shimmering, no staircase; nobody on it, an unseen
+// player, or a monster whose symbol draws nothing), the look of a viewer
+// who neither hallucinates nor is a dungeon master, and uses the game's own
+// monster symbols, follows from: his mark of the grid, his mark of the
+// monster there, his blindness, his three light options and his symbols for
+// the floor and for an unknown grid. Viewers with the same facts are given
+// the look worked out for the first of them, for as long as the pass
+// changes nothing on the grid.
+constexpr int SHARED_LOOKS = 8;
+
+struct shared_look_type {
+    bool usable = false;
+    int count = 0;
+    uint64_t key[SHARED_LOOKS];
+    uint8_t a[SHARED_LOOKS];
+    char c[SHARED_LOOKS];
+};
+
+// Whether the viewers may share the look of the grid (y, x), which lies on
+// the level.
+bool look_can_be_shared(level_cave cave, int y, int x)
+{
+    const grid_cell_type *c = &cave[y][x];
+    int f = c->feature;
+    if (c->specials || c->effect || c->first_object || !feature_lets_sight_pass(f) ||
+        feature_has_flag(f, FF_ATTR_MULTI) || f == 6 || f == 7 || f == 179 || f == 180)
+        return false;
+    int who = c->occupant;
+    if (who <= 0)
+        return true;
+    if (who >= MAX_M_IDX)
+        return false;
+    const monster_type *m = &monster_list[who];
+    if (!m->r_idx)
+        return true;
+    // A unique's and an ego's symbol flicker, a multi-hued one's colour is
+    // drawn; a golem's own record may be anything.
+    if (m->ego || m->own_race)
+        return false;
+    return !(monster_race_of(m)->flags1 & (RF1_UNIQUE | RF1_ATTR_MULTI));
+}
+
+// The facts of viewer p that his look of a grid whose look can be shared
+// follows from, never 0; 0 when his look is his own.
+uint64_t shared_look_key(const player_type *p, const grid_cell_type *c, int y, int x)
+{
+    if (p->image || p->admin_dm)
+        return 0;
+    int who = c->occupant;
+    uint64_t sees_monster = 0;
+    if (who > 0) {
+        if (p->custom_monster_visuals)
+            return 0;
+        sees_monster = p->mon_vis[who] != 0;
+    } else if (who < 0 && -who < MAX_PLAYERS && p->play_vis[-who]) {
+        return 0;
+    }
+    int f = c->feature;
+    return 1ull << 63 | (uint64_t)p->cave_flag[y][x] | (uint64_t)(p->blind != 0) << 8 |
+           (uint64_t)(p->view_special_lite != 0) << 9 | (uint64_t)(p->view_yellow_lite != 0) << 10 |
+           (uint64_t)(p->view_bright_lite != 0) << 11 | sees_monster << 12 |
+           (uint64_t)p->f_attr[0] << 16 | (uint64_t)(uint8_t)p->f_char[0] << 24 |
+           (uint64_t)p->f_attr[f] << 32 | (uint64_t)(uint8_t)p->f_char[f] << 40;
+}
+
+} // namespace
+
+// grid_look, or the look another viewer of the pass with the same facts was
+// given (share null: none kept).
+static void shared_grid_look(int Ind, player_type *p, level_cave cave, int y, int x,
+                             shared_look_type *share, uint8_t *ap, char *cp)
+{
+    uint64_t key = share && share->usable ? shared_look_key(p, &cave[y][x], y, x) : 0;
+    if (key) {
+        for (int k = 0; k < share->count; k++)
+            if (share->key[k] == key) {
+                *ap = share->a[k];
+                *cp = share->c[k];
+                return;
+            }
+    }
+    grid_look(Ind, p, cave, y, x, ap, cp);
+    if (key && share->count < SHARED_LOOKS) {
+        share->key[share->count] = key;
+        share->a[share->count] = *ap;
+        share->c[share->count] = *cp;
+        share->count++;
+    }
+}
+
 // redraw_grid of a grid in the viewer's panel, cave his level's grids (null
-// when not in memory).
-static void redraw_panel_grid(int Ind, player_type *p, level_cave cave, int y, int x)
+// when not in memory); share as for shared_grid_look.
+static void redraw_panel_grid(int Ind, player_type *p, level_cave cave, int y, int x,
+                              shared_look_type *share = nullptr)
 {
     int slot = cache_index(p, y, x);
     if (slot < 0)
@@ -687,7 +783,7 @@ static void redraw_panel_grid(int Ind, player_type *p, level_cave cave, int y, i
     if (own)
         own_grid(Ind, p, &a, &c);
     else if (cave && in_cave(y, x))
-        grid_look(Ind, p, cave, y, x, &a, &c);
+        shared_grid_look(Ind, p, cave, y, x, share, &a, &c);
     screen_cell_type *cell = &p->screen_cache[slot];
     bool same = cell->a == a && cell->c == c;
     if (same && (!own || p->afk))
@@ -729,6 +825,24 @@ void prefetch_grid_view(const player_type *p, int y, int x)
         __builtin_prefetch(&p->cave_flag[y][x]);
 }
 
+// The lines of the viewer's record that a redraw of the grid (y, x), which
+// lies on the map, reads when it is on his screen: his mark of the grid, his
+// screen's cell of it, and his mark of its occupant `who` (a monster index,
+// or minus a player index). Only the cache is touched.
+static void prefetch_panel_grid(const player_type *p, int y, int x, int who)
+{
+    if (!p || !in_panel(p, y, x))
+        return;
+    __builtin_prefetch(&p->cave_flag[y][x]);
+    int slot = cache_index(p, y, x);
+    if (slot >= 0)
+        __builtin_prefetch(&p->screen_cache[slot]);
+    if (who > 0 && who < MAX_M_IDX)
+        __builtin_prefetch(&p->mon_vis[who]);
+    else if (who < 0 && -who < MAX_PLAYERS)
+        __builtin_prefetch(&p->play_vis[-who]);
+}
+
 // How many players ahead a pass over the players asks for their records.
 constexpr int PREFETCH_AHEAD = 4;
 
@@ -741,19 +855,41 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x)
     level_cave cave = find_level_cave(wpos);
     panel_viewers_type v;
     bool found = panel_viewers(wpos, y, x, &v);
+    shared_look_type share;
+    share.usable = cave && in_cave(y, x) && look_can_be_shared(cave, y, x);
     auto draw_for = [&](int i) {
         player_type *p = player_at_index(i);
         if (p && p->wpos == *wpos && in_panel(p, y, x))
-            redraw_panel_grid(i, p, cave, y, x);
+            redraw_panel_grid(i, p, cave, y, x, &share);
     };
     if (!found) {
         for (int k = 0; k < v.count; k++)
             draw_for(v.on_level[k]);
         return;
     }
+    // Each viewer's redraw waits first for his mark of the grid, his
+    // screen's cell of it and his mark of whoever stands there, three lines
+    // of his large record: they are asked for, for all the viewers, before
+    // the first is drawn, so that the waits overlap.
+    int16_t viewers[MAX_PLAYERS];
+    int n = 0;
     for (int w = 0; w < v.words; w++)
-        for (uint64_t bits = v.shown[w]; bits; bits &= bits - 1)
-            draw_for(w * 64 + __builtin_ctzll(bits));
+        for (uint64_t bits = v.shown[w]; bits && n < MAX_PLAYERS; bits &= bits - 1)
+            viewers[n++] = (int16_t)(w * 64 + __builtin_ctzll(bits));
+    if (cave) {
+        int who = cave[y][x].occupant;
+        for (int k = 0; k < n; k++)
+            prefetch_panel_grid(player_at_index(viewers[k]), y, x, who);
+    }
+    // The redraws move nobody: a player there shows every viewer the same
+    // colour and symbol, worked out once (see hold_player_look_memo).
+    bool held = player_look_memo_held;
+    if (!held)
+        hold_player_look_memo(true);
+    for (int k = 0; k < n; k++)
+        draw_for(viewers[k]);
+    if (!held)
+        hold_player_look_memo(false);
 }
 
 void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
@@ -771,14 +907,16 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         int q;   // 0: no player covers the grid for every viewer alike
         const player_type *qp;
         const player_look_memo_type *look;
+        shared_look_type beneath;   // the grid's look for those who do not see him
     };
     static shared_grid_type shared[MAX_PLAYERS];
     for (int k = 0; k < count; k++) {
         shared_grid_type &s = shared[k];
-        s = {find_level_cave(&grids[k].wpos), 0, nullptr, nullptr};
+        s = {find_level_cave(&grids[k].wpos), 0, nullptr, nullptr, {}};
         int y = grids[k].y, x = grids[k].x;
         if (!s.cave || !in_cave(y, x))
             continue;
+        s.beneath.usable = look_can_be_shared(s.cave, y, x);
         const grid_cell_type *c = &s.cave[y][x];
         int q = player_covering_grid(c, c->feature);
         const player_type *qp = q ? player_at_index(q) : nullptr;
@@ -854,13 +992,13 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         player_type *p = player_at_index(v);
         for_each_shown(v, [&](int k) {
             int y = grids[k].y, x = grids[k].x;
-            const shared_grid_type &s = shared[k];
+            shared_grid_type &s = shared[k];
             // A viewer who sees the player there, and sees him as everyone
             // does (no hallucination), is shown the shared look with his own
             // touches: what grid_look gives him, without working it out.
             bool own = y == p->py && x == p->px;
             if (!s.q || own || !p->play_vis[s.q] || p->image) {
-                redraw_panel_grid(v, p, s.cave, y, x);
+                redraw_panel_grid(v, p, s.cave, y, x, &s.beneath);
                 return;
             }
             int slot = cache_index(p, y, x);

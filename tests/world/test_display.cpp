@@ -2,10 +2,14 @@
 
 #include "core/packets_out.h"
 #include "core/rand.h"
+#include "core/tick.h"
 #include "world/display.h"
 
 #include <cstring>
 #include <functional>
+#include <array>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -447,6 +451,192 @@ TEST_F(DisplayTest, PeriodicRedrawOfPlayerGridsSendsWhatRedrawGridSends)
     std::memcpy(world_feature_shimmer[shimmer], shimmer_colours, sizeof shimmer_colours);
     EXPECT_GT(plain.size(), 20u);
     EXPECT_TRUE(shown == plain);
+}
+
+// A changed grid's redraw for the viewers of its level gives a viewer whose
+// look of it follows from the same few facts as another's the look worked
+// out for the other. Each viewer must still be sent what redraw_grid sends
+// him, in the order of the viewers, with the same draws: grids of every kind
+// (empty, lit and shimmering floor, a staircase, plain, unique, clear and
+// multi-hued monsters, a player), by viewers of every kind drawn from a seed
+// (marks of the grid and its occupant, blindness, light options, own
+// symbols, hallucination, a dungeon master's sight, a panel that leaves the
+// grids out, a blank or an up-to-date screen), by day and by night.
+TEST_F(DisplayTest, ChangedGridRedrawSendsEveryViewerWhatRedrawGridSends)
+{
+    draw({"..*.**.*.."}, 10, 10);
+    draw({"........................"}, 12, 10);
+    const int shimmer = FEAT_FLOOR + 1;
+    const uint32_t shimmer_flags = world_feature_flags[shimmer];
+    uint8_t shimmer_colours[7];
+    std::memcpy(shimmer_colours, world_feature_shimmer[shimmer], sizeof shimmer_colours);
+    world_feature_flags[shimmer] = world_feature_flags[FEAT_FLOOR] | FF_ATTR_MULTI;
+    for (int i = 0; i < 7; i++)
+        world_feature_shimmer[shimmer][i] = (uint8_t)(2 + i);
+    set_grid_feature(cave, 10, 18, shimmer);
+    set_grid_feature(cave, 10, 19, 6);
+    cave[10][11].info |= CELL_LIT;
+    struct monster_case {
+        int x;
+        uint32_t flags1, flags2;
+    };
+    const monster_case monsters[] = {
+        {13, 0, 0},                           // plain
+        {14, RF1_UNIQUE, 0},                  // flickers
+        {15, RF1_ATTR_CLEAR, 0},              // takes the floor's colour
+        {16, RF1_ATTR_MULTI, RF2_ATTR_ANY},   // a colour drawn
+    };
+    for (size_t k = 0; k < std::size(monsters); k++) {
+        int m_idx = 20 + (int)k;
+        monster_type &m = monster_list[m_idx];
+        m = monster_type();
+        m.r_idx = (int16_t)(7 + k);
+        m.wpos = here;
+        m.my = 10;
+        m.mx = (uint8_t)monsters[k].x;
+        monster_race_type &r = r_info[7 + k];
+        r = monster_race_type();
+        r.d_attr = (uint8_t)(4 + k);
+        r.d_char = (char)('m' + k);
+        r.flags1 = monsters[k].flags1;
+        r.flags2 = monsters[k].flags2;
+        cave[10][monsters[k].x].occupant = (int16_t)m_idx;
+    }
+    player_type *q = place("Standing", 10, 17);
+    q->chp = q->mhp = 100;
+    std::vector<int> columns;
+    for (int x = 10; x <= 19; x++)
+        columns.push_back(x);
+
+    // The viewers' facts: eight drawn from the seed, each with a look of
+    // his own that the redraw keeps for the viewers after him, then twins,
+    // each a copy of one of the eight with one fact changed, so that a fact
+    // the shared look left out would give a twin his original's look.
+    struct facts_type {
+        uint8_t marks[10];
+        bool blind, special, yellow, bright, floor_attr, floor_char, unknown_attr, unknown_char;
+        bool custom, image, dm, narrow;
+        bool mon_vis[4], play_vis;
+    };
+    std::mt19937 pick(5);
+    auto one_in = [&](unsigned n) { return pick() % n == 0; };
+    std::vector<facts_type> facts;
+    static const uint8_t marks[] = {0, GRID_REMEMBERED, GRID_IN_VIEW, GRID_REMEMBERED | GRID_IN_VIEW,
+                                    GRID_IN_VIEW | GRID_OWN_LIGHT};
+    for (int k = 0; k < 8; k++) {
+        facts_type f{};
+        for (uint8_t &m : f.marks)
+            m = marks[pick() % std::size(marks)];
+        f.blind = one_in(5);
+        f.special = !one_in(3);
+        f.yellow = one_in(2);
+        f.bright = one_in(2);
+        f.floor_attr = one_in(6);
+        f.floor_char = one_in(6);
+        for (bool &seen : f.mon_vis)
+            seen = !one_in(3);
+        f.play_vis = one_in(2);
+        facts.push_back(f);
+    }
+    for (int fact = 0; fact < 16; fact++)
+        for (int twin = 0; twin < 4; twin++) {
+            facts_type f = facts[pick() % 8];
+            switch (fact) {
+            case 0: f.marks[pick() % 10] ^= GRID_IN_VIEW; break;
+            case 1: f.marks[pick() % 10] ^= GRID_REMEMBERED; break;
+            case 2: f.blind = !f.blind; break;
+            case 3: f.special = !f.special; break;
+            case 4: f.yellow = !f.yellow; break;
+            case 5: f.bright = !f.bright; break;
+            case 6: f.floor_attr = !f.floor_attr; break;
+            case 7: f.floor_char = !f.floor_char; break;
+            case 8: f.custom = true; break;
+            case 9: f.image = true; break;
+            case 10: f.dm = true; break;
+            case 11: f.mon_vis[pick() % 4] ^= true; break;
+            case 12: f.play_vis = !f.play_vis; break;
+            case 13: f.unknown_attr = true; break;
+            case 14: f.unknown_char = true; break;
+            default: f.narrow = true; break;
+            }
+            facts.push_back(f);
+        }
+    for (size_t k = 0; k < facts.size(); k++) {
+        const facts_type &f = facts[k];
+        player_type *v = viewer(12, 10 + (int)k % 24);
+        for (size_t c = 0; c < columns.size(); c++)
+            v->cave_flag[10][columns[c]] = f.marks[c];
+        v->blind = f.blind ? 3 : 0;
+        v->view_special_lite = f.special;
+        v->view_yellow_lite = f.yellow;
+        v->view_bright_lite = f.bright;
+        if (f.floor_attr)
+            v->f_attr[FEAT_FLOOR] = 3;
+        if (f.floor_char)
+            v->f_char[FEAT_FLOOR] = ':';
+        if (f.unknown_attr)
+            v->f_attr[0] = 7;
+        if (f.unknown_char)
+            v->f_char[0] = '?';
+        for (size_t m = 0; m < std::size(monsters); m++)
+            v->mon_vis[20 + m] = f.mon_vis[m];
+        v->play_vis[index_of(q)] = f.play_vis;
+        if (f.custom) {
+            v->custom_monster_visuals = 1;
+            v->r_attr[7] = 9;
+            v->r_char[7] = 'Z';
+        }
+        v->image = f.image ? 5 : 0;
+        v->admin_dm = f.dm;
+        if (f.narrow)
+            v->panel_col_max = 14;   // the grids from column 15 on are off his screen
+    }
+    std::vector<std::vector<screen_cell_type>> caches;
+    for (int i = 1; i <= NumPlayers; i++) {
+        player_type *p = Players_real[i];
+        for (screen_cell_type &cell : p->screen_cache)
+            cell = {0, 0};
+        if (one_in(2))
+            for (int x : columns)
+                redraw_grid(i, 10, x);
+        caches.emplace_back(p->screen_cache, p->screen_cache + SCREEN_CACHE_HGT * SCREEN_CACHE_WID);
+    }
+    auto run = [&](bool for_level) {
+        for (int i = 1; i <= NumPlayers; i++)
+            std::copy(caches[(size_t)i - 1].begin(), caches[(size_t)i - 1].end(),
+                      Players_real[i]->screen_cache);
+        rand_quick_guard g(37);
+        recorded_map_packet_count = 0;
+        for (int x : columns) {
+            if (for_level)
+                redraw_grid_for_level(&here, 10, x);
+            else
+                for (int i = 1; i <= NumPlayers; i++)
+                    redraw_grid(i, 10, x);
+        }
+        std::vector<std::array<int, 5>> out;
+        for (int n = 0; n < recorded_map_packet_count; n++) {
+            const sent_map_packet_type &r = recorded_map_packets[n];
+            out.push_back({r.Ind, r.x, r.y, r.a, r.c});
+        }
+        out.push_back({(int)Rand_value, Rand_index, 0, 0, 0});
+        return out;
+    };
+    for (bool night : {false, true}) {
+        night_surface = night;
+        std::vector<std::array<int, 5>> plain = run(false);
+        std::vector<std::array<int, 5>> shared = run(true);
+        EXPECT_GT(plain.size(), 200u) << night;
+        EXPECT_TRUE(shared == plain) << night;
+    }
+    night_surface = false;
+    set_grid_feature(cave, 10, 18, FEAT_FLOOR);
+    world_feature_flags[shimmer] = shimmer_flags;
+    std::memcpy(world_feature_shimmer[shimmer], shimmer_colours, sizeof shimmer_colours);
+    for (size_t k = 0; k < std::size(monsters); k++) {
+        cave[10][monsters[k].x].occupant = 0;
+        monster_list[20 + k] = monster_type();
+    }
 }
 
 } // namespace
