@@ -39,13 +39,14 @@ FIXTURE_SCAN bool grid_touched(const grid_cell_type *g)
     return (w[0] | w[1]) != 0;
 }
 
+// A row of cleared grids, to compare a level's rows with: the C library's
+// comparison reads a row many words at a time, where a loop of ours (each
+// load checked by the address sanitizer) took a twentieth of an input.
+const grid_cell_type cleared_row[MAX_WID] = {};
+
 FIXTURE_SCAN bool row_touched(const grid_cell_type *row)
 {
-    const uint64_t *w = (const uint64_t *)(const void *)row;
-    uint64_t any = 0;
-    for (size_t i = 0; i < MAX_WID * sizeof(grid_cell_type) / sizeof(uint64_t); i++)
-        any |= w[i];
-    return any != 0;
+    return std::memcmp(row, cleared_row, sizeof cleared_row) != 0;
 }
 
 // The sight bitmap of a level whose grids all hold feature 0, as

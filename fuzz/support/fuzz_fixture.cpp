@@ -449,6 +449,9 @@ void keep_town(const worldpos &w)
 // of the lists about to be put back.
 void free_other_levels()
 {
+    // Most inputs leave the town the only level in memory.
+    if (level_caves_in_memory == 1 && find_level_cave(&town.wpos))
+        return;
     for (int y = 0; y < MAX_WILD_Y; y++)
         for (int x = 0; x < MAX_WILD_X; x++) {
             const wild_sector_type &sector = wild_grid[y][x];

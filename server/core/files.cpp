@@ -1,4 +1,5 @@
 #include "core/files.h"
+#include "core/coverage.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -151,6 +152,33 @@ int close_stream(FILE *stream)
     return std::fclose(stream) == 0 ? 0 : 1;
 }
 
+// The bytes a line keeps as they are: printable ASCII (what isprint gives
+// in the C locale the server keeps), and '{' only where braces are not
+// converted. A template with its includes reads thousands of lines, most of
+// them such bytes only.
+struct plain_line_table {
+    bool kept[2][256] = {};   // [convert_braces][byte]
+    constexpr plain_line_table()
+    {
+        for (int c = 0x20; c < 0x7F; c++) {
+            kept[0][c] = true;
+            kept[1][c] = c != '{';
+        }
+    }
+};
+static constexpr plain_line_table plain_line_bytes{};
+
+// The length of the run of kept bytes at s. A table lookup a byte, without
+// the fuzz build's coverage counters: the line's bytes are still compared
+// one by one, at the run's end.
+NO_COVERAGE static size_t plain_run(const char *s, const bool *kept)
+{
+    size_t n = 0;
+    while (kept[(unsigned char)s[n]])
+        n++;
+    return n;
+}
+
 int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
 {
     if (!stream || !buf || size == 0)
@@ -160,8 +188,23 @@ int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
         buf[0] = '\0';
         return 1;
     }
+    const bool *plain = plain_line_bytes.kept[convert_braces ? 1 : 0];
     size_t n = 0;
     for (const char *s = line; *s; s++) {
+        // A run of bytes kept as they are, as far as the buffer holds them.
+        if (size_t run = plain_run(s, plain)) {
+            size_t room = size - 1 - n;
+            if (run >= room) {
+                std::memcpy(buf + n, s, room);
+                n += room;
+                break;
+            }
+            std::memcpy(buf + n, s, run);
+            n += run;
+            s += run;
+            if (!*s)
+                break;
+        }
         unsigned char c = (unsigned char)*s;
         if (c == '\n') {
             buf[n] = '\0';
@@ -176,9 +219,6 @@ int read_text_line(FILE *stream, char *buf, size_t size, bool convert_braces)
             while (n % 8);
             continue;
         }
-        // Printable ASCII (what isprint gives in the C locale the server
-        // keeps), tested in line: a template with its includes reads
-        // thousands of lines.
         if (!((c >= 0x20 && c < 0x7F) || c == 0xFF))
             continue;
         if (convert_braces && c == '{' && s[1] != '{')

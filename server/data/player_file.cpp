@@ -617,29 +617,37 @@ static int read_save_player(player_type *p)
 // ---------------------------------------------------------------------------
 // Map memory in runs of equal bytes; one run continues across row ends.
 
+// How many of the first `limit` bytes at `at` equal `value`: eight at a
+// time, most of a level's memory being long runs.
+static size_t equal_bytes(const uint8_t *at, size_t limit, uint8_t value)
+{
+    const uint64_t pattern = 0x0101010101010101ull * value;
+    size_t n = 0;
+    for (; n + 8 <= limit; n += 8) {
+        uint64_t word;
+        std::memcpy(&word, at + n, sizeof word);
+        if (uint64_t differ = word ^ pattern)
+            return n + (size_t)__builtin_ctzll(differ) / 8;
+    }
+    while (n < limit && at[n] == value)
+        n++;
+    return n;
+}
+
 static void write_map_memory(const player_type *p)
 {
     write_save_u16(MAX_HGT);
     write_save_u16(MAX_WID);
-    unsigned count = 0;
-    uint8_t value = 0;
-    for (int y = 0; y < MAX_HGT; y++)
-        for (int x = 0; x < MAX_WID; x++) {
-            uint8_t cell = p->cave_flag[y][x];
-            if (count == 0) {
-                count = 1;
-                value = cell;
-            } else if (cell != value || count == 255) {
-                write_save_byte((uint8_t)count);
-                write_save_byte(value);
-                count = 1;
-                value = cell;
-            } else {
-                count++;
-            }
-        }
-    write_save_byte((uint8_t)count);
-    write_save_byte(value);
+    // The grids row after row, as one array.
+    const uint8_t *cells = &p->cave_flag[0][0];
+    constexpr size_t total = (size_t)MAX_HGT * MAX_WID;
+    for (size_t i = 0; i < total;) {
+        uint8_t value = cells[i];
+        size_t count = 1 + equal_bytes(cells + i + 1, std::min<size_t>(total - i - 1, 254), value);
+        write_save_byte((uint8_t)count);
+        write_save_byte(value);
+        i += count;
+    }
 }
 
 static bool read_map_memory(player_type *p)

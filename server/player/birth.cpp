@@ -642,13 +642,20 @@ static void fix_player_position(player_type *p_ptr)
 static void remember_town_grids(player_type *p_ptr, level_cave cave)
 {
     bool day = surface_daytime();
-    for (int y = 0; y < MAX_HGT; y++)
-        for (int x = 0; x < MAX_WID; x++) {
-            const grid_cell_type &c = cave[y][x];
-            if (day || !feature_has_flag(c.feature, FF_FLOOR) ||
-                feature_has_flag(c.feature, FF_REMEMBER) || (c.info & CELL_ROOM))
-                p_ptr->cave_flag[y][x] |= CELL_MARK;
-        }
+    if (day) {
+        // By day every grid of the town is remembered.
+        uint8_t *cells = &p_ptr->cave_flag[0][0];
+        for (size_t i = 0; i < sizeof p_ptr->cave_flag; i++)
+            cells[i] |= CELL_MARK;
+    } else {
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++) {
+                const grid_cell_type &c = cave[y][x];
+                if (!feature_has_flag(c.feature, FF_FLOOR) || feature_has_flag(c.feature, FF_REMEMBER) ||
+                    (c.info & CELL_ROOM))
+                    p_ptr->cave_flag[y][x] |= CELL_MARK;
+            }
+    }
     if (day)
         light_level(&p_ptr->wpos);
     else

@@ -50,6 +50,8 @@ bool grid_is_replaceable(level_cave cave, int y, int x)
     return true;
 }
 
+int32_t level_caves_in_memory = 0;
+
 void alloc_level_cave(const worldpos *wpos)
 {
     level_cave *slot = cave_slot_of(wpos);
@@ -64,6 +66,7 @@ void alloc_level_cave(const worldpos *wpos)
     // Every grid holds feature 0.
     refresh_level_sight(rows);
     *slot = rows;
+    level_caves_in_memory++;
 }
 
 void clear_grid(level_cave cave, int y, int x)
@@ -169,6 +172,7 @@ void free_level_cave(const worldpos *wpos)
                 remove_grid_special(&cave[y][x], cave[y][x].specials);
     mem_release(cave, CAVE_BLOCK_BYTES);
     *slot = nullptr;
+    level_caves_in_memory--;
 }
 
 void adddungeon(const worldpos *wpos, int base_level, int floor_count, uint32_t flags1,

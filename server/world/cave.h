@@ -140,6 +140,9 @@ void alloc_level_cave(const worldpos *wpos);
 // Takes the level out of memory: a floor's monsters and objects go with it,
 // the surface first stores its guild halls. Counts and stamps stay.
 void free_level_cave(const worldpos *wpos);
+// How many levels alloc_level_cave put in memory that free_level_cave has
+// not taken out.
+extern int32_t level_caves_in_memory;
 
 void adddungeon(const worldpos *wpos, int base_level, int floor_count, uint32_t flags1,
                 uint32_t flags2, const char *text_a, const char *text_b, bool tower, int kind);

@@ -2,6 +2,7 @@
 #include "core/intern.h"
 #include "support/fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,70 @@ TEST(Files, SmallBufferStopsReading)
     EXPECT_EQ(read_text_line(f, buf, sizeof buf, false), 1);
     EXPECT_STREQ(buf, "");
     close_stream(f);
+}
+
+// The rule of read_text_line a byte at a time, on the first 1,023 bytes of
+// the line (what one read takes): 0 with the line, or 1 with "".
+int plain_text_line(const std::string &text, size_t size, bool braces, std::string *out)
+{
+    std::string line = text.substr(0, std::min<size_t>(text.size(), 1023));
+    line = line.substr(0, line.find('\n') == std::string::npos ? line.size() : line.find('\n') + 1);
+    line = line.substr(0, line.find('\0'));
+    std::string kept;
+    for (size_t i = 0; i < line.size(); i++) {
+        unsigned char c = (unsigned char)line[i];
+        if (c == '\n') {
+            *out = kept;
+            return 0;
+        }
+        if (c == '\t') {
+            if (size - 1 - kept.size() < 8)
+                break;
+            do
+                kept += ' ';
+            while (kept.size() % 8);
+            continue;
+        }
+        if (!((c >= 0x20 && c < 0x7F) || c == 0xFF))
+            continue;
+        if (braces && c == '{' && (i + 1 >= line.size() || line[i + 1] != '{'))
+            c = 0xFF;
+        kept += (char)c;
+        if (kept.size() >= size - 1)
+            break;
+    }
+    *out = "";
+    return 1;
+}
+
+// On seeded lines of every kind of byte (tabs, braces, 0xFF, control bytes,
+// long and short, with and without their newline) and buffers of every size
+// around the lines' lengths, read_text_line keeps what the byte rule keeps.
+TEST(Files, ReadTextLineAnswersAsTheByteRule)
+{
+    std::srand(2027);
+    const char pick[] = {'a', 'Z', ' ', '~', '{', '{', '\t', '\xff', '\x01', '\x7f', '\x80', '\r', '\0'};
+    for (int k = 0; k < 3000; k++) {
+        std::string text;
+        size_t length = (size_t)(k % 7 == 0 ? std::rand() % 1100 : std::rand() % 40);
+        for (size_t i = 0; i < length; i++)
+            text += std::rand() % 3 ? (char)(0x20 + std::rand() % 95) : pick[std::rand() % sizeof pick];
+        if (k % 5)
+            text += '\n';
+        size_t size = 1 + (size_t)std::rand() % (length + 12);
+        bool braces = k % 2;
+        std::string want;
+        int want_r = plain_text_line(text, size, braces, &want);
+        if (text.empty())
+            continue;
+        FILE *f = fmemopen(text.data(), text.size(), "r");
+        ASSERT_NE(f, nullptr);
+        std::vector<char> buf(size, 'q');
+        int r = read_text_line(f, buf.data(), size, braces);
+        std::fclose(f);
+        ASSERT_EQ(r, want_r) << "line " << k;
+        ASSERT_EQ(std::string(buf.data()), want) << "line " << k;
+    }
 }
 
 TEST(Files, ParsePath)

@@ -381,6 +381,52 @@ TEST_F(PlayerFileTest, EmptyPackMapRunsAndHostileCountInTheFile)
               want);
 }
 
+// The map memory goes into the file as runs of one byte value, at most 255
+// long, running on across row ends: maps of short and long runs, runs
+// ending at and just past 255 and at a row's end, and a last grid of its
+// own are written as that rule writes them.
+TEST_F(PlayerFileTest, MapMemoryRunsAsTheRuleWritesThem)
+{
+    constexpr int total = MAX_HGT * MAX_WID;
+    struct map_case {
+        const char *what;
+        int (*value_at)(int i);   // the byte of grid i, counted row after row
+    };
+    const map_case cases[] = {
+        {"short runs", [](int i) { return (i * 7919 / 3) % 3; }},
+        {"runs of 254, 255 and 256 in turn", [](int i) {
+             int k = i % (254 + 255 + 256);
+             return k < 254 ? 1 : k < 254 + 255 ? 2 : 3;
+         }},
+        {"a change at each row's end", [](int i) { return (i / MAX_WID) % 2 * 0x80; }},
+        {"runs of 510 and 1", [](int i) { return i % 511 == 510 ? 9 : 4; }},
+        {"the last grid alone", [](int i) { return i == total - 1 ? 0xFF : 0; }},
+    };
+    for (const map_case &c : cases) {
+        player_type *p = simple("Tester");
+        uint8_t *cells = &p->cave_flag[0][0];
+        for (int i = 0; i < total; i++)
+            cells[i] = (uint8_t)c.value_at(i);
+        std::vector<uint8_t> want = {66, 0, 198, 0};
+        for (int i = 0; i < total;) {
+            int n = 1;
+            while (i + n < total && cells[i + n] == cells[i] && n < 255)
+                n++;
+            want.push_back((uint8_t)n);
+            want.push_back(cells[i]);
+            i += n;
+        }
+        ASSERT_TRUE(save_player(1)) << c.what;
+        plain_save s = decode_save(read_file(save_path("Tester")));
+        size_t at = find_bytes(s.payload, {66, 0, 198, 0});
+        ASSERT_NE(at, std::string::npos) << c.what;
+        ASSERT_GE(s.payload.size(), at + want.size()) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(s.payload.begin() + (long)at, s.payload.begin() + (long)(at + want.size())),
+                  want)
+            << c.what;
+    }
+}
+
 // The timed effects with their arguments and the recall sector, as the
 // file lays them out: each value a little-endian s16 at its own place, the
 // reserved bytes between them 0.

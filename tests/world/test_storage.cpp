@@ -227,10 +227,12 @@ TEST_F(Storage, AddDungeonKeepsAnExistingStack)
 TEST_F(Storage, RemovalWaitsForPlayersAndRefusesNewStacks)
 {
     worldpos w = {7, 8, 0}, f1 = {7, 8, -1}, f3 = {7, 8, -3};
+    int32_t levels = level_caves_in_memory;
     adddungeon(&w, 1, 3, 0, 0, nullptr, nullptr, false, 0);
     level_stack_type *d = wild_grid[8][7].dungeon;
     alloc_level_cave(&f1);
     alloc_level_cave(&f3);
+    EXPECT_EQ(level_caves_in_memory, levels + 2);
     int mon = add_monster(f1, 3, 3);
     d->floors[1].players = 1;
 
@@ -240,6 +242,7 @@ TEST_F(Storage, RemovalWaitsForPlayersAndRefusesNewStacks)
     EXPECT_FALSE(wild_grid[8][7].flags & WILD_HAS_DUNGEON);
     EXPECT_TRUE(wild_grid[8][7].flags & WILD_DUNGEON_REMOVING);
     EXPECT_EQ(find_level_cave(&f1), nullptr);  // passed before the occupied floor
+    EXPECT_EQ(level_caves_in_memory, levels + 1);
     EXPECT_EQ(monster_list[mon].r_idx, 0);
     EXPECT_NE(find_level_cave(&f3), nullptr);
     EXPECT_EQ(log_text(), "Dungeon at (7,8) attempt remove\nDeleted flag\n");
@@ -251,6 +254,7 @@ TEST_F(Storage, RemovalWaitsForPlayersAndRefusesNewStacks)
     d->floors[1].players = 0;
     remove_level_stack(&w, false);
     EXPECT_EQ(wild_grid[8][7].dungeon, nullptr);
+    EXPECT_EQ(level_caves_in_memory, levels);
     EXPECT_EQ(wild_grid[8][7].flags & (WILD_HAS_DUNGEON | WILD_DUNGEON_REMOVING), 0u);
     EXPECT_NE(log_text().find("Deleted flag\nDungeon at (7,8) removed\n"), std::string::npos);
 
@@ -282,6 +286,7 @@ TEST_F(Storage, ReplaceableGrids)
 TEST_F(Storage, AllocationIsZeroedAndKeepsALevelInMemory)
 {
     worldpos w = {0, 0, 0};
+    int32_t levels = level_caves_in_memory;
     alloc_level_cave(&w);
     level_cave c = find_level_cave(&w);
     ASSERT_NE(c, nullptr);
@@ -299,6 +304,10 @@ TEST_F(Storage, AllocationIsZeroedAndKeepsALevelInMemory)
     worldpos nofloor = {0, 0, -1};
     alloc_level_cave(&nofloor);  // no dungeon here: nothing to allocate
     EXPECT_EQ(find_level_cave(&nofloor), nullptr);
+    EXPECT_EQ(level_caves_in_memory, levels + 1);
+    free_level_cave(&w);
+    free_level_cave(&w);
+    EXPECT_EQ(level_caves_in_memory, levels);
 }
 
 // A row laid at once gives its grids the features and sight bits that grid
