@@ -305,17 +305,17 @@ static int32_t chance_before(const alloc_chance_tree *tree, int n)
 // whole span's node holds the sum of all and is never passed.
 static int slot_at(const alloc_chance_tree *tree, int32_t v)
 {
-    int at = 0;
-    // Each step goes right or not by a mask, not a branch: the way down is
-    // as random as the draw, and a guess at it would fail half the time.
+    uint32_t at = 0;
+    // Each step goes right or not by a selection, not a branch: the way down
+    // is as random as the draw, and a guess at it would fail half the time.
     const int32_t *sum = tree->sum.data();
-    for (int step = tree->span / 2; step; step /= 2) {
+    for (uint32_t step = (uint32_t)tree->span / 2; step; step >>= 1) {
         int32_t s = sum[at + step];
-        int32_t right = -(int32_t)(s <= v);
-        at += step & right;
-        v -= s & right;
+        bool right = s <= v;
+        at = right ? at + step : at;
+        v = right ? v - s : v;
     }
-    return at;
+    return (int)at;
 }
 
 void begin_alloc_round(alloc_chance_tree *tree)

@@ -460,6 +460,50 @@ TEST_F(MonsterRace, TableModeEgoRollsAreThePlainRulesDraws)
     }
 }
 
+// The egos found to fit a race in one level's making stand in the next only
+// while the ego terms and the race's words are as they were: a changed ego,
+// a changed race and an ego newly defined each count from the next making.
+TEST_F(MonsterRace, EgosThatFitFollowTheTablesFromOneMakingToTheNext)
+{
+    monster_race_type &r = race(1, "orc", 5);
+    r.flags3 = 0x1;   // ORC
+    r.d_char = 'o';
+    monster_ego_type &first = ego(1, "first");
+    first.need_flags[2] = 0x1;
+    first.level_mod = packed(1, EGO_MOD_SET);
+    first.rarity = 1;
+    monster_ego_type &second = ego(2, "second");
+    second.need_flags[2] = 0x2;
+    second.level_mod = packed(1, EGO_MOD_SET);
+    second.rarity = 1;
+    // The egos that came in 3,000 rolls made under one scope.
+    auto came = [&]() {
+        game_data_fixed_scope scope;
+        std::vector<int> counts(MAX_RE_IDX, 0);
+        for (int k = 0; k < 3000; k++)
+            counts[(size_t)roll_monster_ego(1, 10)]++;
+        std::vector<int> egos;
+        for (int e = 1; e < MAX_RE_IDX; e++)
+            if (counts[(size_t)e])
+                egos.push_back(e);
+        return egos;
+    };
+    EXPECT_EQ(came(), std::vector<int>{1});
+    EXPECT_EQ(came(), std::vector<int>{1});
+    second.need_flags[2] = 0x1;   // the ego table changes
+    EXPECT_EQ(came(), (std::vector<int>{1, 2}));
+    r.flags3 = 0x2;               // the race changes
+    EXPECT_EQ(came(), std::vector<int>{});
+    monster_ego_type &third = ego(3, "third");   // an ego comes
+    third.need_flags[2] = 0x2;
+    third.level_mod = packed(1, EGO_MOD_SET);
+    third.rarity = 1;
+    EXPECT_EQ(came(), std::vector<int>{3});
+    r.d_char = 'k';
+    third.forbid_symbols[0] = 'k';
+    EXPECT_EQ(came(), std::vector<int>{});
+}
+
 TEST_F(MonsterRace, FindRaceByName)
 {
     race(1, "Grip, Farmer Maggot's Dog");
