@@ -415,7 +415,9 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
         const lanes16 my = lanes16{} + (int16_t)m->my, mx = lanes16{} + (int16_t)m->mx;
         const lanes16 lane = {0, 1, 2, 3, 4, 5, 6, 7};
         lanes16 nearest_v = lanes16{} + INT16_MAX, level_v = {};
-        for (int k = 0; k < n; k += LANES16) {
+        // `live` marks the lanes of the level's entries: all of them but in
+        // the last, partial block, so the full blocks do without it.
+        const auto block = [&](int k, lanes16 live) {
             lanes16 py, px, seen, unhunted;
             std::memcpy(&py, column_py + s + k, sizeof py);
             std::memcpy(&px, column_px + s + k, sizeof px);
@@ -425,14 +427,18 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
             ay = ay > -ay ? ay : -ay;
             ax = ax > -ax ? ax : -ax;
             lanes16 d = (ay > ax ? ay : ax) + ((ay > ax ? ax : ay) >> 1);
-            lanes16 live = lane < (int16_t)(n - k);
             std::memcpy(distances + k, &d, sizeof d);
             lanes16 lev = (d <= sight_range) & live & seen;
             level_v = level_v > lev ? level_v : lev;
             lanes16 hunted_d = live ? d | unhunted : lanes16{} + INT16_MAX;
             std::memcpy(hunted_distances + k, &hunted_d, sizeof hunted_d);
             nearest_v = nearest_v < hunted_d ? nearest_v : hunted_d;
-        }
+        };
+        const int full = n & ~(LANES16 - 1);
+        for (int k = 0; k < full; k += LANES16)
+            block(k, lanes16{} - 1);
+        if (full < n)
+            block(full, lane < (int16_t)(n - full));
         // Each lane against the lane half a register, a quarter, an eighth away.
         const auto fold = [&nearest_v, &level_v](lanes16 other_nearest, lanes16 other_level) {
             nearest_v = nearest_v < other_nearest ? nearest_v : other_nearest;
@@ -561,33 +567,43 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
     // The first of the order in view wins outright; else a player in view
     // wins, so the others not known to be blocked are looked at, each only
     // while it would beat the best one in view found so far.
+    // seen_order is NOT_HUNTED until one in view is found: every hunted
+    // player comes before it.
     int seen = -1;
+    uint64_t seen_order = NOT_HUNTED;
+    const auto look = [&](int k, uint64_t order) {
+        if (in_sight(k)) {
+            seen = k;
+            seen_order = order;
+        }
+    };
     if (!in_mask(known, on_level[first].Ind) && in_sight(first)) {
         seen = first;
     } else if (!memo) {
         // Without a memo nothing is known: the few entries of a level
         // served by none are looked at in turn.
         for (int k = 0; k < n; k++) {
-            if (order_of(k) == NOT_HUNTED || k == first || (seen >= 0 && order_of(k) > order_of(seen)))
+            uint64_t order = order_of(k);
+            if (order == NOT_HUNTED || k == first || order > seen_order)
                 continue;
-            if (in_sight(k))
-                seen = k;
+            look(k, order);
         }
     } else if (h && h->all_masked) {
         for (int w = 0; w < MASK_WORDS; w++)
             for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {
                 int k = column_entry_of[w * 64 + __builtin_ctzll(bits)];
-                if (k == first || (seen >= 0 && order_of(k) > order_of(seen)))
+                uint64_t order = order_of(k);
+                if (k == first || order > seen_order)
                     continue;
-                if (in_sight(k))
-                    seen = k;
+                look(k, order);
             }
     } else {
         for (int k = 0; k < n; k++) {
-            if (order_of(k) == NOT_HUNTED || k == first || (seen >= 0 && order_of(k) > order_of(seen)))
+            uint64_t order = order_of(k);
+            if (order == NOT_HUNTED || k == first || order > seen_order)
                 continue;
-            if (!in_mask(known, on_level[k].Ind) && in_sight(k))
-                seen = k;
+            if (!in_mask(known, on_level[k].Ind))
+                look(k, order);
         }
     }
     if (memo) {
