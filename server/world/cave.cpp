@@ -112,17 +112,17 @@ void set_all_grid_features(level_cave cave, int feat)
 
 void set_grid_row_features(level_cave cave, int y, int x0, int n, const uint8_t *feats)
 {
-    grid_cell_type *row = cave[y] + x0;
-    for (int i = 0; i < n; i++)
-        row[i].feature.value = feats[i];
-    // The sight bits of the run, a word at a time.
+    grid_cell_type *row = cave[y];
     uint64_t *bits = level_sight_bits(cave) + y * SIGHT_ROW_WORDS;
+    // A word of the sight bitmap at a time: the run's bits in it replaced.
     for (int x = x0, end = x0 + n; x < end;) {
         int k = x >> 6, stop = std::min(end, (k + 1) * 64);
-        uint64_t run = 0, pass = 0;
+        uint64_t run = (~0ull << (x & 63)) & (~0ull >> (63 - ((stop - 1) & 63)));
+        uint64_t pass = 0;
         for (; x < stop; x++) {
-            run |= 1ull << (x & 63);
-            pass |= (uint64_t)feature_lets_sight_pass(feats[x - x0]) << (x & 63);
+            uint8_t f = feats[x - x0];
+            row[x].feature.value = f;
+            pass |= (uint64_t)feature_lets_sight_pass(f) << (x & 63);
         }
         bits[k] = (bits[k] & ~run) | pass;
     }

@@ -256,6 +256,9 @@ static constexpr uint8_t NO_STAIRS = 0xff;
 static uint8_t stair_map[MAX_HGT * MAX_WID];
 // How many grids of the map have each count of walls.
 static int stair_map_walls[5];
+// The map was made from the runs of the main area (gen_scratch->main_runs),
+// so only their grids can be mapped.
+static bool stair_map_by_runs = false;
 
 void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
 {
@@ -301,8 +304,8 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
         const uint8_t *area = gen_scratch->main_area;
         std::memset(stair_map, NO_STAIRS, sizeof stair_map);
         std::fill(std::begin(stair_map_walls), std::end(stair_map_walls), 0);
-        for (int y = 1; y < (int)rows && y <= 64; y++)
-            for (int x = 1; x < (int)cols && x <= 196; x++) {
+        auto map_run = [&](int y, int x0, int x1) {
+            for (int x = x0; x <= x1; x++) {
                 const grid_cell_type &c = cave[y][x];
                 if ((area && !area[y * MAX_WID + x]) || !floor[c.feature] || c.first_object ||
                     c.occupant)
@@ -312,6 +315,20 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
                 stair_map[y * MAX_WID + x] = (uint8_t)around;
                 stair_map_walls[around]++;
             }
+        };
+        int last_y = std::min((int)rows - 1, 64), last_x = std::min((int)cols - 1, 196);
+        stair_map_by_runs = area && gen_scratch->main_runs;
+        if (stair_map_by_runs) {
+            // Only the main area's grids can take one: its runs alone.
+            for (int r = 0; r < gen_scratch->main_run_count; r++) {
+                const gen_run &run = gen_scratch->main_runs[r];
+                if (run.y >= 1 && run.y <= last_y)
+                    map_run(run.y, std::max<int>(run.x0, 1), std::min<int>(run.x1, last_x));
+            }
+        } else {
+            for (int y = 1; y <= last_y; y++)
+                map_run(y, 1, last_x);
+        }
         gen_scratch->stairs_mapped = true;
     }
     // Once the tries of one count of walls have all failed, the grids a try
@@ -378,12 +395,25 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
             if (!counted && rows * cols > 1) {
                 for (auto &l : listed)
                     l.clear();
-                for (int y = 0; y < (int)rows; y++)
-                    for (int x = 0; x < (int)cols; x++) {
+                auto list_run = [&](int y, int x0, int x1) {
+                    for (int x = x0; x <= x1; x++) {
                         uint8_t mapped = stair_map[y * MAX_WID + x];
                         if (mapped != NO_STAIRS)
                             listed[mapped].push_back({(uint8_t)y, (uint8_t)x});
                     }
+                };
+                // Only the main area's grids are ever mapped; its runs come
+                // in the order of the rows, as the grids are listed.
+                if (stair_map_by_runs && gen_scratch->main_runs) {
+                    for (int r = 0; r < gen_scratch->main_run_count; r++) {
+                        const gen_run &run = gen_scratch->main_runs[r];
+                        if (run.y < (int)rows)
+                            list_run(run.y, run.x0, std::min<int>(run.x1, (int)cols - 1));
+                    }
+                } else {
+                    for (int y = 0; y < (int)rows; y++)
+                        list_run(y, 0, (int)cols - 1);
+                }
                 counted = true;
             }
             if (need == 0) {

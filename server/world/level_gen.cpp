@@ -8,6 +8,7 @@
 #include "data/init.h"
 #include "monster/monster.h"
 #include "monster/monster_place.h"
+#include "monster/monster_race.h"
 #include "object/object.h"
 #include "object/object_make.h"
 #include "player/player.h"
@@ -53,7 +54,7 @@ static const dungeon_kind_type *gen_kind()
     return &d_info[gen_scratch->kind];
 }
 
-bool gen_is_fill_feature(int feat)
+bool gen_kind_fill_feature(int feat)
 {
     const dungeon_kind_type *d = gen_kind();
     if (!d)
@@ -258,7 +259,10 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
         });
     };
     bool direct = !generating_level || !plain(floor_feature_mix) || !plain(fill_feature_mix);
-    for (int y = 0; y < h && !direct; y++)
+    // A fill of one lattice of every grid lays every grid it reaches and
+    // copies none: the level's own features are not needed.
+    bool one_lattice = s == 1 && method != 9;
+    for (int y = 0; y < h && !direct && !one_lattice; y++)
         for (int x = 0; x < w; x++) {
             uint8_t f = cave[y][x].feature;
             direct |= f == FEAT_GLYPH;
@@ -272,19 +276,31 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
         return;
     }
     int last_y = std::min(h - 1, MAX_HGT - 2), last_x = std::min(w - 1, MAX_WID - 2);
-    if (s == 1 && method != 9) {
+    if (one_lattice) {
         // One lattice of every grid, nothing copied: each grid's roll in
         // turn, the rows and columns past the inner part rolled and dropped.
+        // The rolls are those of shared_draws(100): the digits, base 100 and
+        // lowest first, of one draw, taken in turn across the rows.
         shared_draws hundredths(100);
         const int16_t *mix = empty ? floor_feature_mix : fill_feature_mix;
         bool one = std::all_of(mix, mix + 100, [&](int16_t f) { return f == mix[0]; });
+        uint32_t digits = 0;
+        int left = 0;
         for (int y = 0; y < h; y++) {
             uint8_t *row = fill_grid[y];
-            if (one)
+            if (one) {
                 std::memset(row, (uint8_t)mix[0], (size_t)w);
-            else
-                for (int x = 0; x < w; x++)
-                    row[x] = (uint8_t)mix[hundredths.next()];
+                continue;
+            }
+            for (int x = 0; x < w; x++) {
+                if (!left) {
+                    digits = hundredths.full.draw();
+                    left = hundredths.per_draw;
+                }
+                row[x] = (uint8_t)mix[digits % 100];
+                digits /= 100;
+                left--;
+            }
         }
         for (int y = 1; y <= last_y; y++)
             set_grid_row_features(cave, y, 1, last_x, &fill_grid[y][1]);
@@ -413,9 +429,7 @@ static void mark_main_area(level_cave cave, uint8_t *area)
     // run, in the order of the rows, which is the order in which a walk of
     // the grids row by row would meet the areas; the largest wins, the first
     // of equals, as the walk would choose.
-    struct open_run {
-        uint8_t y, x0, x1;   // x0 to x1 inclusive
-    };
+    using open_run = gen_run;
     constexpr int MAX_RUNS = MAX_HGT * (MAX_WID / 2 + 1);
     static open_run runs[MAX_RUNS];
     static int32_t parent[MAX_RUNS], free_count[MAX_RUNS], floor_count[MAX_RUNS];
@@ -513,12 +527,19 @@ static void mark_main_area(level_cave cave, uint8_t *area)
     if (main_area_in_vaults)
         best = best_any;
     std::memset(area, 0, (size_t)MAX_HGT * MAX_WID);
+    gen_scratch->main_runs = runs;
+    gen_scratch->main_run_count = 0;
     if (best < 0)
         return;
+    // The area's runs move to the front of the list, in their order.
+    int kept = 0;
     for (int r = best; r < n; r++)
-        if (parent[r] == best)
+        if (parent[r] == best) {
             std::memset(area + runs[r].y * MAX_WID + runs[r].x0, 1,
                         (size_t)(runs[r].x1 - runs[r].x0 + 1));
+            runs[kept++] = runs[r];
+        }
+    gen_scratch->main_run_count = kept;
 }
 
 static bool arrival_grid_ok(level_cave cave, int y, int x)
@@ -589,12 +610,20 @@ static void lay_streamers(const worldpos *wpos, int depth, uint32_t flags1)
 static void mark_final_boss_jail(const worldpos *wpos, level_cave cave)
 {
     int h = gen_scratch->height, w = gen_scratch->width;
+    // A monster of a race's own name is named as every other of its race:
+    // the name is compared once for each race met (0 not yet, 1 no, 2 yes).
+    static uint8_t race_named[MAX_R_IDX];
+    std::memset(race_named, 0, sizeof race_named);
     for (int y = 1; y <= h - 2; y++)
         for (int x = 1; x <= w - 2; x++) {
             int m = cave[y][x].occupant;
             if (m <= 0 || m >= MAX_M_IDX || !monster_list[m].r_idx)
                 continue;
-            if (!monster_full_name_is(&monster_list[m], FINAL_BOSS_NAME))
+            const monster_type *mon = &monster_list[m];
+            bool plain = !mon->own_race && !mon->ego && mon->r_idx > 0 && mon->r_idx < MAX_R_IDX;
+            if (plain && !race_named[mon->r_idx])
+                race_named[mon->r_idx] = monster_full_name_is(mon, FINAL_BOSS_NAME) ? 2 : 1;
+            if (plain ? race_named[mon->r_idx] != 2 : !monster_full_name_is(mon, FINAL_BOSS_NAME))
                 continue;
             for (int yy = 1; yy <= h - 2; yy++)
                 for (int xx = 1; xx <= w - 2; xx++)
@@ -721,6 +750,9 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     scratch.kind = stack->kind;
     scratch.flags1 = stack->flags1;
     scratch.flags2 = stack->flags2;
+    for (int f = 0; f < WORLD_FEATURE_COUNT; f++)
+        scratch.fill_feature[f] = gen_kind_fill_feature(f);
+    scratch.fill_known = true;
 
     generating_level = true;
     set_feature_mixes(depth);
@@ -868,6 +900,8 @@ static void build_dungeon_floor(const worldpos *wpos, int Ind, level_cave cave,
     mark_final_boss_jail(wpos, cave);
     place_dungeon_store(cave, depth, stack->flags2);
     scratch.main_area = nullptr;
+    scratch.main_runs = nullptr;
+    scratch.main_run_count = 0;
 }
 
 // A town sector is laid out by the town builder, every other sector by the

@@ -38,6 +38,11 @@ struct gen_coord {
     uint8_t x;
 };
 
+// Grids x0 to x1 of row y.
+struct gen_run {
+    uint8_t y, x0, x1;
+};
+
 struct stack_floor_type;
 
 // What one call of generate_cave knows about the floor it is building.
@@ -68,10 +73,18 @@ struct generation_scratch_type {
     uint32_t flags2;
     bool destroyed;
     bool cave_level;
+    // The kind's fill features by feature (gen_kind_fill_feature), worked
+    // out once the kind is known.
+    bool fill_known;
+    uint8_t fill_feature[WORLD_FEATURE_COUNT];
     // The largest open area (grid index y * MAX_WID + x marked 1), filled just
     // before the staircases; null until then. Stairs and the arrival spot are
     // kept inside it, so every way in and out of a floor meets.
     uint8_t *main_area;
+    // The same grids as runs along the rows, in the order of the rows: row,
+    // first and last column. Set with main_area.
+    const gen_run *main_runs;
+    int32_t main_run_count;
     // The staircase map of level_alloc agrees with the grids: set at the
     // floor's first staircase, cleared once its staircases are placed, as the
     // grids change after that.
@@ -122,8 +135,17 @@ inline bool gen_feat_is(int feat, uint32_t flag) { return (gen_feature_flags(fea
 // A feature that placement must not cover: permanent rock, and the
 // staircases, gates and shop entrances the feature table protects.
 inline bool gen_feat_is_fixed(int feat) { return gen_feat_is(feat, FF_PERMANENT | FF_PROTECTED); }
-// One of the dungeon kind's three fill features (the wall rock a tunnel digs).
-bool gen_is_fill_feature(int feat);
+// One of the dungeon kind's three fill features (the wall rock a tunnel digs),
+// looked up in the kind.
+bool gen_kind_fill_feature(int feat);
+// The same, read from the floor's own table once it is made. In line: the
+// tunnels and veins ask it at every grid they try.
+inline bool gen_is_fill_feature(int feat)
+{
+    if (gen_scratch && gen_scratch->fill_known && feat >= 0 && feat < WORLD_FEATURE_COUNT)
+        return gen_scratch->fill_feature[feat] != 0;
+    return gen_kind_fill_feature(feat);
+}
 // The grid lies inside the grid array's inner part (rows 1 to 64, columns 1
 // to 196), where generation may write.
 inline bool gen_in_array(int y, int x) { return y >= 1 && y <= 64 && x >= 1 && x <= 196; }
@@ -150,6 +172,16 @@ inline bool gen_in_level(int y, int x)
     if (!gen_scratch)
         return gen_in_array(y, x);
     return y >= 1 && x >= 1 && y <= gen_scratch->height - 2 && x <= gen_scratch->width - 2;
+}
+// The same grids as a rectangle: rows y_lo to y_hi, columns x_lo to x_hi.
+struct gen_rect {
+    int y_lo, y_hi, x_lo, x_hi;
+};
+inline gen_rect gen_level_rect()
+{
+    if (!gen_scratch)
+        return {1, 64, 1, 196};
+    return {1, gen_scratch->height - 2, 1, gen_scratch->width - 2};
 }
 // The grid lies on the floor being built, its border included (a room beside
 // the border takes it for its wall and marks it as its own); elsewhere on the

@@ -70,11 +70,19 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
     int start_row = row1, start_col = col1;
     int dr, dc;
     correct_dir(&dr, &dc, row1, col1, row2, col2);
+    // Set when the last step was refused by the grid ahead: until a draw
+    // turns the tunnel, each step finds that same grid and is refused again,
+    // with nothing changed, so it only makes its draw.
+    bool blocked = false;
 
     for (int steps = 0; row1 != row2 || col1 != col2; steps++) {
         if (steps > 2000)
             break;
-        if (rand_int(100) <= 29) {
+        bool turn = rand_int(100) <= 29;
+        if (blocked && !turn)
+            continue;
+        blocked = false;
+        if (turn) {
             correct_dir(&dr, &dc, row1, col1, row2, col2);
             if (rand_int(100) < 10)
                 rand_dir(&dr, &dc);
@@ -97,16 +105,22 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
 
         grid_cell_type *c = &cave[tr][tc];
         int feat = c->feature;
-        if (feat == FEAT_PERM_SOLID || feat == FEAT_PERM_INNER || feat == FEAT_WALL_SOLID)
+        if (feat == FEAT_PERM_SOLID || feat == FEAT_PERM_INNER || feat == FEAT_WALL_SOLID) {
+            blocked = true;
             continue;
+        }
         if (is_room_wall(c)) {
             int by = tr + dr, bx = tc + dc;
-            if (by < 0 || by >= MAX_HGT || bx < 0 || bx >= MAX_WID)
+            if (by < 0 || by >= MAX_HGT || bx < 0 || bx >= MAX_WID) {
+                blocked = true;
                 continue;
+            }
             const grid_cell_type *b = &cave[by][bx];
             if (b->feature == FEAT_PERM_SOLID || b->feature == FEAT_PERM_INNER ||
-                is_room_wall(b) || b->feature == FEAT_WALL_SOLID)
+                is_room_wall(b) || b->feature == FEAT_WALL_SOLID) {
+                blocked = true;
                 continue;
+            }
             row1 = tr;
             col1 = tc;
             // The opening is two grids wide: this grid and its neighbour

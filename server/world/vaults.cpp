@@ -916,73 +916,125 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
     hmap.made = false;
     int xh = xsize / 2, yh = ysize / 2;
     int y1 = yc - yh, x1 = xc - xh;
-    enum : uint8_t { UNMARKED = 0, MARK_FLOOR = 1, MARK_WALL = 2, MARK_EDGE = 3 };
-    for (int ly = 0; ly <= ysize; ly++)
-        std::memset(hmap.mark[ly], UNMARKED, (size_t)xsize + 1);
+    // EDGE_UNSEEN: a grid of the rectangle's edge the flood has not reached
+    // (to the carving, unmarked); the flood marks it MARK_EDGE when it does.
+    enum : uint8_t { UNMARKED = 0, MARK_FLOOR = 1, MARK_WALL = 2, MARK_EDGE = 3, EDGE_UNSEEN = 4 };
+    // The marks are laid before the flood: the edge, and the grids off the
+    // level, which hold the flood back like walls.
+    // The level's part of the rectangle: rows ly_lo to ly_hi, columns lx_lo
+    // to lx_hi (none when a bound passes the other).
+    const gen_rect on = gen_level_rect();
+    const int ly_lo = std::max(0, on.y_lo - y1), ly_hi = std::min(ysize, on.y_hi - y1);
+    const int lx_lo = std::max(0, on.x_lo - x1), lx_hi = std::min(xsize, on.x_hi - x1);
+    for (int ly = 0; ly <= ysize; ly++) {
+        uint8_t *mk = hmap.mark[ly];
+        if (ly == 0 || ly == ysize) {
+            std::memset(mk, EDGE_UNSEEN, (size_t)xsize + 1);
+            continue;
+        }
+        std::memset(mk + 1, MARK_WALL, (size_t)xsize - 1);
+        mk[0] = mk[xsize] = EDGE_UNSEEN;
+        int from = std::max(lx_lo, 1), to = std::min(lx_hi, xsize - 1);
+        if (ly >= ly_lo && ly <= ly_hi && from <= to)
+            std::memset(mk + from, UNMARKED, (size_t)(to - from + 1));
+    }
+
+    // On the floor being built the features are laid straight, unless one
+    // would need cave_set_feat's own rules (a glyph, a feature outside the
+    // table).
+    auto plain_mix = [](const int16_t *mix) {
+        return std::all_of(mix, mix + 100, [](int16_t f) {
+            return f >= 0 && f < WORLD_FEATURE_COUNT && f != FEAT_GLYPH;
+        });
+    };
+    const bool straight = generating_level && gen_scratch && gen_scratch->cave == cave &&
+                          gen_scratch->wpos == *wpos && outer_wall_feature != FEAT_GLYPH &&
+                          plain_mix(floor_feature_mix) && plain_mix(fill_feature_mix);
+    auto lay = [&](int y, int x, int feat) {
+        if (straight)
+            set_grid_feature(cave, y, x, feat);
+        else
+            gen_cave_set_feat(wpos, y, x, feat);
+    };
+    auto lay_floor = [&](int y, int x) {
+        if (straight)
+            set_grid_feature(cave, y, x, floor_feature_mix[rand_int(100)]);
+        else
+            place_random_floor(wpos, y, x);
+    };
+    auto lay_fill = [&](int y, int x) {
+        if (straight)
+            set_grid_feature(cave, y, x, random_fill_feature());
+        else
+            gen_cave_set_feat(wpos, y, x, random_fill_feature());
+    };
 
     // The flood from the centre, walked with a list of its own: a whole cave
-    // level is far too many grids for the call stack. Grids off the level
-    // hold it back like walls.
+    // level is far too many grids for the call stack.
     static gen_coord stack[(HEIGHT_MAP_MAX + 1) * (HEIGHT_MAP_MAX + 1)];
     int top = 0, count = 0;
-    auto visit = [&](int ly, int lx) {
-        if (hmap.mark[ly][lx] != UNMARKED)
-            return;
-        if (ly == 0 || lx == 0 || ly == ysize || lx == xsize) {
-            hmap.mark[ly][lx] = MARK_EDGE;
+    auto visit = [&](int ly, int lx) __attribute__((always_inline)) {
+        uint8_t &mk = hmap.mark[ly][lx];
+        if (mk != UNMARKED) {
+            if (mk == EDGE_UNSEEN)
+                mk = MARK_EDGE;
             return;
         }
         int y = y1 + ly, x = x1 + lx;
-        bool on_level = gen_in_level(y, x);
-        if (!on_level || hmap.h[ly][lx] > cutoff) {
-            hmap.mark[ly][lx] = MARK_WALL;
-            if (on_level)
-                gen_cave_set_feat(wpos, y, x, outer_wall_feature);
+        if (hmap.h[ly][lx] > cutoff) {
+            mk = MARK_WALL;
+            lay(y, x, outer_wall_feature);
             return;
         }
-        hmap.mark[ly][lx] = MARK_FLOOR;
-        place_random_floor(wpos, y, x);
+        mk = MARK_FLOOR;
+        lay_floor(y, x);
         count++;
         stack[top++] = gen_coord{(uint8_t)ly, (uint8_t)lx};
     };
     visit(yh, xh);
     while (top > 0) {
         gen_coord g = stack[--top];
-        for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++)
-                visit(g.y + dy, g.x + dx);
+        // The eight neighbours row by row, as the flood has always met them
+        // (the grid itself, in the middle, is marked already).
+        int ly = g.y, lx = g.x;
+        visit(ly - 1, lx - 1);
+        visit(ly - 1, lx);
+        visit(ly - 1, lx + 1);
+        visit(ly, lx - 1);
+        visit(ly, lx + 1);
+        visit(ly + 1, lx - 1);
+        visit(ly + 1, lx);
+        visit(ly + 1, lx + 1);
     }
 
     uint16_t glow = light ? CELL_GLOW : 0;
     bool carved = count > 9;
     // Row by row over the rectangle's part on the level, each grid read and
     // written in place.
-    int ly_from = std::max(0, 1 - y1), ly_to = ysize;
-    int lx_from = std::max(0, 1 - x1), lx_to = xsize;
-    for (int ly = ly_from; ly <= ly_to; ly++) {
+    for (int ly = ly_lo; ly <= ly_hi; ly++) {
         int y = y1 + ly;
-        for (int lx = lx_from; lx <= lx_to; lx++) {
+        for (int lx = lx_lo; lx <= lx_hi; lx++) {
             int x = x1 + lx;
-            if (!gen_in_level(y, x))
-                continue;
             grid_cell_type &c = cave[y][x];
             uint8_t mk = hmap.mark[ly][lx];
+            if (mk == EDGE_UNSEEN)
+                mk = UNMARKED;
             bool edge = ly == 0 || lx == 0 || ly == ysize || lx == xsize;
             if (!carved) {
-                gen_cave_set_feat(wpos, y, x, random_fill_feature());
+                lay_fill(y, x);
                 c.info &= (uint16_t)~(CELL_VAULT | CELL_ROOM);
                 continue;
             }
             c.info &= (uint16_t)~CELL_VAULT;
             if (mk == UNMARKED) {
-                gen_cave_set_feat(wpos, y, x, random_fill_feature());
+                lay_fill(y, x);
                 c.info &= (uint16_t)~CELL_ROOM;
             } else if (edge || mk == MARK_WALL) {
                 if (room) {
-                    gen_cave_set_feat(wpos, y, x, outer_wall_feature);
+                    lay(y, x, outer_wall_feature);
                     c.info |= (uint16_t)(CELL_ROOM | glow);
                 } else {
-                    gen_cave_set_feat(wpos, y, x, random_fill_feature());
+                    lay_fill(y, x);
                     c.info = (uint16_t)((c.info & ~CELL_ROOM) | glow);
                 }
             } else {
