@@ -37,6 +37,12 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define FLOOR_COUNTS_DUMP() CALLGRIND_DUMP_STATS
+#else
+#define FLOOR_COUNTS_DUMP() ((void)0)
+#endif
 
 namespace {
 
@@ -106,6 +112,50 @@ void BM_LevelsPerSecond(benchmark::State &state)
 // The kinds of lib/game/d_info.txt: 1 to 27, then 30 (28 and 29 are unused).
 BENCHMARK(BM_LevelsPerSecond)->DenseRange(1, 27)->Arg(30)->Unit(benchmark::kMillisecond);
 
+// Floors chosen for counting by a profiler: QUORVEX_MARK_FLOORS lists their
+// numbers in the run of BM_EveryRoomKind (comma-separated, or "all"), and those floors
+// are made through generate_marked_floor alone, so that
+//   valgrind --tool=callgrind --toggle-collect='*generate_marked_floor*'
+// counts them and nothing else; with QUORVEX_FLOOR_DUMPS set too, each
+// marked floor's counts go to a file of their own (the parts numbered in
+// floor order).
+// QUORVEX_FLOOR_TIMES set prints every floor's
+// number, dungeon kind, depth, room kind, monsters and thread time there.
+bool floor_marked(int i)
+{
+    static std::vector<int> marked;
+    static bool read = false, all = false;
+    if (!read) {
+        read = true;
+        const char *list = std::getenv("QUORVEX_MARK_FLOORS");
+        all = list && std::strcmp(list, "all") == 0;
+        if (list && !all)
+            for (const char *c = list; *c;) {
+                char *end;
+                long v = std::strtol(c, &end, 10);
+                if (end == c)
+                    break;
+                marked.push_back((int)v);
+                c = *end == ',' ? end + 1 : end;
+            }
+    }
+    return all || std::find(marked.begin(), marked.end(), i) != marked.end();
+}
+
+__attribute__((noinline)) void generate_marked_floor(const worldpos &w)
+{
+    generate_cave(&w, 0);
+    asm volatile("" ::: "memory");
+}
+
+// Between floors, so each marked floor's counts stand alone.
+__attribute__((noinline)) void dump_floor_counts()
+{
+    static const bool wanted = std::getenv("QUORVEX_FLOOR_DUMPS") != nullptr;
+    if (wanted)
+        FLOOR_COUNTS_DUMP();
+}
+
 // The wall-clock and thread times of the levels one run generated, and the
 // digest of their contents.
 struct level_times {
@@ -163,11 +213,15 @@ struct level_times {
     }
 
     // Generates the level and times it; the thread time is returned.
-    double generate(const worldpos &w)
+    double generate(const worldpos &w, bool marked = false)
     {
         auto t0 = std::chrono::steady_clock::now();
         double c0 = thread_cpu_ms();
-        generate_cave(&w, 0);
+        if (marked) {
+            generate_marked_floor(w);
+            dump_floor_counts();
+        } else
+            generate_cave(&w, 0);
         cpu.push_back(thread_cpu_ms() - c0);
         wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
@@ -257,8 +311,15 @@ void BM_EveryRoomKind(benchmark::State &state)
             worldpos w = {(int16_t)kind, 2, (int16_t)-(60 + i % 68)};
             free_level_cave(&w);
             alloc_level_cave(&w);
-            double ms = t.generate(w);
+            double ms = t.generate(w, floor_marked(i));
             worst_of_kind[forced_room_kind] = std::max(worst_of_kind[forced_room_kind], ms);
+            if (std::getenv("QUORVEX_FLOOR_TIMES")) {
+                int monsters = 0;
+                for (int m = 1; m < m_max; m++)
+                    monsters += monster_list[m].r_idx && monster_list[m].wpos == w;
+                std::fprintf(stderr, "floor %d kind %d depth %d room %d monsters %d cpu_ms %.3f\n", i,
+                             kind, -w.wz, forced_room_kind, monsters, ms);
+            }
             t.digest(w);
             free_level_cave(&w);
         }

@@ -122,6 +122,79 @@ struct dice_digits {
     }
 };
 
+// The full draws of a damroll through a table run: a step's top 28 bits x
+// are taken when below limit, and quotient(x) gives the draw, whose digits
+// digit_sum adds.
+template <class Quotient, class DigitSum>
+static int32_t full_dice_draws(rand_table_run &run, int32_t full, uint32_t limit, Quotient quotient,
+                               DigitSum digit_sum)
+{
+    int32_t sum = 0;
+    for (int32_t f = 0; f < full; f++) {
+        uint32_t x;
+        do
+            x = run.step() >> 4;
+        while (x >= limit);
+        sum += digit_sum(quotient(x));
+    }
+    return sum;
+}
+
+template <class Quotient>
+static int32_t full_dice_draws(rand_table_run &run, int32_t full, uint32_t limit, Quotient quotient,
+                               int per_draw, const dice_digits &digits)
+{
+    const digit_sum_table *t = digits.table;
+    if (t && per_draw > t->digits && per_draw <= 2 * t->digits) {
+        // Two look-ups a draw: the low digits and the rest, which lie below
+        // the table's span.
+        const uint8_t *sums = t->sum;
+        const uint32_t span = t->span;
+        const fast_divisor by_span(span);
+        return full_dice_draws(run, full, limit, quotient, [=](uint32_t v) {
+            uint32_t q = by_span.quotient(v);
+            return (int32_t)sums[v - q * span] + (int32_t)sums[q];
+        }) + full * per_draw;
+    }
+    return full_dice_draws(run, full, limit, quotient,
+                           [&](uint32_t v) { return digits.sum(v, per_draw); });
+}
+
+// damroll's many draws of the full span in the table mode: the same steps
+// and values as rand_int(span) would take, the generator held in registers.
+// A step's top 28 bits x give x / m with m = 2^28 / span, which is below
+// span exactly when x is below span * m, so the test needs no division; the
+// dice left over (fewer than a draw serves) take a draw of their own last.
+static int32_t damroll_table_run(int32_t num, int32_t sides, int per_draw, uint32_t span,
+                                 const dice_digits &digits)
+{
+    const uint32_t m = 268435456u / span;
+    const uint32_t limit = span * m;
+    int32_t full = num / per_draw;
+    int32_t rest = num - full * per_draw;
+    int32_t sum = 0;
+    {
+        rand_table_run run;
+        if ((m & (m - 1)) == 0) {
+            // A part of a power of two: the quotient is a shift.
+            const int shift = __builtin_ctz(m);
+            sum = full_dice_draws(run, full, limit, [=](uint32_t x) { return x >> shift; }, per_draw,
+                                  digits);
+        } else {
+            const fast_divisor part(m);
+            sum = full_dice_draws(run, full, limit, [&](uint32_t x) { return part.quotient(x); },
+                                  per_draw, digits);
+        }
+    }
+    if (rest) {
+        uint32_t outcomes = 1;
+        for (int k = 0; k < rest; k++)
+            outcomes *= (uint32_t)sides;
+        sum += digits.sum((uint32_t)rand_int((int32_t)outcomes), rest);
+    }
+    return sum;
+}
+
 int32_t damroll(int32_t num, int32_t sides)
 {
     if (sides <= 1)
@@ -141,6 +214,8 @@ int32_t damroll(int32_t num, int32_t sides)
         // One draw serves every die.
         return digits.sum((uint32_t)rand_int((int32_t)span), num);
     }
+    if (!Rand_quick)
+        return damroll_table_run(num, sides, per_draw, span, digits);
     // Many draws of the full span: the divisions are made ready once.
     const repeated_draw full(span);
     int32_t sum = 0;

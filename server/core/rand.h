@@ -33,6 +33,40 @@ NO_COVERAGE inline uint32_t rand_step()
     return Rand_table[j];
 }
 
+// A run of table steps (Rand_quick clear) that keeps the index and the last
+// word in registers rather than reading and writing them through the globals
+// at every step: the same words in the same order as rand_step, the index
+// written back when the run goes. No other draw may come while it lives.
+struct rand_table_run {
+    uint32_t index;
+    uint32_t last;   // Rand_table[index], the word the previous step gave
+    rand_table_run() : index(Rand_index), last(Rand_table[Rand_index]) {}
+    ~rand_table_run() { Rand_index = (uint16_t)index; }
+    rand_table_run(const rand_table_run &) = delete;
+    rand_table_run &operator=(const rand_table_run &) = delete;
+    uint32_t step()
+    {
+        index = index + 1 == (uint32_t)RAND_DEG ? 0 : index + 1;
+        last += Rand_table[index];
+        Rand_table[index] = last;
+        return last;
+    }
+    // rand_int(n) through the run: the same steps and value.
+    int32_t below(int32_t n)
+    {
+        if (n <= 1)
+            return 0;
+        if (n > 268435456)
+            n = 268435456;
+        uint32_t m = 268435456u / (uint32_t)n;
+        uint32_t r;
+        do {
+            r = (step() >> 4) / m;
+        } while (r >= (uint32_t)n);
+        return (int32_t)r;
+    }
+};
+
 // 0 to n - 1, each equally likely; 0 for n of 1 or less. The top 28 bits of
 // a step are cut into n equal parts and a step beyond the last part is made
 // again. Here, in line, so that the many draws with a fixed n divide by a
@@ -83,6 +117,15 @@ struct repeated_draw {
         } while (r >= n);
         return r;
     }
+    // The same draw through a table run.
+    uint32_t draw(rand_table_run &run) const
+    {
+        uint32_t r;
+        do {
+            r = whole ? run.step() >> 4 : part.quotient(run.step() >> 4);
+        } while (r >= n);
+        return r;
+    }
 };
 
 // Values 0 to n - 1 (n of 2 or more), each as likely as a rand_int(n) of its
@@ -102,6 +145,19 @@ struct shared_draws {
             digits = full.draw();
             left = per_draw;
         }
+        return take_digit();
+    }
+    // The same value through a table run.
+    uint32_t next(rand_table_run &run)
+    {
+        if (!left) {
+            digits = full.draw(run);
+            left = per_draw;
+        }
+        return take_digit();
+    }
+    uint32_t take_digit()
+    {
         left--;
         uint32_t q = base.quotient(digits);
         uint32_t digit = digits - q * base.d;

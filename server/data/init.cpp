@@ -305,17 +305,17 @@ static int32_t chance_before(const alloc_chance_tree *tree, int n)
 // whole span's node holds the sum of all and is never passed.
 static int slot_at(const alloc_chance_tree *tree, int32_t v)
 {
-    int at = 0;
-    // Each step goes right or not by a mask, not a branch: the way down is
-    // as random as the draw, and a guess at it would fail half the time.
+    uint32_t at = 0;
+    // Each step goes right or not by a selection, not a branch: the way down
+    // is as random as the draw, and a guess at it would fail half the time.
     const int32_t *sum = tree->sum.data();
-    for (int step = tree->span / 2; step; step /= 2) {
+    for (uint32_t step = (uint32_t)tree->span / 2; step; step >>= 1) {
         int32_t s = sum[at + step];
-        int32_t right = -(int32_t)(s <= v);
-        at += step & right;
-        v -= s & right;
+        bool right = s <= v;
+        at = right ? at + step : at;
+        v = right ? v - s : v;
     }
-    return at;
+    return (int)at;
 }
 
 void begin_alloc_round(alloc_chance_tree *tree)
@@ -335,12 +335,12 @@ void begin_alloc_round(alloc_chance_tree *tree)
 // among the rest is exactly drawing among the passed ones, as each entry's
 // verdict is its own; every failure takes a slot out, so the slots bound the
 // draws. -1 when none passes.
+// The chances before lo (base) and those of lo..hi-1 still in the draws
+// (total) come from the caller, which keeps them over the draws of a pick:
+// only slots of lo..hi-1 leave, and each takes its chance out of the total.
 static int draw_tested_slot(alloc_chance_tree *tree, monster_alloc_type *table, int lo, int hi,
-                            alloc_entry_test test, void *context)
+                            int32_t base, int32_t &total, alloc_entry_test test, void *context)
 {
-    int32_t base = chance_before(tree, lo);
-    // What a failed slot takes out of the draws leaves the total at once.
-    int32_t total = chance_before(tree, hi) - base;
     for (int draws = 0; draws <= hi - lo; draws++) {
         if (total <= 0)
             return -1;
@@ -380,17 +380,19 @@ int pick_alloc_entry_tested(alloc_chance_tree *tree, monster_alloc_type *table, 
         }
     }
     int lo = skip_level_zero ? std::min(tree->below[0], hi) : 0;
-    int i = draw_tested_slot(tree, table, lo, hi, test, context);
+    int32_t base = chance_before(tree, lo);
+    int32_t total = chance_before(tree, hi) - base;
+    int i = draw_tested_slot(tree, table, lo, hi, base, total, test, context);
     if (i < 0)
         return -1;
     int p = rand_int(100);
     if (p < 60) {
-        int j = draw_tested_slot(tree, table, lo, hi, test, context);
+        int j = draw_tested_slot(tree, table, lo, hi, base, total, test, context);
         if (j >= 0 && tree->level[(size_t)j] >= tree->level[(size_t)i])
             i = j;
     }
     if (p < 10) {
-        int k = draw_tested_slot(tree, table, lo, hi, test, context);
+        int k = draw_tested_slot(tree, table, lo, hi, base, total, test, context);
         if (k >= 0 && tree->level[(size_t)k] >= tree->level[(size_t)i])
             i = k;
     }

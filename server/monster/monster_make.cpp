@@ -542,6 +542,21 @@ static bool raise_monster_levels(monster_type *m, const monster_race_type *r)
     int gained = m->level - start;
     uint64_t sums = 0;
     int n = 0;
+    if (gained >= 2 && !Rand_quick) {
+        // The table mode's steps held in registers for the run: a step's top
+        // 28 bits x give the roll x / 16 (2^28 / 16,000,000 is 16), taken
+        // when x is below 256,000,000, exactly as two_levels.draw() does.
+        rand_table_run run;
+        for (; n + 2 <= gained; n += 2) {
+            uint32_t x;
+            do
+                x = run.step() >> 4;
+            while (x >= 256000000u);
+            uint32_t roll = x >> 4;
+            uint32_t second = roll / 4000;
+            sums += gains.counts[gains.gain[roll - second * 4000]] + gains.counts[gains.gain[second]];
+        }
+    }
     for (; n + 2 <= gained; n += 2) {
         uint32_t roll = two_levels.draw();
         uint32_t second = roll / 4000;

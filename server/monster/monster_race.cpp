@@ -247,21 +247,72 @@ static bool ego_fits_race(const monster_ego_type *e, const monster_race_type *r)
     return symbol_fits(e, r->d_char);
 }
 
-// The egos that fit each race, kept under a scope's number.
+// What ego_fits_race reads of an ego: whether it is defined, its wanted and
+// refused race words and symbols.
+struct ego_fit_terms_type {
+    bool defined;
+    uint32_t need_flags[6], forbid_flags[6];
+    uint8_t need_symbols[EGO_SYMBOLS], forbid_symbols[EGO_SYMBOLS];
+    bool operator==(const ego_fit_terms_type &) const = default;
+};
+
+// The ego table's terms as the egos that fit each race were last worked out
+// from them, and their number: a race's answer holds while the number and
+// the race words it read stand. Checked once in each scope, so the answers
+// outlast a level's making while neither table changes.
+static ego_fit_terms_type ego_terms[MAX_RE_IDX];
+static const monster_ego_type *ego_terms_table;
+static uint32_t ego_terms_number, ego_terms_serial;
+
+// The egos that fit each race, with the race words they were found from.
 struct ego_fit_type {
-    uint32_t serial;
+    uint32_t terms_number;   // 0: none worked out
+    uint32_t words[6];
+    uint8_t symbol;
     uint64_t fits[2];   // bit e for ego e
 };
 static ego_fit_type ego_fits[MAX_R_IDX];
+
+// The egos' terms now; a change (or another table) numbers them anew.
+static void check_ego_terms(uint32_t serial)
+{
+    if (ego_terms_serial == serial)
+        return;
+    ego_terms_serial = serial;
+    bool same = ego_terms_number && ego_terms_table == re_info;
+    for (int e = 1; e < MAX_RE_IDX; e++) {
+        const monster_ego_type *x = &re_info[e];
+        ego_fit_terms_type t;
+        t.defined = x->name != 0;
+        std::memcpy(t.need_flags, x->need_flags, sizeof t.need_flags);
+        std::memcpy(t.forbid_flags, x->forbid_flags, sizeof t.forbid_flags);
+        std::memcpy(t.need_symbols, x->need_symbols, sizeof t.need_symbols);
+        std::memcpy(t.forbid_symbols, x->forbid_symbols, sizeof t.forbid_symbols);
+        if (!(t == ego_terms[e])) {
+            same = false;
+            ego_terms[e] = t;
+        }
+    }
+    if (!same) {
+        ego_terms_table = re_info;
+        if (++ego_terms_number == 0)
+            ego_terms_number = 1;
+    }
+}
 
 static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
 {
     uint32_t serial = game_data_fixed_serial();
     if (!serial)
         return nullptr;
+    check_ego_terms(serial);
     ego_fit_type *f = &ego_fits[r_idx];
-    if (f->serial != serial) {
-        f->serial = serial;
+    const uint32_t words[6] = {r->flags1, r->flags2, r->flags3, r->flags7, r->flags8, r->flags9};
+    if (f->terms_number != ego_terms_number || f->symbol != r->d_char ||
+        std::memcmp(f->words, words, sizeof words) != 0) {
+        f->terms_number = ego_terms_number;
+        std::memcpy(f->words, words, sizeof words);
+        f->symbol = r->d_char;
         f->fits[0] = f->fits[1] = 0;
         for (int e = 1; e < MAX_RE_IDX; e++)
             if (re_info[e].name && ego_fits_race(&re_info[e], r))
@@ -272,6 +323,47 @@ static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
 
 // Tries at choosing an ego before a new monster goes without one.
 constexpr int EGO_TRIES = 138;
+
+// The draws of the ego tries: straight from the generator, or through a run
+// of its table.
+struct ego_draws_plain {
+    shared_draws &choices;
+    uint32_t ego() { return choices.next(); }
+    int32_t below(int32_t n) { return rand_int(n); }
+};
+struct ego_draws_run {
+    shared_draws &choices;
+    rand_table_run &run;
+    uint32_t ego() { return choices.next(run); }
+    int32_t below(int32_t n) { return run.below(n); }
+};
+
+// The ego of the first try that passes, or 0 after the tries.
+template <class Draws>
+static int try_monster_egos(const monster_race_type *r, int dlev, const ego_fit_type *kept, Draws &d)
+{
+    for (int tries = 0; tries < EGO_TRIES; tries++) {
+        int e_idx = 1 + (int)d.ego();
+        const monster_ego_type *e = &re_info[e_idx];
+        if (kept ? !(kept->fits[e_idx / 64] >> (e_idx % 64) & 1) : !e->name || !ego_fits_race(e, r))
+            continue;
+        int64_t level = apply_modifier(r->level, e->level_mod);
+        if (level < 0)
+            level = 0;
+        int h = dlev / 2;
+        int64_t w = level - (h + d.below(h));
+        if (w < 1)
+            w = 1;
+        if (d.below((int32_t)clamp64(w, 1, INT32_MAX)) != 0)
+            continue;
+        if (w > 1 && (e->add_flags[0] & RF1_FORCE_DEPTH))
+            continue;
+        if (d.below(e->rarity) != 0)
+            continue;
+        return e_idx;
+    }
+    return 0;
+}
 
 int roll_monster_ego(int r_idx, int dlev)
 {
@@ -285,29 +377,16 @@ int roll_monster_ego(int r_idx, int dlev)
     if (kept && !kept->fits[0] && !kept->fits[1])
         return 0;
     // The tries' egos share draws (four to one), each as likely as a draw
-    // of its own.
+    // of its own. In the table mode the tries' many small draws go through
+    // one run of the generator: the same steps in the same order.
     shared_draws choices(MAX_RE_IDX - 1);
-    for (int tries = 0; tries < EGO_TRIES; tries++) {
-        int e_idx = 1 + (int)choices.next();
-        const monster_ego_type *e = &re_info[e_idx];
-        if (kept ? !(kept->fits[e_idx / 64] >> (e_idx % 64) & 1) : !e->name || !ego_fits_race(e, r))
-            continue;
-        int64_t level = apply_modifier(r->level, e->level_mod);
-        if (level < 0)
-            level = 0;
-        int h = dlev / 2;
-        int64_t w = level - (h + rand_int(h));
-        if (w < 1)
-            w = 1;
-        if (rand_int((int32_t)clamp64(w, 1, INT32_MAX)) != 0)
-            continue;
-        if (w > 1 && (e->add_flags[0] & RF1_FORCE_DEPTH))
-            continue;
-        if (rand_int(e->rarity) != 0)
-            continue;
-        return e_idx;
+    if (Rand_quick) {
+        ego_draws_plain d{choices};
+        return try_monster_egos(r, dlev, kept, d);
     }
-    return 0;
+    rand_table_run run;
+    ego_draws_run d{choices, run};
+    return try_monster_egos(r, dlev, kept, d);
 }
 
 int find_race_by_name(const char *name)

@@ -460,25 +460,78 @@ int pick_monster_race(int level, int dungeon_kind)
 // The escort filter's chances, as a filter pass with race_fits_escort and the
 // terrain hook in place would give them.
 static alloc_chance_tree escort_tree;
+// The tree the escort draws use: escort_tree, or a kept one.
+static alloc_chance_tree *escort_tree_now = &escort_tree;
+
+// Escort trees kept while the race tables hold still (under the number of
+// game_data_fixed_serial), one for each leader and terrain hook met: the
+// verdicts read the race table alone, and every pick begins a round of its
+// own, so a kept tree draws as one made anew.
+struct kept_escort_tree_type {
+    uint32_t serial;
+    int leader;
+    race_accept_hook terrain;
+    const monster_alloc_type *table;
+    int count;
+    uint32_t builds;
+    alloc_chance_tree tree;
+};
+constexpr int KEPT_ESCORT_TREES = 32;
+static kept_escort_tree_type kept_escort_trees[KEPT_ESCORT_TREES];
+static int kept_escort_tree_count;
 
 static bool race_may_escort(int r_idx)
 {
     return race_fits_escort(r_idx) && (!terrain_race_hook || terrain_race_hook(r_idx));
 }
 
+// The kept escort tree of the leader under the hook in place, made when
+// first asked for; null when nothing may be kept or there is no room.
+static alloc_chance_tree *kept_escort_tree(int leader)
+{
+    uint32_t serial = game_data_fixed_serial();
+    if (!serial || !hook_reads_races_only(terrain_race_hook))
+        return nullptr;
+    if (kept_escort_tree_count && kept_escort_trees[0].serial != serial)
+        kept_escort_tree_count = 0;
+    for (int i = 0; i < kept_escort_tree_count; i++) {
+        kept_escort_tree_type *k = &kept_escort_trees[i];
+        if (k->leader == leader && k->terrain == terrain_race_hook &&
+            k->table == monster_alloc_table && k->count == monster_alloc_count &&
+            k->builds == alloc_table_builds)
+            return &k->tree;
+    }
+    if (kept_escort_tree_count >= KEPT_ESCORT_TREES)
+        return nullptr;
+    kept_escort_tree_type *k = &kept_escort_trees[kept_escort_tree_count++];
+    k->serial = serial;
+    k->leader = leader;
+    k->terrain = terrain_race_hook;
+    k->table = monster_alloc_table;
+    k->count = monster_alloc_count;
+    k->builds = alloc_table_builds;
+    build_alloc_chance_tree(&k->tree, monster_alloc_table, monster_alloc_count, false, race_may_escort);
+    return &k->tree;
+}
+
 void begin_escort_draws(int leader)
 {
     escort_leader_race = leader;
-    if (monster_alloc_table && monster_alloc_count > 0)
+    if (!monster_alloc_table || monster_alloc_count <= 0)
+        return;
+    escort_tree_now = kept_escort_tree(leader);
+    if (!escort_tree_now) {
+        escort_tree_now = &escort_tree;
         build_alloc_chance_tree(&escort_tree, monster_alloc_table, monster_alloc_count, false,
                                 race_may_escort);
+    }
 }
 
 int pick_escort_race(int level, int dungeon_kind)
 {
-    if (!monster_alloc_table || monster_alloc_count <= 0 || !r_info || !escort_tree.size)
+    if (!monster_alloc_table || monster_alloc_count <= 0 || !r_info || !escort_tree_now->size)
         return 0;
-    return pick_race_from(&escort_tree, level, dungeon_kind);
+    return pick_race_from(escort_tree_now, level, dungeon_kind);
 }
 
 bool race_can_enter_feature(int feat, const monster_race_type *r)

@@ -136,6 +136,81 @@ TEST(Rand, RepeatedDrawIsRandIntStepForStep)
     }
 }
 
+// A table run gives the words rand_step gives, and leaves the generator
+// where as many steps leave it, from any index (the wrap included).
+TEST(Rand, TableRunIsRandStepStepForStep)
+{
+    rand_state_saver keep;
+    Rand_quick = 0;
+    for (uint16_t from : {0, 1, 61, 62}) {
+        Rand_index = from;
+        rand_seed_table(31);
+        rand_state_saver start;
+        std::vector<uint32_t> words;
+        for (int k = 0; k < 200; k++)
+            words.push_back(rand_step());
+        rand_state_saver after;
+        Rand_index = start.index;
+        std::copy(start.table, start.table + RAND_DEG, Rand_table);
+        {
+            rand_table_run run;
+            for (int k = 0; k < 200; k++)
+                ASSERT_EQ(run.step(), words[(size_t)k]) << from << " step " << k;
+        }
+        EXPECT_EQ(Rand_index, after.index) << from;
+        EXPECT_TRUE(std::equal(after.table, after.table + RAND_DEG, Rand_table)) << from;
+    }
+}
+
+// In the table mode damroll takes the steps of the plain rule, a
+// rand_int(sides^k) for each share of k dice (k as many as 2^28 holds, the
+// last share the dice left), and sums those draws' digits: the same total and
+// the same generator after, for dice with and without a digit table, parts
+// of a power of two and not, and counts a draw serves and does not.
+TEST(Rand, TableModeDiceAreTheDrawsOfThePlainRule)
+{
+    rand_state_saver keep;
+    auto plain = [](int32_t num, int32_t sides) {
+        int per_draw = 1;
+        uint32_t span = (uint32_t)sides;
+        while (per_draw < num && (uint64_t)span * (uint32_t)sides <= 268435456u) {
+            span *= (uint32_t)sides;
+            per_draw++;
+        }
+        int32_t sum = 0;
+        for (int32_t left = num; left > 0; left -= per_draw) {
+            int dice = left < per_draw ? (int)left : per_draw;
+            uint32_t outcomes = 1;
+            for (int k = 0; k < dice; k++)
+                outcomes *= (uint32_t)sides;
+            uint32_t v = (uint32_t)rand_int((int32_t)outcomes);
+            for (int k = 0; k < dice; k++, v /= (uint32_t)sides)
+                sum += (int32_t)(v % (uint32_t)sides) + 1;
+        }
+        return sum;
+    };
+    struct dice_case {
+        int32_t num, sides;
+    } cases[] = {{250, 100}, {238, 19}, {253, 173}, {200, 7}, {61, 2}, {40, 6},  {9, 10},
+                 {29, 2},    {101, 3},  {64, 255}, {17, 1000}, {5, 100}, {8, 100}, {300, 5}};
+    Rand_quick = 0;
+    for (const dice_case &c : cases) {
+        Rand_index = 0;
+        rand_seed_table((uint32_t)(c.num * 1000 + c.sides));
+        rand_state_saver start;
+        std::vector<int32_t> sums;
+        for (int k = 0; k < 50; k++)
+            sums.push_back(plain(c.num, c.sides));
+        rand_state_saver after;
+        Rand_index = start.index;
+        std::copy(start.table, start.table + RAND_DEG, Rand_table);
+        for (int k = 0; k < 50; k++)
+            ASSERT_EQ(damroll(c.num, c.sides), sums[(size_t)k]) << c.num << "d" << c.sides << " roll " << k;
+        EXPECT_EQ(Rand_index, after.index) << c.num << "d" << c.sides;
+        EXPECT_TRUE(std::equal(after.table, after.table + RAND_DEG, Rand_table)) << c.num << "d" << c.sides;
+    }
+}
+
 // Shared draws give each value as often as a draw of its own would, and a
 // value says nothing of the next, across the generator's draws too.
 TEST(Rand, SharedDrawsAreEquallyLikelyAndIndependent)

@@ -332,6 +332,65 @@ TEST_F(MonsterMake, EachLevelGainedHasItsOwnChances)
     }
 }
 
+// In the table mode the levels gained take the plain rule's draws: one
+// rand_int(16,000,000) for each two levels and a rand_int(4,000) for a level
+// left over, each level's 4,000 outcomes read digit by digit (hit points
+// below 9 in the last digit, armour below 3 in the tens, a counted level
+// below 8 in the hundreds, the thousands 2 and 3 for one and two more speed).
+TEST_F(MonsterMake, TableModeLevelGainsAreThePlainRulesDraws)
+{
+    monster_race_type &r = dungeon_race(1, "kobold", 30);
+    r.hdice = 20;
+    r.hside = 1;   // one hit point a level
+    r.ac = 15;     // one armour point a level
+    worldpos deep = floor_at(30);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
+    monster_type &m = monster_list[1];
+    restored<uint8_t> quick{Rand_quick};
+    Rand_quick = 0;
+    for (int levels : {1, 2, 3, 7, 30, 61}) {
+        rand_seed_table((uint32_t)(levels * 77));
+        uint32_t table[RAND_DEG];
+        std::copy(Rand_table, Rand_table + RAND_DEG, table);
+        uint16_t index = Rand_index;
+        int hp = 0, ac = 0, speed = 0;
+        auto tally = [&](uint32_t roll) {
+            hp += roll % 10 < 9;
+            ac += roll / 10 % 10 < 3;
+            speed += roll / 1000 >= 2 ? (int)(roll / 1000) - 1 : 0;
+        };
+        for (int n = 0; n < levels; n += 2) {
+            if (n + 2 <= levels) {
+                uint32_t roll = (uint32_t)rand_int(16000000);
+                tally(roll % 4000);
+                tally(roll / 4000);
+            } else {
+                tally((uint32_t)rand_int(4000));
+            }
+        }
+        uint32_t table_after[RAND_DEG];
+        std::copy(Rand_table, Rand_table + RAND_DEG, table_after);
+        uint16_t index_after = Rand_index;
+
+        std::copy(table, table + RAND_DEG, Rand_table);
+        Rand_index = index;
+        int64_t top = 40 + levels - 1;
+        m.level = 40;
+        m.exp = (int32_t)((9 * top + 9) * (top + 1) * (top + 1));
+        m.hp = m.max_hp = 100;
+        m.ac = 10;
+        m.speed = m.base_speed = 110;
+        m.blow[0] = {1, 1, 0, 0, 0, 0};
+        ASSERT_TRUE(monster_level_up(1));
+        EXPECT_EQ(m.level, 40 + levels);
+        EXPECT_EQ(m.hp - 100, hp) << levels;
+        EXPECT_EQ(m.ac - 10, ac) << levels;
+        EXPECT_EQ(m.speed - 110, speed) << levels;
+        EXPECT_EQ(Rand_index, index_after) << levels;
+        EXPECT_TRUE(std::equal(table_after, table_after + RAND_DEG, Rand_table)) << levels;
+    }
+}
+
 TEST_F(MonsterMake, BreedersCopyThemselvesUntilTheCloneLimit)
 {
     monster_race_type &r = dungeon_race(1, "worm", 5);

@@ -1,6 +1,8 @@
 #include "make_fixture.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,56 @@ TEST_F(MonsterPlace, EscortsCome_ButNotWithARefusedLeader)
     grid(w, 30, 90).occupant = -1;
     EXPECT_FALSE(place_monster_with_company(&w, 30, 90, 1, false, true, 0, 0));
     EXPECT_EQ(count_on(w), 0);
+}
+
+// Escort draws kept for a level's making (a tree per leader and terrain
+// filter) draw as trees made anew for every leader would: the same races and
+// the same generator after, leaders taken in turn and back again, and a
+// terrain filter's tree apart from the plain one.
+TEST_F(MonsterPlace, KeptEscortDrawsAreThoseOfTreesMadeAnew)
+{
+    dungeon_race(1, "orc lord", 20, 'o');
+    dungeon_race(2, "orc", 5, 'o');
+    dungeon_race(3, "fire orc", 8, 'o').flags2 |= RF2_AURA_FIRE;
+    dungeon_race(4, "snaga", 12, 'o');
+    dungeon_race(5, "kobold chief", 20, 'k');
+    dungeon_race(6, "kobold", 5, 'k');
+    dungeon_race(7, "large kobold", 9, 'k');
+    build_table();
+    struct turn {
+        int leader;
+        race_accept_hook terrain;
+    } turns[] = {{1, nullptr}, {5, nullptr}, {1, race_fits_shallow_water}, {1, nullptr}, {5, nullptr}};
+    auto draws = [&]() {
+        std::vector<int> races;
+        for (const turn &t : turns) {
+            terrain_race_hook = t.terrain;
+            begin_escort_draws(t.leader);
+            for (int k = 0; k < 40; k++)
+                races.push_back(pick_escort_race(20, 0));
+        }
+        terrain_race_hook = nullptr;
+        races.push_back(rand_int(1 << 20));
+        return races;
+    };
+    restored<uint8_t> quick{Rand_quick};
+    Rand_quick = 0;
+    Rand_index = 0;
+    rand_seed_table(99);
+    std::vector<int> anew = draws();
+    std::vector<int> kept;
+    {
+        game_data_fixed_scope scope;
+        Rand_index = 0;
+        rand_seed_table(99);
+        kept = draws();
+    }
+    EXPECT_EQ(kept, anew);
+    // The shallow water's draws never bring the fiery orc; the others do.
+    EXPECT_EQ(std::count(anew.begin() + 80, anew.begin() + 120, 3), 0);
+    EXPECT_GT(std::count(anew.begin(), anew.begin() + 40, 3), 0);
+    EXPECT_EQ(std::count(anew.begin() + 40, anew.begin() + 80, 2), 0);
+    EXPECT_GT(std::count(anew.begin() + 40, anew.begin() + 80, 6), 0);
 }
 
 TEST_F(MonsterPlace, SummonsOfAKind)

@@ -3,11 +3,13 @@
 #include "core/rand.h"
 #include "data/init.h"
 #include "data/monster_flags.h"
+#include "support/restored.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -396,6 +398,110 @@ TEST_F(MonsterRace, EgoRollsHaveTheOddsOfOneDrawATry)
         for (int k = 0; k < 2000; k++)
             ASSERT_EQ(roll_monster_ego(2, 30), 0);
     }
+}
+
+// In the table mode the ego tries take the plain rule's draws: after the
+// roll of 18 in 100, each try's ego one digit base 127 of a shared draw, then
+// for a fitting ego rand_int(depth / 2), rand_int(w) and rand_int(rarity), in
+// that order; the same ego and the same generator after, roll by roll.
+TEST_F(MonsterRace, TableModeEgoRollsAreThePlainRulesDraws)
+{
+    monster_race_type &r = race(1, "orc", 20);
+    r.flags3 = 0x1;   // ORC
+    r.d_char = 'o';
+    const int mods[3] = {packed(0, EGO_MOD_ADD), packed(5, EGO_MOD_SET), packed(10, EGO_MOD_ADD)};
+    const int rarity[3] = {9, 3, 1};
+    for (int i = 0; i < 3; i++) {
+        monster_ego_type &e = ego(i + 1, "fitting");
+        e.need_flags[2] = 0x1;
+        e.level_mod = (int16_t)mods[i];
+        e.rarity = (int16_t)rarity[i];
+        if (i == 2)
+            e.add_flags[0] = RF1_FORCE_DEPTH;
+    }
+    ego(4, "troll only").need_symbols[0] = 'T';
+    const int levels[4] = {0, 20, 5, 30};
+    auto plain = [&](int dlev) {
+        if (rand_int(100) > 17)
+            return 0;
+        shared_draws choices(MAX_RE_IDX - 1);
+        for (int tries = 0; tries < 138; tries++) {
+            int e = 1 + (int)choices.next();
+            if (e > 3)
+                continue;
+            int h = dlev / 2;
+            int w = std::max(1, levels[e] - (h + rand_int(h)));
+            if (rand_int(w) != 0 || (w > 1 && e == 3) || rand_int(rarity[e - 1]) != 0)
+                continue;
+            return e;
+        }
+        return 0;
+    };
+    restored<uint8_t> quick{Rand_quick};
+    Rand_quick = 0;
+    for (int dlev : {2, 30, 41}) {
+        rand_seed_table((uint32_t)dlev);
+        uint32_t table[RAND_DEG];
+        std::copy(Rand_table, Rand_table + RAND_DEG, table);
+        uint16_t index = Rand_index;
+        std::vector<int> want;
+        for (int k = 0; k < 3000; k++)
+            want.push_back(plain(dlev));
+        uint32_t table_after[RAND_DEG];
+        std::copy(Rand_table, Rand_table + RAND_DEG, table_after);
+        uint16_t index_after = Rand_index;
+        std::copy(table, table + RAND_DEG, Rand_table);
+        Rand_index = index;
+        for (int k = 0; k < 3000; k++)
+            ASSERT_EQ(roll_monster_ego(1, dlev), want[(size_t)k]) << "depth " << dlev << " roll " << k;
+        EXPECT_EQ(Rand_index, index_after) << dlev;
+        EXPECT_TRUE(std::equal(table_after, table_after + RAND_DEG, Rand_table)) << dlev;
+        EXPECT_GT(std::count(want.begin(), want.end(), 1) + std::count(want.begin(), want.end(), 2), 0);
+    }
+}
+
+// The egos found to fit a race in one level's making stand in the next only
+// while the ego terms and the race's words are as they were: a changed ego,
+// a changed race and an ego newly defined each count from the next making.
+TEST_F(MonsterRace, EgosThatFitFollowTheTablesFromOneMakingToTheNext)
+{
+    monster_race_type &r = race(1, "orc", 5);
+    r.flags3 = 0x1;   // ORC
+    r.d_char = 'o';
+    monster_ego_type &first = ego(1, "first");
+    first.need_flags[2] = 0x1;
+    first.level_mod = packed(1, EGO_MOD_SET);
+    first.rarity = 1;
+    monster_ego_type &second = ego(2, "second");
+    second.need_flags[2] = 0x2;
+    second.level_mod = packed(1, EGO_MOD_SET);
+    second.rarity = 1;
+    // The egos that came in 3,000 rolls made under one scope.
+    auto came = [&]() {
+        game_data_fixed_scope scope;
+        std::vector<int> counts(MAX_RE_IDX, 0);
+        for (int k = 0; k < 3000; k++)
+            counts[(size_t)roll_monster_ego(1, 10)]++;
+        std::vector<int> egos;
+        for (int e = 1; e < MAX_RE_IDX; e++)
+            if (counts[(size_t)e])
+                egos.push_back(e);
+        return egos;
+    };
+    EXPECT_EQ(came(), std::vector<int>{1});
+    EXPECT_EQ(came(), std::vector<int>{1});
+    second.need_flags[2] = 0x1;   // the ego table changes
+    EXPECT_EQ(came(), (std::vector<int>{1, 2}));
+    r.flags3 = 0x2;               // the race changes
+    EXPECT_EQ(came(), std::vector<int>{});
+    monster_ego_type &third = ego(3, "third");   // an ego comes
+    third.need_flags[2] = 0x2;
+    third.level_mod = packed(1, EGO_MOD_SET);
+    third.rarity = 1;
+    EXPECT_EQ(came(), std::vector<int>{3});
+    r.d_char = 'k';
+    third.forbid_symbols[0] = 'k';
+    EXPECT_EQ(came(), std::vector<int>{});
 }
 
 TEST_F(MonsterRace, FindRaceByName)
