@@ -70,13 +70,24 @@ void fuzz_check(bool ok)
         std::abort();
 }
 
+// A stream that takes every byte and keeps none: the server flushes each log
+// line at once, and a line to /dev/null was a system call (two, with its
+// echo on standard output), some thirty of them for an input of bad packets.
+static ssize_t discard_bytes(void *, const char *, size_t size)
+{
+    return (ssize_t)size;
+}
+
 void fuzz_quiet_log()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    log_open_at("/dev/null");
+    static const cookie_io_functions_t discard = {nullptr, discard_bytes, nullptr, nullptr};
+    FILE *nowhere = fopencookie(nullptr, "w", discard);
+    fuzz_check(nowhere != nullptr);
+    log_use_stream(nowhere);
     // The server log is echoed to standard output: a bad input can log a
     // line for every grid of a level, and writing those out would cost more
     // than the rest of the input. libFuzzer reports on standard error.
@@ -86,6 +97,7 @@ void fuzz_quiet_log()
         dup2(null_fd, STDOUT_FILENO);
         close(null_fd);
     }
+    stdout = nowhere;
 }
 
 static int remove_entry(const char *path, const struct stat *, int, struct FTW *)

@@ -22,6 +22,13 @@ int log_open_at(const char *path)
     return 1;
 }
 
+int log_use_stream(FILE *stream)
+{
+    if (!server_log_file)
+        server_log_file = stream;
+    return 1;
+}
+
 int open_rfe_file(const char *path)
 {
     if (rfe_file)

@@ -3,7 +3,13 @@
 // Every line is flushed at once so nothing is lost when the process dies.
 #pragma once
 
+#include <cstdio>
+
 int log_open_at(const char *path);
+// The log goes to this stream, which stays the caller's (a fuzz run's, which
+// throws its lines away without a system call); nothing when a log is open
+// already. 1, as log_open_at.
+int log_use_stream(FILE *stream);
 int open_rfe_file(const char *path);
 int server_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 int rfe_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -99,8 +99,9 @@ NO_COVERAGE inline bool grid_lets_sight_pass(level_cave cave, int y, int x)
 }
 
 // Gives the grid, which must lie on the level, the feature (its low byte,
-// as a grid holds it) and its bit of the sight bitmap.
-inline void set_grid_feature(level_cave cave, int y, int x, int feat)
+// as a grid holds it) and its bit of the sight bitmap. Every grid of every
+// level made passes here (see core/coverage.h).
+NO_COVERAGE inline void set_grid_feature(level_cave cave, int y, int x, int feat)
 {
     grid_cell_type *c = &cave[y][x];
     c->feature.value = (uint8_t)feat;

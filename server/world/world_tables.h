@@ -4,6 +4,7 @@
 // the configuration are loaded.
 #pragma once
 
+#include "core/coverage.h"
 #include "world/feature.h"
 
 #include <cstdint>
@@ -39,8 +40,8 @@ extern uint8_t world_trap_color[WORLD_TRAP_KIND_COUNT];
 extern uint32_t world_trap_flags[WORLD_TRAP_KIND_COUNT];
 // A grid of this feature lets sight and projections pass.
 // Read in place, without the call: every sight line of the monsters' target
-// choice asks it for each grid it crosses.
-inline bool feature_lets_sight_pass(int feat)
+// choice asks it for each grid it crosses, and every grid a level is given.
+NO_COVERAGE inline bool feature_lets_sight_pass(int feat)
 {
     return feat >= 0 && feat < WORLD_FEATURE_COUNT && (world_feature_flags[feat] & FF_FLOOR) != 0;
 }
