@@ -22,6 +22,7 @@
 #include "world/level_alloc.h"
 #include "world/level_gen.h"
 #include "world/rooms.h"
+#include "world/tunnels.h"
 #include "world/vaults.h"
 #include "world/world_tables.h"
 #include "world/worldpos.h"
@@ -589,6 +590,126 @@ TEST_F(VaultTest, AHeightMapIsTheMidpointRuleVisitedOnce)
                     << c.xsize << "x" << c.ysize << " at " << ly << "," << lx;
         EXPECT_EQ(rand_int(1 << 28), after) << c.xsize << "x" << c.ysize;
     }
+}
+
+// The carving as it reads plainly: a flood from the centre that meets each
+// grid's eight neighbours row by row, marking the rectangle's edge, walls and
+// floor as it goes, then a pass over the rectangle's grids on the level. The
+// carving made lays its marks before the flood and walks only the level's
+// part; its grids and the draws it makes are the same, on the floor being
+// built (features laid straight) as elsewhere.
+TEST_F(VaultTest, ACarvingIsThePlainFloodAndPass)
+{
+    for (int i = 0; i < 100; i++) {
+        floor_feature_mix[i] = i < 70 ? FEAT_FLOOR : FEAT_SHAL_WATER;
+        fill_feature_mix[i] = i < 60 ? FEAT_GRANITE : FEAT_QUARTZ;
+    }
+    struct {
+        int yc, xc, xsize, ysize, grid, rough, cutoff;
+        bool light, room;
+    } cases[] = {{32, 98, 196, 64, 5, 12, 40, false, false}, {30, 95, 40, 24, 2, 8, 14, true, true},
+                 {60, 190, 44, 30, 4, 3, 20, false, true}, {5, 4, 20, 16, 1, 20, 9, true, false},
+                 {33, 99, 254, 254, 4, 1, 120, false, false}};
+    std::vector<std::pair<int, uint16_t>> start;
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            start.push_back({cave[y][x].feature, cave[y][x].info});
+    auto restart = [&] {
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++) {
+                set_grid_feature(cave, y, x, start[(size_t)y * MAX_WID + x].first);
+                cave[y][x].info = start[(size_t)y * MAX_WID + x].second;
+            }
+    };
+    for (bool on_floor : {false, true})
+        for (const auto &c : cases) {
+            scratch.cave = on_floor ? cave : nullptr;
+            scratch.wpos = w;
+            uint32_t s = (uint32_t)(c.xsize * 31 + c.ysize + on_floor);
+            restart();
+            seed(s);
+            ASSERT_TRUE(make_height_map(&w, c.yc, c.xc, c.xsize, c.ysize, c.grid, c.rough, c.cutoff));
+            bool carved = carve_height_map(&w, c.yc, c.xc, c.xsize, c.ysize, c.cutoff, c.light, c.room);
+            uint32_t after = rand_int(1 << 28);
+            std::vector<std::pair<int, int>> made;
+            for (int y = 0; y < MAX_HGT; y++)
+                for (int x = 0; x < MAX_WID; x++)
+                    made.push_back({cave[y][x].feature, cave[y][x].info});
+
+            // The plain rule, from the same seed and the same map.
+            restart();
+            seed(s);
+            ASSERT_TRUE(make_height_map(&w, c.yc, c.xc, c.xsize, c.ysize, c.grid, c.rough, c.cutoff));
+            int xsize = std::clamp(c.xsize, 4, 254) & ~1, ysize = std::clamp(c.ysize, 4, 254) & ~1;
+            int y1 = c.yc - ysize / 2, x1 = c.xc - xsize / 2;
+            std::vector<int> mark((size_t)(xsize + 1) * (ysize + 1), 0);
+            auto mk = [&](int ly, int lx) -> int & { return mark[(size_t)ly * (xsize + 1) + lx]; };
+            auto edge = [&](int ly, int lx) { return ly == 0 || lx == 0 || ly == ysize || lx == xsize; };
+            std::vector<std::pair<int, int>> todo;
+            int count = 0;
+            auto visit = [&](int ly, int lx) {
+                if (mk(ly, lx))
+                    return;
+                if (edge(ly, lx)) {
+                    mk(ly, lx) = 3;
+                    return;
+                }
+                int y = y1 + ly, x = x1 + lx;
+                bool on = gen_in_level(y, x);
+                if (!on || height_map_at(ly, lx) > c.cutoff) {
+                    mk(ly, lx) = 2;
+                    if (on)
+                        gen_cave_set_feat(&w, y, x, outer_wall_feature);
+                    return;
+                }
+                mk(ly, lx) = 1;
+                place_random_floor(&w, y, x);
+                count++;
+                todo.push_back({ly, lx});
+            };
+            visit(ysize / 2, xsize / 2);
+            while (!todo.empty()) {
+                auto [ly, lx] = todo.back();
+                todo.pop_back();
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++)
+                        visit(ly + dy, lx + dx);
+            }
+            bool plain_carved = count > 9;
+            uint16_t glow = c.light ? CELL_GLOW : 0;
+            for (int ly = 0; ly <= ysize; ly++)
+                for (int lx = 0; lx <= xsize; lx++) {
+                    int y = y1 + ly, x = x1 + lx;
+                    if (!gen_in_level(y, x))
+                        continue;
+                    uint16_t &info = cave[y][x].info;
+                    if (!plain_carved) {
+                        gen_cave_set_feat(&w, y, x, random_fill_feature());
+                        info &= (uint16_t)~(CELL_VAULT | CELL_ROOM);
+                        continue;
+                    }
+                    info &= (uint16_t)~CELL_VAULT;
+                    if (!mk(ly, lx)) {
+                        gen_cave_set_feat(&w, y, x, random_fill_feature());
+                        info &= (uint16_t)~CELL_ROOM;
+                    } else if (edge(ly, lx) || mk(ly, lx) == 2) {
+                        gen_cave_set_feat(&w, y, x, c.room ? outer_wall_feature : random_fill_feature());
+                        info = c.room ? (uint16_t)(info | CELL_ROOM | glow)
+                                      : (uint16_t)((info & ~CELL_ROOM) | glow);
+                    } else {
+                        info |= (uint16_t)(glow | (c.room ? CELL_ROOM : 0));
+                    }
+                }
+            EXPECT_EQ(carved, plain_carved);
+            EXPECT_EQ(rand_int(1 << 28), after) << c.xsize << "x" << c.ysize;
+            for (int y = 0; y < MAX_HGT; y++)
+                for (int x = 0; x < MAX_WID; x++)
+                    ASSERT_EQ(made[(size_t)y * MAX_WID + x],
+                              std::make_pair((int)cave[y][x].feature, (int)cave[y][x].info))
+                        << c.xsize << "x" << c.ysize << " on floor " << on_floor << " at " << y
+                        << "," << x;
+        }
+    scratch.cave = nullptr;
 }
 
 TEST_F(VaultTest, AFailedCarvingFillsItsRectangle)
