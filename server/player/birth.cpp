@@ -644,9 +644,9 @@ static void remember_town_grids(player_type *p_ptr, level_cave cave)
     bool day = surface_daytime();
     if (day) {
         // By day every grid of the town is remembered.
-        uint8_t *cells = &p_ptr->cave_flag[0][0];
-        for (size_t i = 0; i < sizeof p_ptr->cave_flag; i++)
-            cells[i] |= CELL_MARK;
+        for (auto &row : p_ptr->cave_flag)
+            for (auto &cell : row)
+                cell |= CELL_MARK;
     } else {
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++) {
