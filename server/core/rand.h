@@ -52,26 +52,13 @@ struct rand_table_run {
         return last;
     }
     // rand_int(n) through the run: the same steps and value.
-    int32_t below(int32_t n)
-    {
-        if (n <= 1)
-            return 0;
-        if (n > 268435456)
-            n = 268435456;
-        uint32_t m = 268435456u / (uint32_t)n;
-        uint32_t r;
-        do {
-            r = (step() >> 4) / m;
-        } while (r >= (uint32_t)n);
-        return (int32_t)r;
-    }
+    int32_t below(int32_t n);
 };
 
-// 0 to n - 1, each equally likely; 0 for n of 1 or less. The top 28 bits of
-// a step are cut into n equal parts and a step beyond the last part is made
-// again. Here, in line, so that the many draws with a fixed n divide by a
-// constant.
-inline int32_t rand_int(int32_t n)
+// 0 to n - 1, each equally likely, from the steps `step` gives; 0 for n of 1
+// or less. The top 28 bits of a step are cut into n equal parts and a step
+// beyond the last part is made again.
+template <class Step> inline int32_t rand_below(int32_t n, Step step)
 {
     if (n <= 1)
         return 0;
@@ -82,9 +69,21 @@ inline int32_t rand_int(int32_t n)
     uint32_t m = 268435456u / (uint32_t)n;
     uint32_t r;
     do {
-        r = (rand_step() >> 4) / m;
+        r = (step() >> 4) / m;
     } while (r >= (uint32_t)n);
     return (int32_t)r;
+}
+
+// 0 to n - 1, each equally likely; 0 for n of 1 or less. Here, in line, so
+// that the many draws with a fixed n divide by a constant.
+inline int32_t rand_int(int32_t n)
+{
+    return rand_below(n, [] { return rand_step(); });
+}
+
+inline int32_t rand_table_run::below(int32_t n)
+{
+    return rand_below(n, [this] { return step(); });
 }
 // Division of 32-bit values by a divisor of 2 or more through one multiply:
 // the quotient is exact for every 32-bit value.

@@ -192,29 +192,17 @@ bool judge_walk_start(level_cave cave, int y1, int x1, walk_start *w)
     return any;
 }
 
-// The walk from (y1, x1) to (gy, gx); `start`, when given, judges its first
-// grid. The grids walked are those step_along_line gives: the t-th lies t
-// grids from the start along the longer axis and (t * minor + (major - 1) /
-// 2) / major along the other, kept as a quotient and remainder that grow
-// with each step rather than divided out at every grid.
+// The walk from (y1, x1) to (gy, gx) over `line_walk`'s grids; `start`,
+// when given, judges its first grid.
 inline bool walk_reaches(level_cave cave, int y1, int x1, int gy, int gx, const walk_start *start)
 {
-    int ady = std::abs(gy - y1), adx = std::abs(gx - x1);
-    bool y_major = ady > adx;
-    int major = y_major ? ady : adx, minor = y_major ? adx : ady;
+    line_walk walk(y1, x1, gy, gx);
     // A walk to its own grid goes nowhere: that grid decides.
-    if (!major)
+    if (!walk.major)
         return open_to_walk(cave, y1, x1);
-    int sy = gy < y1 ? -1 : 1, sx = gx < x1 ? -1 : 1;
-    int q = 0, r = (major - 1) / 2;
     for (int dist = 1; dist <= MAX_RANGE; dist++) {
-        r += minor;
-        if (r >= major) {
-            r -= major;
-            q++;
-        }
-        int y = y_major ? y1 + sy * dist : y1 + sy * q;
-        int x = y_major ? x1 + sx * q : x1 + sx * dist;
+        int y, x;
+        walk.next(dist, y, x);
         bool open = dist == 1 && start ? start->open[y - y1 + 1][x - x1 + 1] : open_to_walk(cave, y, x);
         if (!open)
             return false;

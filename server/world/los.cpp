@@ -348,19 +348,10 @@ static bool trace_path_in_cave(level_cave cave, int y1, int x1, int y2, int x2, 
         return false;
     if (y1 == y2 && x1 == x2)
         return true;
-    int ady = std::abs(y2 - y1), adx = std::abs(x2 - x1);
-    int sy = y2 < y1 ? -1 : 1, sx = x2 < x1 ? -1 : 1;
-    bool y_major = ady > adx;
-    int major = y_major ? ady : adx, minor = y_major ? adx : ady;
-    int q = (major - 1) / 2 / major, r = (major - 1) / 2 % major;
+    line_walk walk(y1, x1, y2, x2);
     for (int dist = 1; dist <= MAX_RANGE; dist++) {
-        r += minor;
-        if (r >= major) {
-            r -= major;
-            q++;
-        }
-        int y = y_major ? y1 + sy * dist : y1 + sy * q;
-        int x = y_major ? x1 + sx * q : x1 + sx * dist;
+        int y, x;
+        walk.next(dist, y, x);
         bool arrived = y == y2 && x == x2;
         if (target_may_block && arrived)
             return true;

@@ -57,6 +57,38 @@ bool path_reaches(const worldpos *wpos, int y1, int x1, int y2, int x2);
 bool path_is_clear_in_cave(level_cave cave, int y1, int x1, int y2, int x2);
 // Moves (y, x), a grid of the line from (y1, x1) through (y2, x2), one grid on.
 void step_along_line(int *y, int *x, int y1, int x1, int y2, int x2);
+
+// The grids of a straight walk from (y1, x1) towards (y2, x2), in order, as
+// step_along_line gives them: the t-th lies t grids from the start along
+// the longer axis and (t * minor + (major - 1) / 2) / major along the other,
+// kept as a quotient and remainder that grow with each step rather than
+// divided out at every grid. `major` is 0 for a walk to its own grid, which
+// has no next grid.
+struct line_walk {
+    int y1, x1, sy, sx, major, minor, q = 0, r;
+    bool y_major;
+    line_walk(int ay, int ax, int by, int bx) : y1(ay), x1(ax)
+    {
+        int ady = by > ay ? by - ay : ay - by, adx = bx > ax ? bx - ax : ax - bx;
+        sy = by < ay ? -1 : 1;
+        sx = bx < ax ? -1 : 1;
+        y_major = ady > adx;
+        major = y_major ? ady : adx;
+        minor = y_major ? adx : ady;
+        r = (major - 1) / 2;
+    }
+    // The dist-th grid of the walk; dist counts 1, 2, 3 ... call after call.
+    void next(int dist, int &y, int &x)
+    {
+        r += minor;
+        if (r >= major) {
+            r -= major;
+            q++;
+        }
+        y = y_major ? y1 + sy * dist : y1 + sy * q;
+        x = y_major ? x1 + sx * q : x1 + sx * dist;
+    }
+};
 // A grid at most d from (y0, x0), drawn until one on the level's inner
 // area (and, unless no_sight_needed, in sight of the centre) comes up; the
 // centre itself after 99,999 draws without one (logged) or for no level.

@@ -409,6 +409,26 @@ void plain_recompute_view(int Ind)
     p->temp_n = 0;
 }
 
+// Player Ind's view made from the same state by the grid-by-grid rule and by
+// recompute_player_view: his record and the level's block come out byte for
+// byte the same.
+void expect_view_as_plain_rule(int Ind, player_type *p, level_cave cave)
+{
+    std::vector<uint8_t> saved_player(sizeof(player_type)), saved_cave(CAVE_BLOCK_BYTES);
+    std::memcpy(saved_player.data(), (void *)p, sizeof(player_type));
+    std::memcpy(saved_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
+    plain_recompute_view(Ind);
+    std::vector<uint8_t> plain_player(sizeof(player_type)), plain_cave(CAVE_BLOCK_BYTES);
+    std::memcpy(plain_player.data(), (void *)p, sizeof(player_type));
+    std::memcpy(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
+    std::memcpy((void *)p, saved_player.data(), sizeof(player_type));
+    std::memcpy((void *)cave, saved_cave.data(), CAVE_BLOCK_BYTES);
+    recompute_player_view(Ind);
+    ASSERT_GT(p->view_n, 0);
+    ASSERT_EQ(std::memcmp(plain_player.data(), (void *)p, sizeof(player_type)), 0);
+    ASSERT_EQ(std::memcmp(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES), 0);
+}
+
 } // namespace
 
 // The scan keeps its state out of the player's record and reads floors from
@@ -436,7 +456,6 @@ TEST_F(ViewTest, ScanMatchesTheGridByGridRule)
             }
         player_type *p = place("Seer", MAX_HGT / 2, MAX_WID / 2);
         int Ind = index_of(p);
-        std::vector<uint8_t> saved_player(sizeof(player_type)), saved_cave(CAVE_BLOCK_BYTES);
         for (int step = 0; step < 120; step++) {
             SCOPED_TRACE(step);
             int y = p->py, x = p->px;
@@ -449,18 +468,7 @@ TEST_F(ViewTest, ScanMatchesTheGridByGridRule)
             }
             p->py = (int16_t)y;
             p->px = (int16_t)x;
-            std::memcpy(saved_player.data(), (void *)p, sizeof(player_type));
-            std::memcpy(saved_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
-            plain_recompute_view(Ind);
-            std::vector<uint8_t> plain_player(sizeof(player_type)), plain_cave(CAVE_BLOCK_BYTES);
-            std::memcpy(plain_player.data(), (void *)p, sizeof(player_type));
-            std::memcpy(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
-            std::memcpy((void *)p, saved_player.data(), sizeof(player_type));
-            std::memcpy((void *)cave, saved_cave.data(), CAVE_BLOCK_BYTES);
-            recompute_player_view(Ind);
-            ASSERT_GT(p->view_n, 0);
-            ASSERT_EQ(std::memcmp(plain_player.data(), (void *)p, sizeof(player_type)), 0);
-            ASSERT_EQ(std::memcmp(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES), 0);
+            ASSERT_NO_FATAL_FAILURE(expect_view_as_plain_rule(Ind, p, cave));
         }
     }
 }
@@ -489,7 +497,6 @@ TEST_F(ViewTest, KeptScansGiveWhatTheGridByGridRuleGives)
             }
         player_type *p = place("Seer", MAX_HGT / 2, MAX_WID / 2);
         int Ind = index_of(p);
-        std::vector<uint8_t> saved_player(sizeof(player_type)), saved_cave(CAVE_BLOCK_BYTES);
         for (int step = 0; step < 160; step++) {
             SCOPED_TRACE(step);
             // Back and forth within a small square, so that grids come again.
@@ -516,18 +523,7 @@ TEST_F(ViewTest, KeptScansGiveWhatTheGridByGridRuleGives)
             default:
                 break;
             }
-            std::memcpy(saved_player.data(), (void *)p, sizeof(player_type));
-            std::memcpy(saved_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
-            plain_recompute_view(Ind);
-            std::vector<uint8_t> plain_player(sizeof(player_type)), plain_cave(CAVE_BLOCK_BYTES);
-            std::memcpy(plain_player.data(), (void *)p, sizeof(player_type));
-            std::memcpy(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES);
-            std::memcpy((void *)p, saved_player.data(), sizeof(player_type));
-            std::memcpy((void *)cave, saved_cave.data(), CAVE_BLOCK_BYTES);
-            recompute_player_view(Ind);
-            ASSERT_GT(p->view_n, 0);
-            ASSERT_EQ(std::memcmp(plain_player.data(), (void *)p, sizeof(player_type)), 0);
-            ASSERT_EQ(std::memcmp(plain_cave.data(), (void *)cave, CAVE_BLOCK_BYTES), 0);
+            ASSERT_NO_FATAL_FAILURE(expect_view_as_plain_rule(Ind, p, cave));
             // The strays go, as the next step of a real game would find them.
             for (const auto &g : strays)
                 cave[g.first][g.second].info &= (uint16_t)~CELL_XTRA;
