@@ -160,6 +160,16 @@ static int32_t full_dice_draws(rand_table_run &run, int32_t full, uint32_t limit
                            [&](uint32_t v) { return digits.sum(v, per_draw); });
 }
 
+// The dice left over after the full draws, fewer than a draw serves: one
+// draw of sides^dice outcomes, its digits in base sides.
+static int32_t leftover_dice(int dice, int32_t sides, const dice_digits &digits)
+{
+    uint32_t outcomes = 1;
+    for (int k = 0; k < dice; k++)
+        outcomes *= (uint32_t)sides;
+    return digits.sum((uint32_t)rand_int((int32_t)outcomes), dice);
+}
+
 // damroll's many draws of the full span in the table mode: the same steps
 // and values as rand_int(span) would take, the generator held in registers.
 // A step's top 28 bits x give x / m with m = 2^28 / span, which is below
@@ -186,12 +196,8 @@ static int32_t damroll_table_run(int32_t num, int32_t sides, int per_draw, uint3
                                   per_draw, digits);
         }
     }
-    if (rest) {
-        uint32_t outcomes = 1;
-        for (int k = 0; k < rest; k++)
-            outcomes *= (uint32_t)sides;
-        sum += digits.sum((uint32_t)rand_int((int32_t)outcomes), rest);
-    }
+    if (rest)
+        sum += leftover_dice(rest, sides, digits);
     return sum;
 }
 
@@ -221,16 +227,7 @@ int32_t damroll(int32_t num, int32_t sides)
     int32_t sum = 0;
     for (int32_t left = num; left > 0; left -= per_draw) {
         int dice = left < per_draw ? (int)left : per_draw;
-        uint32_t v;
-        if (dice < per_draw) {
-            uint32_t outcomes = 1;
-            for (int k = 0; k < dice; k++)
-                outcomes *= (uint32_t)sides;
-            v = (uint32_t)rand_int((int32_t)outcomes);
-        } else {
-            v = full.draw();
-        }
-        sum += digits.sum(v, dice);
+        sum += dice < per_draw ? leftover_dice(dice, sides, digits) : digits.sum(full.draw(), dice);
     }
     return sum;
 }

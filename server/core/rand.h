@@ -108,23 +108,18 @@ struct repeated_draw {
           part(268435456u / outcomes > 1 ? 268435456u / outcomes : 2)
     {
     }
-    uint32_t draw() const
+    // A value from the steps `step` gives.
+    template <class Step> uint32_t draw_by(Step step) const
     {
         uint32_t r;
         do {
-            r = whole ? rand_step() >> 4 : part.quotient(rand_step() >> 4);
+            r = whole ? step() >> 4 : part.quotient(step() >> 4);
         } while (r >= n);
         return r;
     }
+    uint32_t draw() const { return draw_by([] { return rand_step(); }); }
     // The same draw through a table run.
-    uint32_t draw(rand_table_run &run) const
-    {
-        uint32_t r;
-        do {
-            r = whole ? run.step() >> 4 : part.quotient(run.step() >> 4);
-        } while (r >= n);
-        return r;
-    }
+    uint32_t draw(rand_table_run &run) const { return draw_by([&run] { return run.step(); }); }
 };
 
 // Values 0 to n - 1 (n of 2 or more), each as likely as a rand_int(n) of its
