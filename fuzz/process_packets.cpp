@@ -11,6 +11,7 @@
 // ends the connection or takes the character off the level costs a new login.
 #include "core/client_packets.h"
 #include "core/connection.h"
+#include "core/coverage.h"
 #include "core/dispatch.h"
 #include "core/file_transfer.h"
 #include "core/net_server.h"
@@ -29,17 +30,30 @@ namespace {
 
 memory_stream_type stream;
 
+// Whether word (n bytes) stands anywhere in data. A plain loop without
+// coverage: a memcmp at every position was a call into the sanitizer and the
+// fuzzer's comparison hook, some 400 an input, and taught the fuzzer to
+// write these words, which only take an input's administrator away.
+NO_COVERAGE bool holds_word(const uint8_t *data, size_t size, const char *word, size_t n)
+{
+    for (size_t i = 0; i + n <= size; i++) {
+        size_t k = 0;
+        while (k < n && data[i + k] == (uint8_t)word[k])
+            k++;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
 // An administrator's words that end the server (a shutdown, at once or at
 // runlevel 0) or raise the fatal signal whose handler saves everything, as
 // they should: an input that holds one runs as a player's.
 bool ends_the_server(const uint8_t *data, size_t size)
 {
-    for (const char *word : {"/shutdown", "/quit", "/crash", "@!shutdown"}) {
-        size_t n = std::strlen(word);
-        for (size_t i = 0; i + n <= size; i++)
-            if (std::memcmp(data + i, word, n) == 0)
-                return true;
-    }
+    for (const char *word : {"/shutdown", "/quit", "/crash", "@!shutdown"})
+        if (holds_word(data, size, word, std::strlen(word)))
+            return true;
     return false;
 }
 

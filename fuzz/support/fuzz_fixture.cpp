@@ -88,6 +88,9 @@ void fuzz_quiet_log()
     FILE *nowhere = fopencookie(nullptr, "w", discard);
     fuzz_check(nowhere != nullptr);
     log_use_stream(nowhere);
+    // So do the plain error lines (one for every packet of an unknown type,
+    // each a write to standard error, which a campaign sends to /dev/null).
+    plain_log_use_stream(nowhere);
     // The server log is echoed to standard output: a bad input can log a
     // line for every grid of a level, and writing those out would cost more
     // than the rest of the input. libFuzzer reports on standard error.

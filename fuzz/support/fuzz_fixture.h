@@ -13,9 +13,11 @@ struct memory_stream_type;
 // Aborts when ok is false: libFuzzer keeps the input as a finding.
 void fuzz_check(bool ok);
 
-// The server log and standard output (where the log is echoed) go to a
-// stream that throws its bytes away without a system call; what is written
-// to the descriptor of standard output goes to /dev/null.
+// The server log, the plain error lines and standard output (where the log
+// is echoed) go to a stream that throws its bytes away without a system
+// call; what is written to the descriptor of standard output goes to
+// /dev/null. libFuzzer's and the sanitizers' reports and the last line of
+// an exit still go to standard error.
 void fuzz_quiet_log();
 
 // A directory of this process under the working directory (the build tree,

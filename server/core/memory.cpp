@@ -104,10 +104,22 @@ bool string_has_suffix(const char *text, const char *suffix)
     return std::strcmp(text + tlen - slen, suffix) == 0;
 }
 
+static FILE *plain_log_stream = nullptr;
+
+static void write_plain_line(FILE *stream, const char *text)
+{
+    std::fprintf(stream, "%s: %s\n", program_name ? program_name : "???", text);
+    std::fflush(stream);
+}
+
 void write_plain_log(const char *text)
 {
-    std::fprintf(stderr, "%s: %s\n", program_name ? program_name : "???", text);
-    std::fflush(stderr);
+    write_plain_line(plain_log_stream ? plain_log_stream : stderr, text);
+}
+
+void plain_log_use_stream(FILE *stream)
+{
+    plain_log_stream = stream;
 }
 
 void write_plain_logf(const char *fmt, ...)
@@ -137,13 +149,13 @@ void quit_program(const char *message)
     // A local buffer, not the shared one: this path also ends an out-of-memory stop.
     char line[1100];
     format_to_buffer(line, sizeof line, "Quitting: %s", buf);
-    write_plain_log(line);
+    write_plain_line(stderr, line);
     std::exit(-1);
 }
 
 void core(const char *message)
 {
     if (message)
-        write_plain_log(message);
+        write_plain_line(stderr, message);
     quit_program("core() failed");
 }

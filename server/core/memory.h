@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // The first word of the command line; null until main sets it.
 extern const char *program_name;
@@ -42,6 +43,11 @@ bool string_has_prefix(const char *text, const char *prefix);
 bool string_has_suffix(const char *text, const char *suffix);
 
 void write_plain_log(const char *text);
+// The plain error lines go to standard error, or to the stream named here
+// (a fuzz run's, which keeps no bytes and makes no system call; null:
+// standard error again). The last lines of quit_program and core go to
+// standard error whatever is named.
+void plain_log_use_stream(FILE *stream);
 // write_plain_log of a formatted line (the server's own formatter, cut at 511
 // characters). Outside text goes in through "%s", never as the format.
 void write_plain_logf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

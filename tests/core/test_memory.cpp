@@ -65,6 +65,25 @@ TEST(Memory, CoreAndPlainLog)
     EXPECT_EQ(r.err, "???: before\nsrv: Out of Memory!\nsrv: Quitting: core() failed\n");
 }
 
+// A named stream takes the plain lines; the last words of core and
+// quit_program still go to standard error, and null names it again.
+TEST(Memory, PlainLogGoesToTheNamedStream)
+{
+    child_result r = run_in_child([] {
+        program_name = "srv";
+        plain_log_use_stream(stdout);
+        write_plain_log("aside");
+        write_plain_logf("packet %d", 7);
+        plain_log_use_stream(nullptr);
+        write_plain_log("back");
+        plain_log_use_stream(stdout);
+        core("Out of Memory!");
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "srv: aside\nsrv: packet 7\n");
+    EXPECT_EQ(r.err, "srv: back\nsrv: Out of Memory!\nsrv: Quitting: core() failed\n");
+}
+
 TEST(Memory, QuitHookSeesMessage)
 {
     child_result r = run_in_child([] {
