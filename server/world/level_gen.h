@@ -117,6 +117,12 @@ extern int32_t dungeon_store2_timer;
 // 0 for none.
 void generate_cave(const worldpos *wpos, int Ind);
 
+// The features of `count` grids of a fill of one lattice, in turn: each
+// grid's roll of the 100 entries of `mix`, the rolls those of
+// shared_draws(100) (the digits, base 100 and lowest first, of one draw,
+// taken in turn), no draw at all for a mix of one feature. `out` holds
+// count rounded up to a multiple of four.
+void roll_fill_features(const int16_t *mix, int count, uint8_t *out);
 // A draw from the fill mix: the rock of the floor being built. In line: the
 // caverns draw it at most of their grids.
 inline int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
