@@ -169,6 +169,19 @@ inline void gen_cave_set_feat(const worldpos *wpos, int y, int x, int feat)
     }
     cave_set_feat(wpos, y, x, feat);
 }
+// Whether a draw of the floor mix laid on a grid of `wpos` inside the floor's
+// border goes straight to the grid, as gen_cave_set_feat lays it: the floor
+// being built, a mix without a glyph or a feature outside the table.
+inline bool gen_floor_mix_straight(const worldpos *wpos)
+{
+    if (!generating_level || !gen_scratch || !gen_scratch->cave || !wpos ||
+        !(gen_scratch->wpos == *wpos))
+        return false;
+    for (int16_t f : floor_feature_mix)
+        if (f < 0 || f >= WORLD_FEATURE_COUNT || f == FEAT_GLYPH)
+            return false;
+    return true;
+}
 // The grid lies inside the level's own border: on the floor being built its
 // inner part (rows 1 to height - 2, columns 1 to width - 2), where the
 // builders lay features, monsters, objects and traps; elsewhere the grid
