@@ -468,6 +468,45 @@ TEST_F(VaultTest, TheShippedPlansAreAllBuilt)
 
 // A hive at depth 200 repeats often, yet each position is built once: a
 // second build over one would find its gate there already.
+// While the game data holds still the plans are sorted by kind once: a vault
+// room of each kind chooses the plan it chooses at any other time, with the
+// same grids and draws, and a kind that no plan has builds nothing.
+TEST_F(VaultTest, AVaultRoomChoosesItsPlanAlikeWhileTheDataHoldsStill)
+{
+    ASSERT_TRUE(load_game_file(alloc_v_info, parse_v_info, "v_info.txt"));
+    set_depth(60);
+    std::vector<int> kinds;
+    for (int v = 1; v < MAX_V_IDX; v++)
+        if (v_info[v].vault_kind &&
+            std::find(kinds.begin(), kinds.end(), v_info[v].vault_kind) == kinds.end())
+            kinds.push_back(v_info[v].vault_kind);
+    ASSERT_GE(kinds.size(), 2u);
+    int none = 0;
+    while (std::find(kinds.begin(), kinds.end(), none) != kinds.end())
+        none++;
+    kinds.push_back(none);
+    auto build = [&](int kind, uint32_t s) {
+        fresh_floor(s);
+        bool built = build_vault_room(&w, 3, 9, kind, 0);
+        std::vector<int> made;
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                made.push_back(cave[y][x].feature * 65536 + cave[y][x].info);
+        made.push_back(built);
+        made.push_back(rand_int(1 << 28));
+        return made;
+    };
+    std::vector<std::vector<int>> plain;
+    for (int kind : kinds)
+        plain.push_back(build(kind, 500u + (uint32_t)kind));
+    game_data_fixed_scope still;
+    for (int round = 0; round < 2; round++)
+        for (size_t k = 0; k < kinds.size(); k++)
+            EXPECT_TRUE(build(kinds[k], 500u + (uint32_t)kinds[k]) == plain[k])
+                << "kind " << kinds[k] << ", round " << round;
+    EXPECT_EQ(plain.back()[(size_t)MAX_HGT * MAX_WID], 0) << "kind " << none;
+}
+
 TEST_F(VaultTest, AHiveBuildsEachPositionOnce)
 {
     load_plans("N:1:Cell\nX:7:1:3:3\nF:HIVES\nD:%%%\nD:%0%\nD:%%%\n");
@@ -710,6 +749,47 @@ TEST_F(VaultTest, ACarvingIsThePlainFloodAndPass)
                         << "," << x;
         }
     scratch.cave = nullptr;
+}
+
+// A room's floor laid on the floor being built, a row at a time, is the
+// floor laid grid by grid elsewhere: the same features, bits and draws,
+// for rooms inside the floor, reaching past the grid array and cut off by a
+// small floor's border.
+TEST_F(VaultTest, ARoomsFloorIsLaidAsGridByGrid)
+{
+    for (int i = 0; i < 100; i++)
+        floor_feature_mix[i] = i < 55 ? FEAT_FLOOR : i < 90 ? FEAT_SHAL_WATER : FEAT_GRASS;
+    struct {
+        int yc, xc, height, width;
+        bool lit;
+    } cases[] = {{33, 99, MAX_HGT, MAX_WID, true}, {3, 5, MAX_HGT, MAX_WID, false},
+                 {62, 194, MAX_HGT, MAX_WID, true}, {41, 128, 44, 132, false},
+                 {20, 60, 22, 66, true}};
+    scratch.wpos = w;
+    for (const auto &c : cases) {
+        scratch.height = c.height;
+        scratch.width = c.width;
+        std::vector<std::pair<int, int>> made[2];
+        uint32_t after[2];
+        for (int on_floor : {1, 0}) {
+            scratch.cave = on_floor ? cave : nullptr;
+            clear_floor();
+            seed((uint32_t)(c.yc * 1000 + c.xc));
+            build_walled_inner_room(&w, c.yc, c.xc, c.lit);
+            after[on_floor] = rand_int(1 << 28);
+            for (int y = 0; y < MAX_HGT; y++)
+                for (int x = 0; x < MAX_WID; x++)
+                    made[on_floor].push_back({cave[y][x].feature, cave[y][x].info});
+        }
+        EXPECT_EQ(after[1], after[0]) << c.yc << "," << c.xc;
+        for (size_t i = 0; i < made[0].size(); i++)
+            ASSERT_EQ(made[1][i], made[0][i])
+                << "room at " << c.yc << "," << c.xc << ", grid " << i / MAX_WID << ","
+                << i % MAX_WID;
+    }
+    scratch.cave = nullptr;
+    scratch.height = MAX_HGT;
+    scratch.width = MAX_WID;
 }
 
 TEST_F(VaultTest, AFailedCarvingFillsItsRectangle)
