@@ -859,13 +859,14 @@ static inline void redraw_grid_for_viewers(const worldpos *wpos, level_cave cave
                                            int x)
 {
     shared_look_type share;
-    share.usable = cave && in_cave(y, x) && look_can_be_shared(cave, y, x);
+    auto can_share = [&] { return cave && in_cave(y, x) && look_can_be_shared(cave, y, x); };
     auto draw_for = [&](int i) {
         player_type *p = player_at_index(i);
         if (p && p->wpos == *wpos && in_panel(p, y, x))
             redraw_panel_grid(i, p, cave, y, x, &share);
     };
     if (!found) {
+        share.usable = can_share();
         for (int k = 0; k < v.count; k++)
             draw_for(v.on_level[k]);
         return;
@@ -879,6 +880,11 @@ static inline void redraw_grid_for_viewers(const worldpos *wpos, level_cave cave
     for (int w = 0; w < v.words; w++)
         for (uint64_t bits = v.shown[w]; bits && n < MAX_PLAYERS; bits &= bits - 1)
             viewers[n++] = (int16_t)(w * 64 + __builtin_ctzll(bits));
+    // Most grids a monster steps off or onto are on nobody's screen: whether
+    // their look can be shared is asked only when someone may draw it.
+    if (!n)
+        return;
+    share.usable = can_share();
     if (cave) {
         int who = cave[y][x].occupant;
         for (int k = 0; k < n; k++)
