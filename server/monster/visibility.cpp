@@ -648,7 +648,21 @@ bool senses_minds(const viewer_side_type &v)
 
 }  // namespace
 
-void refresh_monster_visibility(int m_idx, bool full)
+namespace {
+
+// What a monster's refresh found of the viewers of its grid, for the redraws
+// of its step.
+struct step_viewers_type {
+    bool valid = false;   // found, and nothing changed since
+    level_cave cave = nullptr;
+    panel_viewers_type v;
+};
+
+}  // namespace
+
+// refresh_monster_visibility; found (when not null) is given the viewers of
+// the monster's grid if they were found and still hold at the end.
+static inline void refresh_monster_marks(int m_idx, bool full, step_viewers_type *found)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return;
@@ -744,6 +758,28 @@ void refresh_monster_visibility(int m_idx, bool full)
         }
     }
     measure_last();
+    // Nothing but a blast changes a panel, a level or a player slot during
+    // the visits.
+    if (found)
+        *found = {true, s.cave, v};
+}
+
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    refresh_monster_marks(m_idx, full, nullptr);
+}
+
+void refresh_monster_step(int m_idx, const worldpos *wpos, int oy, int ox, int y, int x)
+{
+    step_viewers_type found;
+    refresh_monster_marks(m_idx, true, &found);
+    // The viewers found serve the redraws when they are those of the new
+    // grid of this level.
+    const monster_type *m = m_idx > 0 && m_idx < MAX_M_IDX ? &monster_list[m_idx] : nullptr;
+    if (found.valid && m->wpos == *wpos && m->my == y && m->mx == x)
+        redraw_two_grids_with_viewers(wpos, found.cave, found.v, oy, ox, y, x);
+    else
+        redraw_two_grids_for_level(wpos, oy, ox, y, x);
 }
 
 void refresh_all_monster_visibility(int full)

@@ -927,6 +927,22 @@ void redraw_two_grids_for_level(const worldpos *wpos, int y1, int x1, int y2, in
     redraw_grid_for_viewers(wpos, cave, v, found, y2, x2);
 }
 
+void redraw_two_grids_with_viewers(const worldpos *wpos, level_cave cave,
+                                   const panel_viewers_type &second, int y1, int x1, int y2,
+                                   int x2)
+{
+    // The first grid has the second's viewers when both lie in one panel
+    // block (a step's two grids nearly always do).
+    if (in_cave(y1, x1) && panel_block_of(y1, x1) == panel_block_of(y2, x2)) {
+        redraw_grid_for_viewers(wpos, cave, second, true, y1, x1);
+    } else {
+        panel_viewers_type first;
+        bool found = panel_viewers(wpos, y1, x1, &first);
+        redraw_grid_for_viewers(wpos, cave, first, found, y1, x1);
+    }
+    redraw_grid_for_viewers(wpos, cave, second, true, y2, x2);
+}
+
 void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
 {
     if (count <= 0)

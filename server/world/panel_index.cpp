@@ -46,7 +46,7 @@ struct level_panels_type {
 
 // Sets (on) or clears the bit in the word of each block of the placement;
 // words points at the player's word of the first block.
-[[gnu::always_inline]] inline void mark_blocks(uint64_t *words, int stride, const placement_type &at, uint64_t bit, bool on)
+inline void mark_blocks(uint64_t *words, int stride, const placement_type &at, uint64_t bit, bool on)
 {
     auto mark = [&](int b) {
         if (on)
