@@ -235,10 +235,16 @@ struct alignas(64) pass_level {
     int copy_count = 0;
     const level_player_copy *copy = nullptr;
     uint64_t copy_taken = 0, copy_epoch = 0, copy_stamp = 0;
+    // The level's grids while level_cave_changes is cave_changes (see
+    // cave_of_level).
+    level_cave cave = nullptr;
+    uint64_t cave_changes = 0;
     hunt_columns hunt;      // for the copy of hunt.taken
     worldpos wpos = {};
 };
-static_assert(offsetof(pass_level, hunt) == 64, "a visit's fields fill the first cache line");
+static_assert(offsetof(pass_level, cave) == 64, "a visit's fields fill the first cache line");
+static_assert(offsetof(pass_level, hunt) + offsetof(hunt_columns, hunted) <= 128,
+              "the grids and what every choice reads of the columns fill the second");
 
 constexpr int PASS_LEVELS = 512;   // a power of two
 pass_level pass_levels[PASS_LEVELS];
@@ -290,8 +296,20 @@ inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *
         e.stamp = 0;
         e.hunt.taken = 0;
         e.copy_epoch = 0;
+        e.cave = find_level_cave(wpos);
+        e.cave_changes = level_cave_changes;
     }
     return &e;
+}
+
+// The entry's level's grids, as find_level_cave gives them.
+inline level_cave cave_of_level(pass_level *e)
+{
+    if (e->cave_changes != level_cave_changes) {
+        e->cave = find_level_cave(&e->wpos);
+        e->cave_changes = level_cave_changes;
+    }
+    return e->cave;
 }
 
 // The pass reads level_lists_stamp() once for each monster it visits and
@@ -695,7 +713,7 @@ static void prefetch_surroundings(const monster_type *m, pass_level *level, uint
     int n = players_of_level(level, stamp);
     if (!n)
         return;
-    level_cave cave = find_level_cave(&m->wpos);
+    level_cave cave = cave_of_level(level);
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
     // The sight lines read the level's bitmap, which stays near. The grids
@@ -770,7 +788,7 @@ static bool run_one_monster(int m_idx, uint64_t stamp)
     int d;
     bool los;
     // The monster's level's grids, for its choice and its neighbours.
-    level_cave cave = find_level_cave(&m->wpos);
+    level_cave cave = cave_of_level(level);
     int Ind = choose_monster_target(m, level, stamp, cave, vision, &d, &los);
     if (!Ind)
         return true;
