@@ -235,10 +235,16 @@ struct alignas(64) pass_level {
     int copy_count = 0;
     const level_player_copy *copy = nullptr;
     uint64_t copy_taken = 0, copy_epoch = 0, copy_stamp = 0;
+    // The level's grids while level_cave_changes is cave_changes (see
+    // cave_of_level).
+    level_cave cave = nullptr;
+    uint64_t cave_changes = 0;
     hunt_columns hunt;      // for the copy of hunt.taken
     worldpos wpos = {};
 };
-static_assert(offsetof(pass_level, hunt) == 64, "a visit's fields fill the first cache line");
+static_assert(offsetof(pass_level, cave) == 64, "a visit's fields fill the first cache line");
+static_assert(offsetof(pass_level, hunt) + offsetof(hunt_columns, hunted) <= 128,
+              "the grids and what every choice reads of the columns fill the second");
 
 constexpr int PASS_LEVELS = 512;   // a power of two
 pass_level pass_levels[PASS_LEVELS];
@@ -290,8 +296,20 @@ inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *
         e.stamp = 0;
         e.hunt.taken = 0;
         e.copy_epoch = 0;
+        e.cave = find_level_cave(wpos);
+        e.cave_changes = level_cave_changes;
     }
     return &e;
+}
+
+// The entry's level's grids, as find_level_cave gives them.
+inline level_cave cave_of_level(pass_level *e)
+{
+    if (e->cave_changes != level_cave_changes) {
+        e->cave = find_level_cave(&e->wpos);
+        e->cave_changes = level_cave_changes;
+    }
+    return e->cave;
 }
 
 // The pass reads level_lists_stamp() once for each monster it visits and
@@ -433,6 +451,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
                     seen_level = column_seen_level[s + k];
                 // An unhunted entry's order stays NOT_HUNTED, never below the least.
                 uint64_t order = column_order_low[s + k] | (uint64_t)d << 27;
+                orders[k] = order;
                 if (order < least) {
                     least = order;
                     first = k;
@@ -521,9 +540,13 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
             }
         }
     }
-    auto order_of = [&](int k) {
-        return h ? column_order_low[h->start + k] | (uint64_t)(uint16_t)distances[k] << 27 : orders[k];
+    // The lanes leave the orders in the columns, the other ways in `orders`.
+    // A memo serves only a crowd, which the lanes measure.
+    const bool by_lanes = h && n > FEW_ENTRIES;
+    auto order_in_columns = [&](int k) {
+        return column_order_low[h->start + k] | (uint64_t)(uint16_t)distances[k] << 27;
     };
+    auto order_of = [&](int k) { return by_lanes ? order_in_columns(k) : orders[k]; };
     if (cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos) && seen_level > m->henc)
         m->henc = (int16_t)seen_level;
     *distance = 9999;
@@ -619,7 +642,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
         for (int w = 0; w < MASK_WORDS; w++)
             for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {
                 int k = column_entry_of[w * 64 + __builtin_ctzll(bits)];
-                uint64_t order = order_of(k);
+                uint64_t order = order_in_columns(k);
                 if (k == first || order > seen_order)
                     continue;
                 look(k, order);
@@ -695,7 +718,7 @@ static void prefetch_surroundings(const monster_type *m, pass_level *level, uint
     int n = players_of_level(level, stamp);
     if (!n)
         return;
-    level_cave cave = find_level_cave(&m->wpos);
+    level_cave cave = cave_of_level(level);
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
     // The sight lines read the level's bitmap, which stays near. The grids
@@ -703,11 +726,14 @@ static void prefetch_surroundings(const monster_type *m, pass_level *level, uint
     // vision of a player when last measured: a sleeping one, or one far
     // from everybody, rarely gets past the range rule, and asking for grids
     // that are not read costs a walk of the page tables each.
-    if (!m->sleep && m->target_distance <= vision_in_pass(m))
-        for (int y = m->my - 1; y <= m->my + 1; y++) {
-            __builtin_prefetch(level_grid(cave, y, m->mx - 1));
-            __builtin_prefetch(level_grid(cave, y, m->mx + 1));
+    // The grids of a level lie row after row.
+    if (!m->sleep && m->target_distance <= vision_in_pass(m)) {
+        const grid_cell_type *g = level_grid(cave, m->my - 1, m->mx - 1);
+        for (int row = 0; row < 3; row++) {
+            __builtin_prefetch(g + row * MAX_WID);
+            __builtin_prefetch(g + row * MAX_WID + 2);
         }
+    }
     if (n >= MEMO_CROWD && !sight_memos.empty())
         __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
 }
@@ -734,12 +760,10 @@ static void prefetch_neighbours(const monster_type *m, level_cave cave)
 {
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
-    for (int y = m->my - 1; y <= m->my + 1; y++)
-        for (int x = m->mx - 1; x <= m->mx + 1; x++) {
-            int occ = level_grid(cave, y, x)->occupant;
-            if (occ > 0 && occ < MAX_M_IDX)
-                prefetch_record(occ);
-        }
+    const grid_cell_type *g = level_grid(cave, m->my - 1, m->mx - 1);
+    for (int row = 0; row < 3; row++)
+        for (int x = 0; x < 3; x++)
+            prefetch_record(g[row * MAX_WID + x].occupant);
 }
 
 // One monster's share of a pass; false when the pass must stop.
@@ -770,7 +794,7 @@ static bool run_one_monster(int m_idx, uint64_t stamp)
     int d;
     bool los;
     // The monster's level's grids, for its choice and its neighbours.
-    level_cave cave = find_level_cave(&m->wpos);
+    level_cave cave = cave_of_level(level);
     int Ind = choose_monster_target(m, level, stamp, cave, vision, &d, &los);
     if (!Ind)
         return true;

@@ -51,6 +51,7 @@ bool grid_is_replaceable(level_cave cave, int y, int x)
 }
 
 int32_t level_caves_in_memory = 0;
+uint64_t level_cave_changes = 0;
 
 void alloc_level_cave(const worldpos *wpos)
 {
@@ -67,6 +68,7 @@ void alloc_level_cave(const worldpos *wpos)
     refresh_level_sight(rows);
     *slot = rows;
     level_caves_in_memory++;
+    level_cave_changes++;
 }
 
 void clear_grid(level_cave cave, int y, int x)
@@ -177,6 +179,7 @@ void free_level_cave(const worldpos *wpos)
     mem_release(cave, CAVE_BLOCK_BYTES);
     *slot = nullptr;
     level_caves_in_memory--;
+    level_cave_changes++;
 }
 
 void adddungeon(const worldpos *wpos, int base_level, int floor_count, uint32_t flags1,

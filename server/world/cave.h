@@ -144,6 +144,10 @@ void free_level_cave(const worldpos *wpos);
 // How many levels alloc_level_cave put in memory that free_level_cave has
 // not taken out.
 extern int32_t level_caves_in_memory;
+// Moves on whenever alloc_level_cave or free_level_cave puts a level's grids
+// in memory or takes them out: while it stays the same, what find_level_cave
+// gave for a level is still what it gives.
+extern uint64_t level_cave_changes;
 
 void adddungeon(const worldpos *wpos, int base_level, int floor_count, uint32_t flags1,
                 uint32_t flags2, const char *text_a, const char *text_b, bool tower, int kind);

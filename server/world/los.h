@@ -47,8 +47,13 @@ inline bool line_examines(int y1, int x1, int y2, int x2, int y, int x)
     if (i < 1 || i >= a)
         return false;
     int across = x_major ? (y - y1) * sy : (x - x1) * sx;
-    int j = (b * (2 * i - 1) + a) / (2 * a);
-    return across == j || (across == j + 1 && b * (2 * i + 1) > a * (2 * j + 1));
+    // j(i) is the quotient of t by 2a, compared without dividing: across is
+    // j(i) when t lies in [2a * across, 2a * across + 2a), and j(i) + 1 when
+    // it lies in the interval below.
+    int t = b * (2 * i - 1) + a, low = 2 * a * across;
+    if (t >= low)
+        return t < low + 2 * a;
+    return t >= low - 2 * a && b * (2 * i + 1) > a * (2 * across - 1);
 }
 
 bool path_is_clear(const worldpos *wpos, int y1, int x1, int y2, int x2);
