@@ -721,8 +721,12 @@ void take_turn(int Ind, int m_idx, const turn_level *level)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx || m->my >= MAX_HGT || m->mx >= MAX_WID)
         return;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave || !(p->wpos == m->wpos))
+    // The pass's grids are those of the monster's level, which must be the
+    // player's.
+    if (!(p->wpos == m->wpos))
+        return;
+    level_cave cave = level ? level->cave : find_level_cave(&p->wpos);
+    if (!cave)
         return;
 
     // The monster's record is merged once for the whole turn. A monster

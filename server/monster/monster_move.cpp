@@ -142,15 +142,16 @@ const object_type *takeable_object(level_cave cave, int y, int x)
     return o;
 }
 
+// Whether one of the eight grids around the player lies off the level or
+// outside a room: the first such grid answers.
 bool shaken_player_outside_rooms(level_cave cave, const player_type *p)
 {
-    int in_room = 0;
     for (int d = 0; d < 8; d++) {
         int y = p->py + ddy[dir_cycle[d]], x = p->px + ddx[dir_cycle[d]];
-        if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID && (cave[y][x].info & CELL_ROOM))
-            in_room++;
+        if (!in_cave(y, x) || !(level_grid(cave, y, x)->info & CELL_ROOM))
+            return true;
     }
-    return in_room < 8;
+    return false;
 }
 
 // A line of fire straight along a row or a column is left sideways: the
@@ -418,9 +419,11 @@ int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monst
 
     if (!to_step_6) {
         bool decided = false;
+        // The player's health, read from his record, is asked before his
+        // grids.
         if ((r->flags1 & RF1_FRIENDS) && (r->flags3 & RF3_ANIMAL) &&
-            !(r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL)) && shaken_player_outside_rooms(cave, p) &&
-            p->chp > p->mhp * 3 / 4) {
+            !(r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL)) && p->chp > p->mhp * 3 / 4 &&
+            shaken_player_outside_rooms(cave, p)) {
             int min = approx_distance(p->py, p->px, m->my, m->mx) * 3 / 4 + 2;
             // Every walk leaves by one of the eight grids around the monster:
             // with none of them open no grid can be a hiding place, and the
