@@ -63,7 +63,9 @@ struct monster_turn {
     player_type *p;
     int m_idx;
     monster_type *m;
-    const monster_race_type *r;
+    // The record that governs the monster, made once it is first asked for:
+    // a monster that sleeps on seldom needs it, and an ego's is a merge.
+    const monster_race_type *r = nullptr;
     // The race table's own entry, where lore is kept: looked up only for
     // lore to write, which most turns have not.
     monster_race_type *lore() const { return monster_lore_of(m); }
@@ -71,6 +73,8 @@ struct monster_turn {
     level_cave cave;
     int16_t r_idx;
     int cost;
+    // The pass's copy of the level's players, null for none (see turn_level).
+    const turn_level *level = nullptr;
     bool unseen = false;        // the monster does not see the player
     bool did_something = false;
     bool view_changed = false;  // a door opened or a wall fell in the player's view
@@ -109,7 +113,26 @@ struct monster_turn {
             m->energy = (int16_t)(m->energy - cost);
     }
 
+    const monster_race_type *race()
+    {
+        if (!r)
+            r = monster_race_of(m);
+        return r;
+    }
+
     bool seen_by_target() const { return p->mon_vis[m_idx] != 0; }
+
+    // The level's copy of its players, as level_player_copies gives it now:
+    // the pass's copy while nothing has made it stale.
+    const level_player_copy *players_here(int *n) const
+    {
+        if (level && level->stamp && level_player_copies_held() && level_player_copies_epoch() == level->epoch &&
+            level_lists_stamp() == level->stamp) {
+            *n = level->count;
+            return level->on_level;
+        }
+        return level_player_copies(&wpos, n);
+    }
 
     // Floor the monster may stand on, no glyph: a step onto it makes no
     // draw before the test of who stands there.
@@ -133,15 +156,16 @@ struct monster_turn {
 
 // The unseen-player test: the monster does not notice an invisible player,
 // a ghost, or one who hides in the dark, unless its kind sees through that.
-bool misses_unseen_player(const monster_turn &t)
+bool misses_unseen_player(monster_turn &t)
 {
     const player_type *p = t.p;
-    const monster_race_type *r = t.r;
     int v = p->invis + (p->ghost ? 10 : 0);
     // Halving and thirding keep a hiding power of 0 or less what it is, so a
-    // player who does not hide costs no read of his light or aggravation.
+    // player who does not hide costs no read of his light or aggravation,
+    // nor the monster's record.
     if (v <= 0)
         return false;
+    const monster_race_type *r = t.race();
     if (p->cur_lite)
         v /= 2;
     if (p->aggravate)
@@ -176,7 +200,7 @@ bool misses_unseen_player(const monster_turn &t)
 bool aggravator_near(const monster_turn &t)
 {
     int n;
-    const level_player_copy *on_level = level_player_copies(&t.wpos, &n);
+    const level_player_copy *on_level = t.players_here(&n);
     for (int k = 0; k < n; k++) {
         const level_player_copy *q = &on_level[k];
         if (q->connected && q->aggravate && approx_distance(q->py, q->px, t.m->my, t.m->mx) <= 49)
@@ -628,7 +652,11 @@ void step_onto(monster_turn &t, int y, int x)
         }
     }
 
-    if (try_intercept_monster_in_turn(t.m_idx, m, 85, "run")) {
+    // The monster is still on the turn's level (a trample that moved it
+    // ended the try), so the level's copy is its own.
+    int n;
+    const level_player_copy *on_level = t.players_here(&n);
+    if (try_intercept_monster_in_turn(t.m_idx, m, on_level, n, 85, "run")) {
         t.did_something = true;
         t.spend();
         return step_result::ends;
@@ -683,9 +711,8 @@ void step_onto(monster_turn &t, int y, int x)
     }
 }
 
-} // namespace
-
-void monster_take_turn(int Ind, int m_idx)
+// The turn, on the level the pass looked up when it gives one.
+void take_turn(int Ind, int m_idx, const turn_level *level)
 {
     player_type *p = player_at_index(Ind);
     if (!p || m_idx <= 0 || m_idx >= MAX_M_IDX)
@@ -693,8 +720,12 @@ void monster_take_turn(int Ind, int m_idx)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx || m->my >= MAX_HGT || m->mx >= MAX_WID)
         return;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave || !(p->wpos == m->wpos))
+    // The pass's grids are those of the monster's level, which must be the
+    // player's.
+    if (!(p->wpos == m->wpos))
+        return;
+    level_cave cave = level ? level->cave : find_level_cave(&p->wpos);
+    if (!cave)
         return;
 
     // The monster's record is merged once for the whole turn. A monster
@@ -717,12 +748,11 @@ void monster_take_turn(int Ind, int m_idx)
     t.p = p;
     t.m_idx = m_idx;
     t.m = m;
-    t.r = monster_race_of(m);
     t.r_idx = m->r_idx;
     t.wpos = m->wpos;
     t.cave = cave;
-    t.cost = level_action_cost(&m->wpos);
-    const monster_race_type *r = t.r;
+    t.cost = level ? level->cost : level_action_cost(&m->wpos);
+    t.level = level;
 
     // Whether the target sees the monster is asked at the turn's end, far
     // into his record: it is asked for now, to arrive while the turn runs.
@@ -733,6 +763,7 @@ void monster_take_turn(int Ind, int m_idx)
         t.spend();
         return;
     }
+    const monster_race_type *r = t.race();
 
     if (m->stun) {
         if (rand_int(200) <= r->level)
@@ -795,6 +826,18 @@ void monster_take_turn(int Ind, int m_idx)
         if (t.seen_by_target())
             msg_about_monster(m_idx, "turns to fight!");
     }
+}
+
+} // namespace
+
+void monster_take_turn(int Ind, int m_idx)
+{
+    take_turn(Ind, m_idx, nullptr);
+}
+
+void monster_take_turn_on_level(int Ind, int m_idx, const turn_level &level)
+{
+    take_turn(Ind, m_idx, &level);
 }
 
 namespace {

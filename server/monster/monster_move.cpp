@@ -142,15 +142,16 @@ const object_type *takeable_object(level_cave cave, int y, int x)
     return o;
 }
 
+// Whether one of the eight grids around the player lies off the level or
+// outside a room: the first such grid answers.
 bool shaken_player_outside_rooms(level_cave cave, const player_type *p)
 {
-    int in_room = 0;
     for (int d = 0; d < 8; d++) {
         int y = p->py + ddy[dir_cycle[d]], x = p->px + ddx[dir_cycle[d]];
-        if (y >= 0 && y < MAX_HGT && x >= 0 && x < MAX_WID && (cave[y][x].info & CELL_ROOM))
-            in_room++;
+        if (!in_cave(y, x) || !(level_grid(cave, y, x)->info & CELL_ROOM))
+            return true;
     }
-    return in_room < 8;
+    return false;
 }
 
 // A line of fire straight along a row or a column is left sideways: the
@@ -219,7 +220,8 @@ bool monster_walks_straight_to(level_cave cave, const monster_type *m, int gy, i
     return walk_reaches(cave, m->my, m->mx, gy, gx, nullptr);
 }
 
-int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
+// monster_move_order in line, for the movement choice's every call.
+static inline int move_order(int y, int x, int dirs[MONSTER_MOVES])
 {
     int ay = std::abs(y), ax = std::abs(x);
     int index = (y < 0 ? 8 : 0) + (x > 0 ? 4 : 0) + (2 * ax < ay ? 2 : (2 * ay < ax ? 1 : 0));
@@ -249,6 +251,11 @@ int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
     }
     std::memcpy(dirs, order[row], sizeof order[row]);
     return MONSTER_MOVES;
+}
+
+int monster_move_order(int y, int x, int dirs[MONSTER_MOVES])
+{
+    return move_order(y, x, dirs);
 }
 
 // The flight test on records already looked up: the monster on its grid,
@@ -308,6 +315,87 @@ int choose_monster_moves(int Ind, int m_idx, int dirs[MONSTER_MOVES])
                                         !race_can_enter_feature(cave[m->my][m->mx].feature, r), dirs);
 }
 
+namespace {
+
+// A grid a search found, if any.
+struct found_grid {
+    bool found = false;
+    int y = 0, x = 0;
+};
+
+// The searches of the movement choice, each kept out of line: most choices
+// search nothing, and need not pay for their frames.
+
+// A grid with no lasting effect the monster cannot bear, the rings searched
+// in a direction drawn at random.
+[[gnu::noinline]] found_grid bearable_grid(int m_idx, const monster_type *m, const monster_race_type *r,
+                                           level_cave cave)
+{
+    found_grid f;
+    int sy = rand_int(100) < 50 ? 1 : -1;
+    int sx = rand_int(100) < 50 ? 1 : -1;
+    auto bearable = [&](int row, int col) {
+        bool open = has_floor(cave, row, col) || (r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL));
+        return open && monster_can_bear_effect(m_idx, m, r, &cave[row][col]);
+    };
+    f.found = ring_search(m->my, m->mx, sy, sx, bearable, never_prefer, true, &f.y, &f.x);
+    return f;
+}
+
+// A grid whose feature the race may stand on.
+[[gnu::noinline]] found_grid standable_grid(const monster_type *m, const monster_race_type *r, level_cave cave)
+{
+    found_grid f;
+    auto standable = [&](int row, int col) { return race_can_enter_feature(cave[row][col].feature, r); };
+    f.found = ring_search(m->my, m->mx, 1, 1, standable, never_prefer, true, &f.y, &f.x);
+    return f;
+}
+
+// The floor out of the player's line of fire farthest from him in the
+// nearest ring that has one.
+[[gnu::noinline]] found_grid hidden_from_player(const player_type *p, const monster_type *m, level_cave cave)
+{
+    found_grid f;
+    auto hidden = [&](int row, int col) {
+        return has_floor(cave, row, col) && !path_is_clear_in_cave(cave, row, col, p->py, p->px);
+    };
+    auto farther = [&](int row, int col, int krow, int kcol) {
+        return approx_distance(row, col, p->py, p->px) > approx_distance(krow, kcol, p->py, p->px);
+    };
+    f.found = ring_search(m->my, m->mx, 1, 1, hidden, farther, false, &f.y, &f.x);
+    return f;
+}
+
+// A pack animal's hiding place from a healthy player: floor far enough from
+// him, reached by a straight walk, out of his view, the nearest to him in
+// the nearest ring that has one.
+[[gnu::noinline]] found_grid hiding_place_from(int Ind, const player_type *p, const monster_type *m,
+                                               level_cave cave)
+{
+    found_grid f;
+    int min = approx_distance(p->py, p->px, m->my, m->mx) * 3 / 4 + 2;
+    // Every walk leaves by one of the eight grids around the monster:
+    // with none of them open no grid can be a hiding place, and the
+    // search, which draws nothing, is left out.
+    walk_start start;
+    if (!judge_walk_start(cave, m->my, m->mx, &start))
+        return f;
+    // The distance, read from no grid, is tested first; the straight
+    // walk, which nearly always stops at its first grid, before the
+    // player's view of the grid.
+    auto hiding_place = [&](int row, int col) {
+        return approx_distance(row, col, p->py, p->px) >= min && has_floor(cave, row, col) &&
+               walk_reaches(cave, m->my, m->mx, row, col, &start) && !player_sees_grid(Ind, row, col);
+    };
+    auto nearer = [&](int row, int col, int krow, int kcol) {
+        return approx_distance(row, col, p->py, p->px) < approx_distance(krow, kcol, p->py, p->px);
+    };
+    f.found = ring_search(m->my, m->mx, 1, 1, hiding_place, nearer, false, &f.y, &f.x);
+    return f;
+}
+
+} // namespace
+
 int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monster_type *m,
                                  const monster_race_type *r, level_cave cave, bool own_grid_forbidden,
                                  int dirs[MONSTER_MOVES])
@@ -328,25 +416,18 @@ int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monst
     } else {
         bool escaped = false;
         if (m->terrain_alarm & ALARM_EFFECT) {
-            int sy = rand_int(100) < 50 ? 1 : -1;
-            int sx = rand_int(100) < 50 ? 1 : -1;
-            auto bearable = [&](int row, int col) {
-                bool open = has_floor(cave, row, col) || (r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL));
-                return open && monster_can_bear_effect(m_idx, m, r, &cave[row][col]);
-            };
-            if (ring_search(m->my, m->mx, sy, sx, bearable, never_prefer, true, &gy, &gx)) {
-                toward(gy, gx);
+            found_grid f = bearable_grid(m_idx, m, r, cave);
+            if (f.found) {
+                toward(f.y, f.x);
                 done = true;
                 m->last_adjacent_id = 0;
                 escaped = true;
             }
         }
         if (!escaped && (m->terrain_alarm & ALARM_FEATURE)) {
-            auto standable = [&](int row, int col) {
-                return race_can_enter_feature(cave[row][col].feature, r);
-            };
-            if (ring_search(m->my, m->mx, 1, 1, standable, never_prefer, true, &gy, &gx)) {
-                toward(gy, gx);
+            found_grid f = standable_grid(m, r, cave);
+            if (f.found) {
+                toward(f.y, f.x);
                 done = true;
                 m->last_adjacent_id = 0;
                 to_step_6 = true;
@@ -358,14 +439,9 @@ int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monst
 
     if (!to_step_5 && !to_step_6) {
         if (should_flee(p, m_idx, m, r, own_grid_forbidden)) {
-            auto hidden = [&](int row, int col) {
-                return has_floor(cave, row, col) && !path_is_clear_in_cave(cave, row, col, p->py, p->px);
-            };
-            auto farther = [&](int row, int col, int krow, int kcol) {
-                return approx_distance(row, col, p->py, p->px) > approx_distance(krow, kcol, p->py, p->px);
-            };
-            if (ring_search(m->my, m->mx, 1, 1, hidden, farther, false, &gy, &gx)) {
-                toward(gy, gx);
+            found_grid f = hidden_from_player(p, m, cave);
+            if (f.found) {
+                toward(f.y, f.x);
             } else {
                 y = -y;
                 x = -x;
@@ -418,27 +494,14 @@ int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monst
 
     if (!to_step_6) {
         bool decided = false;
+        // The player's health, read from his record, is asked before his
+        // grids.
         if ((r->flags1 & RF1_FRIENDS) && (r->flags3 & RF3_ANIMAL) &&
-            !(r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL)) && shaken_player_outside_rooms(cave, p) &&
-            p->chp > p->mhp * 3 / 4) {
-            int min = approx_distance(p->py, p->px, m->my, m->mx) * 3 / 4 + 2;
-            // Every walk leaves by one of the eight grids around the monster:
-            // with none of them open no grid can be a hiding place, and the
-            // search, which draws nothing, is left out.
-            walk_start start;
-            bool any_open = judge_walk_start(cave, m->my, m->mx, &start);
-            // The distance, read from no grid, is tested first; the straight
-            // walk, which nearly always stops at its first grid, before the
-            // player's view of the grid.
-            auto hiding_place = [&](int row, int col) {
-                return approx_distance(row, col, p->py, p->px) >= min && has_floor(cave, row, col) &&
-                       walk_reaches(cave, m->my, m->mx, row, col, &start) && !player_sees_grid(Ind, row, col);
-            };
-            auto nearer = [&](int row, int col, int krow, int kcol) {
-                return approx_distance(row, col, p->py, p->px) < approx_distance(krow, kcol, p->py, p->px);
-            };
-            if (any_open && ring_search(m->my, m->mx, 1, 1, hiding_place, nearer, false, &gy, &gx)) {
-                toward(gy, gx);
+            !(r->flags2 & (RF2_PASS_WALL | RF2_KILL_WALL)) && p->chp > p->mhp * 3 / 4 &&
+            shaken_player_outside_rooms(cave, p)) {
+            found_grid f = hiding_place_from(Ind, p, m, cave);
+            if (f.found) {
+                toward(f.y, f.x);
                 done = true;
                 to_step_6 = true;
                 decided = true;
@@ -509,5 +572,5 @@ int choose_monster_moves_in_turn(int Ind, const player_type *p, int m_idx, monst
         }
     }
 
-    return monster_move_order(y, x, dirs);
+    return move_order(y, x, dirs);
 }

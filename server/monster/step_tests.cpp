@@ -138,16 +138,17 @@ bool try_intercept_monster(int m_idx, int chance, const char *verb)
     monster_type *m = &monster_list[m_idx];
     if (!m->r_idx || !find_level_cave(&m->wpos))
         return false;
-    return try_intercept_monster_in_turn(m_idx, m, chance, verb);
+    int n;
+    const level_player_copy *on_level = level_player_copies(&m->wpos, &n);
+    return try_intercept_monster_in_turn(m_idx, m, on_level, n, chance, verb);
 }
 
-bool try_intercept_monster_in_turn(int m_idx, monster_type *m, int chance, const char *verb)
+bool try_intercept_monster_in_turn(int m_idx, monster_type *m, const level_player_copy *on_level, int n,
+                                   int chance, const char *verb)
 {
     // The race is looked up only for a player who can try: most steps have
     // nobody next to the monster.
     const monster_race_type *r = nullptr;
-    int n;
-    const level_player_copy *on_level = level_player_copies(&m->wpos, &n);
     for (int k = 0; k < n; k++) {
         const level_player_copy *c = &on_level[k];
         // Within a distance of 2 is on the monster's grid or next to it.

@@ -7,6 +7,7 @@
 struct grid_cell_type;
 struct monster_race_type;
 struct monster_type;
+struct level_player_copy;
 struct object_type;
 
 // Whether the monster (index m_idx, record m, governed by r) may stand in the
@@ -25,6 +26,9 @@ bool monster_may_take_object(const monster_race_type *r, const object_type *o);
 // attempt to <verb>!" and so are those who see him. False for an impossible
 // monster or a level not in memory.
 bool try_intercept_monster(int m_idx, int chance, const char *verb);
-// The same for a monster turn that has looked the monster up already: m is
-// the live monster of slot m_idx, on a level in memory.
-bool try_intercept_monster_in_turn(int m_idx, monster_type *m, int chance, const char *verb);
+// The same for a monster turn that has looked the monster and its level's
+// players up already: m is the live monster of slot m_idx, on a level in
+// memory, and on_level its level's copy of its n players as
+// level_player_copies gives it now.
+bool try_intercept_monster_in_turn(int m_idx, monster_type *m, const level_player_copy *on_level, int n,
+                                   int chance, const char *verb);

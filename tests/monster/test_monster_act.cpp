@@ -439,6 +439,35 @@ TEST_F(MonsterAct, InterceptionSpendsTheTurnWithoutMoving)
     EXPECT_LT(stopped, 190);
 }
 
+TEST_F(MonsterAct, ThePassesCopyOfTheLevelServesOnlyWhileItHolds)
+{
+    // The pass takes the level's copy with the warden far from the monster;
+    // then he stands beside it, announced as the pass announces a changed
+    // player. A turn handed the pass's old copy must see him there.
+    packet_capture cap;
+    scene(0, 0, 0, FLOOR_FEATURE);
+    player_type *q = add_player(here, MY + 8, MX - 8);
+    q->s_info[SKILL_INTERCEPT].value = 50000;
+    hold_level_player_copies(true);
+    int n;
+    const level_player_copy *copy = level_player_copies(&here, &n);
+    turn_level level{find_level_cave(&here), COST, copy, n, level_player_copies_epoch(), level_lists_stamp()};
+    ASSERT_NE(level.stamp, 0u);   // else no turn would read the copy at all
+    q->py = MY + 1;
+    q->px = MX - 1;
+    level_player_copy_stale(&here);
+    rand_quick_guard g(1);
+    int stopped = 0;
+    for (int t = 0; t < 100; t++) {
+        again(FLOOR_FEATURE);
+        q->mon_vis[m_idx] = 1;
+        monster_take_turn_on_level(1, m_idx, level);
+        stopped += !moved();
+    }
+    hold_level_player_copies(false);
+    EXPECT_GT(stopped, 50);
+}
+
 TEST_F(MonsterAct, OnlyAPlayerBesideTheMonsterIntercepts)
 {
     struct {
