@@ -821,7 +821,7 @@ static bool run_one_monster(int m_idx, uint64_t stamp)
     if (!m->pet && !m->own_race) {
         if (p->taciturn_messages)
             suppress_messages = 1;
-        monster_take_turn(Ind, m_idx);
+        monster_take_turn_on_level(Ind, m_idx, {cave, level->cost, level->copy, level->copy_count, level->copy_epoch, level->copy_stamp});
         // The turn may have killed the monster or moved players about.
         p = player_at_index(Ind);
         if (p && m->r_idx && std::abs(m->my - p->py) <= 1 && std::abs(m->mx - p->px) <= 1)
