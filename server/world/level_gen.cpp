@@ -79,9 +79,12 @@ static void clear_level_grids(level_cave cave)
     // attempt): a plain read of every grid's pointer finds that, and the
     // walk that releases them runs only when one is there.
     uintptr_t any = 0;
-    for (int y = 0; y < MAX_HGT; y++)
+    for (int y = 0; y < MAX_HGT; y++) {
+        const grid_cell_type *row = cave[y];
+#pragma GCC unroll 6
         for (int x = 0; x < MAX_WID; x++)
-            any |= (uintptr_t)cave[y][x].specials;
+            any |= (uintptr_t)row[x].specials;
+    }
     if (any)
         for (int y = 0; y < MAX_HGT; y++)
             for (int x = 0; x < MAX_WID; x++)

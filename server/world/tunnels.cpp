@@ -210,6 +210,8 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
 
 static void drop_disguise(grid_cell_type *c)
 {
+    if (!c->specials)
+        return;
     if (grid_special_type *sp = find_grid_special(c, SPECIAL_SECRET_DOOR))
         remove_grid_special(c, sp);
 }
@@ -227,18 +229,18 @@ static bool pick_start(int *y, int *x)
     return false;
 }
 
-void lay_wall_vein(const worldpos *wpos, int feature, int chance)
+// The vein's walk from (y, x) in direction dir, its draws taken from
+// `step`: nothing else draws while it walks.
+template <class Step>
+static void walk_vein(level_cave cave, int y, int x, int dir, int feature, int chance, Step step)
 {
-    level_cave cave = gen_level_cave(wpos);
-    if (!gen_scratch || !cave)
-        return;
-    int y, x;
-    if (!pick_start(&y, &x))
-        return;
-    int dir = rand_int(8);
+    // rand_int(1) is 0 without a step; the vein's chance of treasure is one
+    // n for the whole walk.
+    const bool rolls = chance > 1;
+    const repeated_draw treasure(rolls ? (uint32_t)chance : 2u);
     while (gen_in_level(y, x)) {
         for (int tried = 0, guard = 0; tried < 5 && guard < 200; guard++) {
-            int ty = y - 2 + rand_int(5), tx = x - 2 + rand_int(5);
+            int ty = y - 2 + rand_below(5, step), tx = x - 2 + rand_below(5, step);
             if (!gen_in_level(ty, tx))
                 continue;
             tried++;
@@ -250,12 +252,31 @@ void lay_wall_vein(const worldpos *wpos, int feature, int chance)
                 continue;
             drop_disguise(c);
             int nf = feature;
-            if (chance && rand_int(chance) == 0)
+            if (chance && (rolls ? treasure.draw_by(step) : 0) == 0)
                 nf += feature == FEAT_SAND ? 2 : 4;
             set_grid_feature(cave, ty, tx, nf);
         }
         y += key_dy[dir];
         x += key_dx[dir];
+    }
+}
+
+void lay_wall_vein(const worldpos *wpos, int feature, int chance)
+{
+    level_cave cave = gen_level_cave(wpos);
+    if (!gen_scratch || !cave)
+        return;
+    int y, x;
+    if (!pick_start(&y, &x))
+        return;
+    int dir = rand_int(8);
+    // In the table mode the walk steps the generator through a run of its
+    // own.
+    if (Rand_quick) {
+        walk_vein(cave, y, x, dir, feature, chance, [] { return rand_step(); });
+    } else {
+        rand_table_run run;
+        walk_vein(cave, y, x, dir, feature, chance, [&run] { return run.step(); });
     }
 }
 
