@@ -5,6 +5,12 @@ uint32_t Rand_value = 0;
 uint32_t Rand_table[RAND_DEG];
 uint16_t Rand_index = 0;
 
+const uint8_t rand_next_index[RAND_DEG] = {
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+    43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 0,
+};
+
 // Probability that a standard normal value lies within +-(i + 0.5) / 64 of
 // zero, scaled to 32,768; never decreasing, the last entry 32,767.
 const int16_t normal_cdf_table[256] = {
@@ -145,15 +151,23 @@ static int32_t full_dice_draws(rand_table_run &run, int32_t full, uint32_t limit
                                int per_draw, const dice_digits &digits)
 {
     const digit_sum_table *t = digits.table;
-    if (t && per_draw > t->digits && per_draw <= 2 * t->digits) {
-        // Two look-ups a draw: the low digits and the rest, which lie below
-        // the table's span.
+    if (t && per_draw > t->digits && per_draw <= 3 * t->digits) {
         const uint8_t *sums = t->sum;
         const uint32_t span = t->span;
         const fast_divisor by_span(span);
+        if (per_draw <= 2 * t->digits) {
+            // Two look-ups a draw: the low digits and the rest, which lie
+            // below the table's span.
+            return full_dice_draws(run, full, limit, quotient, [=](uint32_t v) {
+                uint32_t q = by_span.quotient(v);
+                return (int32_t)sums[v - q * span] + (int32_t)sums[q];
+            }) + full * per_draw;
+        }
+        // Three: the low digits, the next and the rest.
         return full_dice_draws(run, full, limit, quotient, [=](uint32_t v) {
             uint32_t q = by_span.quotient(v);
-            return (int32_t)sums[v - q * span] + (int32_t)sums[q];
+            uint32_t r = by_span.quotient(q);
+            return (int32_t)sums[v - q * span] + (int32_t)sums[q - r * span] + (int32_t)sums[r];
         }) + full * per_draw;
     }
     return full_dice_draws(run, full, limit, quotient,

@@ -14,6 +14,9 @@ extern uint32_t Rand_value;
 extern uint32_t Rand_table[RAND_DEG];
 extern uint16_t Rand_index;
 extern const int16_t normal_cdf_table[256];
+// The index after each index of the table (the last wraps to the first): a
+// look-up where the step would otherwise add, compare and choose.
+extern const uint8_t rand_next_index[RAND_DEG];
 
 void rand_seed_table(uint32_t seed);
 
@@ -25,10 +28,9 @@ NO_COVERAGE inline uint32_t rand_step()
         Rand_value = Rand_value * 1103515245u + 12345u;
         return Rand_value;
     }
-    uint16_t j = (uint16_t)(Rand_index + 1);
-    if (j == RAND_DEG)
-        j = 0;
-    Rand_table[j] += Rand_table[Rand_index];
+    uint16_t i = Rand_index;
+    uint16_t j = rand_next_index[i];
+    Rand_table[j] += Rand_table[i];
     Rand_index = j;
     return Rand_table[j];
 }

@@ -309,11 +309,36 @@ static int slot_at(const alloc_chance_tree *tree, int32_t v)
     // Each step goes right or not by a selection, not a branch: the way down
     // is as random as the draw, and a guess at it would fail half the time.
     const int32_t *sum = tree->sum.data();
-    for (uint32_t step = (uint32_t)tree->span / 2; step; step >>= 1) {
+    auto down = [&](uint32_t step) {
         int32_t s = sum[at + step];
         bool right = s <= v;
         at = right ? at + step : at;
         v = right ? v - s : v;
+    };
+    // The steps halve from half the span down to 1: laid out in a row from
+    // the span's power of two, each with its step a constant.
+    switch (__builtin_ctz((uint32_t)tree->span)) {
+    default:
+        for (uint32_t step = (uint32_t)tree->span / 2; step > 1u << 15; step >>= 1)
+            down(step);
+        [[fallthrough]];
+    case 16: down(1u << 15); [[fallthrough]];
+    case 15: down(1u << 14); [[fallthrough]];
+    case 14: down(1u << 13); [[fallthrough]];
+    case 13: down(1u << 12); [[fallthrough]];
+    case 12: down(1u << 11); [[fallthrough]];
+    case 11: down(1u << 10); [[fallthrough]];
+    case 10: down(1u << 9); [[fallthrough]];
+    case 9: down(1u << 8); [[fallthrough]];
+    case 8: down(1u << 7); [[fallthrough]];
+    case 7: down(1u << 6); [[fallthrough]];
+    case 6: down(1u << 5); [[fallthrough]];
+    case 5: down(1u << 4); [[fallthrough]];
+    case 4: down(1u << 3); [[fallthrough]];
+    case 3: down(1u << 2); [[fallthrough]];
+    case 2: down(1u << 1); [[fallthrough]];
+    case 1: down(1u); [[fallthrough]];
+    case 0: break;
     }
     return (int)at;
 }

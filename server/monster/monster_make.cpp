@@ -284,7 +284,7 @@ monster_type *start_monster_record(int m_idx, const worldpos *wpos, int y, int x
     return m;
 }
 
-static bool raise_monster_levels(monster_type *m, const monster_race_type *r);
+static bool raise_monster_levels(monster_type *m, const monster_race_type *r, int64_t reached = -1);
 
 // What settle_new_monster does, with the monster's race (merged with its
 // ego) at hand.
@@ -300,8 +300,10 @@ static void settle_monster(int m_idx, const monster_race_type *r)
     }
     int depth = worldpos_depth(&m->wpos);
     if (depth > m->level + OUT_OF_DEPTH_MARGIN) {
-        m->exp = monster_exp_for_level(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3);
-        raise_monster_levels(m, r);
+        int64_t reached = clamp64(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3, 0,
+                                  MONSTER_LEVEL_MAX);
+        m->exp = monster_exp_for_level(reached);
+        raise_monster_levels(m, r, reached);
     }
     refresh_monster_visibility(m_idx, true);
 }
@@ -521,7 +523,9 @@ bool monster_level_up(int m_idx)
     return raise_monster_levels(m, monster_race_of(m));
 }
 
-static bool raise_monster_levels(monster_type *m, const monster_race_type *r)
+// reached: the level the experience reaches when the caller knows it (it is
+// checked against the marks), else -1.
+static bool raise_monster_levels(monster_type *m, const monster_race_type *r, int64_t reached)
 {
     static const level_gain_table_type gains;
     int start = m->level;
@@ -529,9 +533,13 @@ static bool raise_monster_levels(monster_type *m, const monster_race_type *r)
     // level L takes 9 L^3, and the marks rise, so a search of them finds it.
     if (start < MONSTER_LEVEL_MAX && m->exp >= gains.threshold[start + 1]) {
         const int64_t *marks = gains.threshold;
-        const int64_t *above =
-            std::upper_bound(marks + start + 1, marks + MONSTER_LEVEL_MAX + 1, (int64_t)m->exp);
-        m->level = (int16_t)(above - gains.threshold - 1);
+        if (reached > start && reached <= MONSTER_LEVEL_MAX && m->exp >= marks[reached] &&
+            (reached == MONSTER_LEVEL_MAX || m->exp < marks[reached + 1]))
+            m->level = (int16_t)reached;
+        else
+            m->level = (int16_t)(std::upper_bound(marks + start + 1, marks + MONSTER_LEVEL_MAX + 1,
+                                                  (int64_t)m->exp) -
+                                 marks - 1);
     }
     // Each level gained has four chances of its own: the hit points (9 in
     // 10), the armour (3 in 10), the blows' growth (8 in 10), and 1 or 2 more

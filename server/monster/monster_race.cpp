@@ -324,43 +324,102 @@ static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
 // Tries at choosing an ego before a new monster goes without one.
 constexpr int EGO_TRIES = 138;
 
+// The egos of the tries are the digits, base EGO_CHOICES, of draws of
+// EGO_CHOICES^EGO_DIGITS outcomes (shared_draws(EGO_CHOICES) makes the same
+// draws), each digit as likely as a draw of its own.
+constexpr uint32_t EGO_CHOICES = MAX_RE_IDX - 1;
+constexpr int EGO_DIGITS = 4;
+constexpr uint32_t EGO_DRAW_SPAN = EGO_CHOICES * EGO_CHOICES * EGO_CHOICES * EGO_CHOICES;
+static_assert(EGO_DRAW_SPAN <= 268435456u && (uint64_t)EGO_DRAW_SPAN * EGO_CHOICES > 268435456u,
+              "the ego digits fill one draw");
+// v / EGO_CHOICES for v below 2^28 through one multiply: with the reciprocal
+// R = 2^40 / EGO_CHOICES rounded up, v * R / 2^40 exceeds v / EGO_CHOICES by
+// v * (R * EGO_CHOICES - 2^40) / (EGO_CHOICES * 2^40), below 1 / EGO_CHOICES
+// while v * (R * EGO_CHOICES - 2^40) stays below 2^40, so the whole part is
+// the quotient.
+constexpr uint64_t EGO_RECIPROCAL = ((uint64_t)1 << 40) / EGO_CHOICES + 1;
+static_assert((EGO_RECIPROCAL * EGO_CHOICES - ((uint64_t)1 << 40)) << 28 < (uint64_t)1 << 40,
+              "the reciprocal is exact for every draw");
+inline uint32_t ego_quotient(uint32_t v)
+{
+    return (uint32_t)(v * EGO_RECIPROCAL >> 40);
+}
+
 // The draws of the ego tries: straight from the generator, or through a run
 // of its table.
 struct ego_draws_plain {
     shared_draws &choices;
     uint32_t ego() { return choices.next(); }
+    uint32_t full() { return choices.full.draw(); }
     int32_t below(int32_t n) { return rand_int(n); }
 };
 struct ego_draws_run {
     shared_draws &choices;
     rand_table_run &run;
     uint32_t ego() { return choices.next(run); }
+    uint32_t full() { return choices.full.draw(run); }
     int32_t below(int32_t n) { return run.below(n); }
 };
 
+// Whether the try of an ego that fits the race passes its level and rarity
+// rolls.
+template <class Draws>
+static bool ego_try_passes(const monster_race_type *r, int dlev, const monster_ego_type *e, Draws &d)
+{
+    int64_t level = apply_modifier(r->level, e->level_mod);
+    if (level < 0)
+        level = 0;
+    int h = dlev / 2;
+    int64_t w = level - (h + d.below(h));
+    if (w < 1)
+        w = 1;
+    if (d.below((int32_t)clamp64(w, 1, INT32_MAX)) != 0)
+        return false;
+    if (w > 1 && (e->add_flags[0] & RF1_FORCE_DEPTH))
+        return false;
+    return d.below(e->rarity) == 0;
+}
+
 // The ego of the first try that passes, or 0 after the tries.
 template <class Draws>
-static int try_monster_egos(const monster_race_type *r, int dlev, const ego_fit_type *kept, Draws &d)
+static int try_monster_egos(const monster_race_type *r, int dlev, Draws &d)
 {
     for (int tries = 0; tries < EGO_TRIES; tries++) {
         int e_idx = 1 + (int)d.ego();
         const monster_ego_type *e = &re_info[e_idx];
-        if (kept ? !(kept->fits[e_idx / 64] >> (e_idx % 64) & 1) : !e->name || !ego_fits_race(e, r))
+        if (!e->name || !ego_fits_race(e, r))
             continue;
-        int64_t level = apply_modifier(r->level, e->level_mod);
-        if (level < 0)
-            level = 0;
-        int h = dlev / 2;
-        int64_t w = level - (h + d.below(h));
-        if (w < 1)
-            w = 1;
-        if (d.below((int32_t)clamp64(w, 1, INT32_MAX)) != 0)
+        if (ego_try_passes(r, dlev, e, d))
+            return e_idx;
+    }
+    return 0;
+}
+
+// The same tries with the egos that fit the race at hand: most tries draw an
+// ego that does not fit, so a try's digit is taken here (base a constant)
+// and only a fitting one goes on to its rolls. A new draw comes when a try
+// finds the digits used up, after the previous try's rolls, as the shared
+// draws take it.
+template <class Draws>
+static int try_kept_monster_egos(const monster_race_type *r, int dlev, const ego_fit_type *kept,
+                                 Draws &d)
+{
+    const uint64_t fits_low = kept->fits[0], fits_high = kept->fits[1];
+    uint32_t digits = 0;
+    int left = 0;
+    for (int tries = 0; tries < EGO_TRIES; tries++) {
+        if (!left) {
+            digits = d.full();
+            left = EGO_DIGITS;
+        }
+        left--;
+        uint32_t q = ego_quotient(digits);
+        uint32_t e_idx = 1 + digits - q * EGO_CHOICES;
+        digits = q;
+        if (!((e_idx < 64 ? fits_low : fits_high) >> (e_idx % 64) & 1))
             continue;
-        if (w > 1 && (e->add_flags[0] & RF1_FORCE_DEPTH))
-            continue;
-        if (d.below(e->rarity) != 0)
-            continue;
-        return e_idx;
+        if (ego_try_passes(r, dlev, &re_info[e_idx], d))
+            return (int)e_idx;
     }
     return 0;
 }
@@ -379,14 +438,14 @@ int roll_monster_ego(int r_idx, int dlev)
     // The tries' egos share draws (four to one), each as likely as a draw
     // of its own. In the table mode the tries' many small draws go through
     // one run of the generator: the same steps in the same order.
-    shared_draws choices(MAX_RE_IDX - 1);
+    shared_draws choices(EGO_CHOICES);
     if (Rand_quick) {
         ego_draws_plain d{choices};
-        return try_monster_egos(r, dlev, kept, d);
+        return kept ? try_kept_monster_egos(r, dlev, kept, d) : try_monster_egos(r, dlev, d);
     }
     rand_table_run run;
     ego_draws_run d{choices, run};
-    return try_monster_egos(r, dlev, kept, d);
+    return kept ? try_kept_monster_egos(r, dlev, kept, d) : try_monster_egos(r, dlev, d);
 }
 
 int find_race_by_name(const char *name)

@@ -333,24 +333,47 @@ static bool rule_accepts(const prepared_rule_type *rule, const monster_race_type
     return ok;
 }
 
-// What a draw's verdict on an entry needs: the level, and the kind's rules,
-// each made ready when an entry first asks for it.
+// A kind's rules, each made ready when an entry first asks for it. While
+// the game data holds still they are kept for the kind of the last pick, as
+// every pick of a floor asks for the same; otherwise each pick makes its own.
+struct prepared_kind_rules_type {
+    uint32_t serial;
+    int kind;
+    bool ready[DUNGEON_RULES + 1];
+    prepared_rule_type rules[DUNGEON_RULES + 1];
+};
+static prepared_kind_rules_type kept_kind_rules;
+
+static prepared_kind_rules_type *rules_of_kind(int dungeon_kind)
+{
+    uint32_t serial = game_data_fixed_serial();
+    prepared_kind_rules_type *k = &kept_kind_rules;
+    if (!serial || serial != k->serial || dungeon_kind != k->kind) {
+        k->serial = serial;
+        k->kind = dungeon_kind;
+        std::memset(k->ready, 0, sizeof k->ready);
+    }
+    return k;
+}
+
+// What a draw's verdict on an entry needs: the level, and the kind with its
+// rules.
 struct race_draw_type {
     int level;
     const dungeon_kind_type *kind;
     int fixed_rule;
-    bool rule_ready[DUNGEON_RULES + 1];
-    prepared_rule_type rules[DUNGEON_RULES + 1];
+    prepared_kind_rules_type *rules;
 };
 
 static const prepared_rule_type *ready_rule(race_draw_type *d, int rule_idx)
 {
     int k = rule_idx < DUNGEON_RULES ? rule_idx : DUNGEON_RULES;
-    if (!d->rule_ready[k]) {
-        prepare_rule(k < DUNGEON_RULES ? &d->kind->rules[k] : nullptr, &d->rules[k]);
-        d->rule_ready[k] = true;
+    prepared_kind_rules_type *kept = d->rules;
+    if (!kept->ready[k]) {
+        prepare_rule(k < DUNGEON_RULES ? &d->kind->rules[k] : nullptr, &kept->rules[k]);
+        kept->ready[k] = true;
     }
-    return &d->rules[k];
+    return &kept->rules[k];
 }
 
 // Whether the race of a drawn entry may come: its depth flags, one roll
@@ -416,9 +439,10 @@ static int pick_race_from(alloc_chance_tree *tree, int level, int dungeon_kind)
     d.level = level;
     d.kind = nullptr;
     d.fixed_rule = -1;
-    std::memset(d.rule_ready, 0, sizeof d.rule_ready);
+    d.rules = nullptr;
     if (dungeon_kind > 0 && d_info && dungeon_kind < max_d_idx) {
         d.kind = &d_info[dungeon_kind];
+        d.rules = rules_of_kind(dungeon_kind);
         d.fixed_rule = fixed_rule_of(dungeon_kind);
         if (d.fixed_rule >= DUNGEON_RULES)
             d.fixed_rule = DUNGEON_RULES;

@@ -42,17 +42,19 @@ void prepare_object_allocation()
 static alloc_chance_tree *on_demand_tree = &kind_tree;
 static const monster_alloc_type *on_demand_table;
 static int on_demand_count;
+// The kept shares of the theme filter for the tree (null when it has none)
+// and the theme they were worked out for.
+static const uint8_t *on_demand_shares;
+static uint32_t on_demand_theme;
 
-// Whether the theme filter refuses the kind whatever its roll: a missing
-// kind, the one ring kept out of generation, a share of 0 or less.
+// Whether the theme filter may pass the kind: it refuses a missing kind, the
+// one ring kept out of generation and a share of 0 or less whatever its roll.
 static int theme_share(int tval, int sum);
+static int theme_fit_share(int k_idx);
+static bool theme_share_passes(int share);
 static bool kind_may_fit_theme(int k_idx)
 {
-    const object_kind_type *k = kind_of(k_idx);
-    if (!k || (k->tval == TV_RING && k->sval == 5))
-        return false;
-    int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
-    return !sum || theme_share(k->tval, sum) > 0;
+    return theme_fit_share(k_idx) > 0;
 }
 
 // Trees of the kinds that the generation filters (the theme of the moment,
@@ -67,6 +69,9 @@ struct kept_kind_tree_type {
     object_kind_hook_type hook;
     uint32_t theme;
     alloc_chance_tree tree;
+    // For the theme filter, each kind's share under the theme
+    // (theme_fit_share), so that a draw's verdict needs only its roll.
+    std::vector<uint8_t> shares;
 };
 constexpr int KEPT_KIND_TREES = 8;
 static kept_kind_tree_type kept_kind_trees[KEPT_KIND_TREES];
@@ -81,7 +86,7 @@ static uint32_t current_theme()
 // The kept tree for the hook in place, made when first asked for, with a
 // round begun; null when the hook is not one of the generation filters or
 // nothing may be kept.
-static alloc_chance_tree *kept_kind_tree()
+static const kept_kind_tree_type *kept_kind_tree()
 {
     uint32_t serial = game_data_fixed_serial();
     bool (*keep)(int) = object_kind_hook == kind_fits_theme ? kind_may_fit_theme
@@ -97,7 +102,7 @@ static alloc_chance_tree *kept_kind_tree()
         if (k->hook == object_kind_hook && k->theme == theme && k->table == object_alloc_table &&
             k->count == object_alloc_count && k->builds == alloc_table_builds) {
             begin_alloc_round(&k->tree);
-            return &k->tree;
+            return k;
         }
     }
     if (kept_kind_tree_count >= KEPT_KIND_TREES)
@@ -110,7 +115,13 @@ static alloc_chance_tree *kept_kind_tree()
     k->hook = object_kind_hook;
     k->theme = theme;
     build_alloc_chance_tree(&k->tree, object_alloc_table, object_alloc_count, false, keep);
-    return &k->tree;
+    k->shares.clear();
+    if (object_kind_hook == kind_fits_theme) {
+        k->shares.resize(MAX_K_IDX);
+        for (int i = 0; i < MAX_K_IDX; i++)
+            k->shares[(size_t)i] = (uint8_t)theme_fit_share(i);
+    }
+    return k;
 }
 
 void prepare_object_allocation_on_demand()
@@ -119,7 +130,10 @@ void prepare_object_allocation_on_demand()
         prepare_object_allocation();
         return;
     }
-    on_demand_tree = kept_kind_tree();
+    const kept_kind_tree_type *kept = kept_kind_tree();
+    on_demand_tree = kept ? const_cast<alloc_chance_tree *>(&kept->tree) : nullptr;
+    on_demand_shares = kept && !kept->shares.empty() ? kept->shares.data() : nullptr;
+    on_demand_theme = kept ? kept->theme : 0;
     if (!on_demand_tree) {
         if (kind_tree_table == object_alloc_table && kind_tree_count == object_alloc_count &&
             kind_tree_builds == alloc_table_builds && alloc_table_as_built(object_alloc_table)) {
@@ -142,7 +156,10 @@ void prepare_object_allocation_on_demand()
 // kept as its filtered chance too; a chest while one is being opened is out.
 static bool kind_passes_draw(monster_alloc_type *e, void *)
 {
-    bool ok = object_kind_hook(e->index);
+    bool ok = on_demand_shares && e->index > 0 && e->index < MAX_K_IDX &&
+                      object_kind_hook == kind_fits_theme && current_theme() == on_demand_theme
+                  ? theme_share_passes(on_demand_shares[e->index])
+                  : object_kind_hook(e->index);
     e->filtered_chance = ok ? e->base_chance : 0;
     const object_kind_type *k = kind_of(e->index);
     return ok && !(opening_chest && k && k->tval == TV_CHEST);
@@ -227,22 +244,30 @@ static int theme_share(int tval, int sum)
     }
 }
 
-bool kind_fits_theme(int k_idx)
+// The theme filter's share for the kind, 0 to 100: 0 refuses it and 100
+// passes it whatever the roll; between them a roll of 0..99 below the share
+// passes it.
+static int theme_fit_share(int k_idx)
 {
     const object_kind_type *k = kind_of(k_idx);
-    if (!k)
-        return false;
-    if (k->tval == TV_RING && k->sval == 5)
-        return false;
+    if (!k || (k->tval == TV_RING && k->sval == 5))
+        return 0;
     int sum = item_theme[0] + item_theme[1] + item_theme[2] + item_theme[3];
     if (!sum)
-        return true;
-    // The roll of 0..99 decides only for a share between 1 and 99: at 100 or
-    // more every roll passes, at 0 or less none does, and the roll is spared.
+        return 100;
     int share = theme_share(k->tval, sum);
-    if (share <= 0)
-        return false;
-    return share >= 100 || rand_int(100) < share;
+    return share <= 0 ? 0 : share >= 100 ? 100 : share;
+}
+
+// The verdict of a share: the roll is made only where it decides.
+static bool theme_share_passes(int share)
+{
+    return share >= 100 || (share > 0 && rand_int(100) < share);
+}
+
+bool kind_fits_theme(int k_idx)
+{
+    return theme_share_passes(theme_fit_share(k_idx));
 }
 
 bool kind_is_good(int k_idx)

@@ -192,7 +192,7 @@ TEST(Rand, TableModeDiceAreTheDrawsOfThePlainRule)
     struct dice_case {
         int32_t num, sides;
     } cases[] = {{250, 100}, {238, 19}, {253, 173}, {200, 7}, {61, 2}, {40, 6},  {9, 10},
-                 {29, 2},    {101, 3},  {64, 255}, {17, 1000}, {5, 100}, {8, 100}, {300, 5}};
+                 {29, 2},    {101, 3},  {64, 255}, {17, 1000}, {5, 100}, {8, 100}, {300, 5}, {150, 40}};
     Rand_quick = 0;
     for (const dice_case &c : cases) {
         Rand_index = 0;

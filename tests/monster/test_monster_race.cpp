@@ -400,11 +400,12 @@ TEST_F(MonsterRace, EgoRollsHaveTheOddsOfOneDrawATry)
     }
 }
 
-// In the table mode the ego tries take the plain rule's draws: after the
-// roll of 18 in 100, each try's ego one digit base 127 of a shared draw, then
-// for a fitting ego rand_int(depth / 2), rand_int(w) and rand_int(rarity), in
-// that order; the same ego and the same generator after, roll by roll.
-TEST_F(MonsterRace, TableModeEgoRollsAreThePlainRulesDraws)
+// In both modes of the generator the ego tries take the plain rule's draws:
+// after the roll of 18 in 100, each try's ego one digit base 127 of a shared
+// draw, then for a fitting ego rand_int(depth / 2), rand_int(w) and
+// rand_int(rarity), in that order; the same ego and the same generator after,
+// roll by roll.
+TEST_F(MonsterRace, EgoRollsAreThePlainRulesDraws)
 {
     monster_race_type &r = race(1, "orc", 20);
     r.flags3 = 0x1;   // ORC
@@ -438,26 +439,39 @@ TEST_F(MonsterRace, TableModeEgoRollsAreThePlainRulesDraws)
         return 0;
     };
     restored<uint8_t> quick{Rand_quick};
-    Rand_quick = 0;
-    for (int dlev : {2, 30, 41}) {
-        rand_seed_table((uint32_t)dlev);
-        uint32_t table[RAND_DEG];
-        std::copy(Rand_table, Rand_table + RAND_DEG, table);
-        uint16_t index = Rand_index;
-        std::vector<int> want;
-        for (int k = 0; k < 3000; k++)
-            want.push_back(plain(dlev));
-        uint32_t table_after[RAND_DEG];
-        std::copy(Rand_table, Rand_table + RAND_DEG, table_after);
-        uint16_t index_after = Rand_index;
-        std::copy(table, table + RAND_DEG, Rand_table);
-        Rand_index = index;
-        for (int k = 0; k < 3000; k++)
-            ASSERT_EQ(roll_monster_ego(1, dlev), want[(size_t)k]) << "depth " << dlev << " roll " << k;
-        EXPECT_EQ(Rand_index, index_after) << dlev;
-        EXPECT_TRUE(std::equal(table_after, table_after + RAND_DEG, Rand_table)) << dlev;
-        EXPECT_GT(std::count(want.begin(), want.end(), 1) + std::count(want.begin(), want.end(), 2), 0);
-    }
+    restored<uint32_t> quick_value{Rand_value};
+    // Each mode of the generator, with the egos that fit worked out anew at
+    // every roll and kept for a level's making.
+    for (uint8_t mode : {0, 1})
+        for (bool kept : {false, true})
+            for (int dlev : {2, 30, 41}) {
+                Rand_quick = mode;
+                Rand_value = (uint32_t)dlev * 7919u;
+                rand_seed_table((uint32_t)dlev);
+                uint32_t table[RAND_DEG];
+                std::copy(Rand_table, Rand_table + RAND_DEG, table);
+                uint16_t index = Rand_index;
+                std::vector<int> want;
+                for (int k = 0; k < 3000; k++)
+                    want.push_back(plain(dlev));
+                uint32_t table_after[RAND_DEG];
+                std::copy(Rand_table, Rand_table + RAND_DEG, table_after);
+                uint16_t index_after = Rand_index;
+                uint32_t value_after = Rand_value;
+                std::copy(table, table + RAND_DEG, Rand_table);
+                Rand_index = index;
+                Rand_value = (uint32_t)dlev * 7919u;
+                std::optional<game_data_fixed_scope> scope;
+                if (kept)
+                    scope.emplace();
+                for (int k = 0; k < 3000; k++)
+                    ASSERT_EQ(roll_monster_ego(1, dlev), want[(size_t)k])
+                        << "mode " << (int)mode << " kept " << kept << " depth " << dlev << " roll " << k;
+                EXPECT_EQ(Rand_index, index_after) << dlev;
+                EXPECT_TRUE(std::equal(table_after, table_after + RAND_DEG, Rand_table)) << dlev;
+                EXPECT_EQ(Rand_value, value_after) << dlev;
+                EXPECT_GT(std::count(want.begin(), want.end(), 1) + std::count(want.begin(), want.end(), 2), 0);
+            }
 }
 
 // The egos found to fit a race in one level's making stand in the next only
