@@ -64,7 +64,9 @@ struct monster_turn {
     int m_idx;
     monster_type *m;
     const monster_race_type *r;
-    monster_race_type *lore;   // the race table's own entry, where lore is kept
+    // The race table's own entry, where lore is kept: looked up only for
+    // lore to write, which most turns have not.
+    monster_race_type *lore() const { return monster_lore_of(m); }
     worldpos wpos;
     level_cave cave;
     int16_t r_idx;
@@ -78,6 +80,11 @@ struct monster_turn {
     // of them the same floor.
     int asked_feat = -1;
     bool asked_ok = false;
+    // The last feature judged plain floor for this monster (see
+    // plain_floor), and whether other monsters simply stand in its way: it
+    // can neither push past nor trample them, and it moves.
+    int plain_feat = -1;
+    bool blocked_by_monsters = false;
 
     bool can_enter(int feat)
     {
@@ -104,10 +111,23 @@ struct monster_turn {
 
     bool seen_by_target() const { return p->mon_vis[m_idx] != 0; }
 
+    // Floor the monster may stand on, no glyph: a step onto it makes no
+    // draw before the test of who stands there.
+    bool plain_floor(int feat)
+    {
+        if (feat == plain_feat)
+            return true;
+        if (feat == FEAT_GLYPH || !feature_flag(feat, FF_FLOOR) || !can_enter(feat))
+            return false;
+        plain_feat = feat;
+        return true;
+    }
+
     void mark_known1(uint32_t flags)
     {
-        if (lore && seen_by_target())
-            lore->known_flags1 |= flags;
+        if (seen_by_target())
+            if (monster_race_type *l = lore())
+                l->known_flags1 |= flags;
     }
 };
 
@@ -187,8 +207,9 @@ bool wakes(monster_turn &t)
         }
         if (m->sleep > d) {
             m->sleep = (int16_t)(m->sleep - d);
-            if (t.lore && t.seen_by_target() && t.lore->ignore_count < 255)
-                t.lore->ignore_count++;
+            monster_race_type *lore = t.seen_by_target() ? t.lore() : nullptr;
+            if (lore && lore->ignore_count < 255)
+                lore->ignore_count++;
         } else {
             m->sleep = 0;
             msg_about_monster(t.m_idx, "wakes up.");
@@ -511,22 +532,14 @@ void step_onto(monster_turn &t, int y, int x)
         interrupt_player(t.Ind, false, false);
 }
 
-// One direction of the move list: `next` when the monster could do nothing
-// that way, else the turn's directions stop.
-step_result try_direction(monster_turn &t, int d)
+// The rules of a step onto (y, x), a grid of the level next to the
+// monster's own (oy, ox): `next` when the monster could do nothing there,
+// else the turn's directions stop. Kept out of line: most tries in a crowd
+// end in try_directions, and need not pay for this one's frame.
+[[gnu::noinline]] step_result try_grid(monster_turn &t, int oy, int ox, int y, int x, grid_cell_type *g)
 {
     monster_type *m = t.m;
     const monster_race_type *r = t.r;
-    if (d == 5)
-        d = dir_cycle[rand_int(8)];
-    if (d < 1 || d > 9)
-        return step_result::next;
-    int oy = m->my, ox = m->mx;
-    int y = oy + ddy[d], x = ox + ddx[d];
-    // A grid outside the level is never read: it blocks.
-    if (!in_cave(y, x) || (y == oy && x == ox))
-        return step_result::next;
-    grid_cell_type *g = &t.cave[y][x];
     if (g->feature == FEAT_STORE_ENTRANCE)
         return step_result::next;
     // Most grids hold no lasting effect: the test is asked only of those.
@@ -638,6 +651,39 @@ step_result try_direction(monster_turn &t, int d)
     return step_result::ends;
 }
 
+// The directions of the move list in order, until one ends the turn. Kept
+// out of line with few values to hold, so that the tries of a crowd, which
+// mostly end here, stay in registers.
+[[gnu::noinline]] void try_directions(monster_turn &t, const int *dirs, int n)
+{
+    const int m_idx = t.m_idx;
+    const bool blocked_by_monsters = t.blocked_by_monsters;
+    for (int k = 0; k < n; k++) {
+        int d = dirs[k];
+        if (d == 5)
+            d = dir_cycle[rand_int(8)];
+        if (d < 1 || d > 9)
+            continue;
+        int oy = t.m->my, ox = t.m->mx;
+        int y = oy + ddy[d], x = ox + ddx[d];
+        // A grid outside the level is never read: it blocks.
+        if (!in_cave(y, x) || (y == oy && x == ox))
+            continue;
+        grid_cell_type *g = level_grid(t.cave, y, x);
+        // The commonest try in a crowd: plain floor held by another
+        // monster, no pet, that this one can neither push past nor trample.
+        // Every rule of try_grid comes to `next` there with no draw and
+        // nothing changed (the lasting-effect test only turns a try away
+        // sooner).
+        int occ = g->occupant;
+        if (blocked_by_monsters && occ > 0 && occ != m_idx && t.plain_floor(g->feature) &&
+            !monster_list[occ].pet)
+            continue;
+        if (try_grid(t, oy, ox, y, x, g) == step_result::ends)
+            return;
+    }
+}
+
 } // namespace
 
 void monster_take_turn(int Ind, int m_idx)
@@ -652,11 +698,21 @@ void monster_take_turn(int Ind, int m_idx)
     if (!cave || !(p->wpos == m->wpos))
         return;
 
-    // The monster's record is merged once for the whole turn.
+    // The monster's record is merged once for the whole turn. A monster
+    // without an ego has its race's own entry, which no merge is made for.
     struct merge_hold {
-        explicit merge_hold(int m_idx) { hold_race_merge(m_idx); }
-        ~merge_hold() { hold_race_merge(0); }
-    } hold(m_idx);
+        bool held;
+        explicit merge_hold(int m_idx, bool merged) : held(merged)
+        {
+            if (held)
+                hold_race_merge(m_idx);
+        }
+        ~merge_hold()
+        {
+            if (held)
+                hold_race_merge(0);
+        }
+    } hold(m_idx, m->ego && !m->own_race);
     monster_turn t;
     t.Ind = Ind;
     t.p = p;
@@ -664,7 +720,6 @@ void monster_take_turn(int Ind, int m_idx)
     t.m = m;
     t.r = monster_race_of(m);
     t.r_idx = m->r_idx;
-    t.lore = monster_lore_of(m);
     t.wpos = m->wpos;
     t.cave = cave;
     t.cost = level_action_cost(&m->wpos);
@@ -717,13 +772,12 @@ void monster_take_turn(int Ind, int m_idx)
     if (!t.still_here())
         return;
 
+    t.blocked_by_monsters = !(r->flags1 & RF1_NEVER_MOVE) && !(r->flags2 & (RF2_KILL_BODY | RF2_MOVE_BODY));
     int dirs[MONSTER_MOVES];
     int n = choose_moves(t, dirs);
     if (n > MONSTER_MOVES)
         n = MONSTER_MOVES;
-    for (int k = 0; k < n; k++)
-        if (try_direction(t, dirs[k]) == step_result::ends)
-            break;
+    try_directions(t, dirs, n);
 
     // The blows or the trap may have ended the player's or the monster's
     // stay; only what is still there is touched.
@@ -734,8 +788,9 @@ void monster_take_turn(int Ind, int m_idx)
         p->update |= PU_RECALC_VIEW | PU_RECALC_LIGHT | PU_REFRESH_MONSTERS | PU_VIEW_HOOK;
     if (!t.still_here())
         return;
-    if (t.lore && t.seen_by_target())
-        t.lore->known_flags2 |= t.used2 & SHOWN_IN_ACTION;
+    if ((t.used2 & SHOWN_IN_ACTION) && t.seen_by_target())
+        if (monster_race_type *lore = t.lore())
+            lore->known_flags2 |= t.used2 & SHOWN_IN_ACTION;
     if (!t.did_something && m->fear) {
         m->fear = 0;
         if (t.seen_by_target())

@@ -172,6 +172,8 @@ static inline lanes16 lanes_swapped(lanes16 v)
 }
 
 constexpr int LANES16 = 8;
+// Levels with no more entries than this are measured without the lanes.
+constexpr int FEW_ENTRIES = 4;
 int16_t column_py[MAX_PLAYERS + LANES16], column_px[MAX_PLAYERS + LANES16];
 uint64_t column_order_low[MAX_PLAYERS];
 int16_t column_seen_level[MAX_PLAYERS + LANES16];
@@ -292,10 +294,15 @@ inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *
     return &e;
 }
 
-// The level's copy of its players, as level_player_copies gives it.
-const level_player_copy *copy_of_level(pass_level *e, int *count, uint64_t *taken)
+// The pass reads level_lists_stamp() once for each monster it visits and
+// hands it on: nothing between the look ahead and the choice changes the
+// lists. A stamp of 0 only costs a lookup.
+
+// The level's copy of its players, as level_player_copies gives it; `stamp`
+// is level_lists_stamp() as it is now.
+const level_player_copy *copy_of_level(pass_level *e, uint64_t stamp, int *count, uint64_t *taken)
 {
-    uint64_t epoch = level_player_copies_epoch(), stamp = level_lists_stamp();
+    uint64_t epoch = level_player_copies_epoch();
     if (!level_player_copies_held() || e->copy_epoch != epoch || e->copy_stamp != stamp || !stamp) {
         e->copy = level_player_copies(&e->wpos, &e->copy_count, &e->copy_taken);
         e->copy_epoch = level_player_copies_epoch();
@@ -306,10 +313,10 @@ const level_player_copy *copy_of_level(pass_level *e, int *count, uint64_t *take
     return e->copy;
 }
 
-// The number of players on the entry's level, as players_on_level gives it.
-int players_of_level(pass_level *e)
+// The number of players on the entry's level, as players_on_level gives it;
+// `stamp` is level_lists_stamp() as it is now.
+int players_of_level(pass_level *e, uint64_t stamp)
 {
-    uint64_t stamp = level_lists_stamp();
     if (!stamp || e->stamp != stamp) {
         players_on_level(&e->wpos, &e->count);
         e->stamp = level_lists_stamp();
@@ -385,14 +392,16 @@ static bool in_mask(const uint64_t *mask, int Ind)
 // grid keeps a memo of the lines to it found blocked (see sight_memo): only
 // the lines of players who moved since, or that it could not vouch for,
 // are looked at again. Elsewhere a line is walked afresh: a few players'
-// lines cost less than a look in a table of every grid and player.
-static int choose_monster_target(monster_type *m, pass_level *level_entry, int vision, int *distance, bool *in_view)
+// lines cost less than a look in a table of every grid and player. `cave`
+// is the monster's level's grids (find_level_cave).
+static int choose_monster_target(monster_type *m, pass_level *level_entry, uint64_t stamp, level_cave cave,
+                                 int vision, int *distance, bool *in_view)
 {
     static uint64_t orders[MAX_PLAYERS];
     static int16_t distances[MAX_PLAYERS + LANES16], hunted_distances[MAX_PLAYERS + LANES16];
     int n;
     uint64_t taken;
-    const level_player_copy *on_level = copy_of_level(level_entry, &n, &taken);
+    const level_player_copy *on_level = copy_of_level(level_entry, stamp, &n, &taken);
     bool surface = m->wpos.wz == 0;
     int32_t owner_id = m->owner;
     int seen_level = 0;   // the highest max_lev within the monster's vision
@@ -412,65 +421,84 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
         // unhunted.
         const int16_t sight_range = (int16_t)vision;
         const int s = h->start;
-        const lanes16 my = lanes16{} + (int16_t)m->my, mx = lanes16{} + (int16_t)m->mx;
-        const lanes16 lane = {0, 1, 2, 3, 4, 5, 6, 7};
-        lanes16 nearest_v = lanes16{} + INT16_MAX, level_v = {};
-        // `live` marks the lanes of the level's entries: all of them but in
-        // the last, partial block, so the full blocks do without it.
-        const auto block = [&](int k, lanes16 live) {
-            lanes16 py, px, seen, unhunted;
-            std::memcpy(&py, column_py + s + k, sizeof py);
-            std::memcpy(&px, column_px + s + k, sizeof px);
-            std::memcpy(&seen, column_seen_level + s + k, sizeof seen);
-            std::memcpy(&unhunted, column_unhunted + s + k, sizeof unhunted);
-            lanes16 ay = py - my, ax = px - mx;
-            ay = ay > -ay ? ay : -ay;
-            ax = ax > -ax ? ax : -ax;
-            lanes16 d = (ay > ax ? ay : ax) + ((ay > ax ? ax : ay) >> 1);
-            std::memcpy(distances + k, &d, sizeof d);
-            lanes16 lev = (d <= sight_range) & live & seen;
-            level_v = level_v > lev ? level_v : lev;
-            lanes16 hunted_d = live ? d | unhunted : lanes16{} + INT16_MAX;
-            std::memcpy(hunted_distances + k, &hunted_d, sizeof hunted_d);
-            nearest_v = nearest_v < hunted_d ? nearest_v : hunted_d;
-        };
-        const int full = n & ~(LANES16 - 1);
-        for (int k = 0; k < full; k += LANES16)
-            block(k, lanes16{} - 1);
-        if (full < n)
-            block(full, lane < (int16_t)(n - full));
-        // Each lane against the lane half a register, a quarter, an eighth away.
-        const auto fold = [&nearest_v, &level_v](lanes16 other_nearest, lanes16 other_level) {
-            nearest_v = nearest_v < other_nearest ? nearest_v : other_nearest;
-            level_v = level_v > other_level ? level_v : other_level;
-        };
-        fold(lanes_swapped<4, 5, 6, 7, 0, 1, 2, 3>(nearest_v), lanes_swapped<4, 5, 6, 7, 0, 1, 2, 3>(level_v));
-        fold(lanes_swapped<2, 3, 0, 1, 6, 7, 4, 5>(nearest_v), lanes_swapped<2, 3, 0, 1, 6, 7, 4, 5>(level_v));
-        fold(lanes_swapped<1, 0, 3, 2, 5, 4, 7, 6>(nearest_v), lanes_swapped<1, 0, 3, 2, 5, 4, 7, 6>(level_v));
-        int16_t nearest = nearest_v[0], level = level_v[0];
-        seen_level = level;
-        // Only the hunted have their own distance here: the others' is
-        // INT16_MAX, never the nearest.
-        if (nearest != INT16_MAX)
-            for (int k = 0; k < n; k += LANES16) {
-                // Eight at a time, the lanes looked at one by one only where
-                // one of them is at the nearest distance.
-                lanes16 hunted_d;
-                std::memcpy(&hunted_d, hunted_distances + k, sizeof hunted_d);
-                lanes16 at = hunted_d == nearest;
-                uint64_t any[2];
-                std::memcpy(any, &at, sizeof any);
-                if (!(any[0] | any[1]))
-                    continue;
-                for (int j = k; j < k + LANES16 && j < n; j++)
-                    if (hunted_distances[j] == nearest) {
-                        uint64_t order = column_order_low[s + j] | (uint64_t)nearest << 27;
-                        if (order < least) {
-                            least = order;
-                            first = j;
-                        }
-                    }
+        if (n <= FEW_ENTRIES) {
+            // A few entries are measured one at a time: setting up the lanes
+            // and folding them costs more than the lanes save. Every hunted
+            // player's order has his distance above the rest, so the least
+            // order is the first of the order among the nearest, as below.
+            for (int k = 0; k < n; k++) {
+                int d = approx_distance(column_py[s + k], column_px[s + k], m->my, m->mx);
+                distances[k] = (int16_t)d;
+                if (d <= sight_range && column_seen_level[s + k] > seen_level)
+                    seen_level = column_seen_level[s + k];
+                // An unhunted entry's order stays NOT_HUNTED, never below the least.
+                uint64_t order = column_order_low[s + k] | (uint64_t)d << 27;
+                if (order < least) {
+                    least = order;
+                    first = k;
+                }
             }
+        } else {
+            const lanes16 my = lanes16{} + (int16_t)m->my, mx = lanes16{} + (int16_t)m->mx;
+            const lanes16 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+            lanes16 nearest_v = lanes16{} + INT16_MAX, level_v = {};
+            // `live` marks the lanes of the level's entries: all of them but in
+            // the last, partial block, so the full blocks do without it.
+            const auto block = [&](int k, lanes16 live) {
+                lanes16 py, px, seen, unhunted;
+                std::memcpy(&py, column_py + s + k, sizeof py);
+                std::memcpy(&px, column_px + s + k, sizeof px);
+                std::memcpy(&seen, column_seen_level + s + k, sizeof seen);
+                std::memcpy(&unhunted, column_unhunted + s + k, sizeof unhunted);
+                lanes16 ay = py - my, ax = px - mx;
+                ay = ay > -ay ? ay : -ay;
+                ax = ax > -ax ? ax : -ax;
+                lanes16 d = (ay > ax ? ay : ax) + ((ay > ax ? ax : ay) >> 1);
+                std::memcpy(distances + k, &d, sizeof d);
+                lanes16 lev = (d <= sight_range) & live & seen;
+                level_v = level_v > lev ? level_v : lev;
+                lanes16 hunted_d = live ? d | unhunted : lanes16{} + INT16_MAX;
+                std::memcpy(hunted_distances + k, &hunted_d, sizeof hunted_d);
+                nearest_v = nearest_v < hunted_d ? nearest_v : hunted_d;
+            };
+            const int full = n & ~(LANES16 - 1);
+            for (int k = 0; k < full; k += LANES16)
+                block(k, lanes16{} - 1);
+            if (full < n)
+                block(full, lane < (int16_t)(n - full));
+            // Each lane against the lane half a register, a quarter, an eighth away.
+            const auto fold = [&nearest_v, &level_v](lanes16 other_nearest, lanes16 other_level) {
+                nearest_v = nearest_v < other_nearest ? nearest_v : other_nearest;
+                level_v = level_v > other_level ? level_v : other_level;
+            };
+            fold(lanes_swapped<4, 5, 6, 7, 0, 1, 2, 3>(nearest_v), lanes_swapped<4, 5, 6, 7, 0, 1, 2, 3>(level_v));
+            fold(lanes_swapped<2, 3, 0, 1, 6, 7, 4, 5>(nearest_v), lanes_swapped<2, 3, 0, 1, 6, 7, 4, 5>(level_v));
+            fold(lanes_swapped<1, 0, 3, 2, 5, 4, 7, 6>(nearest_v), lanes_swapped<1, 0, 3, 2, 5, 4, 7, 6>(level_v));
+            int16_t nearest = nearest_v[0], level = level_v[0];
+            seen_level = level;
+            // Only the hunted have their own distance here: the others' is
+            // INT16_MAX, never the nearest.
+            if (nearest != INT16_MAX)
+                for (int k = 0; k < n; k += LANES16) {
+                    // Eight at a time, the lanes looked at one by one only where
+                    // one of them is at the nearest distance.
+                    lanes16 hunted_d;
+                    std::memcpy(&hunted_d, hunted_distances + k, sizeof hunted_d);
+                    lanes16 at = hunted_d == nearest;
+                    uint64_t any[2];
+                    std::memcpy(any, &at, sizeof any);
+                    if (!(any[0] | any[1]))
+                        continue;
+                    for (int j = k; j < k + LANES16 && j < n; j++)
+                        if (hunted_distances[j] == nearest) {
+                            uint64_t order = column_order_low[s + j] | (uint64_t)nearest << 27;
+                            if (order < least) {
+                                least = order;
+                                first = j;
+                            }
+                        }
+                }
+        }
     } else {
         for (int k = 0; k < n; k++) {
             const level_player_copy *p = &on_level[k];
@@ -517,7 +545,6 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
 
     // The lines the memo vouches for, and those found blocked now that it
     // can remember.
-    level_cave cave = find_level_cave(&m->wpos);
     sight_memo *memo = nullptr;
     if (cave && hunted >= MEMO_CROWD && m->my < MAX_HGT && m->mx < MAX_WID)
         memo = memo_of_grid(&m->wpos, cave, m->my, m->mx);
@@ -577,7 +604,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, int v
             seen_order = order;
         }
     };
-    if (!in_mask(known, on_level[first].Ind) && in_sight(first)) {
+    if ((!memo || !in_mask(known, on_level[first].Ind)) && in_sight(first)) {
         seen = first;
     } else if (!memo) {
         // Without a memo nothing is known: the few entries of a level
@@ -662,26 +689,10 @@ static void prefetch_pass_fields(int m_idx)
         __builtin_prefetch(&monster_list[m_idx]);
 }
 
-// Whether the monster in the slot would reach the action cost if its turn
-// in the pass came now: a guess for what to ask for ahead, since a turn
-// before its own may still change it. The guess leaves NEVER_ACT aside, as
-// it would read the race of every monster the look ahead passes: such a
-// monster taken for ready costs no more than memory asked for in vain.
-static bool looks_ready(int m_idx)
+static void prefetch_surroundings(const monster_type *m, pass_level *level, uint64_t stamp)
 {
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
-        return false;
-    const monster_type *m = &monster_list[m_idx];
-    return m->energy + 6 * speed_energy_table[m->speed] >= level_of_pass(&m->wpos)->cost;
-}
-
-static void prefetch_surroundings(int m_idx)
-{
-    if (m_idx <= 0 || m_idx >= MAX_M_IDX)
-        return;
-    const monster_type *m = &monster_list[m_idx];
     // A monster alone on its level reads no more than its record.
-    int n = players_of_level(level_of_pass(&m->wpos));
+    int n = players_of_level(level, stamp);
     if (!n)
         return;
     level_cave cave = find_level_cave(&m->wpos);
@@ -701,9 +712,26 @@ static void prefetch_surroundings(int m_idx)
         __builtin_prefetch(&sight_memos[memo_slot(&m->wpos, m->my * MAX_WID + m->mx)]);
 }
 
-static void prefetch_neighbours(const monster_type *m)
+// Whether the monster in the slot would reach the action cost if its turn
+// in the pass came now, and if so what its turn reads first is asked for: a
+// guess, since a turn before its own may still change it. The guess leaves
+// NEVER_ACT aside, as it would read the race of every monster the look
+// ahead passes: such a monster taken for ready costs no more than memory
+// asked for in vain.
+static bool looks_ready_asked_ahead(int m_idx, uint64_t stamp)
 {
-    level_cave cave = find_level_cave(&m->wpos);
+    if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
+        return false;
+    const monster_type *m = &monster_list[m_idx];
+    pass_level *level = level_of_pass(&m->wpos);
+    if (m->energy + 6 * speed_energy_table[m->speed] < level->cost)
+        return false;
+    prefetch_surroundings(m, level, stamp);
+    return true;
+}
+
+static void prefetch_neighbours(const monster_type *m, level_cave cave)
+{
     if (!cave || m->my < 1 || m->my >= MAX_HGT - 1 || m->mx < 1 || m->mx >= MAX_WID - 1)
         return;
     for (int y = m->my - 1; y <= m->my + 1; y++)
@@ -715,7 +743,7 @@ static void prefetch_neighbours(const monster_type *m)
 }
 
 // One monster's share of a pass; false when the pass must stop.
-static bool run_one_monster(int m_idx)
+static bool run_one_monster(int m_idx, uint64_t stamp)
 {
     monster_type *m = &monster_list[m_idx];
 
@@ -733,13 +761,17 @@ static bool run_one_monster(int m_idx)
     int vision = vision_in_pass(m);
 
     // Nobody on the level to choose.
-    if (!players_of_level(level))
+    if (!players_of_level(level, stamp))
         return true;
-    if (before_target_choice)
+    if (before_target_choice) {
         before_target_choice(m_idx);
+        stamp = level_lists_stamp();
+    }
     int d;
     bool los;
-    int Ind = choose_monster_target(m, level, vision, &d, &los);
+    // The monster's level's grids, for its choice and its neighbours.
+    level_cave cave = find_level_cave(&m->wpos);
+    int Ind = choose_monster_target(m, level, stamp, cave, vision, &d, &los);
     if (!Ind)
         return true;
     player_type *p = Players_real[Ind];
@@ -756,7 +788,7 @@ static bool run_one_monster(int m_idx)
     // Only a turn reads the monsters about it and hears the target: most
     // choices end above, and need not read the grids around nor his
     // stealth.
-    prefetch_neighbours(m);
+    prefetch_neighbours(m, cave);
     target_noise = noise_of_stealth(p->skill_stl);
 
     if (!m->sleep && !on_start_surface(&m->wpos))
@@ -791,7 +823,7 @@ static void redraw_shimmering_monsters()
     for (int i = 1; i < m_max; i++) {
         monster_type *m = &monster_list[i];
         // A level nobody is on has no screen to redraw.
-        if (!m->r_idx || !players_of_level(level_of_pass(&m->wpos)))
+        if (!m->r_idx || !players_of_level(level_of_pass(&m->wpos), level_lists_stamp()))
             continue;
         // An ego monster shimmers whatever its race: no merge is built for it.
         if (m->ego) {
@@ -837,6 +869,7 @@ void run_monster_turns()
             live_monster_count--;
             continue;
         }
+        uint64_t stamp = level_lists_stamp();
         if (queued >= k || queued < 0) {
             queued = -1;
             if (scan > k - 1)
@@ -844,15 +877,14 @@ void run_monster_turns()
             for (; scan >= 0; scan--) {
                 if (scan >= LOOK_AHEAD_READS)
                     prefetch_pass_fields(live_monster_list[scan - LOOK_AHEAD_READS]);
-                if (looks_ready(live_monster_list[scan])) {
+                if (looks_ready_asked_ahead(live_monster_list[scan], stamp)) {
                     queued = scan;
-                    prefetch_surroundings(live_monster_list[scan]);
                     scan--;
                     break;
                 }
             }
         }
-        if (!run_one_monster(m_idx))
+        if (!run_one_monster(m_idx, stamp))
             return;
     }
 

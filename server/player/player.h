@@ -177,6 +177,19 @@ struct player_type {
     int8_t see_inv;
     int32_t telepathy;
     uint8_t mode;
+    // What the monster pass and a monster's turn read of the player they
+    // choose, beside his grid and level above: whether he lives, the level
+    // that raises a monster's encounter level, his stealth (how loud he is),
+    // whether messages about him stay quiet, what tells whether a monster
+    // notices him when he hides (his light and aggravation), and the
+    // disturbance options a monster's step asks.
+    int8_t alive;
+    int8_t taciturn_messages;
+    int8_t aggravate;
+    int8_t disturb_move, disturb_near, disturb_minor;
+    int16_t max_lev;
+    int16_t skill_stl;
+    int16_t cur_lite;
     // The rest of the record.
     char name[80];
     char basename[80];           // the name as it goes into file names
@@ -202,7 +215,6 @@ struct player_type {
     // Account marks and life.
     uint8_t restricted, privileged, pvpexception, mutedchat;
     int8_t inval;
-    int8_t alive;
     int8_t death_in_progress;    // set while a death or resurrection is carried out
     int32_t deathblow;
     uint8_t lives;
@@ -228,7 +240,6 @@ struct player_type {
     // Experience and vital values.
     int32_t max_exp, exp;
     uint16_t exp_frac;
-    int16_t max_lev;
     uint16_t chp_frac;
     int16_t player_hp[PLAYER_HP_ROLLS];   // entry L-1: the roll total at level L
     int16_t msp, csp;
@@ -292,12 +303,12 @@ struct player_type {
     // Options set by the client.
     int8_t carry_query_flag, use_old_target, always_pickup, stack_force_notes,
         stack_force_costs, hide_aware_flavours, find_ignore_stairs, find_ignore_doors,
-        find_cut, find_examine, disturb_move, disturb_near, disturb_panel, disturb_state,
-        disturb_minor, disturb_other, option_spare1, option_spare2, stack_allow_items,
+        find_cut, find_examine, disturb_panel, disturb_state,
+        disturb_other, option_spare1, option_spare2, stack_allow_items,
         stack_allow_wands, view_perma_grids, view_torch_grids, view_reduce_lite,
         view_reduce_view, view_yellow_lite, view_bright_lite, view_granite_lite,
         view_special_lite, easy_open, easy_disarm, easy_tunnel, auto_destroy,
-        auto_inscribe, taciturn_messages, last_words;
+        auto_inscribe, last_words;
     // local_chat (client option 67): he hears and is heard only on his level.
     int8_t local_chat, option_spare4, auto_target, option_spare5, panel_wide_margin,
         option_spare7;
@@ -378,7 +389,7 @@ struct player_type {
     int16_t old_lite, old_lite2, old_view, old_food_aux;
     int8_t cumber_armor, awkward_armor, cumber_glove, heavy_wield, heavy_shoot, icky_wield,
         awkward_wield, easy_wield, cumber_weight, cumber_martial, awkward_shoot;
-    int16_t cur_lite, cur_lite2;
+    int16_t cur_lite2;
     // The game turn of the last surface light or darken pass that a redraw
     // request (packet 108) ran: at most one such pass per turn.
     int32_t redraw_light_turn;
@@ -393,7 +404,7 @@ struct player_type {
     int8_t resist_acid, resist_elec, resist_fire, resist_cold, resist_pois, resist_conf,
         resist_sound, resist_lite, resist_dark, resist_chaos, resist_disen, resist_shard,
         resist_nexus, resist_blind, resist_neth, resist_fear, sustain_str, sustain_int,
-        sustain_wis, sustain_dex, sustain_con, sustain_chr, aggravate,
+        sustain_wis, sustain_dex, sustain_con, sustain_chr,
         feather_fall, lite, free_act, regenerate, resist_time, resist_mana,
         immune_poison, immune_water, resist_water, resist_plasma, regen_mana;
     int8_t hold_life;
@@ -404,7 +415,7 @@ struct player_type {
     int32_t dis_spare;
     int16_t dis_to_a, dis_ac;
     int16_t to_h_ranged, to_d_ranged, to_h_melee, to_d_melee, to_h, to_d, to_a, ac;
-    int16_t skill_dis, skill_dev, skill_sav, skill_stl, skill_srh, skill_fos, skill_thn,
+    int16_t skill_dis, skill_dev, skill_sav, skill_srh, skill_fos, skill_thn,
         skill_thb, skill_tht, skill_dig;
     int16_t num_blow, num_fire, num_spell;
     uint8_t tval_xtra, tval_ammo;

@@ -54,9 +54,7 @@ level_copy_state copy_states[LEVEL_SLOTS];
 int16_t level_player_indices[MAX_PLAYERS];
 level_player_copy level_copies[MAX_PLAYERS];   // in the order of the indices
 uint64_t copy_serial = 1;
-bool copies_held;
 uint64_t copies_taken;
-uint64_t copies_epoch = 1;   // see level_player_copies_epoch
 // Per player index: where the last copy found it, and the placement clock
 // when that changed.
 struct player_origin {
@@ -68,10 +66,6 @@ uint64_t placed_at[MAX_PLAYERS];
 uint64_t placement_clock;
 int16_t used_slots[MAX_PLAYERS];
 int used_slot_count;
-bool lists_stale = true;
-uint64_t lists_built;   // builds so far
-int built_for_players = -1;
-int32_t built_for_turn;
 
 int32_t level_key(const worldpos *w)
 {
@@ -95,7 +89,7 @@ int find_level_slot(int32_t key)
 {
     for (int k = 0; k < used_slot_count; k++)
         level_slots[used_slots[k]].key = LEVEL_KEY_NONE;
-    if (built_for_players < 0)
+    if (level_lists_state.built_for_players < 0)
         for (auto &slot : level_slots)
             slot.key = LEVEL_KEY_NONE;
     used_slot_count = 0;
@@ -132,18 +126,20 @@ int find_level_slot(int32_t key)
         level_players_slot &slot = level_slots[slot_of[i]];
         level_player_indices[slot.start + slot.count++] = (int16_t)i;
     }
-    lists_stale = false;
-    ++lists_built;
-    ++copies_epoch;
-    built_for_players = NumPlayers;
-    built_for_turn = turn;
+    level_lists_state.stale = false;
+    ++level_lists_state.builds;
+    ++level_lists_state.copies_epoch;
+    level_lists_state.built_for_players = NumPlayers;
+    level_lists_state.built_for_turn = turn;
 }
 
 } // namespace
 
+level_lists_state_type level_lists_state;
+
 void level_players_changed()
 {
-    lists_stale = true;
+    level_lists_state.stale = true;
 }
 
 // The level's slot in lists that are up to date; -1 when nobody is there.
@@ -154,23 +150,16 @@ static int slot_of_level(const worldpos *wpos)
     static uint64_t last_built;
     static int32_t last_key;
     static int last_slot;
-    if (lists_stale || built_for_players != NumPlayers || built_for_turn != turn)
+    if (!level_lists_stamp())
         build_level_lists();
     int32_t key = level_key(wpos);
-    if (last_built == lists_built && last_key == key)
+    if (last_built == level_lists_state.builds && last_key == key)
         return last_slot;
     int s = find_level_slot(key);
-    last_built = lists_built;
+    last_built = level_lists_state.builds;
     last_key = key;
     last_slot = s < 0 || level_slots[s].key == LEVEL_KEY_NONE ? -1 : s;
     return last_slot;
-}
-
-uint64_t level_lists_stamp()
-{
-    if (lists_stale || built_for_players != NumPlayers || built_for_turn != turn)
-        return 0;
-    return lists_built;
 }
 
 const int16_t *players_on_level(const worldpos *wpos, int *count)
@@ -191,25 +180,15 @@ int level_player_copy_start(const level_player_copy *copies)
 
 void hold_level_player_copies(bool hold)
 {
-    copies_held = hold;
+    level_lists_state.copies_held = hold;
     ++copy_serial;
-    ++copies_epoch;
-}
-
-bool level_player_copies_held()
-{
-    return copies_held;
-}
-
-uint64_t level_player_copies_epoch()
-{
-    return copies_epoch;
+    ++level_lists_state.copies_epoch;
 }
 
 void level_player_copy_stale(const worldpos *wpos)
 {
-    ++copies_epoch;
-    if (lists_stale)
+    ++level_lists_state.copies_epoch;
+    if (level_lists_state.stale)
         return;
     int s = find_level_slot(level_key(wpos));
     if (s >= 0)
@@ -232,7 +211,7 @@ const level_player_copy *level_player_copies(const worldpos *wpos, int *count, u
     const int16_t *on_level = &level_player_indices[level_slots[s].start];
     level_copy_state &slot = copy_states[s];
     level_player_copy *copies = &level_copies[level_slots[s].start];
-    if (copies_held && slot.copied_for == copy_serial && slot.copied_at == *wpos) {
+    if (level_lists_state.copies_held && slot.copied_for == copy_serial && slot.copied_at == *wpos) {
         if (taken)
             *taken = slot.taken;
         return copies;
@@ -262,7 +241,7 @@ const level_player_copy *level_player_copies(const worldpos *wpos, int *count, u
     slot.copied_for = copy_serial;
     slot.copied_at = *wpos;
     slot.taken = ++copies_taken;
-    ++copies_epoch;
+    ++level_lists_state.copies_epoch;
     if (taken)
         *taken = slot.taken;
     return copies;

@@ -3,6 +3,8 @@
 // the interruption of a player's repeated actions.
 #pragma once
 
+#include "core/tick.h"
+#include "player/player.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
@@ -26,9 +28,26 @@ const int16_t *players_on_level(const worldpos *wpos, int *count);
 // A player's position was changed outside adjust_level_players: the lists
 // are built again on their next use.
 void level_players_changed();
+// What tells the lists and the copies below apart, read inline: the monster
+// pass asks for it at every monster.
+struct level_lists_state_type {
+    bool stale = true;            // the lists are to be built again
+    bool copies_held = false;     // see hold_level_player_copies
+    int built_for_players = -1;   // NumPlayers at the last build; -1 before the first
+    int32_t built_for_turn = 0;   // the game turn of the last build
+    uint64_t builds = 0;          // builds so far
+    uint64_t copies_epoch = 1;    // see level_player_copies_epoch
+};
+extern level_lists_state_type level_lists_state;
 // Tells the lists apart: what players_on_level gave stays true while the
 // stamp is the same and not 0 (0 when they are to be built again).
-uint64_t level_lists_stamp();
+inline uint64_t level_lists_stamp()
+{
+    const level_lists_state_type &s = level_lists_state;
+    if (s.stale || s.built_for_players != NumPlayers || s.built_for_turn != turn)
+        return 0;
+    return s.builds;
+}
 
 // The fields of a level's players that the monsters' turns read most, in
 // one small array per level: a monster among a hundred players reads a few
@@ -63,13 +82,19 @@ const level_player_copy *level_player_copies(const worldpos *wpos, int *count, u
 // overlap, and all lie below MAX_PLAYERS.
 int level_player_copy_start(const level_player_copy *copies);
 void hold_level_player_copies(bool hold);
-bool level_player_copies_held();
+inline bool level_player_copies_held()
+{
+    return level_lists_state.copies_held;
+}
 void level_player_copy_stale(const worldpos *wpos);
 // Moves on whenever a copy is taken or a held copy may be taken anew (a hold
 // begins or ends, a level's copy is announced stale, the lists are built
 // again): while it and level_lists_stamp() stay the same, a copy that
 // level_player_copies gave during a hold is still the one it would give.
-uint64_t level_player_copies_epoch();
+inline uint64_t level_player_copies_epoch()
+{
+    return level_lists_state.copies_epoch;
+}
 // Moves on whenever a copy finds a player index at another grid or level
 // than the copy before: a copy's `placed` no later than a reading of the
 // clock says that index has stood there ever since.

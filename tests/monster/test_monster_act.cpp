@@ -252,22 +252,38 @@ TEST_F(MonsterAct, TunnellingByChance)
 
 TEST_F(MonsterAct, BodiesInTheWay)
 {
+    // A monster that can neither push past nor trample the one in its way
+    // waits, but only once the grid's own rules are through: a rune there
+    // still breaks, and one that never moves still spends its turn.
     struct {
         const char *what;
-        uint32_t f2;
+        uint32_t f1, f2;
         int32_t my_exp, their_exp;
         bool pet;
-        bool moves, other_lives, other_swapped;
+        int feat, level;
+        bool moves, other_lives, other_swapped, spends;
+        int feat_after;
     } cases[] = {
-        {"KILL_BODY kills a weaker one", RF2_KILL_BODY, 100, 10, false, true, false, false},
-        {"KILL_BODY spares a stronger one", RF2_KILL_BODY, 10, 100, false, false, true, false},
-        {"MOVE_BODY pushes past a weaker one", RF2_MOVE_BODY, 100, 10, false, true, true, true},
-        {"no body flags: it waits", 0, 100, 10, false, false, true, false},
-        {"a pet is fought, not pushed", RF2_MOVE_BODY, 100, 10, true, false, true, false},
+        {"KILL_BODY kills a weaker one", 0, RF2_KILL_BODY, 100, 10, false, FLOOR_FEATURE, 30, true, false, false,
+         true, FLOOR_FEATURE},
+        {"KILL_BODY spares a stronger one", 0, RF2_KILL_BODY, 10, 100, false, FLOOR_FEATURE, 30, false, true, false,
+         false, FLOOR_FEATURE},
+        {"MOVE_BODY pushes past a weaker one", 0, RF2_MOVE_BODY, 100, 10, false, FLOOR_FEATURE, 30, true, true, true,
+         true, FLOOR_FEATURE},
+        {"no body flags: it waits", 0, 0, 100, 10, false, FLOOR_FEATURE, 30, false, true, false, false,
+         FLOOR_FEATURE},
+        {"a pet is fought, not pushed", 0, RF2_MOVE_BODY, 100, 10, true, FLOOR_FEATURE, 30, false, true, false,
+         true, FLOOR_FEATURE},
+        {"a pet is fought without body flags too", 0, 0, 100, 10, true, FLOOR_FEATURE, 30, false, true, false,
+         true, FLOOR_FEATURE},
+        {"the rune under one in the way breaks all the same", 0, 0, 100, 10, false, FEAT_GLYPH, 600, false, true,
+         false, false, FLOOR_FEATURE},
+        {"NEVER_MOVE spends its turn on one in the way", RF1_NEVER_MOVE, 0, 100, 10, false, FLOOR_FEATURE, 30,
+         false, true, false, true, FLOOR_FEATURE},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scene(0, c.f2, 30, FLOOR_FEATURE);
+        scene(c.f1, c.f2, c.level, c.feat);
         r_info[1].mexp = c.my_exp;
         race(2, "kobold", 3).mexp = c.their_exp;
         int o = place(2, here, GY, GX);
@@ -280,7 +296,8 @@ TEST_F(MonsterAct, BodiesInTheWay)
             EXPECT_EQ(monster_list[o].mx, MX);
             EXPECT_EQ(grid(here, MY, MX).occupant, o);
         }
-        EXPECT_EQ(spent(), c.moves || c.pet);
+        EXPECT_EQ(spent(), c.spends);
+        EXPECT_EQ(grid(here, GY, GX).feature, c.feat_after);
     }
 }
 

@@ -292,10 +292,57 @@ TEST_F(MonsterTurns, ALoneTargetsLineCountsOnlyForTheRangeRule)
     }
 }
 
+bool owned_by(const monster_type &m, const player_type *p)
+{
+    return m.owner && m.owner == p->id;
+}
+
+// The plain rule of the target choice: every player in turn, in view
+// beating out of view, then nearer, then fewer hit points, then the later
+// index. The chosen player and the distance to him.
+std::pair<int, int> plain_target_rule(const monster_type &m)
+{
+    int best = 0, bd = 9999, bhp = 9999;
+    bool blos = false;
+    for (int k = 1; k <= NumPlayers; k++) {
+        const player_type *p = Players_real[k];
+        if (p->conn == -1 || !(p->wpos == m.wpos) || (p->store_num != -1 && p->wpos.wz == 0))
+            continue;
+        if (p->admin_dm && !owned_by(m, p))
+            continue;
+        int d = approx_distance(p->py, p->px, m.my, m.mx);
+        bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+        const object_type &neck = p->inventory[INVEN_NECK];
+        if (neck.tval == TV_AMULET && neck.sval == SV_AMULET_HERMIT && !owned_by(m, p))
+            continue;
+        if ((los && !blos) || (los == blos && (d < bd || (d == bd && p->chp <= bhp)))) {
+            best = k;
+            blos = los;
+            bd = d;
+            bhp = p->chp;
+        }
+    }
+    return std::make_pair(best, bd > 255 ? 255 : bd);
+}
+
+// Some players hidden from the choice, one way or another.
+void hide_now_and_then(player_type *p)
+{
+    switch (rand_int(12)) {
+    case 0: p->conn = -1; break;
+    case 1: p->store_num = 0; break;
+    case 2: p->admin_dm = 1; break;
+    case 3:
+        p->inventory[INVEN_NECK].tval = TV_AMULET;
+        p->inventory[INVEN_NECK].sval = SV_AMULET_HERMIT;
+        break;
+    default: break;
+    }
+}
+
 // The target choice visits only the players of the monster's level and
 // traces sight lines in the order of choice; on a seeded crowd it picks as
-// the plain rule does: every player in turn, in view beating out of view,
-// then nearer, then fewer hit points, then the later index.
+// the plain rule does.
 TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
 {
     constexpr int WALL = 56;
@@ -313,16 +360,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     for (int k = 0; k < 60; k++) {
         player_type *p = add_player(rand_int(8) ? here : other, 1 + rand_int(30), 1 + rand_int(60),
                                     50 + 10 * rand_int(3));
-        switch (rand_int(12)) {
-        case 0: p->conn = -1; break;
-        case 1: p->store_num = 0; break;
-        case 2: p->admin_dm = 1; break;
-        case 3:
-            p->inventory[INVEN_NECK].tval = TV_AMULET;
-            p->inventory[INVEN_NECK].sval = SV_AMULET_HERMIT;
-            break;
-        default: break;
-        }
+        hide_now_and_then(p);
     }
     std::vector<int> monsters;
     // Every fourth monster is on the other level, so the choices go from
@@ -334,31 +372,7 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
             monster_list[i].owner = players[rand_int((int)players.size())]->id;
         monsters.push_back(i);
     }
-    auto owned_by = [](const monster_type &m, const player_type *p) { return m.owner && m.owner == p->id; };
-    // The plain rule: the chosen player and the distance to him.
-    auto plain_rule = [&](const monster_type &m) {
-        int best = 0, bd = 9999, bhp = 9999;
-        bool blos = false;
-        for (int k = 1; k <= NumPlayers; k++) {
-            const player_type *p = Players_real[k];
-            if (p->conn == -1 || !(p->wpos == m.wpos) || (p->store_num != -1 && p->wpos.wz == 0))
-                continue;
-            if (p->admin_dm && !owned_by(m, p))
-                continue;
-            int d = approx_distance(p->py, p->px, m.my, m.mx);
-            bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
-            const object_type &neck = p->inventory[INVEN_NECK];
-            if (neck.tval == TV_AMULET && neck.sval == SV_AMULET_HERMIT && !owned_by(m, p))
-                continue;
-            if ((los && !blos) || (los == blos && (d < bd || (d == bd && p->chp <= bhp)))) {
-                best = k;
-                blos = los;
-                bd = d;
-                bhp = p->chp;
-            }
-        }
-        return std::make_pair(best, bd > 255 ? 255 : bd);
-    };
+    const auto plain_rule = plain_target_rule;
     // One pass checked against the plain rule; the number of monsters whose
     // target is in view.
     auto pass_follows_the_plain_rule = [&]() {
@@ -476,6 +490,64 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
     // The passes did change the players.
     EXPECT_GT(hurt, 10);
     EXPECT_GT(swapped, 3);
+}
+
+// Levels of one to six players, on both sides of the count the choice
+// measures without lanes, some of them hidden from it: every pass picks as
+// the plain rule does while the players move about between passes.
+TEST_F(MonsterTurns, TheTargetChoiceAmongAFewPlayersEqualsThePlainRule)
+{
+    constexpr int WALL = 56;
+    monster_race_type &r = race(1, "orc", 5, 110, 40);
+    r.flags1 = RF1_NEVER_MOVE;
+    r.d_char = 'Q';
+    rand_quick_guard g(77);
+    std::vector<int> monsters;
+    for (int count = 1; count <= 6; count++) {
+        worldpos w = {(int16_t)(10 + count), 11, 0};
+        load_level(w);
+        for (int y = 1; y < 40; y++)
+            for (int x = 1; x < 80; x++)
+                if (rand_int(8) == 0)
+                    set_grid_feature(find_level_cave(&w), y, x, WALL);
+        for (int k = 0; k < count; k++)
+            hide_now_and_then(add_player(w, 1 + rand_int(38), 1 + rand_int(78), 50 + 10 * rand_int(3)));
+        for (int k = 0; k < 60; k++) {
+            int i = place(1, w, 1 + rand_int(38), 1 + rand_int(78));
+            if (rand_int(10) == 0)
+                monster_list[i].owner = players[rand_int((int)players.size())]->id;
+            monsters.push_back(i);
+        }
+    }
+    int chosen = 0, in_view = 0;
+    for (int pass = 0; pass < 4; pass++) {
+        std::vector<std::pair<int, int>> expected;
+        for (int i : monsters) {
+            monster_list[i].energy = 375;
+            monster_list[i].target_player = 0;
+            expected.push_back(plain_target_rule(monster_list[i]));
+        }
+        run_monster_turns();
+        for (size_t k = 0; k < monsters.size(); k++) {
+            const monster_type &m = monster_list[monsters[k]];
+            EXPECT_EQ(m.target_player, expected[k].first) << "pass " << pass << ", monster " << monsters[k];
+            if (!expected[k].first)
+                continue;
+            EXPECT_EQ(m.target_distance, expected[k].second) << "pass " << pass << ", monster " << monsters[k];
+            const player_type *p = Players_real[expected[k].first];
+            chosen++;
+            in_view += has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+        }
+        for (player_type *p : players)
+            if (rand_int(2)) {
+                p->py = (int16_t)(1 + rand_int(38));
+                p->px = (int16_t)(1 + rand_int(78));
+            }
+    }
+    // Both kinds of choice, each at least one in ten: a player in view,
+    // and the nearest out of view.
+    EXPECT_GT(in_view, chosen / 10);
+    EXPECT_LT(in_view, chosen - chosen / 10);
 }
 
 } // namespace
