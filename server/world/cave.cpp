@@ -104,9 +104,13 @@ void clear_all_grids(level_cave cave)
 void set_all_grid_features(level_cave cave, int feat)
 {
     uint8_t value = (uint8_t)feat;
-    for (int y = 0; y < MAX_HGT; y++)
+    for (int y = 0; y < MAX_HGT; y++) {
+        grid_cell_type *row = cave[y];
+        // Six grids a turn of the loop (a row is 33 sixes): one store each.
+#pragma GCC unroll 6
         for (int x = 0; x < MAX_WID; x++)
-            cave[y][x].feature.value = value;
+            row[x].feature.value = value;
+    }
     fill_level_sight(cave, feature_lets_sight_pass(value));
 }
 

@@ -251,7 +251,8 @@ static void place_staircase(const worldpos *wpos, level_cave cave, int y, int x,
 // small map where it would read the grid and its four neighbours far apart
 // in the level; the map is made at the floor's first staircase and kept
 // equal to the grids as each staircase is laid, until the floor's staircases
-// are all placed (gen_scratch->stairs_mapped).
+// are all placed (gen_scratch->stairs_mapped). Its rows are those of the
+// tries, (w - 1) grids long, so a try's number is its place in the map.
 static constexpr uint8_t NO_STAIRS = 0xff;
 static uint8_t stair_map[MAX_HGT * MAX_WID];
 // How many grids of the map have each count of walls.
@@ -274,6 +275,7 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
     // could take it.
     shared_draws grids(rows * cols > 1 ? rows * cols : 2);
     const fast_divisor by_row(cols > 1 ? cols : 2);
+    auto at = [&](int y, int x) { return y * (int)cols + x; };
     auto takes_stairs = [&](int y, int x) {
         return gen_in_array(y, x) && gen_grid_in_main_area(y, x) && empty_floor(&cave[y][x]);
     };
@@ -286,7 +288,7 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
     auto map_grid = [&](int y, int x) {
         if (y < 0 || y >= (int)rows || x < 0 || x >= (int)cols)
             return;
-        uint8_t &mapped = stair_map[y * MAX_WID + x];
+        uint8_t &mapped = stair_map[at(y, x)];
         if (mapped != NO_STAIRS)
             stair_map_walls[mapped]--;
         mapped = takes_stairs(y, x) ? (uint8_t)walls_about(y, x) : NO_STAIRS;
@@ -312,7 +314,7 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
                     continue;
                 int around = wall[cave[y + 1][x].feature] + wall[cave[y - 1][x].feature] +
                              wall[cave[y][x + 1].feature] + wall[cave[y][x - 1].feature];
-                stair_map[y * MAX_WID + x] = (uint8_t)around;
+                stair_map[at(y, x)] = (uint8_t)around;
                 stair_map_walls[around]++;
             }
         };
@@ -357,27 +359,44 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
             if (!counted && !mapped_fitting && rows * cols > 1)
                 grids.skip(STAIR_TRIES);
             bool may_place = counted ? fitting > 0 : mapped_fitting > 0;
-            for (int t = 0; t < STAIR_TRIES && !placed && may_place && rows * cols > 1; t++) {
-                uint32_t g = grids.next();
-                int y, x, around;
-                if (counted) {
-                    if (g >= fitting)
+            // The round's tries up to the first that finds a grid. No other
+            // draw comes while they are made: in the table mode they step the
+            // generator through a run of their own.
+            int y = 0, x = 0, around = 0;
+            uint32_t g = 0;
+            auto try_round = [&](auto next) {
+                for (int t = 0; t < STAIR_TRIES && may_place && rows * cols > 1; t++) {
+                    g = next();
+                    if (counted) {
+                        if (g >= fitting)
+                            continue;
+                        int k = 4;
+                        while (g >= listed[k].size())
+                            g -= (uint32_t)listed[k--].size();
+                        y = listed[k][g].y;
+                        x = listed[k][g].x;
+                        around = k;
+                        return true;
+                    }
+                    uint8_t mapped = stair_map[g];
+                    if (mapped == NO_STAIRS || mapped < need)
                         continue;
-                    int k = 4;
-                    while (g >= listed[k].size())
-                        g -= (uint32_t)listed[k--].size();
-                    y = listed[k][g].y;
-                    x = listed[k][g].x;
-                    around = k;
-                } else {
                     uint32_t row = cols > 1 ? by_row.quotient(g) : g;
                     y = (int)row;
                     x = (int)(g - row * cols);
-                    uint8_t mapped = stair_map[y * MAX_WID + x];
-                    if (mapped == NO_STAIRS || mapped < need)
-                        continue;
                     around = mapped;
+                    return true;
                 }
+                return false;
+            };
+            bool found;
+            if (Rand_quick) {
+                found = try_round([&] { return grids.next(); });
+            } else {
+                rand_table_run run;
+                found = try_round([&] { return grids.next(run); });
+            }
+            if (found) {
                 place_staircase(wpos, cave, y, x, feature);
                 placed = true;
                 // The grid's feature may have changed: it and the walls
@@ -385,7 +404,7 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
                 map_grid(y, x);
                 for (int i = 0; i < 4; i++)
                     map_grid(y + orth_dy[i], x + orth_dx[i]);
-                if (counted && stair_map[y * MAX_WID + x] == NO_STAIRS) {
+                if (counted && stair_map[at(y, x)] == NO_STAIRS) {
                     listed[around][g] = listed[around].back();
                     listed[around].pop_back();
                 }
@@ -397,7 +416,7 @@ void scatter_staircases(const worldpos *wpos, int feature, int count, int walls)
                     l.clear();
                 auto list_run = [&](int y, int x0, int x1) {
                     for (int x = x0; x <= x1; x++) {
-                        uint8_t mapped = stair_map[y * MAX_WID + x];
+                        uint8_t mapped = stair_map[at(y, x)];
                         if (mapped != NO_STAIRS)
                             listed[mapped].push_back({(uint8_t)y, (uint8_t)x});
                     }

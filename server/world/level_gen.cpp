@@ -75,10 +75,21 @@ bool gen_player_is_winner(int Ind)
 // thrown-away attempt leaves no records behind.
 static void clear_level_grids(level_cave cave)
 {
-    for (int y = 0; y < MAX_HGT; y++)
+    // Most levels hold none (a level just put in memory, every floor's first
+    // attempt): a plain read of every grid's pointer finds that, and the
+    // walk that releases them runs only when one is there.
+    uintptr_t any = 0;
+    for (int y = 0; y < MAX_HGT; y++) {
+        const grid_cell_type *row = cave[y];
+#pragma GCC unroll 6
         for (int x = 0; x < MAX_WID; x++)
-            while (cave[y][x].specials)
-                remove_grid_special(&cave[y][x], cave[y][x].specials);
+            any |= (uintptr_t)row[x].specials;
+    }
+    if (any)
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                while (cave[y][x].specials)
+                    remove_grid_special(&cave[y][x], cave[y][x].specials);
     clear_all_grids(cave);
 }
 
@@ -244,6 +255,39 @@ static void fractal_fill_steps(int h, int w, int s, int method, bool empty, Put 
     }
 }
 
+void roll_fill_features(const int16_t *mix, int count, uint8_t *out)
+{
+    if (count <= 0)
+        return;
+    if (std::all_of(mix, mix + 100, [&](int16_t f) { return f == mix[0]; })) {
+        std::memset(out, (uint8_t)mix[0], (size_t)count);
+        return;
+    }
+    // Four rolls a draw: 100^4 is within a draw's 2^28 outcomes, 100^5 is
+    // not, so shared_draws(100) takes four digits of each draw.
+    static_assert(100u * 100u * 100u * 100u <= 268435456u &&
+                      100ull * 100 * 100 * 100 * 100 > 268435456ull,
+                  "a draw of the fill holds four rolls");
+    const repeated_draw four_rolls(100u * 100u * 100u * 100u);
+    auto lay_rolls = [&](auto step) {
+        for (int i = 0; i < count; i += 4) {
+            uint32_t d = four_rolls.draw_by(step);
+            uint32_t high = d / 10000, low = d - high * 10000;
+            out[i] = (uint8_t)mix[low % 100];
+            out[i + 1] = (uint8_t)mix[low / 100];
+            out[i + 2] = (uint8_t)mix[high % 100];
+            out[i + 3] = (uint8_t)mix[high / 100];
+        }
+    };
+    if (Rand_quick) {
+        lay_rolls([] { return rand_step(); });
+    } else {
+        // No other draw comes while they are rolled: a table run of their own.
+        rand_table_run run;
+        lay_rolls([&run] { return run.step(); });
+    }
+}
+
 // The fill's own copy of the features of rows 0 to h - 1, columns 0 to w - 1.
 static uint8_t fill_grid[MAX_HGT][MAX_WID];
 
@@ -281,29 +325,10 @@ static void fractal_fill(const worldpos *wpos, level_cave cave, int h, int w, in
         // turn, the rows and columns past the inner part rolled and dropped.
         // The rolls are those of shared_draws(100): the digits, base 100 and
         // lowest first, of one draw, taken in turn across the rows.
-        shared_draws hundredths(100);
-        const int16_t *mix = empty ? floor_feature_mix : fill_feature_mix;
-        bool one = std::all_of(mix, mix + 100, [&](int16_t f) { return f == mix[0]; });
-        uint32_t digits = 0;
-        int left = 0;
-        for (int y = 0; y < h; y++) {
-            uint8_t *row = fill_grid[y];
-            if (one) {
-                std::memset(row, (uint8_t)mix[0], (size_t)w);
-                continue;
-            }
-            for (int x = 0; x < w; x++) {
-                if (!left) {
-                    digits = hundredths.full.draw();
-                    left = hundredths.per_draw;
-                }
-                row[x] = (uint8_t)mix[digits % 100];
-                digits /= 100;
-                left--;
-            }
-        }
+        static uint8_t rolled[MAX_HGT * MAX_WID + 3];
+        roll_fill_features(empty ? floor_feature_mix : fill_feature_mix, h * w, rolled);
         for (int y = 1; y <= last_y; y++)
-            set_grid_row_features(cave, y, 1, last_x, &fill_grid[y][1]);
+            set_grid_row_features(cave, y, 1, last_x, &rolled[y * w + 1]);
         return;
     }
     // As gen_set_feature: only the grid array's inner part is laid.

@@ -117,6 +117,12 @@ extern int32_t dungeon_store2_timer;
 // 0 for none.
 void generate_cave(const worldpos *wpos, int Ind);
 
+// The features of `count` grids of a fill of one lattice, in turn: each
+// grid's roll of the 100 entries of `mix`, the rolls those of
+// shared_draws(100) (the digits, base 100 and lowest first, of one draw,
+// taken in turn), no draw at all for a mix of one feature. `out` holds
+// count rounded up to a multiple of four.
+void roll_fill_features(const int16_t *mix, int count, uint8_t *out);
 // A draw from the fill mix: the rock of the floor being built. In line: the
 // caverns draw it at most of their grids.
 inline int random_fill_feature() { return fill_feature_mix[rand_int(100)]; }
@@ -162,6 +168,19 @@ inline void gen_cave_set_feat(const worldpos *wpos, int y, int x, int feat)
         return;
     }
     cave_set_feat(wpos, y, x, feat);
+}
+// Whether a draw of the floor mix laid on a grid of `wpos` inside the floor's
+// border goes straight to the grid, as gen_cave_set_feat lays it: the floor
+// being built, a mix without a glyph or a feature outside the table.
+inline bool gen_floor_mix_straight(const worldpos *wpos)
+{
+    if (!generating_level || !gen_scratch || !gen_scratch->cave || !wpos ||
+        !(gen_scratch->wpos == *wpos))
+        return false;
+    for (int16_t f : floor_feature_mix)
+        if (f < 0 || f >= WORLD_FEATURE_COUNT || f == FEAT_GLYPH)
+            return false;
+    return true;
 }
 // The grid lies inside the level's own border: on the floor being built its
 // inner part (rows 1 to height - 2, columns 1 to width - 2), where the

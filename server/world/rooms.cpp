@@ -273,12 +273,42 @@ static bool round_room_lit()
     return rand_int(depth > 0 ? depth : 1) + 1 <= 5;
 }
 
+// room_floor at every grid of rows y1 to y2, columns x1 to x2, row by row.
+static void room_floor_rect(const worldpos *wpos, int y1, int x1, int y2, int x2, uint16_t bits)
+{
+    level_cave cave = gen_level_cave(wpos);
+    if (cave && gen_floor_mix_straight(wpos)) {
+        // On the floor being built, a row at a time: the grids inside its
+        // border draw their floor in turn, as room_floor grid by grid draws
+        // it, and every grid of the floor takes the bits.
+        const gen_rect in = gen_level_rect();
+        const int rows = std::min(gen_scratch->height, MAX_HGT),
+                  cols = std::min(gen_scratch->width, MAX_WID);
+        const int y_lo = std::max(y1, 0), y_hi = std::min(y2, rows - 1);
+        const int x_lo = std::max(x1, 0), x_hi = std::min(x2, cols - 1);
+        const int fx_lo = std::max(x_lo, in.x_lo), fx_hi = std::min(x_hi, in.x_hi);
+        uint8_t feats[MAX_WID];
+        for (int y = y_lo; y <= y_hi; y++) {
+            if (y >= in.y_lo && y <= in.y_hi && fx_lo <= fx_hi) {
+                for (int x = fx_lo; x <= fx_hi; x++)
+                    feats[x - fx_lo] = (uint8_t)floor_feature_mix[rand_int(100)];
+                set_grid_row_features(cave, y, fx_lo, fx_hi - fx_lo + 1, feats);
+            }
+            grid_cell_type *row = cave[y];
+            for (int x = x_lo; x <= x_hi; x++)
+                row[x].info |= bits;
+        }
+        return;
+    }
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            room_floor(wpos, y, x, bits);
+}
+
 // The inside of a rectangle and its ring get floor and room bits.
 static void rect_floor(const worldpos *wpos, int y1, int x1, int y2, int x2, uint16_t bits)
 {
-    for (int y = y1 - 1; y <= y2 + 1; y++)
-        for (int x = x1 - 1; x <= x2 + 1; x++)
-            room_floor(wpos, y, x, bits);
+    room_floor_rect(wpos, y1 - 1, x1 - 1, y2 + 1, x2 + 1, bits);
 }
 
 static void rect_ring(const worldpos *wpos, int y1, int x1, int y2, int x2, int feat)
@@ -295,9 +325,7 @@ static void rect_ring(const worldpos *wpos, int y1, int x1, int y2, int x2, int 
 
 static void rect_inside_floor(const worldpos *wpos, int y1, int x1, int y2, int x2)
 {
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            room_floor(wpos, y, x, 0);
+    room_floor_rect(wpos, y1, x1, y2, x2, 0);
 }
 
 static void build_plain_room(const worldpos *wpos, int by, int bx)

@@ -25,21 +25,23 @@ static constexpr int RIVER_MAX_NESTING = 40;
 
 static int sign(int v) { return (v > 0) - (v < 0); }
 
-static void correct_dir(int *dr, int *dc, int y1, int x1, int y2, int x2)
+// The direction towards (y2, x2), one axis of it when both differ.
+template <class Step>
+static void correct_dir(int *dr, int *dc, int y1, int x1, int y2, int x2, Step &step)
 {
     *dr = sign(y2 - y1);
     *dc = sign(x2 - x1);
     if (*dr && *dc) {
-        if (rand_int(100) > 49)
+        if (rand_below(100, step) > 49)
             *dc = 0;
         else
             *dr = 0;
     }
 }
 
-static void rand_dir(int *dr, int *dc)
+template <class Step> static void rand_dir(int *dr, int *dc, Step &step)
 {
-    int k = rand_int(4);
+    int k = rand_below(4, step);
     *dr = orth_dy[k];
     *dc = orth_dx[k];
 }
@@ -58,34 +60,41 @@ static bool is_room_wall(const grid_cell_type *c)
     return c->feature == outer_wall_feature && (c->info & CELL_ROOM);
 }
 
-void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
+// The tunnel's walk from (row1, col1) towards (row2, col2): the grids it
+// digs, the walls it opens and its doors go to the scratch lists. Its draws
+// are taken from `step`; nothing else draws while it walks.
+template <class Step>
+static void walk_tunnel(generation_scratch_type *s, level_cave cave, int row1, int col1, int row2,
+                        int col2, Step step)
 {
-    generation_scratch_type *s = gen_scratch;
-    level_cave cave = gen_level_cave(wpos);
-    if (!s || !cave || !gen_in_array(row1, col1))
-        return;
     s->tunnel_count = 0;
     s->wall_count = 0;
     bool door_flag = false;
     int start_row = row1, start_col = col1;
     int dr, dc;
-    correct_dir(&dr, &dc, row1, col1, row2, col2);
+    correct_dir(&dr, &dc, row1, col1, row2, col2, step);
     // Set when the last step was refused by the grid ahead: until a draw
     // turns the tunnel, each step finds that same grid and is refused again,
-    // with nothing changed, so it only makes its draw.
+    // with nothing changed.
     bool blocked = false;
 
     for (int steps = 0; row1 != row2 || col1 != col2; steps++) {
         if (steps > 2000)
             break;
-        bool turn = rand_int(100) <= 29;
-        if (blocked && !turn)
-            continue;
+        bool turn = rand_below(100, step) <= 29;
+        if (blocked) {
+            // Each step finds the grid that refused the last one until a
+            // draw turns the tunnel; those steps make their draw alone.
+            while (!turn && ++steps <= 2000)
+                turn = rand_below(100, step) <= 29;
+            if (!turn)
+                break;
+        }
         blocked = false;
         if (turn) {
-            correct_dir(&dr, &dc, row1, col1, row2, col2);
-            if (rand_int(100) < 10)
-                rand_dir(&dr, &dc);
+            correct_dir(&dr, &dc, row1, col1, row2, col2, step);
+            if (rand_below(100, step) < 10)
+                rand_dir(&dr, &dc, step);
         }
         int tr = row1 + dr, tc = col1 + dc;
         bool stuck = true;
@@ -94,9 +103,9 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
                 stuck = false;
                 break;
             }
-            correct_dir(&dr, &dc, row1, col1, row2, col2);
-            if (rand_int(100) < 10)
-                rand_dir(&dr, &dc);
+            correct_dir(&dr, &dc, row1, col1, row2, col2, step);
+            if (rand_below(100, step) < 10)
+                rand_dir(&dr, &dc, step);
             tr = row1 + dr;
             tc = col1 + dc;
         }
@@ -156,10 +165,27 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
                 push(s->door_grids, &s->door_count, GEN_MAX_DOORS, row1, col1);
                 door_flag = true;
             }
-            if (rand_int(100) >= 15 &&
+            if (rand_below(100, step) >= 15 &&
                 (std::abs(row1 - start_row) > 10 || std::abs(col1 - start_col) > 10))
                 break;
         }
+    }
+
+}
+
+void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
+{
+    generation_scratch_type *s = gen_scratch;
+    level_cave cave = gen_level_cave(wpos);
+    if (!s || !cave || !gen_in_array(row1, col1))
+        return;
+    // In the table mode the walk steps the generator through a run of its
+    // own.
+    if (Rand_quick) {
+        walk_tunnel(s, cave, row1, col1, row2, col2, [] { return rand_step(); });
+    } else {
+        rand_table_run run;
+        walk_tunnel(s, cave, row1, col1, row2, col2, [&run] { return run.step(); });
     }
 
     for (int i = 0; i < s->tunnel_count; i++)
@@ -184,6 +210,8 @@ void build_tunnel(const worldpos *wpos, int row1, int col1, int row2, int col2)
 
 static void drop_disguise(grid_cell_type *c)
 {
+    if (!c->specials)
+        return;
     if (grid_special_type *sp = find_grid_special(c, SPECIAL_SECRET_DOOR))
         remove_grid_special(c, sp);
 }
@@ -201,18 +229,18 @@ static bool pick_start(int *y, int *x)
     return false;
 }
 
-void lay_wall_vein(const worldpos *wpos, int feature, int chance)
+// The vein's walk from (y, x) in direction dir, its draws taken from
+// `step`: nothing else draws while it walks.
+template <class Step>
+static void walk_vein(level_cave cave, int y, int x, int dir, int feature, int chance, Step step)
 {
-    level_cave cave = gen_level_cave(wpos);
-    if (!gen_scratch || !cave)
-        return;
-    int y, x;
-    if (!pick_start(&y, &x))
-        return;
-    int dir = rand_int(8);
+    // rand_int(1) is 0 without a step; the vein's chance of treasure is one
+    // n for the whole walk.
+    const bool rolls = chance > 1;
+    const repeated_draw treasure(rolls ? (uint32_t)chance : 2u);
     while (gen_in_level(y, x)) {
         for (int tried = 0, guard = 0; tried < 5 && guard < 200; guard++) {
-            int ty = y - 2 + rand_int(5), tx = x - 2 + rand_int(5);
+            int ty = y - 2 + rand_below(5, step), tx = x - 2 + rand_below(5, step);
             if (!gen_in_level(ty, tx))
                 continue;
             tried++;
@@ -224,12 +252,31 @@ void lay_wall_vein(const worldpos *wpos, int feature, int chance)
                 continue;
             drop_disguise(c);
             int nf = feature;
-            if (chance && rand_int(chance) == 0)
+            if (chance && (rolls ? treasure.draw_by(step) : 0) == 0)
                 nf += feature == FEAT_SAND ? 2 : 4;
             set_grid_feature(cave, ty, tx, nf);
         }
         y += key_dy[dir];
         x += key_dx[dir];
+    }
+}
+
+void lay_wall_vein(const worldpos *wpos, int feature, int chance)
+{
+    level_cave cave = gen_level_cave(wpos);
+    if (!gen_scratch || !cave)
+        return;
+    int y, x;
+    if (!pick_start(&y, &x))
+        return;
+    int dir = rand_int(8);
+    // In the table mode the walk steps the generator through a run of its
+    // own.
+    if (Rand_quick) {
+        walk_vein(cave, y, x, dir, feature, chance, [] { return rand_step(); });
+    } else {
+        rand_table_run run;
+        walk_vein(cave, y, x, dir, feature, chance, [&run] { return run.step(); });
     }
 }
 

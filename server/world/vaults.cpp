@@ -756,14 +756,19 @@ bool build_vault_room(const worldpos *wpos, int by, int bx, int kind, int Ind)
 
 constexpr int HEIGHT_MAP_MAX = 254;
 constexpr uint8_t HEIGHT_UNSET = 255;
+constexpr int HEIGHT_ROW = HEIGHT_MAP_MAX + 1;
 
 static struct {
     bool made;
     worldpos where;
     int yc, xc, xsize, ysize;
-    uint8_t h[HEIGHT_MAP_MAX + 1][HEIGHT_MAP_MAX + 1];
-    uint8_t mark[HEIGHT_MAP_MAX + 1][HEIGHT_MAP_MAX + 1];
+    // Heights and the carving's marks, a row of HEIGHT_ROW a map row.
+    uint8_t h[HEIGHT_ROW * HEIGHT_ROW];
+    uint8_t mark[HEIGHT_ROW * HEIGHT_ROW];
 } hmap;
+
+// The height of map grid (ly, lx).
+static inline uint8_t &height_cell(int ly, int lx) { return hmap.h[ly * HEIGHT_ROW + lx]; }
 
 static int clamp_map_size(int size) { return std::clamp(size, 4, HEIGHT_MAP_MAX) & ~1; }
 
@@ -771,7 +776,7 @@ int height_map_at(int dy, int dx)
 {
     if (!hmap.made || dy < 0 || dx < 0 || dy > hmap.ysize || dx > hmap.xsize)
         return HEIGHT_UNSET;
-    return hmap.h[dy][dx];
+    return height_cell(dy, dx);
 }
 
 static void set_height(int ly, int lx, int value, int cutoff)
@@ -779,7 +784,7 @@ static void set_height(int ly, int lx, int value, int cutoff)
     if (ly == 0 || lx == 0 || ly == hmap.ysize || lx == hmap.xsize)
         if (value <= cutoff)
             value = cutoff + 1;
-    hmap.h[ly][lx] = (uint8_t)std::clamp(value, 0, HEIGHT_MAP_MAX);
+    height_cell(ly, lx) = (uint8_t)std::clamp(value, 0, HEIGHT_MAP_MAX);
 }
 
 // The distinct grids a pass reaches along one axis, in the order the pass
@@ -806,6 +811,128 @@ struct height_axis {
     }
 };
 
+// rand_int(n) for a run of draws of one n through the steps given: the same
+// value from the same steps, and 0 without a step for n of 1 or less.
+struct height_draw {
+    bool none;
+    repeated_draw draw;
+    explicit height_draw(int n) : none(n <= 1), draw(n <= 1 ? 2u : (uint32_t)n) {}
+    template <class Step> int operator()(Step &step) const
+    {
+        return none ? 0 : (int)draw.draw_by(step);
+    }
+};
+
+// The passes of the height map, their draws taken from `step`. Every grid
+// of a row or column a pass walks is visited in the plain order; a row or
+// column with no unset grid left is passed over whole, as each of its
+// visits would find its grid set and draw nothing (the finer passes of a
+// map wider than it is high meet whole rows and columns already set).
+template <class Step>
+static void height_map_passes(int xsize, int ysize, int grid_size, int roughness, int cutoff,
+                              int m, Step step)
+{
+    static int16_t row_unset[HEIGHT_MAP_MAX + 1], col_unset[HEIGHT_MAP_MAX + 1];
+    // The corners and the centre are set already.
+    const int xh = xsize / 2, yh = ysize / 2;
+    for (int ly = 0; ly <= ysize; ly++)
+        row_unset[ly] = (int16_t)(xsize + 1 - (ly == 0 || ly == ysize ? 2 : ly == yh ? 1 : 0));
+    for (int lx = 0; lx <= xsize; lx++)
+        col_unset[lx] = (int16_t)(ysize + 1 - (lx == 0 || lx == xsize ? 2 : lx == xh ? 1 : 0));
+    auto put = [&](int ly, int lx, int v) __attribute__((always_inline)) {
+        set_height(ly, lx, v, cutoff);
+        row_unset[ly]--;
+        col_unset[lx]--;
+    };
+    // The lines of an axis that still hold an unset grid.
+    auto open_lines = [](const height_axis &axis, const int16_t *unset, int *lines) {
+        int n = 0;
+        for (int k = 0; k < axis.count; k++)
+            if (unset[axis.grid[k]])
+                lines[n++] = k;
+        return n;
+    };
+    static int lines[HEIGHT_MAP_MAX + 1];
+
+    // Positions in 1/256 of a grid, so the steps halve evenly. Each pass
+    // sets the grids it reaches that are still unset, in its order: the
+    // midpoints of the rows, of the columns, then of the squares. A grid
+    // that positions of either axis reach more than once is visited at its
+    // first position only; the later visits find it set.
+    int xs = xsize * 256, ys = ysize * 256;
+    const int xmax = xsize * 256, ymax = ysize * 256;
+    const height_draw any_height(m);
+    auto gx = [&](int i) { return std::clamp(i / 256, 0, xsize); };
+    auto gy = [&](int j) { return std::clamp(j / 256, 0, ysize); };
+    for (;;) {
+        int xhs = std::max(xs / 2, 1), yhs = std::max(ys / 2, 1);
+        bool coarse = grid_size < xs / 512;
+        const height_axis mid_x(xhs, xs, xmax, xsize), mid_y(yhs, ys, ymax, ysize);
+        const height_axis on_x(0, xs, xmax, xsize), on_y(0, ys, ymax, ysize);
+        const height_draw across(xs / 256), down(ys / 256);
+        int n = open_lines(on_y, row_unset, lines);
+        for (int a = 0; a < mid_x.count; a++) {
+            int i = mid_x.pos[a], lx = mid_x.grid[a];
+            if (!col_unset[lx])
+                continue;
+            int left = gx(i - xhs), right = gx(i + xhs);
+            for (int k = 0; k < n; k++) {
+                int ly = on_y.grid[lines[k]];
+                if (height_cell(ly, lx) != HEIGHT_UNSET)
+                    continue;
+                int v = coarse ? any_height(step) + 1
+                               : (height_cell(ly, left) + height_cell(ly, right)) / 2 +
+                                     (across(step) - xs / 512 + 1) * roughness / 16;
+                put(ly, lx, v);
+            }
+        }
+        n = open_lines(on_x, col_unset, lines);
+        for (int b = 0; b < mid_y.count; b++) {
+            int j = mid_y.pos[b], ly = mid_y.grid[b];
+            if (!row_unset[ly])
+                continue;
+            int up = gy(j - yhs), below = gy(j + yhs);
+            for (int k = 0; k < n; k++) {
+                int lx = on_x.grid[lines[k]];
+                if (height_cell(ly, lx) != HEIGHT_UNSET)
+                    continue;
+                int v = coarse ? any_height(step) + 1
+                               : (height_cell(up, lx) + height_cell(below, lx)) / 2 +
+                                     (down(step) - ys / 512 + 1) * roughness / 16;
+                put(ly, lx, v);
+            }
+        }
+        n = open_lines(mid_y, row_unset, lines);
+        for (int a = 0; a < mid_x.count; a++) {
+            int i = mid_x.pos[a], lx = mid_x.grid[a];
+            if (!col_unset[lx])
+                continue;
+            int left = gx(i - xhs), right = gx(i + xhs);
+            for (int k = 0; k < n; k++) {
+                int j = mid_y.pos[lines[k]], ly = mid_y.grid[lines[k]];
+                if (height_cell(ly, lx) != HEIGHT_UNSET)
+                    continue;
+                int v;
+                if (coarse) {
+                    v = any_height(step) + 1;
+                } else {
+                    int c = gy(j - yhs), d = gy(j + yhs);
+                    v = (height_cell(c, left) + height_cell(c, right) + height_cell(d, left) +
+                         height_cell(d, right)) /
+                            4 +
+                        roughness * ((across(step) - xs / 512 + 1) * 22 / 256);
+                }
+                put(ly, lx, v);
+            }
+        }
+        bool last = xs / 256 < 2 && ys / 256 < 2;
+        xs = xhs;
+        ys = yhs;
+        if (last)
+            break;
+    }
+}
+
 bool make_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize, int grid_size,
                      int roughness, int cutoff)
 {
@@ -821,87 +948,131 @@ bool make_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize,
     hmap.xc = xc;
     hmap.xsize = xsize;
     hmap.ysize = ysize;
-    for (int ly = 0; ly <= ysize; ly++) {
-        std::memset(hmap.h[ly], HEIGHT_UNSET, (size_t)xsize + 1);
-        int y = yc - yh + ly;
-        for (int lx = 0; lx <= xsize; lx++) {
-            int x = xc - xh + lx;
-            if (gen_in_level(y, x))
-                cave[y][x].info &= (uint16_t)~CELL_VAULT;
-        }
-    }
+    for (int ly = 0; ly <= ysize; ly++)
+        std::memset(hmap.h + ly * HEIGHT_ROW, HEIGHT_UNSET, (size_t)xsize + 1);
+    // The rectangle's grids on the level leave any vault.
+    const gen_rect on = gen_level_rect();
+    const int y_lo = std::max(on.y_lo, yc - yh), y_hi = std::min(on.y_hi, yc - yh + ysize);
+    const int x_lo = std::max(on.x_lo, xc - xh), x_hi = std::min(on.x_hi, xc - xh + xsize);
+    for (int y = y_lo; y <= y_hi; y++)
+        for (int x = x_lo; x <= x_hi; x++)
+            cave[y][x].info &= (uint16_t)~CELL_VAULT;
     hmap.made = true;
     for (int ly : {0, ysize})
         for (int lx : {0, xsize})
             set_height(ly, lx, m <= cutoff ? cutoff + 1 : m, cutoff);
-    hmap.h[yh][xh] = 0;
+    height_cell(yh, xh) = 0;
 
-    // Positions in 1/256 of a grid, so the steps halve evenly. Each pass
-    // sets the grids it reaches that are still unset, in its order: the
-    // midpoints of the rows, of the columns, then of the squares. A grid
-    // that positions of either axis reach more than once is visited at its
-    // first position only; the later visits find it set.
-    int xs = xsize * 256, ys = ysize * 256;
-    int xmax = xsize * 256, ymax = ysize * 256;
-    auto gx = [&](int i) { return std::clamp(i / 256, 0, xsize); };
-    auto gy = [&](int j) { return std::clamp(j / 256, 0, ysize); };
-    for (;;) {
-        int xhs = std::max(xs / 2, 1), yhs = std::max(ys / 2, 1);
-        bool coarse = grid_size < xs / 512;
-        const height_axis mid_x(xhs, xs, xmax, xsize), mid_y(yhs, ys, ymax, ysize);
-        const height_axis on_x(0, xs, xmax, xsize), on_y(0, ys, ymax, ysize);
-        for (int a = 0; a < mid_x.count; a++) {
-            int i = mid_x.pos[a], lx = mid_x.grid[a];
-            int left = gx(i - xhs), right = gx(i + xhs);
-            for (int b = 0; b < on_y.count; b++) {
-                int ly = on_y.grid[b];
-                if (hmap.h[ly][lx] != HEIGHT_UNSET)
-                    continue;
-                int v = coarse ? rand_int(m) + 1
-                               : (hmap.h[ly][left] + hmap.h[ly][right]) / 2 +
-                                     (rand_int(xs / 256) - xs / 512 + 1) * roughness / 16;
-                set_height(ly, lx, v, cutoff);
-            }
-        }
-        for (int b = 0; b < mid_y.count; b++) {
-            int j = mid_y.pos[b], ly = mid_y.grid[b];
-            int up = gy(j - yhs), down = gy(j + yhs);
-            for (int a = 0; a < on_x.count; a++) {
-                int lx = on_x.grid[a];
-                if (hmap.h[ly][lx] != HEIGHT_UNSET)
-                    continue;
-                int v = coarse ? rand_int(m) + 1
-                               : (hmap.h[up][lx] + hmap.h[down][lx]) / 2 +
-                                     (rand_int(ys / 256) - ys / 512 + 1) * roughness / 16;
-                set_height(ly, lx, v, cutoff);
-            }
-        }
-        for (int a = 0; a < mid_x.count; a++) {
-            int i = mid_x.pos[a], lx = mid_x.grid[a];
-            int left = gx(i - xhs), right = gx(i + xhs);
-            for (int b = 0; b < mid_y.count; b++) {
-                int j = mid_y.pos[b], ly = mid_y.grid[b];
-                if (hmap.h[ly][lx] != HEIGHT_UNSET)
-                    continue;
-                int v;
-                if (coarse) {
-                    v = rand_int(m) + 1;
-                } else {
-                    int c = gy(j - yhs), d = gy(j + yhs);
-                    v = (hmap.h[c][left] + hmap.h[c][right] + hmap.h[d][left] + hmap.h[d][right]) /
-                            4 +
-                        roughness * ((rand_int(xs / 256) - xs / 512 + 1) * 22 / 256);
-                }
-                set_height(ly, lx, v, cutoff);
-            }
-        }
-        bool last = xs / 256 < 2 && ys / 256 < 2;
-        xs = xhs;
-        ys = yhs;
-        if (last)
-            break;
+    // No other draw comes while the passes run: in the table mode they step
+    // the generator through a run of their own.
+    if (Rand_quick) {
+        height_map_passes(xsize, ysize, grid_size, roughness, cutoff, m,
+                          [] { return rand_step(); });
+    } else {
+        rand_table_run run;
+        height_map_passes(xsize, ysize, grid_size, roughness, cutoff, m,
+                          [&run] { return run.step(); });
     }
     return true;
+}
+
+// The carving's marks. EDGE_UNSEEN: a grid of the rectangle's edge the flood
+// has not reached (to the carving, unmarked); the flood marks it MARK_EDGE
+// when it does.
+enum : uint8_t { UNMARKED = 0, MARK_FLOOR = 1, MARK_WALL = 2, MARK_EDGE = 3, EDGE_UNSEEN = 4 };
+
+// The carving on the floor being built, its features laid straight, with its
+// marks laid for the edge and the grids off the level; true when it carved.
+// The flood marks the grids and draws each floor grid's feature when it
+// reaches it, keeping the feature in the map in place of the height it has
+// read (no later step reads that height); the pass then gives each grid of
+// the rectangle's part on the level its feature, a row at a time. The walls
+// the flood meets take their feature in the pass, as every grid there does,
+// so the flood lays none. The draws are those of the carving grid by grid,
+// in its order, taken from `step`.
+template <class Step>
+static bool carve_straight(level_cave cave, int y1, int x1, int xsize, int ysize, int cutoff,
+                           bool light, bool room, int ly_lo, int ly_hi, int lx_lo, int lx_hi,
+                           Step step)
+{
+    constexpr int S = HEIGHT_ROW;
+    uint8_t *mark = hmap.mark;
+    uint8_t *h = hmap.h;
+    // The flood from the centre, walked with a list of its own (a whole cave
+    // level is far too many grids for the call stack), each grid by its
+    // place in the map.
+    static uint16_t stack[S * S];
+    int top = 0, count = 0;
+    auto visit = [&](int i) __attribute__((always_inline)) {
+        uint8_t &mk = mark[i];
+        if (mk != UNMARKED) {
+            if (mk == EDGE_UNSEEN)
+                mk = MARK_EDGE;
+            return;
+        }
+        if (h[i] > cutoff) {
+            mk = MARK_WALL;
+            return;
+        }
+        mk = MARK_FLOOR;
+        h[i] = (uint8_t)floor_feature_mix[rand_below(100, step)];
+        count++;
+        stack[top++] = (uint16_t)i;
+    };
+    visit((ysize / 2) * S + xsize / 2);
+    while (top > 0) {
+        // The eight neighbours row by row, as the flood has always met them.
+        int i = stack[--top];
+        visit(i - S - 1);
+        visit(i - S);
+        visit(i - S + 1);
+        visit(i - 1);
+        visit(i + 1);
+        visit(i + S - 1);
+        visit(i + S);
+        visit(i + S + 1);
+    }
+
+    const uint16_t glow = light ? CELL_GLOW : 0;
+    const bool carved = count > 9;
+    const uint8_t wall = outer_wall_feature;
+    auto fill = [&]() __attribute__((always_inline)) {
+        return (uint8_t)fill_feature_mix[rand_below(100, step)];
+    };
+    uint8_t feats[S];
+    for (int ly = ly_lo; ly <= ly_hi; ly++) {
+        grid_cell_type *row = cave[y1 + ly];
+        const uint8_t *mrow = mark + ly * S, *frow = h + ly * S;
+        for (int lx = lx_lo; lx <= lx_hi; lx++) {
+            uint16_t &info = row[x1 + lx].info;
+            uint8_t mk = mrow[lx];
+            uint8_t f;
+            if (!carved) {
+                f = fill();
+                info &= (uint16_t)~(CELL_VAULT | CELL_ROOM);
+            } else if (mk == UNMARKED || mk == EDGE_UNSEEN) {
+                f = fill();
+                info &= (uint16_t)~(CELL_VAULT | CELL_ROOM);
+            } else if (mk != MARK_FLOOR) {
+                // A wall the flood met, or the edge it reached (no floor grid
+                // lies on the edge).
+                if (room) {
+                    f = wall;
+                    info = (uint16_t)((info & ~CELL_VAULT) | CELL_ROOM | glow);
+                } else {
+                    f = fill();
+                    info = (uint16_t)((info & ~(CELL_VAULT | CELL_ROOM)) | glow);
+                }
+            } else {
+                f = frow[lx];
+                info = (uint16_t)((info & ~CELL_VAULT) | glow | (room ? CELL_ROOM : 0));
+            }
+            feats[lx - lx_lo] = f;
+        }
+        if (lx_lo <= lx_hi)
+            set_grid_row_features(cave, y1 + ly, x1 + lx_lo, lx_hi - lx_lo + 1, feats);
+    }
+    return carved;
 }
 
 bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize, int cutoff,
@@ -916,9 +1087,6 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
     hmap.made = false;
     int xh = xsize / 2, yh = ysize / 2;
     int y1 = yc - yh, x1 = xc - xh;
-    // EDGE_UNSEEN: a grid of the rectangle's edge the flood has not reached
-    // (to the carving, unmarked); the flood marks it MARK_EDGE when it does.
-    enum : uint8_t { UNMARKED = 0, MARK_FLOOR = 1, MARK_WALL = 2, MARK_EDGE = 3, EDGE_UNSEEN = 4 };
     // The marks are laid before the flood: the edge, and the grids off the
     // level, which hold the flood back like walls.
     // The level's part of the rectangle: rows ly_lo to ly_hi, columns lx_lo
@@ -927,7 +1095,7 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
     const int ly_lo = std::max(0, on.y_lo - y1), ly_hi = std::min(ysize, on.y_hi - y1);
     const int lx_lo = std::max(0, on.x_lo - x1), lx_hi = std::min(xsize, on.x_hi - x1);
     for (int ly = 0; ly <= ysize; ly++) {
-        uint8_t *mk = hmap.mark[ly];
+        uint8_t *mk = hmap.mark + ly * HEIGHT_ROW;
         if (ly == 0 || ly == ysize) {
             std::memset(mk, EDGE_UNSEEN, (size_t)xsize + 1);
             continue;
@@ -950,38 +1118,33 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
     const bool straight = generating_level && gen_scratch && gen_scratch->cave == cave &&
                           gen_scratch->wpos == *wpos && outer_wall_feature != FEAT_GLYPH &&
                           plain_mix(floor_feature_mix) && plain_mix(fill_feature_mix);
-    auto lay = [&](int y, int x, int feat) {
-        if (straight)
-            set_grid_feature(cave, y, x, feat);
-        else
-            gen_cave_set_feat(wpos, y, x, feat);
-    };
-    auto lay_floor = [&](int y, int x) {
-        if (straight)
-            set_grid_feature(cave, y, x, floor_feature_mix[rand_int(100)]);
-        else
-            place_random_floor(wpos, y, x);
-    };
-    auto lay_fill = [&](int y, int x) {
-        if (straight)
-            set_grid_feature(cave, y, x, random_fill_feature());
-        else
-            gen_cave_set_feat(wpos, y, x, random_fill_feature());
-    };
+    if (straight) {
+        // No other draw comes while it runs: in the table mode it steps the
+        // generator through a run of its own.
+        if (Rand_quick)
+            return carve_straight(cave, y1, x1, xsize, ysize, cutoff, light, room, ly_lo, ly_hi,
+                                  lx_lo, lx_hi, [] { return rand_step(); });
+        rand_table_run run;
+        return carve_straight(cave, y1, x1, xsize, ysize, cutoff, light, room, ly_lo, ly_hi, lx_lo,
+                              lx_hi, [&run] { return run.step(); });
+    }
+    auto lay = [&](int y, int x, int feat) { gen_cave_set_feat(wpos, y, x, feat); };
+    auto lay_floor = [&](int y, int x) { place_random_floor(wpos, y, x); };
+    auto lay_fill = [&](int y, int x) { gen_cave_set_feat(wpos, y, x, random_fill_feature()); };
 
     // The flood from the centre, walked with a list of its own: a whole cave
     // level is far too many grids for the call stack.
     static gen_coord stack[(HEIGHT_MAP_MAX + 1) * (HEIGHT_MAP_MAX + 1)];
     int top = 0, count = 0;
     auto visit = [&](int ly, int lx) __attribute__((always_inline)) {
-        uint8_t &mk = hmap.mark[ly][lx];
+        uint8_t &mk = hmap.mark[ly * HEIGHT_ROW + lx];
         if (mk != UNMARKED) {
             if (mk == EDGE_UNSEEN)
                 mk = MARK_EDGE;
             return;
         }
         int y = y1 + ly, x = x1 + lx;
-        if (hmap.h[ly][lx] > cutoff) {
+        if (height_cell(ly, lx) > cutoff) {
             mk = MARK_WALL;
             lay(y, x, outer_wall_feature);
             return;
@@ -1016,7 +1179,7 @@ bool carve_height_map(const worldpos *wpos, int yc, int xc, int xsize, int ysize
         for (int lx = lx_lo; lx <= lx_hi; lx++) {
             int x = x1 + lx;
             grid_cell_type &c = cave[y][x];
-            uint8_t mk = hmap.mark[ly][lx];
+            uint8_t mk = hmap.mark[ly * HEIGHT_ROW + lx];
             if (mk == EDGE_UNSEEN)
                 mk = UNMARKED;
             bool edge = ly == 0 || lx == 0 || ly == ysize || lx == xsize;

@@ -523,3 +523,51 @@ TEST_P(EveryRoomKind, ASmallFloorKeepsItsRoomsInsideItsBorder)
         free_level_cave(&w);
     }
 }
+
+// A fill of one lattice rolls each grid of the mix in turn, four grids to a
+// draw: the features and the generator after them are those of one
+// shared_draws(100) roll a grid, for runs that end inside a draw and on its
+// edge, in both modes of the generator; a mix of one feature takes no draw.
+TEST(FillRolls, EachGridIsTheNextRollOfTheMix)
+{
+    int16_t mix[100], one[100];
+    for (int i = 0; i < 100; i++) {
+        mix[i] = (int16_t)(i < 37   ? FEAT_GRANITE
+                           : i < 71 ? FEAT_QUARTZ
+                           : i < 99 ? FEAT_MAGMA
+                                    : FEAT_FLOOR);
+        one[i] = FEAT_GRANITE;
+    }
+    for (uint8_t quick : {0, 1})
+        for (int count : {1, 3, 4, 5, 198, 13068}) {
+            auto start = [&] {
+                Rand_quick = quick;
+                Rand_value = 77u;
+                Rand_index = 0;
+                rand_seed_table(9001u + (uint32_t)count);
+            };
+            start();
+            std::vector<uint8_t> plain((size_t)count);
+            shared_draws rolls(100);
+            for (int i = 0; i < count; i++)
+                plain[(size_t)i] = (uint8_t)mix[rolls.next()];
+            uint32_t after = rand_int(1 << 28);
+
+            start();
+            std::vector<uint8_t> rolled((size_t)count + 3, 0);
+            roll_fill_features(mix, count, rolled.data());
+            EXPECT_EQ(rand_int(1 << 28), after) << "quick " << (int)quick << ", " << count;
+            for (int i = 0; i < count; i++)
+                ASSERT_EQ(rolled[(size_t)i], plain[(size_t)i])
+                    << "quick " << (int)quick << ", " << count << " grids, grid " << i;
+
+            start();
+            uint32_t untouched = rand_int(1 << 28);
+            start();
+            roll_fill_features(one, count, rolled.data());
+            EXPECT_EQ(rand_int(1 << 28), untouched);
+            EXPECT_TRUE(std::all_of(rolled.begin(), rolled.begin() + count,
+                                    [](uint8_t f) { return f == FEAT_GRANITE; }));
+        }
+    Rand_quick = 0;
+}

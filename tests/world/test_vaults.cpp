@@ -712,6 +712,47 @@ TEST_F(VaultTest, ACarvingIsThePlainFloodAndPass)
     scratch.cave = nullptr;
 }
 
+// A room's floor laid on the floor being built, a row at a time, is the
+// floor laid grid by grid elsewhere: the same features, bits and draws,
+// for rooms inside the floor, reaching past the grid array and cut off by a
+// small floor's border.
+TEST_F(VaultTest, ARoomsFloorIsLaidAsGridByGrid)
+{
+    for (int i = 0; i < 100; i++)
+        floor_feature_mix[i] = i < 55 ? FEAT_FLOOR : i < 90 ? FEAT_SHAL_WATER : FEAT_GRASS;
+    struct {
+        int yc, xc, height, width;
+        bool lit;
+    } cases[] = {{33, 99, MAX_HGT, MAX_WID, true}, {3, 5, MAX_HGT, MAX_WID, false},
+                 {62, 194, MAX_HGT, MAX_WID, true}, {41, 128, 44, 132, false},
+                 {20, 60, 22, 66, true}};
+    scratch.wpos = w;
+    for (const auto &c : cases) {
+        scratch.height = c.height;
+        scratch.width = c.width;
+        std::vector<std::pair<int, int>> made[2];
+        uint32_t after[2];
+        for (int on_floor : {1, 0}) {
+            scratch.cave = on_floor ? cave : nullptr;
+            clear_floor();
+            seed((uint32_t)(c.yc * 1000 + c.xc));
+            build_walled_inner_room(&w, c.yc, c.xc, c.lit);
+            after[on_floor] = rand_int(1 << 28);
+            for (int y = 0; y < MAX_HGT; y++)
+                for (int x = 0; x < MAX_WID; x++)
+                    made[on_floor].push_back({cave[y][x].feature, cave[y][x].info});
+        }
+        EXPECT_EQ(after[1], after[0]) << c.yc << "," << c.xc;
+        for (size_t i = 0; i < made[0].size(); i++)
+            ASSERT_EQ(made[1][i], made[0][i])
+                << "room at " << c.yc << "," << c.xc << ", grid " << i / MAX_WID << ","
+                << i % MAX_WID;
+    }
+    scratch.cave = nullptr;
+    scratch.height = MAX_HGT;
+    scratch.width = MAX_WID;
+}
+
 TEST_F(VaultTest, AFailedCarvingFillsItsRectangle)
 {
     for (int y = 20; y <= 40; y++)
