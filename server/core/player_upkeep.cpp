@@ -1177,8 +1177,12 @@ void player_upkeep(int Ind)
 
     if (p->notice)
         process_player_notices(Ind);
-    pack_overflow(Ind);
-    ball_goal_check(Ind);
+    // Both have nothing to do for nearly everyone: an empty overflow slot,
+    // no rugby game.
+    if (p->inventory[INVEN_PACK].k_idx)
+        pack_overflow(Ind);
+    if (ball_game_state == BALL_GAME_RUGBY)
+        ball_goal_check(Ind);
 
     int period = entry * 5 / 12;
     if (turn_multiple(period))

@@ -487,7 +487,8 @@ void game_tick()
             send_beep(i);
             p->paging--;
         }
-        process_auto_transport(i);
+        if (p->auto_transport)
+            process_auto_transport(i);
         give_energy(i);
         if (p->teleport && rand_int(100) == 0)
             teleport_player(i, 40);

@@ -1212,9 +1212,17 @@ seen_player_type seen_player(int Ind, player_type *p)
     return s;
 }
 
+// Whether the player s is on q's screen: on his level's grids, the level in
+// memory, within q's panel.
+bool shown_to(const seen_player_type &s, const player_type *q)
+{
+    return s.cave && s.on_grid && in_panel(q, s.py, s.px);
+}
+
 // Whether q perceives the player s, and sees him directly: the marks, and
-// the redraws and interruptions of a change.
-void refresh_pair(const seen_player_type &s, int q_idx, player_type *q)
+// the redraws and interruptions of a change. shown: whether s stands on his
+// level's grids, the level in memory, within q's panel (see shown_to).
+void refresh_pair(const seen_player_type &s, int q_idx, player_type *q, bool shown)
 {
     const int Ind = s.Ind;
     if (!(q->wpos == s.wpos)) {
@@ -1225,10 +1233,10 @@ void refresh_pair(const seen_player_type &s, int q_idx, player_type *q)
         return;
     }
     int py = s.py, px = s.px;
-    int d = approx_distance(py, px, q->py, q->px);
     bool same_party = s.party && q->party == s.party;
     bool seen = false, direct = false;
-    if (s.cave && s.on_grid && in_panel(q, py, px)) {
+    if (shown) {
+        int d = approx_distance(py, px, q->py, q->px);
         if (!q->blind) {
             if (same_party)
                 direct = true;
@@ -1287,7 +1295,7 @@ void refresh_player_visibility(int Ind)
     for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (q_idx != Ind && q && q->conn != -1)
-            refresh_pair(s, q_idx, q);
+            refresh_pair(s, q_idx, q, shown_to(s, q));
     }
 }
 
@@ -1347,6 +1355,64 @@ pair_side_type viewer_side(const player_type *q)
              q->panel_row_min, q->panel_row_max, q->panel_col_min, q->panel_col_max,
              q->view_changes, q->blind != 0, q->see_infra, q->see_inv != 0,
              q->telepathy & ESP_ALL, q->prace, q->mode & MODE_HARD, q->admin_dm != 0}};
+}
+
+// The passes' masks over the players' indices.
+constexpr int PAIR_WORDS = (MAX_PLAYERS + 63) / 64;
+
+// A level as one word.
+uint64_t level_word(const worldpos &w)
+{
+    return (uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
+           (uint64_t)(uint16_t)w.wz << 32;
+}
+
+// What a pass over the pairs finds once for all viewers of one level and
+// panel: the seen players on the level, those of them on the level's list
+// of players, and those of them who stand in the panel with their level in
+// memory and their grid on it.
+struct pair_masks_type {
+    uint64_t level[PAIR_WORDS], listed[PAIR_WORDS], shown[PAIR_WORDS];
+};
+struct pair_kind_type {
+    uint32_t pass;   // the pass that last used the entry
+    uint64_t level, panel;
+    int masks;       // its index in pair_masks
+};
+// Twice as many entries as there can be viewers: a probe always ends.
+constexpr uint32_t PAIR_KIND_SLOTS = 2 * MAX_PLAYERS;
+pair_kind_type pair_kinds[PAIR_KIND_SLOTS];
+pair_masks_type pair_masks[MAX_PLAYERS];
+
+// The players of word w of the mask `among` of whom q holds a mark (as
+// seen or in sight): eight of his marks are read at a time.
+uint64_t marks_among(const player_type *q, int w, uint64_t among)
+{
+    uint64_t out = 0;
+    for (int g = 0; g < 8; g++) {
+        if (!(among >> (8 * g) & 0xff))
+            continue;
+        int base = w * 64 + g * 8;
+        if (base + 8 > MAX_PLAYERS) {
+            // The table's last few marks, one by one.
+            for (int i = base; i < MAX_PLAYERS; i++)
+                if (q->play_vis[i] || q->play_los[i])
+                    out |= 1ull << (i % 64);
+            break;
+        }
+        uint64_t vis, los;
+        std::memcpy(&vis, &q->play_vis[base], 8);
+        std::memcpy(&los, &q->play_los[base], 8);
+        // Bit 0 of each byte set where the byte is not 0, then the eight
+        // gathered into one byte.
+        uint64_t x = vis | los;
+        x |= x >> 4;
+        x |= x >> 2;
+        x |= x >> 1;
+        x &= 0x0101010101010101ull;
+        out |= ((x * 0x0102040810204080ull) >> 56) << (8 * g);
+    }
+    return out & among;
 }
 
 // Each slot's sides at the last pass of the tick; pass_sides_valid is
@@ -1421,38 +1487,107 @@ static void refresh_player_pairs(bool only_changed)
     // A pass over every pair leaves every mark as its sides give it; one
     // that skips pairs may rely on that only after such a pass.
     pass_sides_valid = only_changed;
-    for (int q_idx = 1; q_idx <= NumPlayers && q_idx < MAX_PLAYERS; q_idx++) {
+    // A player off the viewer's panel is neither seen nor sensed by him
+    // (and no glimpse is rolled for): unless the viewer is a dungeon master
+    // or holds a mark of him, the visit would change nothing. Which players
+    // of the viewer's level stand in his panel is the same for every viewer
+    // of that level and panel (a crowded town has a few dozen among hundreds
+    // of viewers): it is worked out once for each, as a mask over the
+    // players' indices, from the seen players' spots read into columns.
+    int last = NumPlayers < MAX_PLAYERS - 1 ? NumPlayers : MAX_PLAYERS - 1;
+    int words = last / 64 + 1;
+    static uint64_t spot_level[MAX_PLAYERS];   // ~0: not seen
+    static int16_t spot_y[MAX_PLAYERS], spot_x[MAX_PLAYERS];
+    static uint8_t spot_drawn[MAX_PLAYERS];    // his level is in memory, his grid on it
+    static uint64_t visit_bits[PAIR_WORDS];
+    for (int i = 1; i <= last; i++) {
+        const seen_player_type &s = seen[i];
+        spot_level[i] = is_seen[i] ? level_word(s.wpos) : ~0ull;
+        spot_y[i] = (int16_t)s.py;
+        spot_x[i] = (int16_t)s.px;
+        spot_drawn[i] = is_seen[i] && s.cave && s.on_grid;
+    }
+    std::fill(visit_bits, visit_bits + words, 0);
+    for (int k = 0; k < visits; k++)
+        visit_bits[visit[k] / 64] |= 1ull << (visit[k] % 64);
+    static uint32_t pass = 0;
+    if (++pass == 0) {
+        for (pair_kind_type &e : pair_kinds)
+            e.pass = 0;
+        pass = 1;
+    }
+    int kinds_made = 0;
+    // The kind of the viewer's level and panel, made at its first viewer.
+    auto kind_of = [&](const player_type *q) -> const pair_masks_type & {
+        uint64_t level = level_word(q->wpos);
+        uint64_t panel = (uint64_t)(uint16_t)q->panel_row_min |
+                         (uint64_t)(uint16_t)q->panel_row_max << 16 |
+                         (uint64_t)(uint16_t)q->panel_col_min << 32 |
+                         (uint64_t)(uint16_t)q->panel_col_max << 48;
+        uint64_t h = (level * 0x9e3779b97f4a7c15ull) ^ (panel * 0xc2b2ae3d27d4eb4full);
+        uint32_t at = (uint32_t)(h >> 40) % PAIR_KIND_SLOTS;
+        while (pair_kinds[at].pass == pass &&
+               (pair_kinds[at].level != level || pair_kinds[at].panel != panel))
+            at = at + 1 == PAIR_KIND_SLOTS ? 0 : at + 1;
+        pair_kind_type &e = pair_kinds[at];
+        if (e.pass == pass)
+            return pair_masks[e.masks];
+        e.pass = pass;
+        e.level = level;
+        e.panel = panel;
+        e.masks = kinds_made++;
+        pair_masks_type &m = pair_masks[e.masks];
+        std::fill(m.level, m.level + words, 0);
+        std::fill(m.listed, m.listed + words, 0);
+        std::fill(m.shown, m.shown + words, 0);
+        int r0 = q->panel_row_min, r1 = q->panel_row_max;
+        int c0 = q->panel_col_min, c1 = q->panel_col_max;
+        for (int i = 1; i <= last; i++) {
+            uint64_t here = spot_level[i] == level;
+            m.level[i / 64] |= here << (i % 64);
+            m.shown[i / 64] |= (uint64_t)(here & spot_drawn[i] & (r0 <= spot_y[i]) &
+                                          (spot_y[i] <= r1) & (c0 <= spot_x[i]) &
+                                          (spot_x[i] <= c1))
+                               << (i % 64);
+        }
+        int n;
+        const int16_t *on_level = players_on_level(&q->wpos, &n);
+        for (int k = 0; k < n; k++)
+            if (on_level[k] > 0 && on_level[k] <= last)
+                m.listed[on_level[k] / 64] |= 1ull << (on_level[k] % 64);
+        for (int w = 0; w < words; w++)
+            m.listed[w] &= m.level[w];
+        return m;
+    };
+    for (int q_idx = 1; q_idx <= last; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (!q || q->conn == -1)
             continue;
-        // A viewer as he was sees anew only the players who changed.
-        int n;
-        const int16_t *on_level = viewer_changed[q_idx] ? players_on_level(&q->wpos, &n) : visit;
-        if (!viewer_changed[q_idx])
-            n = visits;
-        // A player off the viewer's panel is neither seen nor sensed by him
-        // (and no glimpse is rolled for): unless the viewer is a dungeon
-        // master or holds a mark of him, the visit would change nothing.
-        // The viewer's marks of the grids the others stand on are fetched
-        // all at once rather than one miss after another.
+        const pair_masks_type &m = kind_of(q);
+        // A viewer as he was sees anew only the players who changed; one
+        // who changed, everyone listed on his level.
+        bool every = q->admin_dm;
         static int16_t due[MAX_PLAYERS];
         int due_count = 0;
-        bool every = q->admin_dm;
-        const viewer_side_type qv = viewer_side_of(q);
-        for (int k = 0; k < n; k++) {
-            int i = on_level[k];
-            if (i == q_idx || i >= MAX_PLAYERS || !is_seen[i] || !(seen[i].wpos == q->wpos))
-                continue;
-            const seen_player_type &s = seen[i];
-            bool shown = s.cave && s.on_grid && in_side_panel(qv, s.py, s.px);
-            if (!shown && !every && !q->play_vis[i] && !q->play_los[i])
-                continue;
-            if (shown)
-                __builtin_prefetch(&q->cave_flag[s.py][s.px]);
-            due[due_count++] = (int16_t)i;
+        for (int w = 0; w < words; w++) {
+            uint64_t cand = viewer_changed[q_idx] ? m.listed[w] : visit_bits[w] & m.level[w];
+            if (w == q_idx / 64)
+                cand &= ~(1ull << (q_idx % 64));
+            uint64_t shown = cand & m.shown[w];
+            uint64_t bits = every ? cand : shown | marks_among(q, w, cand & ~shown);
+            for (; bits; bits &= bits - 1) {
+                int i = w * 64 + __builtin_ctzll(bits);
+                // The viewer's marks of the grids the others stand on are
+                // fetched all at once rather than one miss after another.
+                bool on_screen = shown >> (i % 64) & 1;
+                if (on_screen)
+                    __builtin_prefetch(&q->cave_flag[spot_y[i]][spot_x[i]]);
+                due[due_count++] = (int16_t)(on_screen ? i : -i);
+            }
         }
+        // The masks' shown is shown_to: nothing of the pass moves a panel.
         for (int k = 0; k < due_count; k++)
-            refresh_pair(seen[due[k]], q_idx, q);
+            refresh_pair(seen[due[k] < 0 ? -due[k] : due[k]], q_idx, q, due[k] > 0);
     }
 }
 

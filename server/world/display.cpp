@@ -721,6 +721,20 @@ bool look_can_be_shared(level_cave cave, int y, int x)
     return !(monster_race_of(m)->flags1 & (RF1_UNIQUE | RF1_ATTR_MULTI));
 }
 
+// The parts of shared_look_key: the viewer's own facts, whatever the grid
+// (never 0), and his facts of the grid (y, x) of feature f.
+inline uint64_t viewer_look_key(const player_type *p)
+{
+    return 1ull << 63 | (uint64_t)(p->blind != 0) << 8 | (uint64_t)(p->view_special_lite != 0) << 9 |
+           (uint64_t)(p->view_yellow_lite != 0) << 10 | (uint64_t)(p->view_bright_lite != 0) << 11 |
+           (uint64_t)p->f_attr[0] << 16 | (uint64_t)(uint8_t)p->f_char[0] << 24;
+}
+inline uint64_t grid_look_key(const player_type *p, int f, int y, int x)
+{
+    return (uint64_t)p->cave_flag[y][x] | (uint64_t)p->f_attr[f] << 32 |
+           (uint64_t)(uint8_t)p->f_char[f] << 40;
+}
+
 // The facts of viewer p that his look of a grid whose look can be shared
 // follows from, never 0; 0 when his look is his own.
 uint64_t shared_look_key(const player_type *p, const grid_cell_type *c, int y, int x)
@@ -736,22 +750,16 @@ uint64_t shared_look_key(const player_type *p, const grid_cell_type *c, int y, i
     } else if (who < 0 && -who < MAX_PLAYERS && p->play_vis[-who]) {
         return 0;
     }
-    int f = c->feature;
-    return 1ull << 63 | (uint64_t)p->cave_flag[y][x] | (uint64_t)(p->blind != 0) << 8 |
-           (uint64_t)(p->view_special_lite != 0) << 9 | (uint64_t)(p->view_yellow_lite != 0) << 10 |
-           (uint64_t)(p->view_bright_lite != 0) << 11 | sees_monster << 12 |
-           (uint64_t)p->f_attr[0] << 16 | (uint64_t)(uint8_t)p->f_char[0] << 24 |
-           (uint64_t)p->f_attr[f] << 32 | (uint64_t)(uint8_t)p->f_char[f] << 40;
+    return viewer_look_key(p) | sees_monster << 12 | grid_look_key(p, c->feature, y, x);
 }
 
 } // namespace
 
 // grid_look, or the look another viewer of the pass with the same facts was
-// given (share null: none kept).
-static void shared_grid_look(int Ind, player_type *p, level_cave cave, int y, int x,
-                             shared_look_type *share, uint8_t *ap, char *cp)
+// given: key is shared_look_key's for the viewer and grid, 0 for none.
+static void keyed_grid_look(int Ind, player_type *p, level_cave cave, int y, int x,
+                            shared_look_type *share, uint64_t key, uint8_t *ap, char *cp)
 {
-    uint64_t key = share && share->usable ? shared_look_key(p, &cave[y][x], y, x) : 0;
     if (key) {
         for (int k = 0; k < share->count; k++)
             if (share->key[k] == key) {
@@ -769,6 +777,29 @@ static void shared_grid_look(int Ind, player_type *p, level_cave cave, int y, in
     }
 }
 
+// grid_look, or the look another viewer of the pass with the same facts was
+// given (share null: none kept).
+static void shared_grid_look(int Ind, player_type *p, level_cave cave, int y, int x,
+                             shared_look_type *share, uint8_t *ap, char *cp)
+{
+    uint64_t key = share && share->usable ? shared_look_key(p, &cave[y][x], y, x) : 0;
+    keyed_grid_look(Ind, p, cave, y, x, share, key, ap, cp);
+}
+
+// The look (a, c) of the grid (y, x) at the cache slot of the viewer's
+// screen: sent when it differs from what the screen shows there, and always
+// when `always` (his own grid while he is not away).
+static inline void put_screen_cell(int Ind, player_type *p, int slot, int y, int x, uint8_t a,
+                                   char c, bool always)
+{
+    screen_cell_type *cell = &p->screen_cache[slot];
+    if (cell->a == a && cell->c == c && !always)
+        return;
+    cell->a = a;
+    cell->c = c;
+    send_map_grid(Ind, x - p->panel_col_prt, y - p->panel_row_prt, a, c);
+}
+
 // redraw_grid of a grid in the viewer's panel, cave his level's grids (null
 // when not in memory); share as for shared_grid_look.
 static void redraw_panel_grid(int Ind, player_type *p, level_cave cave, int y, int x,
@@ -784,13 +815,7 @@ static void redraw_panel_grid(int Ind, player_type *p, level_cave cave, int y, i
         own_grid(Ind, p, &a, &c);
     else if (cave && in_cave(y, x))
         shared_grid_look(Ind, p, cave, y, x, share, &a, &c);
-    screen_cell_type *cell = &p->screen_cache[slot];
-    bool same = cell->a == a && cell->c == c;
-    if (same && (!own || p->afk))
-        return;
-    cell->a = a;
-    cell->c = c;
-    send_map_grid(Ind, x - p->panel_col_prt, y - p->panel_row_prt, a, c);
+    put_screen_cell(Ind, p, slot, y, x, a, c, own && !p->afk);
 }
 
 void redraw_grid(int Ind, int y, int x)
@@ -934,6 +959,7 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
     struct shared_grid_type {
         level_cave cave;
         int q;   // 0: no player covers the grid for every viewer alike
+        int feature;
         const player_type *qp;
         const player_look_memo_type *look;
         shared_look_type beneath;   // the grid's look for those who do not see him
@@ -941,7 +967,7 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
     static shared_grid_type shared[MAX_PLAYERS];
     for (int k = 0; k < count; k++) {
         shared_grid_type &s = shared[k];
-        s = {find_level_cave(&grids[k].wpos), 0, nullptr, nullptr, {}};
+        s = {find_level_cave(&grids[k].wpos), 0, 0, nullptr, nullptr, {}};
         int y = grids[k].y, x = grids[k].x;
         if (!s.cave || !in_cave(y, x))
             continue;
@@ -952,63 +978,95 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         if (!qp || qp->black_breath)
             continue;
         s.q = q;
+        s.feature = c->feature;
         s.qp = qp;
         s.look = &shared_player_look(q, qp);
     }
-    // Which viewers show which grids: each viewer's level and panel are read
-    // once, into columns, and matched against each grid in one run over the
-    // columns. Most viewers of a crowded level have most of the grids off
-    // their screen; their records are not read again.
-    static int16_t wx[MAX_PLAYERS], wy[MAX_PLAYERS], wz[MAX_PLAYERS], row_min[MAX_PLAYERS],
-        row_max[MAX_PLAYERS], col_min[MAX_PLAYERS], col_max[MAX_PLAYERS];
+    // Which viewers show which grids. What decides it is a viewer's level
+    // and panel, and many viewers share them (a crowded town has a few
+    // dozen panels among hundreds of players): each viewer's are read once,
+    // and the grids are matched once for each level and panel, its viewers
+    // given the result.
     int viewers = std::min(NumPlayers, MAX_PLAYERS - 1);
+    constexpr int WORDS = (MAX_PLAYERS + 63) / 64;
+    int blocks = (count + 63) / 64;
+    struct panel_kind_type {
+        uint32_t pass;   // the pass that last used the entry
+        uint64_t level, panel;
+        uint64_t grids[WORDS];   // bit k % 64 of word k / 64: grid k is on it
+    };
+    // Twice as many entries as there can be viewers: a probe always ends.
+    static panel_kind_type kinds[2 * MAX_PLAYERS];
+    constexpr uint32_t KIND_SLOTS = sizeof kinds / sizeof kinds[0];
+    static uint32_t pass = 0;
+    if (++pass == 0) {
+        for (panel_kind_type &e : kinds)
+            e.pass = 0;
+        pass = 1;
+    }
+    // Viewer v's grids: those of kind kind_of[v]; bit v % 64 of drawn[v / 64]:
+    // he shows some grid.
+    static const panel_kind_type *kind_of[MAX_PLAYERS];
+    uint64_t drawn[WORDS] = {};
     for (int v = 1; v <= viewers; v++) {
         if (v + PREFETCH_AHEAD <= viewers)
             prefetch_grid_view(player_at_index(v + PREFETCH_AHEAD), -1, -1);
         const player_type *p = player_at_index(v);
-        int i = v - 1;
-        if (!p) {
-            // A panel no grid lies in.
-            wx[i] = wy[i] = wz[i] = 0;
-            row_min[i] = col_min[i] = 1;
-            row_max[i] = col_max[i] = 0;
+        if (!p)
             continue;
+        uint64_t level = (uint64_t)(uint16_t)p->wpos.wx | (uint64_t)(uint16_t)p->wpos.wy << 16 |
+                         (uint64_t)(uint16_t)p->wpos.wz << 32;
+        uint64_t panel = (uint64_t)(uint16_t)p->panel_row_min |
+                         (uint64_t)(uint16_t)p->panel_row_max << 16 |
+                         (uint64_t)(uint16_t)p->panel_col_min << 32 |
+                         (uint64_t)(uint16_t)p->panel_col_max << 48;
+        uint64_t h = (level * 0x9e3779b97f4a7c15ull) ^ (panel * 0xc2b2ae3d27d4eb4full);
+        uint32_t at = (uint32_t)(h >> 40) % KIND_SLOTS;
+        while (kinds[at].pass == pass && (kinds[at].level != level || kinds[at].panel != panel))
+            at = at + 1 == KIND_SLOTS ? 0 : at + 1;
+        panel_kind_type &e = kinds[at];
+        if (e.pass != pass) {
+            e.pass = pass;
+            e.level = level;
+            e.panel = panel;
+            const worldpos w = p->wpos;
+            int r0 = p->panel_row_min, r1 = p->panel_row_max;
+            int c0 = p->panel_col_min, c1 = p->panel_col_max;
+            std::fill(e.grids, e.grids + blocks, 0);
+            for (int k = 0; k < count; k++) {
+                const level_grid_type &g = grids[k];
+                e.grids[k / 64] |= (uint64_t)((g.wpos == w) & (r0 <= g.y) & (g.y <= r1) &
+                                              (c0 <= g.x) & (g.x <= c1))
+                                   << (k % 64);
+            }
         }
-        wx[i] = p->wpos.wx;
-        wy[i] = p->wpos.wy;
-        wz[i] = p->wpos.wz;
-        row_min[i] = p->panel_row_min;
-        row_max[i] = p->panel_row_max;
-        col_min[i] = p->panel_col_min;
-        col_max[i] = p->panel_col_max;
+        kind_of[v] = &e;
+        uint64_t any = 0;
+        for (int b = 0; b < blocks; b++)
+            any |= e.grids[b];
+        if (any)
+            drawn[v / 64] |= 1ull << (v % 64);
     }
-    // Bit k % 64 of shown[k / 64][v - 1]: viewer v shows grid k.
-    static uint64_t shown[(MAX_PLAYERS + 63) / 64][MAX_PLAYERS];
-    int blocks = (count + 63) / 64;
-    for (int b = 0; b < blocks; b++)
-        std::fill(shown[b], shown[b] + viewers, 0);
-    for (int k = 0; k < count; k++) {
-        const level_grid_type &g = grids[k];
-        uint64_t *bits = shown[k / 64];
-        int bit = k % 64;
-        for (int i = 0; i < viewers; i++)
-            bits[i] |= (uint64_t)((wx[i] == g.wpos.wx) & (wy[i] == g.wpos.wy) &
-                                  (wz[i] == g.wpos.wz) & (row_min[i] <= g.y) &
-                                  (g.y <= row_max[i]) & (col_min[i] <= g.x) & (g.x <= col_max[i]))
-                       << bit;
-    }
+    // The viewers who show a grid, in the order of their indices.
+    static int16_t order[MAX_PLAYERS];
+    int n = 0;
+    for (int w = 0; w < WORDS; w++)
+        for (uint64_t bits = drawn[w]; bits; bits &= bits - 1)
+            order[n++] = (int16_t)(w * 64 + __builtin_ctzll(bits));
     // The grids viewer v shows, in their order.
     auto for_each_shown = [&](int v, auto &&draw) {
+        const uint64_t *shown = kind_of[v]->grids;
         for (int b = 0; b < blocks; b++)
-            for (uint64_t bits = shown[b][v - 1]; bits; bits &= bits - 1)
+            for (uint64_t bits = shown[b]; bits; bits &= bits - 1)
                 draw(b * 64 + __builtin_ctzll(bits));
     };
-    for (int v = 1; v <= viewers; v++) {
+    for (int j = 0; j < n; j++) {
+        int v = order[j];
         // The next viewer's marks of the grids he shows are on the way while
         // this one's are drawn.
-        if (v < viewers) {
-            const player_type *next = player_at_index(v + 1);
-            for_each_shown(v + 1, [&](int k) {
+        if (j + 1 < n) {
+            const player_type *next = player_at_index(order[j + 1]);
+            for_each_shown(order[j + 1], [&](int k) {
                 int y = grids[k].y, x = grids[k].x;
                 if (shared[k].q)
                     __builtin_prefetch(&next->play_vis[shared[k].q]);
@@ -1019,29 +1077,37 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
             });
         }
         player_type *p = player_at_index(v);
+        // His facts of the grids beneath unseen players, those that do not
+        // hang on the grid (see shared_look_key), once for his grids.
+        uint64_t facts = p->image || p->admin_dm ? 0 : viewer_look_key(p);
         for_each_shown(v, [&](int k) {
             int y = grids[k].y, x = grids[k].x;
             shared_grid_type &s = shared[k];
-            // A viewer who sees the player there, and sees him as everyone
-            // does (no hallucination), is shown the shared look with his own
-            // touches: what grid_look gives him, without working it out.
             bool own = y == p->py && x == p->px;
-            if (!s.q || own || !p->play_vis[s.q] || p->image) {
+            if (!s.q || own || p->image) {
                 redraw_panel_grid(v, p, s.cave, y, x, &s.beneath);
                 return;
             }
             int slot = cache_index(p, y, x);
             if (slot < 0)
                 return;
-            uint8_t a;
-            char ch;
-            viewer_player_look(p, s.qp, *s.look, &a, &ch);
-            screen_cell_type *cell = &p->screen_cache[slot];
-            if (cell->a == a && cell->c == ch)
-                return;
-            cell->a = a;
-            cell->c = ch;
-            send_map_grid(v, x - p->panel_col_prt, y - p->panel_row_prt, a, ch);
+            uint8_t a = 0;
+            char ch = ' ';
+            if (p->play_vis[s.q]) {
+                // A viewer who sees the player there, and sees him as
+                // everyone does (no hallucination), is shown the shared look
+                // with his own touches: what grid_look gives him, without
+                // working it out.
+                viewer_player_look(p, s.qp, *s.look, &a, &ch);
+            } else {
+                // One who does not is shown the grid as redraw_panel_grid
+                // shows it; an unseen player there adds nothing to the key.
+                uint64_t key = s.beneath.usable && facts
+                                   ? facts | grid_look_key(p, s.feature, y, x)
+                                   : 0;
+                keyed_grid_look(v, p, s.cave, y, x, &s.beneath, key, &a, &ch);
+            }
+            put_screen_cell(v, p, slot, y, x, a, ch, false);
         });
     }
     hold_player_look_memo(false);

@@ -476,20 +476,23 @@ static void mark_main_area(level_cave cave, uint8_t *area)
     for (int y = 1; y <= h - 2; y++) {
         int row_from = n;
         const grid_cell_type *row = cave[y];
-        for (int x = 1; x <= w - 2;) {
-            if (!open[row[x].feature]) {
-                x++;
+        // The grids walked by pointer: columns 1 to w - 2.
+        const grid_cell_type *c = row + 1, *end = row + (w - 1);
+        while (c < end) {
+            if (!open[c->feature]) {
+                c++;
                 continue;
             }
-            int x0 = x, free_floor = 0, any_floor = 0;
-            for (; x <= w - 2 && open[row[x].feature]; x++) {
-                bool f = floor[row[x].feature];
+            const grid_cell_type *first = c;
+            int free_floor = 0, any_floor = 0;
+            for (; c < end && open[c->feature]; c++) {
+                int f = floor[c->feature];
                 any_floor += f;
                 // Only floor outside rivers and vaults can take a staircase
                 // or the arrival spot.
-                free_floor += f && !(row[x].info & CELL_VAULT);
+                free_floor += f & !(c->info & CELL_VAULT);
             }
-            runs[n] = open_run{(uint8_t)y, (uint8_t)x0, (uint8_t)(x - 1)};
+            runs[n] = open_run{(uint8_t)y, (uint8_t)(first - row), (uint8_t)(c - row - 1)};
             parent[n] = n;
             free_count[n] = free_floor;
             floor_count[n] = any_floor;

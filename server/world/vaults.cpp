@@ -4,6 +4,7 @@
 #include "core/player_texts.h"
 #include "core/rand.h"
 #include "data/info_terrain.h"
+#include "data/init.h"
 #include "monster/monster_place.h"
 #include "monster/monster_race.h"
 #include "monster/monster_select.h"
@@ -562,19 +563,32 @@ static void vault_gate(const worldpos *wpos, int y, int x, int digit, int first[
         }
 }
 
-static void vault_symbol(const worldpos *wpos, int y, int x, char ch, uint32_t flags, int Ind,
-                         int gates[8][2], bool *sealed)
+// A feature of the plan laid on the grid: straight on the floor being built
+// (`straight` its grids, null elsewhere), as gen_cave_set_feat lays it there.
+static void plan_feature(const worldpos *wpos, level_cave straight, int y, int x, int feat)
+{
+    if (straight)
+        set_grid_feature(straight, y, x, feat);
+    else
+        gen_cave_set_feat(wpos, y, x, feat);
+}
+
+static void vault_symbol(const worldpos *wpos, level_cave straight, int y, int x, char ch,
+                         uint32_t flags, int Ind, int gates[8][2], bool *sealed)
 {
     grid_cell_type *c = vault_cell(wpos, y, x);
     if (!c)
         return;
-    place_random_floor(wpos, y, x);
+    if (straight)
+        set_grid_feature(straight, y, x, floor_feature_mix[rand_int(100)]);
+    else
+        place_random_floor(wpos, y, x);
     c->info |= CELL_VAULT | CELL_ROOM | ((flags & VAULT_NO_TELE) ? CELL_JAIL : 0);
     switch (ch) {
-    case '#': gen_cave_set_feat(wpos, y, x, FEAT_WALL_INNER); break;
-    case '%': gen_cave_set_feat(wpos, y, x, FEAT_WALL_OUTER); break;
+    case '#': plan_feature(wpos, straight, y, x, FEAT_WALL_INNER); break;
+    case '%': plan_feature(wpos, straight, y, x, FEAT_WALL_OUTER); break;
     case 'X':
-        gen_cave_set_feat(wpos, y, x, FEAT_PERM_MAZE);
+        plan_feature(wpos, straight, y, x, FEAT_PERM_MAZE);
         *sealed = true;
         break;
     case '&': vault_monster(wpos, y, x, 5); break;
@@ -667,6 +681,8 @@ static bool build_plan_once(const worldpos *wpos, int yc, int xc, const vault_pl
     for (auto &g : gates)
         g[0] = g[1] = -1;
     bool sealed = false;
+    // The plan's floor and walls go straight to the floor being built.
+    level_cave straight = gen_floor_mix_straight(wpos) ? gen_level_cave(wpos) : nullptr;
     auto inside = [&](int y, int x) {
         return y >= f.top && y <= f.bottom && x >= f.left && x <= f.right;
     };
@@ -677,7 +693,7 @@ static bool build_plan_once(const worldpos *wpos, int yc, int xc, const vault_pl
             vault_grid_of(f, r, k, &y, &x);
             if (ch == ' ' || !inside(y, x))
                 continue;
-            vault_symbol(wpos, y, x, ch, flags, Ind, gates, &sealed);
+            vault_symbol(wpos, straight, y, x, ch, flags, Ind, gates, &sealed);
         }
     if (sealed)
         for (int r = 0; r < v->height; r++)
@@ -728,14 +744,56 @@ bool build_vault_plan(const worldpos *wpos, int yc, int xc, int v_idx, int Ind)
     return true;
 }
 
+// The plans of the kind, in their order in the table: their count, and
+// *plans pointed at their indices. While the game data holds still (a
+// floor's making, which asks at each of its vault rooms) the table is sorted
+// by kind once.
+static int plans_of_kind(int kind, const int16_t **plans)
+{
+    static int16_t asked[MAX_V_IDX];
+    static int16_t order[MAX_V_IDX];
+    static int16_t start[257];
+    static uint32_t sorted_serial = 0;
+    static const vault_plan_type *sorted_table = nullptr;
+    static int sorted_records = 0;
+    const int records = std::min((int)v_head->max_records, MAX_V_IDX);
+    const uint32_t serial = game_data_fixed_serial();
+    if (!serial) {
+        int n = 0;
+        for (int i = 1; i < records; i++)
+            if (v_info[i].vault_kind == kind)
+                asked[n++] = (int16_t)i;
+        *plans = asked;
+        return n;
+    }
+    if (serial != sorted_serial || sorted_table != v_info || sorted_records != records) {
+        int count[256] = {};
+        for (int i = 1; i < records; i++)
+            count[v_info[i].vault_kind]++;
+        start[0] = 0;
+        for (int k = 0; k < 256; k++)
+            start[k + 1] = (int16_t)(start[k] + count[k]);
+        int at[256];
+        for (int k = 0; k < 256; k++)
+            at[k] = start[k];
+        for (int i = 1; i < records; i++)
+            order[at[v_info[i].vault_kind]++] = (int16_t)i;
+        sorted_serial = serial;
+        sorted_table = v_info;
+        sorted_records = records;
+    }
+    if (kind < 0 || kind > 255)
+        return 0;
+    *plans = order + start[kind];
+    return start[kind + 1] - start[kind];
+}
+
 bool build_vault_room(const worldpos *wpos, int by, int bx, int kind, int Ind)
 {
     if (!v_info || !v_head)
         return false;
-    int plans[MAX_V_IDX], n = 0;
-    for (int i = 1; i < (int)v_head->max_records && i < MAX_V_IDX; i++)
-        if (v_info[i].vault_kind == kind)
-            plans[n++] = i;
+    const int16_t *plans;
+    int n = plans_of_kind(kind, &plans);
     if (!n)
         return false;
     int v_idx = plans[rand_int(n)];

@@ -354,8 +354,9 @@ TEST_F(DisplayTest, HeldPlayerLookMemoShowsWhatThePlainRuleShows)
 // must be sent what redraw_grid sends him, grid by grid in the same order,
 // with the same draws: players of every kind on plain and shimmering floor,
 // seen and unseen, by plain, blood-bonded, master, hallucinating viewers, one
-// whose panel leaves the grids out and one on another level, each viewer's
-// screen either up to date or blank.
+// whose panel leaves the grids out, one on another level, blind ones and
+// ones with their own light option or floor symbols, each viewer's screen
+// either up to date or blank.
 TEST_F(DisplayTest, PeriodicRedrawOfPlayerGridsSendsWhatRedrawGridSends)
 {
     draw({"........."}, 10, 10);
@@ -386,13 +387,21 @@ TEST_F(DisplayTest, PeriodicRedrawOfPlayerGridsSendsWhatRedrawGridSends)
     }
     grids.push_back({here, 12, 17});   // a floor grid nobody stands on
     std::vector<player_type *> viewers;
-    for (int k = 0; k < 6; k++)
-        viewers.push_back(viewer(12, 10 + k));
+    draw({"...."}, 14, 10);
+    for (int k = 0; k < 10; k++)
+        viewers.push_back(k < 6 ? viewer(12, 10 + k) : viewer(14, 4 + k));
     viewers[1]->blood_bond = seen[1]->id;
     viewers[2]->admin_dm = 1;
     viewers[3]->image = 5;
     viewers[4]->panel_col_max = 12;    // the grids from column 13 on are off his screen
     viewers[5]->wpos.wz = 1;           // elsewhere
+    // Each with one fact of his own that his look of a floor follows from:
+    // the grids beneath the players he does not see must not be given
+    // another viewer's look.
+    viewers[6]->blind = 3;
+    viewers[7]->view_special_lite = !viewers[7]->view_special_lite;
+    viewers[8]->f_char[FEAT_FLOOR] = ',';
+    viewers[9]->f_attr[FEAT_FLOOR] = 7;
     for (player_type *v : viewers)
         for (size_t k = 0; k < seen.size(); k++) {
             // Every third player goes unseen by each viewer.

@@ -468,6 +468,45 @@ TEST_F(VaultTest, TheShippedPlansAreAllBuilt)
 
 // A hive at depth 200 repeats often, yet each position is built once: a
 // second build over one would find its gate there already.
+// While the game data holds still the plans are sorted by kind once: a vault
+// room of each kind chooses the plan it chooses at any other time, with the
+// same grids and draws, and a kind that no plan has builds nothing.
+TEST_F(VaultTest, AVaultRoomChoosesItsPlanAlikeWhileTheDataHoldsStill)
+{
+    ASSERT_TRUE(load_game_file(alloc_v_info, parse_v_info, "v_info.txt"));
+    set_depth(60);
+    std::vector<int> kinds;
+    for (int v = 1; v < MAX_V_IDX; v++)
+        if (v_info[v].vault_kind &&
+            std::find(kinds.begin(), kinds.end(), v_info[v].vault_kind) == kinds.end())
+            kinds.push_back(v_info[v].vault_kind);
+    ASSERT_GE(kinds.size(), 2u);
+    int none = 0;
+    while (std::find(kinds.begin(), kinds.end(), none) != kinds.end())
+        none++;
+    kinds.push_back(none);
+    auto build = [&](int kind, uint32_t s) {
+        fresh_floor(s);
+        bool built = build_vault_room(&w, 3, 9, kind, 0);
+        std::vector<int> made;
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++)
+                made.push_back(cave[y][x].feature * 65536 + cave[y][x].info);
+        made.push_back(built);
+        made.push_back(rand_int(1 << 28));
+        return made;
+    };
+    std::vector<std::vector<int>> plain;
+    for (int kind : kinds)
+        plain.push_back(build(kind, 500u + (uint32_t)kind));
+    game_data_fixed_scope still;
+    for (int round = 0; round < 2; round++)
+        for (size_t k = 0; k < kinds.size(); k++)
+            EXPECT_TRUE(build(kinds[k], 500u + (uint32_t)kinds[k]) == plain[k])
+                << "kind " << kinds[k] << ", round " << round;
+    EXPECT_EQ(plain.back()[(size_t)MAX_HGT * MAX_WID], 0) << "kind " << none;
+}
+
 TEST_F(VaultTest, AHiveBuildsEachPositionOnce)
 {
     load_plans("N:1:Cell\nX:7:1:3:3\nF:HIVES\nD:%%%\nD:%0%\nD:%%%\n");
