@@ -285,9 +285,14 @@ void light_level(const worldpos *wpos)
     level_cave cave = find_level_cave(wpos);
     if (!cave)
         return;
-    for (int y = 0; y < MAX_HGT; y++)
+    // Every arrival on a surface level by day lights it all again: the rows
+    // are run through a few grids a turn.
+    for (int y = 0; y < MAX_HGT; y++) {
+        grid_cell_type *row = cave[y];
+#pragma GCC unroll 6
         for (int x = 0; x < MAX_WID; x++)
-            cave[y][x].info |= CELL_GLOW;
+            row[x].info |= CELL_GLOW;
+    }
 }
 
 void darken_level(const worldpos *wpos)

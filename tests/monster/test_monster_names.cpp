@@ -808,4 +808,121 @@ TEST_F(Visibility, InvisiblePlayersAndTheCloak)
     EXPECT_EQ(a->play_vis[2], 0);
 }
 
+// The pass over the pairs of players visits, viewer by viewer, only the
+// players it finds on the viewer's level and screen or marked by him; the
+// plain rule refreshes every player for everyone. Both must leave the same
+// marks: 150 players (so that the masks over their indices run to three
+// words) on two levels, with panels of their own or shared, dungeon masters,
+// parties, blindness, infravision, telepathy, lit and unlit grids in and out
+// of view and marks of every kind, drawn from a seed; then again after some
+// of them step, turn their panels or go blind, through the tick's pass of
+// what changed.
+TEST_F(Visibility, ThePassOverPairsLeavesTheMarksOfThePlainRule)
+{
+    worldpos w = floor_at(5), v = floor_at(6);
+    std::mt19937 rng(20261228);
+    auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    const int players = 150;
+    for (int k = 0; k < players; k++) {
+        player_type *p = add_player(k % 5 == 4 ? v : w, 1 + pick(60), 1 + pick(190));
+        p->lev = 1 + pick(50);
+        p->party = pick(4) == 0 ? 1 + pick(2) : 0;
+        p->blind = pick(10) == 0;
+        p->see_infra = pick(4) == 0 ? pick(8) : 0;
+        p->telepathy = pick(8) == 0 ? ESP_ALL : 0;
+        p->admin_dm = pick(40) == 0;
+    }
+    auto set_panel = [&](player_type *p) {
+        // Most on the panels of the map's grid of panels, some of their own.
+        int r = pick(5) * 11, c = pick(5) * 33;
+        if (pick(4) == 0) {
+            r += pick(11) - 5;
+            c += pick(33) - 16;
+        }
+        p->panel_row_min = (int16_t)r;
+        p->panel_row_max = (int16_t)(r + 21);
+        p->panel_col_min = (int16_t)c;
+        p->panel_col_max = (int16_t)(c + 65);
+    };
+    for (int i = 1; i <= players; i++) {
+        player_type *p = Players_real[i];
+        set_panel(p);
+        for (int j = 1; j <= players; j++) {
+            const player_type *q = Players_real[j];
+            if (pick(3) == 0)
+                p->cave_flag[q->py][q->px] |= GRID_IN_VIEW;
+            // Marks are held of players on one's own level only.
+            if (j != i && q->wpos == p->wpos && pick(6) == 0) {
+                p->play_vis[j] = (uint8_t)pick(2);
+                p->play_los[j] = (uint8_t)pick(2);
+            }
+        }
+        if (pick(2))
+            grid(p->wpos, p->py, p->px).info |= CELL_LIT;
+    }
+    panel_viewers_changed();
+    auto marks = [&] {
+        std::vector<uint8_t> m;
+        for (int i = 1; i <= players; i++)
+            for (int j = 1; j <= players; j++)
+                m.insert(m.end(), {Players_real[i]->play_vis[j], Players_real[i]->play_los[j]});
+        return m;
+    };
+    // The plain rule from the same marks: every player refreshed for all.
+    auto plain = [&](const std::vector<uint8_t> &from) {
+        size_t at = 0;
+        for (int i = 1; i <= players; i++)
+            for (int j = 1; j <= players; j++) {
+                Players_real[i]->play_vis[j] = from[at++];
+                Players_real[i]->play_los[j] = from[at++];
+            }
+        for (int i = 1; i <= players; i++)
+            refresh_player_visibility(i);
+        return marks();
+    };
+    auto restore = [&](const std::vector<uint8_t> &from) {
+        size_t at = 0;
+        for (int i = 1; i <= players; i++)
+            for (int j = 1; j <= players; j++) {
+                Players_real[i]->play_vis[j] = from[at++];
+                Players_real[i]->play_los[j] = from[at++];
+            }
+    };
+    std::vector<uint8_t> before = marks();
+    refresh_all_player_visibility();
+    std::vector<uint8_t> by_pass = marks();
+    ASSERT_EQ(by_pass, plain(before));
+    ASSERT_NE(by_pass, before);
+    restore(by_pass);
+    // The tick's first pass after it visits every pair and keeps the sides.
+    request_player_visibility_refresh();
+    refresh_requested_player_visibility();
+    ASSERT_EQ(marks(), by_pass);
+
+    // Some step, some turn their panels, some go blind; the tick's pass
+    // visits what changed.
+    for (int i = 1; i <= players; i++) {
+        player_type *p = Players_real[i];
+        switch (pick(6)) {
+        case 0:
+            p->px = (int16_t)(1 + pick(190));
+            break;
+        case 1:
+            set_panel(p);
+            panel_viewers_changed();
+            break;
+        case 2:
+            p->blind = !p->blind;
+            break;
+        default:
+            break;
+        }
+    }
+    before = marks();
+    request_player_visibility_refresh();
+    refresh_requested_player_visibility();
+    by_pass = marks();
+    EXPECT_EQ(by_pass, plain(before));
+}
+
 } // namespace
