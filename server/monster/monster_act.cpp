@@ -524,8 +524,7 @@ void step_onto(monster_turn &t, int y, int x)
     t.cave[y][x].occupant = (int16_t)t.m_idx;
     m->my = (uint8_t)y;
     m->mx = (uint8_t)x;
-    refresh_monster_visibility(t.m_idx, true);
-    redraw_two_grids_for_level(&t.wpos, oy, ox, y, x);
+    refresh_monster_step(t.m_idx, &t.wpos, oy, ox, y, x);
     player_type *p = t.p;
     if (t.seen_by_target() && (p->disturb_move || (p->mon_los[t.m_idx] && p->disturb_near)) &&
         t.r->level != 0 && p->id != m->owner)
@@ -1008,8 +1007,7 @@ void owned_monster_turn(int m_idx, bool pet)
                 g->occupant = (int16_t)m_idx;
                 m->my = (uint8_t)y;
                 m->mx = (uint8_t)x;
-                refresh_monster_visibility(m_idx, true);
-                redraw_two_grids_for_level(&m->wpos, oy, ox, y, x);
+                refresh_monster_step(m_idx, &m->wpos, oy, ox, y, x);
             }
             spend();
             return;

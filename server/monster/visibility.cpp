@@ -294,16 +294,21 @@ static inline bool visit_can_matter(const player_type *p, int m_idx, int y, int 
 static void refresh_mark_in_reach(int i, player_type *p, seen_monster &s);
 
 
+// The monster keeps the distance to the player measured last.
+static inline void measure_distance(const player_type *p, monster_type *m)
+{
+    int d = approx_distance(p->py, p->px, m->my, m->mx);
+    m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
+}
+
 // Player i's marks of the monster, which stands on his level; full measures
 // the distance between them again (the monster keeps the distance measured
 // last).
 static inline void refresh_one_mark(int i, player_type *p, seen_monster &s, bool full)
 {
     monster_type *m = s.m;
-    if (full) {
-        int d = approx_distance(p->py, p->px, m->my, m->mx);
-        m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
-    }
+    if (full)
+        measure_distance(p, m);
     if (!narrowing || visit_can_matter(p, s.m_idx, m->my, m->mx))
         refresh_mark_in_reach(i, p, s);
 }
@@ -643,7 +648,21 @@ bool senses_minds(const viewer_side_type &v)
 
 }  // namespace
 
-void refresh_monster_visibility(int m_idx, bool full)
+namespace {
+
+// What a monster's refresh found of the viewers of its grid, for the redraws
+// of its step.
+struct step_viewers_type {
+    bool valid = false;   // found, and nothing changed since
+    level_cave cave = nullptr;
+    panel_viewers_type v;
+};
+
+}  // namespace
+
+// refresh_monster_visibility; found (when not null) is given the viewers of
+// the monster's grid if they were found and still hold at the end.
+static inline void refresh_monster_marks(int m_idx, bool full, step_viewers_type *found)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return;
@@ -680,16 +699,38 @@ void refresh_monster_visibility(int m_idx, bool full)
         v.on_level = players_on_level(&s.m->wpos, &v.count);
     const int16_t *on_level = v.on_level;
     int n = v.count;
+    // Each visit that can change something finds the distance measured to
+    // its player; one that cannot (see visit_can_matter) needs none. The
+    // monster keeps the distance measured last, that of the level's last
+    // player when every player is visited: it is measured once at the end.
     auto visit = [&](int i) {
         player_type *p = player_at_index(i);
         if (!p || p->conn == -1 || !(p->wpos == s.m->wpos))
             return false;
-        refresh_one_mark(i, p, s, full);
+        if (!narrowing) {
+            refresh_one_mark(i, p, s, full);
+        } else if (visit_can_matter(p, m_idx, s.m->my, s.m->mx)) {
+            if (full)
+                measure_distance(p, s.m);
+            refresh_mark_in_reach(i, p, s);
+        }
         return true;
+    };
+    auto measure_last = [&] {
+        if (!full || !narrowing)
+            return;
+        for (int k = n - 1; k >= 0; k--) {
+            const player_type *p = player_at_index(on_level[k]);
+            if (p && p->conn != -1 && p->wpos == s.m->wpos) {
+                measure_distance(p, s.m);
+                return;
+            }
+        }
     };
     if (!narrowed) {
         for (int k = 0; k < n; k++)
             visit(on_level[k]);
+        measure_last();
         if (narrowing)
             make_markers(m_idx);
         return;
@@ -697,38 +738,48 @@ void refresh_monster_visibility(int m_idx, bool full)
     // Only the players of the level whose visit can change something, in
     // the order of their indices: those whose panel can hold its grid (and
     // the dungeon masters), and those who may hold a mark of it (every one
-    // from MARKED_PLAYERS on). Each visited player finds the distance
-    // measured to him, and the one measured last is that of the level's
-    // last player, as when every player is visited.
+    // from MARKED_PLAYERS on).
     const uint64_t *marked = markers[m_idx];
     uint32_t blasts = blasts_begun;
-    int last_visited = 0;
     for (int w = 0; w < v.words; w++) {
         uint64_t may_mark = w < MARKER_WORDS ? marked[w] : ~0ull;
         for (uint64_t bits = v.members[w] & (v.shown[w] | may_mark); bits; bits &= bits - 1) {
             int i = w * 64 + __builtin_ctzll(bits);
-            if (visit(i))
-                last_visited = i;
+            visit(i);
             if (blasts != blasts_begun) {
                 // His sight may have changed: the rest as the plain rule
                 // visits them.
                 for (int k = 0; k < n; k++)
                     if (on_level[k] > i)
                         visit(on_level[k]);
+                measure_last();
                 return;
             }
         }
     }
-    if (!full)
-        return;
-    for (int k = n - 1; k >= 0 && on_level[k] > last_visited; k--) {
-        const player_type *p = player_at_index(on_level[k]);
-        if (p && p->conn != -1 && p->wpos == s.m->wpos) {
-            int d = approx_distance(p->py, p->px, s.m->my, s.m->mx);
-            s.m->target_distance = (uint8_t)(d > 255 ? 255 : d < 0 ? 0 : d);
-            break;
-        }
-    }
+    measure_last();
+    // Nothing but a blast changes a panel, a level or a player slot during
+    // the visits.
+    if (found)
+        *found = {true, s.cave, v};
+}
+
+void refresh_monster_visibility(int m_idx, bool full)
+{
+    refresh_monster_marks(m_idx, full, nullptr);
+}
+
+void refresh_monster_step(int m_idx, const worldpos *wpos, int oy, int ox, int y, int x)
+{
+    step_viewers_type found;
+    refresh_monster_marks(m_idx, true, &found);
+    // The viewers found serve the redraws when they are those of the new
+    // grid of this level.
+    const monster_type *m = m_idx > 0 && m_idx < MAX_M_IDX ? &monster_list[m_idx] : nullptr;
+    if (found.valid && m->wpos == *wpos && m->my == y && m->mx == x)
+        redraw_two_grids_with_viewers(wpos, found.cave, found.v, oy, ox, y, x);
+    else
+        redraw_two_grids_for_level(wpos, oy, ox, y, x);
 }
 
 void refresh_all_monster_visibility(int full)

@@ -4,9 +4,16 @@
 // horror coming into direct sight.
 #pragma once
 
+#include "world/worldpos.h"
+
 // Updates every connected player's view of the monster; full also measures
 // the monster's distance to each player on its level again.
 void refresh_monster_visibility(int m_idx, bool full);
+// A monster's step from (oy, ox) to (y, x) of the level wpos, where it now
+// stands: refresh_monster_visibility(m_idx, true), then
+// redraw_two_grids_for_level(wpos, oy, ox, y, x), which share the level's
+// grids and the viewers found for the new grid.
+void refresh_monster_step(int m_idx, const worldpos *wpos, int oy, int ox, int y, int x);
 // Every monster in use; full as above.
 void refresh_all_monster_visibility(int full);
 // What changes when player Ind moves or his sight or light changes: every

@@ -884,13 +884,14 @@ static inline void redraw_grid_for_viewers(const worldpos *wpos, level_cave cave
                                            int x)
 {
     shared_look_type share;
-    share.usable = cave && in_cave(y, x) && look_can_be_shared(cave, y, x);
+    auto can_share = [&] { return cave && in_cave(y, x) && look_can_be_shared(cave, y, x); };
     auto draw_for = [&](int i) {
         player_type *p = player_at_index(i);
         if (p && p->wpos == *wpos && in_panel(p, y, x))
             redraw_panel_grid(i, p, cave, y, x, &share);
     };
     if (!found) {
+        share.usable = can_share();
         for (int k = 0; k < v.count; k++)
             draw_for(v.on_level[k]);
         return;
@@ -904,6 +905,11 @@ static inline void redraw_grid_for_viewers(const worldpos *wpos, level_cave cave
     for (int w = 0; w < v.words; w++)
         for (uint64_t bits = v.shown[w]; bits && n < MAX_PLAYERS; bits &= bits - 1)
             viewers[n++] = (int16_t)(w * 64 + __builtin_ctzll(bits));
+    // Most grids a monster steps off or onto are on nobody's screen: whether
+    // their look can be shared is asked only when someone may draw it.
+    if (!n)
+        return;
+    share.usable = can_share();
     if (cave) {
         int who = cave[y][x].occupant;
         for (int k = 0; k < n; k++)
@@ -944,6 +950,22 @@ void redraw_two_grids_for_level(const worldpos *wpos, int y1, int x1, int y2, in
     if (!found || !in_cave(y2, x2) || panel_block_of(y2, x2) != panel_block_of(y1, x1))
         found = panel_viewers(wpos, y2, x2, &v);
     redraw_grid_for_viewers(wpos, cave, v, found, y2, x2);
+}
+
+void redraw_two_grids_with_viewers(const worldpos *wpos, level_cave cave,
+                                   const panel_viewers_type &second, int y1, int x1, int y2,
+                                   int x2)
+{
+    // The first grid has the second's viewers when both lie in one panel
+    // block (a step's two grids nearly always do).
+    if (in_cave(y1, x1) && panel_block_of(y1, x1) == panel_block_of(y2, x2)) {
+        redraw_grid_for_viewers(wpos, cave, second, true, y1, x1);
+    } else {
+        panel_viewers_type first;
+        bool found = panel_viewers(wpos, y1, x1, &first);
+        redraw_grid_for_viewers(wpos, cave, first, found, y1, x1);
+    }
+    redraw_grid_for_viewers(wpos, cave, second, true, y2, x2);
 }
 
 void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)

@@ -9,6 +9,7 @@
 
 struct monster_race_type;
 struct monster_type;
+struct panel_viewers_type;
 struct player_type;
 
 extern const char monster_symbols[];   // 53 characters
@@ -35,6 +36,12 @@ void redraw_grid_for_level(const worldpos *wpos, int y, int x);
 // Both grids of the level, first (y1, x1), then (y2, x2), each as
 // redraw_grid_for_level draws it.
 void redraw_two_grids_for_level(const worldpos *wpos, int y1, int x1, int y2, int x2);
+// The same, for a caller that has found the level's grids (cave) and the
+// viewers of the second grid (second: what panel_viewers gave for it when
+// it returned true) since the last change of a panel, level or player slot.
+void redraw_two_grids_with_viewers(const worldpos *wpos, level_cave cave,
+                                   const panel_viewers_type &second, int y1, int x1, int y2,
+                                   int x2);
 // One grid of a level.
 struct level_grid_type {
     worldpos wpos;

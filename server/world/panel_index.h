@@ -24,7 +24,9 @@ inline int panel_block_of(int y, int x)
 }
 // Calls each(block) for every block that the rectangle of rows r0..r1 and
 // columns c0..c1 reaches, clipped to the level; none when it is empty.
-template <typename F> void for_each_panel_block(int r0, int r1, int c0, int c1, F &&each)
+// Always inlined: the callers' loops over many players stay free of calls.
+template <typename F>
+[[gnu::always_inline]] inline void for_each_panel_block(int r0, int r1, int c0, int c1, F &&each)
 {
     r0 = r0 < 0 ? 0 : r0;
     c0 = c0 < 0 ? 0 : c0;

@@ -8,6 +8,7 @@
 #include "player/bonuses.h"
 #include "player/id_table.h"
 #include "world/level_util.h"
+#include "world/display.h"
 #include "world/panel_index.h"
 #include "world/view.h"
 
@@ -779,6 +780,179 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
     ASSERT_FALSE(plain.out.empty());
     // The first step that differs, if any.
     std::istringstream a(plain.out), b(narrowed.out);
+    std::string la, lb;
+    while (std::getline(a, la)) {
+        ASSERT_TRUE(std::getline(b, lb));
+        ASSERT_EQ(la, lb);
+    }
+}
+
+// A monster's step refreshed and redrawn through refresh_monster_step, which
+// hands the viewers its refresh found to the redraws, leaves every mark,
+// distance, lore count, random draw and byte sent as the refresh followed by
+// redraw_two_grids_for_level does: steps within a panel block and across
+// blocks, onto grids on nobody's screen and on everyone's, monsters trading
+// grids, newly made monsters, horrors whose blasts change their victims on
+// the way, and panels, levels and dungeon masters changing between steps.
+TEST_F(Visibility, AStepsRefreshAndRedrawsShareTheViewersTheyFind)
+{
+    worldpos w = floor_at(5), v = floor_at(6);
+    const uint32_t flags2[] = {0, RF2_INVISIBLE, RF2_ELDRITCH_HORROR, RF2_WEIRD_MIND, 0,
+                               RF2_COLD_BLOOD};
+    for (int r = 1; r <= 6; r++) {
+        race(r, "townsman", 3).flags2 = flags2[r - 1];
+        r_info[r].flags3 = r % 2 ? RF3_ORC : 0;
+    }
+    r_info[5].flags9 = RF9_HAS_LITE;
+    r_info[4].flags1 = RF1_ATTR_MULTI;
+    std::mt19937 setup(63);
+    auto pick = [&](int n) { return (int)(setup() % (uint32_t)n); };
+    // Players and monsters gather about corners of the panel blocks, so that
+    // steps cross from one block into another before the eyes of players
+    // whose panel holds only one of them.
+    const int corners[][2] = {{PANEL_BLOCK_HGT, PANEL_BLOCK_WID},
+                              {2 * PANEL_BLOCK_HGT, 2 * PANEL_BLOCK_WID},
+                              {3 * PANEL_BLOCK_HGT, 4 * PANEL_BLOCK_WID},
+                              {4 * PANEL_BLOCK_HGT, 5 * PANEL_BLOCK_WID}};
+    auto near_corner = [&](auto &&draw, int spread, int *y, int *x) {
+        const int *c = corners[draw(4)];
+        *y = std::clamp(c[0] + draw(2 * spread + 1) - spread, 1, MAX_HGT - 2);
+        *x = std::clamp(c[1] + draw(2 * spread + 1) - spread, 1, MAX_WID - 2);
+    };
+    std::vector<player_type *> viewers;
+    for (int k = 0; k < SLOTS; k++) {
+        int y, x;
+        near_corner(pick, 6, &y, &x);
+        player_type *p = viewer(w, y, x);
+        p->skill_sav = (int16_t)pick(14);   // a horror's blast now and then
+        p->see_infra = (int16_t)pick(6);
+        viewers.push_back(p);
+    }
+    for (int k = 0; k < 40; k++) {
+        int y, x;
+        near_corner(pick, 8, &y, &x);
+        place(1 + pick(6), w, y, x);
+    }
+    for (int y = 0; y < MAX_HGT; y++)
+        for (int x = 0; x < MAX_WID; x++)
+            if (pick(3))
+                grid(w, y, x).info |= CELL_LIT;
+    auto see_around = [&](player_type *p) {
+        for (int y = 0; y < MAX_HGT; y++)
+            for (int x = 0; x < MAX_WID; x++) {
+                bool near = std::abs(y - p->py) <= 12 && std::abs(x - p->px) <= 20;
+                p->cave_flag[y][x] = (uint8_t)(near ? GRID_IN_VIEW | CELL_MARK : 0);
+            }
+        p->view_changes++;
+    };
+    // Panels of the game's size, or any size, anywhere on the level.
+    auto panel_around = [&](player_type *p, std::mt19937 &g) {
+        int h = g() % 3 ? 3 + (int)(g() % 10) : 22, wd = g() % 3 ? 3 + (int)(g() % 20) : 66;
+        p->panel_row_min = (int16_t)std::max(0, p->py - h / 2);
+        p->panel_row_max = (int16_t)(p->panel_row_min + h - 1);
+        p->panel_col_min = (int16_t)std::max(0, p->px - wd / 2);
+        p->panel_col_max = (int16_t)(p->panel_col_min + wd - 1);
+        p->panel_row_prt = (int16_t)(p->panel_row_min - 1);
+        p->panel_col_prt = (int16_t)(p->panel_col_min - 13);
+        panel_viewers_changed();
+    };
+    for (player_type *p : viewers) {
+        panel_around(p, setup);
+        see_around(p);
+    }
+    refresh_all_monster_visibility(1);
+    for (player_type *p : viewers)
+        sent(p);
+
+    auto run = [&](bool shared) {
+        std::mt19937 g(6363);
+        auto draw = [&](int n) { return (int)(g() % (uint32_t)n); };
+        for (int step = 0; step < 1200; step++) {
+            int m = 1 + draw(m_max > 1 ? m_max - 1 : 1);
+            monster_type *mon = &monster_list[m];
+            switch (draw(10)) {
+            case 0: {   // a player moves, with his panel and view
+                int k = draw(SLOTS);
+                player_type *p = viewers[k];
+                p->py = (int16_t)std::clamp(p->py + draw(9) - 4, 1, MAX_HGT - 2);
+                p->px = (int16_t)std::clamp(p->px + draw(9) - 4, 1, MAX_WID - 2);
+                panel_around(p, g);
+                see_around(p);
+                refresh_level_monster_visibility(k + 1, 1);
+                break;
+            }
+            case 1: {   // a dungeon master, or a player to the other level and back
+                player_type *p = viewers[draw(SLOTS)];
+                if (draw(2)) {
+                    p->admin_dm = !p->admin_dm;
+                    panel_viewers_changed();
+                } else {
+                    p->wpos = p->wpos == w ? v : w;
+                    level_players_changed();
+                }
+                break;
+            }
+            case 2: {   // a monster made
+                int y, x;
+                near_corner(draw, 8, &y, &x);
+                if (int made = place(1 + draw(6), w, y, x))
+                    settle_new_monster(made);
+                break;
+            }
+            default: {   // a monster steps, now and then into another block
+                if (!mon->r_idx || !(mon->wpos == w))
+                    break;
+                int oy = mon->my, ox = mon->mx, reach = draw(8) ? 1 + draw(2) : 12;
+                int y = std::clamp(oy + draw(2 * reach + 1) - reach, 1, MAX_HGT - 2);
+                int x = std::clamp(ox + draw(2 * reach + 1) - reach, 1, MAX_WID - 2);
+                int other = grid(w, y, x).occupant;
+                if (other < 0 || other == m)
+                    break;
+                grid(w, oy, ox).occupant = (int16_t)other;
+                if (other > 0) {
+                    monster_list[other].my = (uint8_t)oy;
+                    monster_list[other].mx = (uint8_t)ox;
+                    refresh_monster_visibility(other, true);
+                }
+                grid(w, y, x).occupant = (int16_t)m;
+                mon->my = (uint8_t)y;
+                mon->mx = (uint8_t)x;
+                if (shared) {
+                    refresh_monster_step(m, &w, oy, ox, y, x);
+                } else {
+                    refresh_monster_visibility(m, true);
+                    redraw_two_grids_for_level(&w, oy, ox, y, x);
+                }
+                break;
+            }
+            }
+            uint64_t h = 1469598103934665603ull;
+            auto mix = [&](uint64_t x) { h = (h ^ x) * 1099511628211ull; };
+            for (int i = 1; i < MAX_M_IDX && i < m_max + 2; i++) {
+                mix(monster_list[i].target_distance);
+                for (player_type *q : viewers)
+                    mix((uint64_t)q->mon_vis[i] << 1 | q->mon_los[i]);
+            }
+            for (int r = 1; r <= 6; r++)
+                mix((uint64_t)r_info[r].seen_count << 32 | r_info[r].known_flags2);
+            for (int k = 0; k < SLOTS; k++) {
+                mix((uint64_t)viewers[k]->redraw << 32 | (uint32_t)viewers[k]->stat_cur[A_INT]);
+                sockbuf_type *q = &conns[k].reliable_queue;
+                for (int at = 0; at < q->len; at++)
+                    mix(q->buf[at]);
+                sockbuf_clear(q);
+            }
+            mix(Rand_value);
+            mix(Rand_index);
+            std::printf("%d %016llx\n", step, (unsigned long long)h);
+        }
+    };
+    child_result plain = run_in_child([&] { run(false); });
+    child_result shared = run_in_child([&] { run(true); });
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(shared.status, 0) << shared.err;
+    ASSERT_FALSE(plain.out.empty());
+    std::istringstream a(plain.out), b(shared.out);
     std::string la, lb;
     while (std::getline(a, la)) {
         ASSERT_TRUE(std::getline(b, lb));

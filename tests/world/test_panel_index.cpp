@@ -5,12 +5,43 @@
 #include "world/level_util.h"
 #include "world/panel_index.h"
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <utility>
 
 namespace {
 
 using PanelIndex = WorldTest;
+
+// Checks panel_viewers' answer for the grid (y, x) of level w against the
+// players themselves: the list is players_on_level's, the members are the
+// players of the level, and the shown hold every one of them whose panel
+// holds the grid and every dungeon master there, and nobody else.
+void expect_viewers_of(const worldpos &w, int y, int x, const char *where)
+{
+    panel_viewers_type v;
+    ASSERT_TRUE(panel_viewers(&w, y, x, &v)) << where;
+    int n = 0;
+    const int16_t *on_level = players_on_level(&w, &n);
+    ASSERT_EQ(v.count, n) << where;
+    for (int k = 0; k < n; k++)
+        ASSERT_EQ(v.on_level[k], on_level[k]) << where << " place " << k;
+    auto has = [&](const uint64_t *mask, int q) {
+        return q / 64 < v.words && ((mask[q / 64] >> (q % 64)) & 1);
+    };
+    for (int q = 1; q <= NumPlayers; q++) {
+        const player_type *o = Players_real[q];
+        bool here = o->wpos == w;
+        ASSERT_EQ(has(v.members, q), here) << where << " player " << q;
+        if (here && (o->admin_dm || in_panel(o, y, x))) {
+            ASSERT_TRUE(has(v.shown, q)) << where << " player " << q;
+        }
+        if (has(v.shown, q)) {
+            ASSERT_TRUE(here) << where << " player " << q;
+        }
+    }
+}
 
 // Whatever the players do (panels moved by the game or written and
 // announced, levels changed, dungeon-master flags, slots traded), a grid's
@@ -72,22 +103,8 @@ TEST_F(PanelIndex, AGridsMasksHoldEveryViewerOfItsLevel)
         for (int look = 0; look < 4; look++) {
             const worldpos &w = levels[draw(2)];
             int y = draw(MAX_HGT), x = draw(MAX_WID);
-            panel_viewers_type v;
-            ASSERT_TRUE(panel_viewers(&w, y, x, &v));
-            auto has = [&](const uint64_t *mask, int q) {
-                return q / 64 < v.words && ((mask[q / 64] >> (q % 64)) & 1);
-            };
-            for (int q = 1; q <= NumPlayers; q++) {
-                const player_type *o = Players_real[q];
-                bool here = o->wpos == w;
-                ASSERT_EQ(has(v.members, q), here) << "step " << step << " player " << q;
-                if (here && (o->admin_dm || in_panel(o, y, x))) {
-                    ASSERT_TRUE(has(v.shown, q)) << "step " << step << " player " << q;
-                }
-                if (has(v.shown, q)) {
-                    ASSERT_TRUE(here) << "step " << step << " player " << q;
-                }
-            }
+            std::string where = "step " + std::to_string(step);
+            ASSERT_NO_FATAL_FAILURE(expect_viewers_of(w, y, x, where.c_str()));
         }
     }
     // Off the level's rows and columns the list is given without masks.
@@ -98,6 +115,43 @@ TEST_F(PanelIndex, AGridsMasksHoldEveryViewerOfItsLevel)
     for (int q = 1; q <= NumPlayers; q++)
         on_first += Players_real[q]->wpos == levels[0];
     EXPECT_EQ(v.count, on_first);
+}
+
+// Asked about many more levels than it keeps (most of them empty, the
+// monster pass asks for every level it visits), in a shuffled order, while
+// players come and go between the levels: every answer is the level's own.
+TEST_F(PanelIndex, ManyLevelsAskedInTurnEachGetTheirOwnViewers)
+{
+    constexpr int LEVELS = 1300;   // past the levels kept, and the recent ones
+    std::vector<worldpos> levels;
+    for (int k = 0; k < LEVELS; k++)
+        levels.push_back({(int16_t)(k % 64), (int16_t)(k / 64 % 64), (int16_t)(k / 4096 - 1)});
+    std::mt19937 g(3030);
+    auto draw = [&](int n) { return (int)(g() % (uint32_t)n); };
+    constexpr int PLAYERS = 40;
+    for (int k = 0; k < PLAYERS; k++) {
+        player_type *p = add_player("viewer", levels[draw(12)]);
+        p->max_panel_rows = 4;
+        p->max_panel_cols = 4;
+        p->panel_row = (int16_t)draw(5);
+        p->panel_col = (int16_t)draw(5);
+        set_player_panel_bounds(p);
+    }
+    level_players_changed();
+    for (int round = 0; round < 3; round++) {
+        std::shuffle(levels.begin() + 12, levels.end(), g);
+        for (int k = 0; k < LEVELS; k++) {
+            if (k % 97 == 0) {
+                Players_real[1 + draw(NumPlayers)]->wpos = levels[draw(12)];
+                level_players_changed();
+            }
+            std::string where = "round " + std::to_string(round) + " level " + std::to_string(k);
+            int y = draw(MAX_HGT), x = draw(MAX_WID);
+            ASSERT_NO_FATAL_FAILURE(expect_viewers_of(levels[k], y, x, where.c_str()));
+            // And a level with players between.
+            ASSERT_NO_FATAL_FAILURE(expect_viewers_of(levels[draw(12)], y, x, where.c_str()));
+        }
+    }
 }
 
 } // namespace
