@@ -91,8 +91,7 @@ void swap_players(int Ind, int other, level_cave cave)
     }
     interrupt_player(Ind, true);
     interrupt_player(other, true);
-    redraw_grid_for_level(&p->wpos, oy, ox);
-    redraw_grid_for_level(&p->wpos, ny, nx);
+    redraw_two_grids_for_level(&p->wpos, oy, ox, ny, nx);
     p->update |= UPDATE_AFTER_SWAP;
     q->update |= UPDATE_AFTER_SWAP;
 }
@@ -184,8 +183,7 @@ void meet_monster(int Ind, int m_idx, int y, int x, level_cave cave)
         cave[y][x].occupant = (int16_t)-Ind;
         p->py = (int16_t)y;
         p->px = (int16_t)x;
-        redraw_grid_for_level(&p->wpos, oy, ox);
-        redraw_grid_for_level(&p->wpos, y, x);
+        redraw_two_grids_for_level(&p->wpos, oy, ox, y, x);
         return;
     }
     if (form_has(p, 1, RF1_NEVER_BLOW) || p->num_blow == 0)
@@ -316,8 +314,7 @@ void take_grid(int Ind, int y, int x, level_cave cave)
     cave[y][x].occupant = (int16_t)-Ind;
     p->py = (int16_t)y;
     p->px = (int16_t)x;
-    redraw_grid_for_level(&p->wpos, y, x);
-    redraw_grid_for_level(&p->wpos, oy, ox);
+    redraw_two_grids_for_level(&p->wpos, y, x, oy, ox);
     recenter_panel(Ind);
     p->update |= UPDATE_AFTER_MOVE;
     send_player_redraws(Ind);

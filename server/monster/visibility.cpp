@@ -812,6 +812,79 @@ void monster_marks_changed(int m_idx)
     }
 }
 
+namespace {
+
+// What a mover's own refresh knows of him while it passes over the monsters
+// his visit cannot change: his panel and dungeon-master flag as his side
+// holds them (or as he has them after a blast), his grid, his level.
+struct far_monster_test {
+    int r0, r1, c0, c1, py, px;
+    int wx, wy, wz;
+    level_cave cave;
+    int only;
+    const player_type *one;
+    bool full;
+};
+
+// From place k of the level's list ids (count n) on, the place of the first
+// monster on the level that player t.only's visit may change (n: none).
+// Those before it that are out of his reach where they stand and where they
+// were kept are passed over, as a visit would leave them but for the
+// distance it measures, which is written when it measures one; a slot no
+// longer on a grid of the level has its side dropped. Its own loop, so
+// that what it compares stays in registers: a distance is a byte written
+// through a pointer, after which anything reached through one would be read
+// again. A grid is in the panel when its row and column lie within the
+// panel's spans from its first row and column, compared without sign.
+[[gnu::noinline]] size_t next_monster_to_visit(const int16_t *ids, size_t k, size_t n,
+                                               const far_monster_test &t)
+{
+    const level_cave cave = t.cave;
+    if (!cave) {
+        for (; k < n; k++)
+            kept_monster[ids[k]].kept = 0;
+        return n;
+    }
+    // An empty panel shows no grid: its span from a first row far off.
+    bool empty = t.r1 < t.r0 || t.c1 < t.c0;
+    const int r0 = empty ? -1024 : t.r0, c0 = empty ? -1024 : t.c0;
+    const unsigned rows = empty ? 0 : (unsigned)(t.r1 - t.r0);
+    const unsigned cols = empty ? 0 : (unsigned)(t.c1 - t.c0);
+    auto shown = [=](int y, int x) {
+        return (unsigned)(y - r0) <= rows && (unsigned)(x - c0) <= cols;
+    };
+    const int py = t.py, px = t.px;
+    const int16_t wx = (int16_t)t.wx, wy = (int16_t)t.wy, wz = (int16_t)t.wz;
+    const int only = t.only;
+    const uint8_t *vis = t.one->mon_vis, *los = t.one->mon_los;
+    const bool full = t.full;
+    for (; k < n; k++) {
+        int m_idx = ids[k];
+        monster_type *m = &monster_list[m_idx];
+        if (!m->r_idx || m->wpos.wx != wx || m->wpos.wy != wy || m->wpos.wz != wz ||
+            m->my >= MAX_HGT || m->mx >= MAX_WID) {
+            kept_monster[m_idx].kept = 0;
+            continue;
+        }
+        int y = m->my, x = m->mx;
+        if (shown(y, x))
+            return k;
+        const monster_side_type &was = kept_monster[m_idx];
+        if (was.kept && (was.cave != cave || was.wx != wx || was.wy != wy || was.wz != wz ||
+                         shown(was.my, was.mx)))
+            return k;
+        if ((vis[m_idx] | los[m_idx]) && may_hold_mark(only, m_idx))
+            return k;
+        if (full) {
+            int d = approx_distance(py, px, y, x);
+            m->target_distance = (uint8_t)(d > 255 ? 255 : d);
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 // Player only's marks of the monsters on the level (only not 0), as a move
 // of his asks for while the level's refresh is held.
 static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool full)
@@ -826,33 +899,33 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
     viewer_side_type v = viewer_side_of(one);
     level_cave cave = find_level_cave(&wpos);
     // His panel and dungeon-master flag as his side holds them, or as he
-    // has them after a blast.
-    auto shows = [&](int y, int x) {
-        return blasts == blasts_begun ? in_side_panel(v, y, x) : in_panel(one, y, x);
-    };
-    auto dm = [&] { return blasts == blasts_begun ? v.admin_dm != 0 : one->admin_dm != 0; };
-    for (int16_t m_idx : monsters_on_level(wpos)) {
+    // has them after a blast, and his grid: only a visit can change them, so
+    // they are read again after each.
+    far_monster_test t = {v.panel[0], v.panel[1], v.panel[2], v.panel[3], one->py, one->px,
+                          wpos.wx, wpos.wy, wpos.wz, cave, only, one, full};
+    bool dm = v.admin_dm != 0;
+    const bool narrow = narrowing;
+    const std::vector<int16_t> &list = monsters_on_level(wpos);
+    const int16_t *ids = list.data();
+    size_t n = list.size();
+    for (size_t k = 0; k < n; k++) {
+        // Out of his reach where it stands and where it was kept, his visit
+        // changes nothing and comes out as it would have at its kept side:
+        // only the distance measured is written.
+        if (narrow && !dm) {
+            k = next_monster_to_visit(ids, k, n, t);
+            if (k >= n)
+                break;
+        }
+        int16_t m_idx = ids[k];
         seen_monster s;
         if (!monster_on_level(m_idx, wpos, cave, &s)) {
             kept_monster[m_idx].kept = 0;
             continue;
         }
-        // Out of his reach where it stands and where it was kept, his visit
-        // changes nothing and comes out as it would have at its kept side:
-        // only the distance measured is written.
         monster_side_type &was = kept_monster[m_idx];
         int y = s.m->my, x = s.m->mx;
-        bool can_matter = dm() || shows(y, x) ||
-                          (may_hold_mark(only, m_idx) && (one->mon_vis[m_idx] || one->mon_los[m_idx]));
-        if (narrowing && !can_matter &&
-            (!was.kept || (was.cave == cave && was.wx == wpos.wx && was.wy == wpos.wy &&
-                           was.wz == wpos.wz && !shows(was.my, was.mx)))) {
-            if (full) {
-                int d = approx_distance(one->py, one->px, y, x);
-                s.m->target_distance = (uint8_t)(d > 255 ? 255 : d);
-            }
-            continue;
-        }
+        bool shown = y >= t.r0 && y <= t.r1 && x >= t.c0 && x <= t.c1;
         monster_side_type side = monster_side_of(s, full);
         if (was.kept && !same_side(side, was)) {
             // A side that differs in the distance it is seen at alone stays
@@ -860,11 +933,19 @@ static void refresh_one_viewer_on_level(const worldpos &wpos, int only, bool ful
             // out of his panel (no marks), or where the distance cannot
             // matter to him.
             if (!differ_in_distance_alone(side, was) ||
-                ((dm() || shows(y, x)) &&
-                 distance_can_matter(v, was.distance, side.distance, y, x)))
+                ((dm || shown) && distance_can_matter(v, was.distance, side.distance, y, x)))
                 was.kept = 0;
         }
         refresh_one_mark(only, one, s, full);
+        if (blasts != blasts_begun) {
+            t.r0 = one->panel_row_min;
+            t.r1 = one->panel_row_max;
+            t.c0 = one->panel_col_min;
+            t.c1 = one->panel_col_max;
+            dm = one->admin_dm != 0;
+        }
+        t.py = one->py;
+        t.px = one->px;
     }
     if (only < MAX_PLAYERS) {
         kept_viewer[only] = v;

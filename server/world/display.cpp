@@ -1135,7 +1135,7 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
     hold_player_look_memo(false);
 }
 
-void send_full_map(int Ind)
+[[gnu::flatten]] void send_full_map(int Ind)
 {
     player_type *p = player_at_index(Ind);
     if (!p)

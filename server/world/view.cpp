@@ -89,13 +89,12 @@ void forget_objects_on(player_type *p, const grid_cell_type *c)
 
 } // namespace
 
-bool player_sees_grid(int Ind, int y, int x)
+namespace {
+
+// player_sees_grid for a player p who stands on the level cave, (y, x) inside it.
+bool sees_grid(const player_type *p, level_cave cave, int y, int x)
 {
-    player_type *p = player_at_index(Ind);
-    if (!p || p->blind || !in_cave(y, x))
-        return false;
-    level_cave cave = find_level_cave(&p->wpos);
-    if (!cave)
+    if (p->blind)
         return false;
     const grid_cell_type *c = &cave[y][x];
     uint8_t g = p->cave_flag[y][x];
@@ -110,6 +109,32 @@ bool player_sees_grid(int Ind, int y, int x)
     int yy = y < p->py ? y + 1 : y > p->py ? y - 1 : y;
     int xx = x < p->px ? x + 1 : x > p->px ? x - 1 : x;
     return in_cave(yy, xx) && (cave[yy][xx].info & CELL_GLOW);
+}
+
+// remember_grid for a player p who stands on the level cave, (y, x) inside it.
+void remember_seen_grid(player_type *p, level_cave cave, int y, int x)
+{
+    const grid_cell_type *c = &cave[y][x];
+    int o = c->first_object;
+    if (o > 0 && o < MAX_O_IDX && !p->obj_vis[o] && sees_grid(p, cave, y, x))
+        p->obj_vis[o] = 1;
+    if (p->cave_flag[y][x] & GRID_REMEMBERED)
+        return;
+    if (sees_grid(p, cave, y, x) && memorable(p, c))
+        p->cave_flag[y][x] |= GRID_REMEMBERED;
+}
+
+} // namespace
+
+bool player_sees_grid(int Ind, int y, int x)
+{
+    player_type *p = player_at_index(Ind);
+    if (!p || p->blind || !in_cave(y, x))
+        return false;
+    level_cave cave = find_level_cave(&p->wpos);
+    if (!cave)
+        return false;
+    return sees_grid(p, cave, y, x);
 }
 
 bool no_lite(int Ind)
@@ -132,14 +157,7 @@ void remember_grid(int Ind, int y, int x)
     level_cave cave = find_level_cave(&p->wpos);
     if (!cave)
         return;
-    const grid_cell_type *c = &cave[y][x];
-    int o = c->first_object;
-    if (o > 0 && o < MAX_O_IDX && !p->obj_vis[o] && player_sees_grid(Ind, y, x))
-        p->obj_vis[o] = 1;
-    if (p->cave_flag[y][x] & GRID_REMEMBERED)
-        return;
-    if (player_sees_grid(Ind, y, x) && memorable(p, c))
-        p->cave_flag[y][x] |= GRID_REMEMBERED;
+    remember_seen_grid(p, cave, y, x);
 }
 
 void remember_grid_for_level(const worldpos *wpos, int y, int x)
@@ -449,7 +467,7 @@ struct view_memo_type {
     int16_t full = 0, over = 0;
     uint64_t used = 0;                        // stamp of the last use, 0: empty
     uint64_t sight[VIEW_MEMO_ROWS];           // the bitmap within reach, a row a word
-    std::vector<uint16_t> grids;              // y << 8 | x, in the scan's order
+    std::vector<uint8_t> ys, xs;              // the grids' rows and columns, in the scan's order
 };
 
 std::vector<view_memo_type> view_memos;   // VIEW_MEMO_SETS * VIEW_MEMO_WAYS, made at first use
@@ -579,23 +597,31 @@ void recompute_player_view(int Ind)
             if (!m.used || m.cave != cave || m.py != py || m.px != px || m.full != full ||
                 m.over != over || std::memcmp(m.sight, sight, rows * sizeof(uint64_t)) != 0)
                 continue;
+            // Its marks are set as its grids' bits are read. No mark was set
+            // within reach, where a scan lists its grids (each once), so a
+            // list refused for a bit has its marks taken off again, leaving
+            // every mark as it was.
             uint16_t bits = 0;
-            for (uint16_t g : m.grids)
-                bits |= cave[g >> 8][g & 0xFF].info;
-            if (!(bits & CELL_XTRA))
+            const uint8_t *ys = m.ys.data(), *xs = m.xs.data();
+            int n = (int)m.ys.size();
+            for (int i = 0; i < n; i++) {
+                bits |= cave[ys[i]][xs[i]].info;
+                flag[ys[i]][xs[i]] |= GRID_IN_VIEW;
+            }
+            if (!(bits & CELL_XTRA)) {
                 kept = &m;
+                break;
+            }
+            for (int i = 0; i < n; i++)
+                flag[ys[i]][xs[i]] &= (uint8_t)~GRID_IN_VIEW;
         }
     }
     if (kept) {
         kept->used = ++view_memo_clock;
         view_memo_reused++;
-        int n = (int)kept->grids.size();
-        for (int i = 0; i < n; i++) {
-            int y = kept->grids[(size_t)i] >> 8, x = kept->grids[(size_t)i] & 0xFF;
-            flag[y][x] |= GRID_IN_VIEW;
-            p->view_y[i] = (uint8_t)y;
-            p->view_x[i] = (uint8_t)x;
-        }
+        int n = (int)kept->ys.size();
+        std::memcpy(p->view_y, kept->ys.data(), (size_t)n);
+        std::memcpy(p->view_x, kept->xs.data(), (size_t)n);
         p->view_n = (int16_t)n;
     } else {
         // A scan is kept when no bit set before it lay on a grid it listed:
@@ -619,19 +645,21 @@ void recompute_player_view(int Ind)
             room->over = (int16_t)over;
             room->used = ++view_memo_clock;
             std::memcpy(room->sight, sight, sizeof sight);
-            room->grids.resize((size_t)p->view_n);
-            for (int i = 0; i < p->view_n; i++)
-                room->grids[(size_t)i] = (uint16_t)(p->view_y[i] << 8 | p->view_x[i]);
+            room->ys.assign(p->view_y, p->view_y + p->view_n);
+            room->xs.assign(p->view_x, p->view_x + p->view_n);
         }
     }
     int view_n = p->view_n;
 
+    // A kept list has no CELL_XTRA bit to clear.
+    bool scanned = !kept;
     for (int i = 0; i < view_n; i++) {
         int y = p->view_y[i], x = p->view_x[i];
-        cave[y][x].info &= (uint16_t)~CELL_XTRA;
+        if (scanned)
+            cave[y][x].info &= (uint16_t)~CELL_XTRA;
         if (cave[y][x].info & CELL_TEMP)
             continue;
-        remember_grid(Ind, y, x);
+        remember_seen_grid(p, cave, y, x);
         redraw_grid_of(Ind, p, cave, y, x);
     }
 
