@@ -1562,11 +1562,39 @@ static void refresh_player_pairs(bool only_changed)
     for (int k = 0; k < visits; k++)
         visit_bits[visit[k] / 64] |= 1ull << (visit[k] % 64);
     static uint32_t pass = 0;
+    // The seen players of each level, found in one sweep, so that a level
+    // and panel's masks look only at the players of that level: with many
+    // levels of a few players each, a sweep over every player for each
+    // panel would cost more than the pairs themselves.
+    struct level_seen_type {
+        uint32_t pass;
+        uint64_t level;
+        uint64_t seen[PAIR_WORDS];
+    };
+    static level_seen_type level_seen[PAIR_KIND_SLOTS];
     if (++pass == 0) {
         for (pair_kind_type &e : pair_kinds)
             e.pass = 0;
+        for (level_seen_type &e : level_seen)
+            e.pass = 0;
         pass = 1;
     }
+    // At most one entry a player: a probe always ends.
+    auto level_seen_of = [&](uint64_t level) -> level_seen_type & {
+        uint32_t at = (uint32_t)((level * 0x9e3779b97f4a7c15ull) >> 40) % PAIR_KIND_SLOTS;
+        while (level_seen[at].pass == pass && level_seen[at].level != level)
+            at = at + 1 == PAIR_KIND_SLOTS ? 0 : at + 1;
+        level_seen_type &e = level_seen[at];
+        if (e.pass != pass) {
+            e.pass = pass;
+            e.level = level;
+            std::fill(e.seen, e.seen + words, 0);
+        }
+        return e;
+    };
+    for (int i = 1; i <= last; i++)
+        if (is_seen[i])
+            level_seen_of(spot_level[i]).seen[i / 64] |= 1ull << (i % 64);
     int kinds_made = 0;
     // The kind of the viewer's level and panel, made at its first viewer.
     auto kind_of = [&](const player_type *q) -> const pair_masks_type & {
@@ -1588,18 +1616,19 @@ static void refresh_player_pairs(bool only_changed)
         e.panel = panel;
         e.masks = kinds_made++;
         pair_masks_type &m = pair_masks[e.masks];
-        std::fill(m.level, m.level + words, 0);
         std::fill(m.listed, m.listed + words, 0);
-        std::fill(m.shown, m.shown + words, 0);
         int r0 = q->panel_row_min, r1 = q->panel_row_max;
         int c0 = q->panel_col_min, c1 = q->panel_col_max;
-        for (int i = 1; i <= last; i++) {
-            uint64_t here = spot_level[i] == level;
-            m.level[i / 64] |= here << (i % 64);
-            m.shown[i / 64] |= (uint64_t)(here & spot_drawn[i] & (r0 <= spot_y[i]) &
-                                          (spot_y[i] <= r1) & (c0 <= spot_x[i]) &
-                                          (spot_x[i] <= c1))
-                               << (i % 64);
+        const level_seen_type &here = level_seen_of(level);
+        for (int w = 0; w < words; w++) {
+            m.level[w] = here.seen[w];
+            m.shown[w] = 0;
+            for (uint64_t bits = here.seen[w]; bits; bits &= bits - 1) {
+                int i = w * 64 + __builtin_ctzll(bits);
+                m.shown[w] |= (uint64_t)(spot_drawn[i] & (r0 <= spot_y[i]) & (spot_y[i] <= r1) &
+                                         (c0 <= spot_x[i]) & (spot_x[i] <= c1))
+                              << (i % 64);
+            }
         }
         int n;
         const int16_t *on_level = players_on_level(&q->wpos, &n);

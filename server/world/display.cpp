@@ -1021,11 +1021,43 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
     static panel_kind_type kinds[2 * MAX_PLAYERS];
     constexpr uint32_t KIND_SLOTS = sizeof kinds / sizeof kinds[0];
     static uint32_t pass = 0;
+    // The grids of each level, found in one sweep, so that a level and
+    // panel's match looks only at the grids of its level: with many levels
+    // of a few players each, a sweep over every grid for each panel would
+    // cost more than the redraws.
+    struct level_grids_type {
+        uint32_t pass;
+        worldpos wpos;
+        uint64_t grids[WORDS];
+    };
+    static level_grids_type level_grids[2 * MAX_PLAYERS];
     if (++pass == 0) {
         for (panel_kind_type &e : kinds)
             e.pass = 0;
+        for (level_grids_type &e : level_grids)
+            e.pass = 0;
         pass = 1;
     }
+    // At most one entry a grid: a probe always ends. Without make, nullptr
+    // for a level with no grid.
+    auto grids_of_level = [&](const worldpos &w, bool make) -> level_grids_type * {
+        uint64_t key = (uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
+                       (uint64_t)(uint16_t)w.wz << 32;
+        uint32_t at = (uint32_t)((key * 0x9e3779b97f4a7c15ull) >> 40) % KIND_SLOTS;
+        while (level_grids[at].pass == pass && !(level_grids[at].wpos == w))
+            at = at + 1 == KIND_SLOTS ? 0 : at + 1;
+        level_grids_type &e = level_grids[at];
+        if (e.pass != pass) {
+            if (!make)
+                return nullptr;
+            e.pass = pass;
+            e.wpos = w;
+            std::fill(e.grids, e.grids + blocks, 0);
+        }
+        return &e;
+    };
+    for (int k = 0; k < count; k++)
+        grids_of_level(grids[k].wpos, true)->grids[k / 64] |= 1ull << (k % 64);
     // Viewer v's grids: those of kind kind_of[v]; bit v % 64 of drawn[v / 64]:
     // he shows some grid.
     static const panel_kind_type *kind_of[MAX_PLAYERS];
@@ -1055,12 +1087,15 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
             int r0 = p->panel_row_min, r1 = p->panel_row_max;
             int c0 = p->panel_col_min, c1 = p->panel_col_max;
             std::fill(e.grids, e.grids + blocks, 0);
-            for (int k = 0; k < count; k++) {
-                const level_grid_type &g = grids[k];
-                e.grids[k / 64] |= (uint64_t)((g.wpos == w) & (r0 <= g.y) & (g.y <= r1) &
-                                              (c0 <= g.x) & (g.x <= c1))
-                                   << (k % 64);
-            }
+            if (const level_grids_type *on_level = grids_of_level(w, false))
+                for (int b = 0; b < blocks; b++)
+                    for (uint64_t bits = on_level->grids[b]; bits; bits &= bits - 1) {
+                        int k = b * 64 + __builtin_ctzll(bits);
+                        const level_grid_type &g = grids[k];
+                        e.grids[b] |= (uint64_t)((r0 <= g.y) & (g.y <= r1) & (c0 <= g.x) &
+                                                 (g.x <= c1))
+                                      << (k % 64);
+                    }
         }
         kind_of[v] = &e;
         uint64_t any = 0;
