@@ -9,7 +9,19 @@
 
 namespace {
 
-using MonsterMake = MakeTest;
+struct MonsterMake : MakeTest {
+    // A kobold made on a floor of depth 30 whose every level gained adds one
+    // hit point and one armour point; nullptr if it could not be made.
+    monster_type *make_kobold_of_plain_gains()
+    {
+        monster_race_type &r = dungeon_race(1, "kobold", 30);
+        r.hdice = 20;
+        r.hside = 1;   // one hit point a level
+        r.ac = 15;     // one armour point a level
+        worldpos deep = floor_at(30);
+        return create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0) ? &monster_list[1] : nullptr;
+    }
+};
 
 constexpr int SWAMP_FEATURE = 2;   // a floor that no monster is placed on
 
@@ -272,13 +284,9 @@ TEST_F(MonsterMake, TheLevelReachedIsTheLastTheExperienceReaches)
 // many levels come at once (seeded).
 TEST_F(MonsterMake, EachLevelGainedHasItsOwnChances)
 {
-    monster_race_type &r = dungeon_race(1, "kobold", 30);
-    r.hdice = 20;
-    r.hside = 1;   // one hit point a level
-    r.ac = 15;     // one armour point a level
-    worldpos deep = floor_at(30);
-    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
-    monster_type &m = monster_list[1];
+    monster_type *made = make_kobold_of_plain_gains();
+    ASSERT_TRUE(made);
+    monster_type &m = *made;
     constexpr int GAINS = 20000;
     rand_quick_guard g(4242);
     for (int levels = 1; levels <= 3; levels++) {
@@ -339,13 +347,9 @@ TEST_F(MonsterMake, EachLevelGainedHasItsOwnChances)
 // below 8 in the hundreds, the thousands 2 and 3 for one and two more speed).
 TEST_F(MonsterMake, TableModeLevelGainsAreThePlainRulesDraws)
 {
-    monster_race_type &r = dungeon_race(1, "kobold", 30);
-    r.hdice = 20;
-    r.hside = 1;   // one hit point a level
-    r.ac = 15;     // one armour point a level
-    worldpos deep = floor_at(30);
-    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
-    monster_type &m = monster_list[1];
+    monster_type *made = make_kobold_of_plain_gains();
+    ASSERT_TRUE(made);
+    monster_type &m = *made;
     restored<uint8_t> quick{Rand_quick};
     Rand_quick = 0;
     for (int levels : {1, 2, 3, 7, 30, 61}) {

@@ -12,7 +12,20 @@
 
 namespace {
 
-using PanelIndex = WorldTest;
+struct PanelIndex : WorldTest {
+    // Adds a viewer on level w with a 4 x 4 panel at a drawn place of a
+    // 5 x 5 lattice.
+    template <class Draw>
+    void add_drawn_viewer(const worldpos &w, Draw &draw)
+    {
+        player_type *p = add_player("viewer", w);
+        p->max_panel_rows = 4;
+        p->max_panel_cols = 4;
+        p->panel_row = (int16_t)draw(5);
+        p->panel_col = (int16_t)draw(5);
+        set_player_panel_bounds(p);
+    }
+};
 
 // Checks panel_viewers' answer for the grid (y, x) of level w against the
 // players themselves: the list is players_on_level's, the members are the
@@ -54,12 +67,7 @@ TEST_F(PanelIndex, AGridsMasksHoldEveryViewerOfItsLevel)
     std::mt19937 g(6161);
     auto draw = [&](int n) { return (int)(g() % (uint32_t)n); };
     for (int k = 0; k < PLAYERS; k++) {
-        player_type *p = add_player("viewer", levels[draw(2)]);
-        p->max_panel_rows = 4;
-        p->max_panel_cols = 4;
-        p->panel_row = (int16_t)draw(5);
-        p->panel_col = (int16_t)draw(5);
-        set_player_panel_bounds(p);
+        add_drawn_viewer(levels[draw(2)], draw);
     }
     level_players_changed();
 
@@ -130,12 +138,7 @@ TEST_F(PanelIndex, ManyLevelsAskedInTurnEachGetTheirOwnViewers)
     auto draw = [&](int n) { return (int)(g() % (uint32_t)n); };
     constexpr int PLAYERS = 40;
     for (int k = 0; k < PLAYERS; k++) {
-        player_type *p = add_player("viewer", levels[draw(12)]);
-        p->max_panel_rows = 4;
-        p->max_panel_cols = 4;
-        p->panel_row = (int16_t)draw(5);
-        p->panel_col = (int16_t)draw(5);
-        set_player_panel_bounds(p);
+        add_drawn_viewer(levels[draw(12)], draw);
     }
     level_players_changed();
     for (int round = 0; round < 3; round++) {
