@@ -31,6 +31,7 @@
 // one below half his hit points is healed, so that the run keeps its number
 // of players; a death in his own turn (poison, drowning) goes the game's way
 // and is counted from the log. Every loop here is bounded in count and time.
+#include "dungeon_mode.h"
 #include "support/game_server_process.h"
 #include "support/proto_client.h"
 
@@ -98,10 +99,6 @@ int32_t handled_at_start = 0;
 int result_fd = -1;
 int save_every_s = 0;
 
-// The dungeon mode: levels 1 to dungeon_levels of the start town's cellars,
-// monsters_wanted on them in all.
-int dungeon_levels = 0;
-int monsters_wanted = 0;
 bool fill_pending = false;       // fill once every bot has arrived
 long revived = 0;                // bots brought back in the window
 long topped_up = 0;              // monsters added in the window
@@ -120,93 +117,10 @@ double ms_between(steady::time_point a, steady::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// The depth of bot Ind (counted from 1) in the dungeon mode.
-int bot_depth(int Ind)
+// Sends every bot to his level; the levels are filled once all are in.
+void send_bots_down_and_fill()
 {
-    return 1 + (Ind - 1) % dungeon_levels;
-}
-
-worldpos cellar_level(int depth)
-{
-    return {cfg.town_x, cfg.town_y, (int16_t)-depth};
-}
-
-// The live monsters on each dungeon level, [depth - 1].
-std::vector<int> monsters_by_level()
-{
-    std::vector<int> n(dungeon_levels, 0);
-    for (int i = 1; i < m_max && i < MAX_M_IDX; i++) {
-        const monster_type *m = &monster_list[i];
-        if (!m->r_idx || m->wpos.wx != cfg.town_x || m->wpos.wy != cfg.town_y)
-            continue;
-        int depth = -m->wpos.wz;
-        if (depth >= 1 && depth <= dungeon_levels)
-            n[depth - 1]++;
-    }
-    return n;
-}
-
-long dungeon_monsters()
-{
-    long sum = 0;
-    for (int n : monsters_by_level())
-        sum += n;
-    return sum;
-}
-
-// Adds level monsters, awake, each to the level that holds the fewest,
-// until the levels hold monsters_wanted in all; returns how many came. A
-// level's own making gives it an uneven number (a pit or a nest holds
-// hundreds), so the spawns even it out. Bounded by the spawns tried; a level
-// where spawns keep failing (no free floor) is left as it is.
-long fill_levels()
-{
-    std::vector<int> n = monsters_by_level(), failed(dungeon_levels, 0);
-    long total = 0, added = 0;
-    for (int c : n)
-        total += c;
-    for (long tries = 4L * std::max<long>(monsters_wanted - total, 0) + 64;
-         total < monsters_wanted && tries > 0; tries--) {
-        int fewest = -1;
-        for (int d = 1; d <= dungeon_levels; d++) {
-            worldpos at = cellar_level(d);
-            if (failed[d - 1] < 16 && find_level_cave(&at) && (fewest < 0 || n[d - 1] < n[fewest - 1]))
-                fewest = d;
-        }
-        if (fewest < 0)
-            break;
-        // A group comes on the one level, so the count's rise is this level's.
-        worldpos at = cellar_level(fewest);
-        int before = live_monster_count;
-        if (!spawn_monster_far(&at, 0, false)) {
-            failed[fewest - 1]++;
-            continue;
-        }
-        n[fewest - 1] += live_monster_count - before;
-        total += live_monster_count - before;
-        added += live_monster_count - before;
-    }
-    return added;
-}
-
-// The bots' character level in the dungeon.
-constexpr int BOT_LEVEL = 45;
-
-// Sends every bot to his level as a character of level BOT_LEVEL.
-void send_bots_down()
-{
-    for (int i = 1; i <= NumPlayers; i++) {
-        player_type *p = Players_real[i];
-        if (!p)
-            continue;
-        // A new account's character stops at level 25 until it is validated.
-        p->inval = 0;
-        p->exp = p->max_exp = player_exp[BOT_LEVEL - 2];
-        adjust_player_level(i);
-        p->recall_pos = cellar_level(bot_depth(i));
-        p->new_level_method = ARRIVE_RANDOM;
-        recall_player(i, "");
-    }
+    send_bots_down();
     fill_pending = true;
 }
 
@@ -318,7 +232,7 @@ void control_input(int fd, int32_t)
     char c = 0;
     ssize_t n = read(fd, &c, 1);
     if (n == 1 && c == 'D') {
-        send_bots_down();
+        send_bots_down_and_fill();
         return;
     }
     if (n == 1 && c == 'S') {
@@ -551,10 +465,6 @@ bool read_figures(int fd, std::string *text, int lines)
     return false;
 }
 
-// The dungeon kind under the start town, and its line of depths in the
-// library's dungeon file.
-constexpr const char *START_CELLARS = "N:30:";
-
 // Copies the library tree from lib to dest with the start town's cellars
 // reaching at least depth levels; false when the copy fails or the cellars'
 // line is not found.
@@ -563,27 +473,7 @@ bool write_deep_library(const std::string &lib, const std::string &dest, int lev
     std::string copy = "cp -r '" + lib + "' '" + dest + "'";
     if (std::system(copy.c_str()) != 0)
         return false;
-    std::string path = dest + "/game/d_info.txt";
-    std::vector<std::string> lines;
-    bool cellars = false, changed = false;
-    {
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line); lines.push_back(line)) {
-            if (line.rfind("N:", 0) == 0)
-                cellars = line.rfind(START_CELLARS, 0) == 0;
-            int lo, hi;
-            char rest[128];
-            if (!cellars || std::sscanf(line.c_str(), "W:%d:%d:%127s", &lo, &hi, rest) != 3)
-                continue;
-            line = "W:" + std::to_string(lo) + ":" + std::to_string(std::max(hi, levels)) + ":" +
-                   rest;
-            changed = true;
-        }
-    }
-    std::ofstream out(path, std::ios::trunc);
-    for (const std::string &l : lines)
-        out << l << "\n";
-    return changed && out.good();
+    return deepen_start_cellars(dest + "/game/d_info.txt", levels);
 }
 
 struct dungeon_result {

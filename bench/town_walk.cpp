@@ -3,7 +3,7 @@
 // tick by tick.
 //
 //   quorvex_town_walk [--players 200] [--ticks 3000] [--seed 1] [--every 9]
-//                     [--evict-mb M]
+//                     [--evict-mb M] [--levels L [--monsters M]]
 //
 // The game data and scripts are read from the source tree's lib/; saves go
 // to a scratch directory under /tmp, removed at the end. The world is made
@@ -14,6 +14,17 @@
 // direction drawn from a generator of this program, never the game's; the
 // tick then runs as the server runs it. The output each client is given goes
 // to a memory stream in place of a socket.
+//
+// --levels L takes the walk into the dungeon as the load driver's dungeon
+// mode does (dungeon_mode.h): the game data's copy lets the start town's
+// cellars reach depth L, character k is recalled to depth 1 + (k - 1) % L
+// as a character of level 45, and once all have arrived the levels are
+// filled with awake monsters to M in all (160 a level by default) and
+// topped up every second of the walk.
+//
+// Under callgrind, QUORVEX_COUNT_PHASE=N (a tick phase of core/tick.h, 1 to
+// 6; 5 is the view and redraw) with --collect-atstart=no counts that phase
+// of the walk's ticks alone.
 //
 // At the end the program prints the time of the ticks (mean, p50, p99, max;
 // the mean of each phase) and three hashes:
@@ -42,6 +53,7 @@
 #include "player/birth.h"
 #include "player/pending.h"
 #include "player/player.h"
+#include "dungeon_mode.h"
 #include "support/playing_connection.h"
 
 #include <algorithm>
@@ -58,6 +70,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TOGGLE_COUNTING() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TOGGLE_COUNTING() ((void)0)
+#endif
 
 // While the world is made the start-up's clock and process id are fixed, so
 // that the world comes from the seed alone.
@@ -117,10 +136,42 @@ void keep_walkers_alive()
     }
 }
 
+// The phase counted under callgrind (0: none), and whether the counting is
+// on. The marks come in this order; the interval up to a mark is that
+// phase's.
+int counted_phase = 0;
+bool counting = false;
+bool walking = false;    // the walk's ticks, not those of the set-up
+int ticks_to_top_up = 0;
+const int phase_marks[] = {TICK_BEGIN,    TICK_INPUT, TICK_PLAYER_TURNS, TICK_UPKEEP,
+                           TICK_MONSTERS, TICK_UPKEEP, TICK_VIEW,        TICK_FLUSH};
+int mark_at = 0;
+
+void count_phase_after(int phase)
+{
+    if (!counted_phase)
+        return;
+    if (phase == TICK_BEGIN)
+        mark_at = 0;
+    else if (mark_at + 1 < (int)std::size(phase_marks) && phase_marks[mark_at + 1] == phase)
+        mark_at++;
+    bool want = walking && mark_at + 1 < (int)std::size(phase_marks) &&
+                phase_marks[mark_at + 1] == counted_phase;
+    if (want != counting) {
+        TOGGLE_COUNTING();
+        counting = want;
+    }
+}
+
 void phase_reached(int phase)
 {
     if (phase == TICK_BEGIN)
         keep_walkers_alive();
+    if (phase == TICK_BEGIN && dungeon_levels > 0 && walking && --ticks_to_top_up <= 0) {
+        ticks_to_top_up = cfg.fps > 0 ? cfg.fps : 60;
+        fill_levels();
+    }
+    count_phase_after(phase);
     auto now = steady::now();
     if (phase == TICK_BEGIN)
         phase_start = now;
@@ -161,6 +212,16 @@ void set_up_game(uint32_t seed)
     const std::string lib = std::string(QUORVEX_SOURCE_DIR) + "/lib";
     lib_dir = string_duplicate((scratch + "/lib/").c_str());
     lib_dir_game = string_duplicate((lib + "/game").c_str());
+    if (dungeon_levels > 0) {
+        std::string game = scratch + "/lib/game";
+        std::string copy = "cp -r '" + lib + "/game' '" + game + "'";
+        if (std::system(copy.c_str()) != 0 ||
+            !deepen_start_cellars(game + "/d_info.txt", dungeon_levels)) {
+            std::fprintf(stderr, "the game data with deeper cellars could not be made\n");
+            std::exit(1);
+        }
+        lib_dir_game = string_duplicate(game.c_str());
+    }
     lib_dir_scpt = string_duplicate((lib + "/scpt").c_str());
     lib_dir_text = string_duplicate((lib + "/text").c_str());
     lib_dir_save = string_duplicate((scratch + "/save").c_str());
@@ -252,7 +313,7 @@ double quantile(std::vector<double> v, double q)
 
 int main(int argc, char **argv)
 {
-    int players = 200, ticks = 3000, every = 9, evict_mb = 0;
+    int players = 200, ticks = 3000, every = 9, evict_mb = 0, monsters = -1;
     uint32_t seed = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string opt = argv[i];
@@ -267,9 +328,29 @@ int main(int argc, char **argv)
             every = (int)v;
         else if (opt == "--evict-mb" && v >= 0 && v <= 1024)
             evict_mb = (int)v;
+        else if (opt == "--levels" && v >= 1 && v <= 127)
+            dungeon_levels = (int)v;
+        else if (opt == "--monsters" && v >= 0 && v <= 24000)
+            monsters = (int)v;
         else {
-            std::fprintf(stderr, "usage: %s [--players N] [--ticks T] [--seed S] [--every K] [--evict-mb M]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--players N] [--ticks T] [--seed S] [--every K] [--evict-mb M] "
+                         "[--levels L [--monsters M]]\n",
                          argv[0]);
+            return 2;
+        }
+    }
+    if (monsters >= 0 && !dungeon_levels) {
+        std::fprintf(stderr, "--monsters needs --levels\n");
+        return 2;
+    }
+    if (dungeon_levels)
+        monsters_wanted = monsters >= 0 ? monsters : 160 * dungeon_levels;
+    if (const char *ph = std::getenv("QUORVEX_COUNT_PHASE")) {
+        counted_phase = std::atoi(ph);
+        if (counted_phase < TICK_INPUT || counted_phase >= TICK_PHASES) {
+            std::fprintf(stderr, "QUORVEX_COUNT_PHASE is a tick phase from %d to %d\n", TICK_INPUT,
+                         TICK_PHASES - 1);
             return 2;
         }
     }
@@ -285,8 +366,27 @@ int main(int argc, char **argv)
     // What a new character is sent first goes out before the walk.
     tick_phase_reached = phase_reached;
     game_tick();
+    if (dungeon_levels > 0) {
+        // Down they go; the levels are filled once every one has arrived.
+        send_bots_down();
+        bool arrived = false;
+        for (int t = 0; t < 600 && !arrived; t++) {
+            game_tick();
+            arrived = true;
+            for (int i = 1; i <= NumPlayers; i++)
+                if (Players_real[i] && Players_real[i]->new_level_flag)
+                    arrived = false;
+        }
+        if (!arrived) {
+            std::fprintf(stderr, "the characters did not reach their levels\n");
+            return 1;
+        }
+        fill_levels();
+        game_tick();
+    }
     for (memory_stream_type &s : streams)
         s.output.clear();
+    walking = true;
 
     std::mt19937 walk(seed);
     // Each character's next step: from every to every + 5 ticks apart, as a
@@ -330,6 +430,8 @@ int main(int argc, char **argv)
             streams[i].output.clear();
         }
     }
+    walking = false;
+    count_phase_after(TICK_BEGIN);
     tick_phase_reached = nullptr;
     fnv caches;
     for (int n = 1; n <= NumPlayers; n++)
@@ -341,6 +443,9 @@ int main(int argc, char **argv)
         sum += v;
     std::printf("players %d ticks %d seed %u every %d in play at the end %d\n", players, ticks,
                 seed, every, NumPlayers);
+    if (dungeon_levels > 0)
+        std::printf("levels %d monsters on them at the end %ld (wanted %d)\n", dungeon_levels,
+                    dungeon_monsters(), monsters_wanted);
     std::printf("bytes sent a client a tick %.1f\n", (double)bytes_sent / players / ticks);
     std::printf("tick ms: mean %.4f p50 %.4f p99 %.4f max %.3f\n", sum / (double)ticks,
                 quantile(times, 0.5), quantile(times, 0.99), quantile(times, 1.0));

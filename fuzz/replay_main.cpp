@@ -2,8 +2,13 @@
 // or found in a directory named there, is fed once to LLVMFuzzerTestOneInput.
 // With QUORVEX_REPLAY_SPLITS set the input is also fed in pieces, for targets
 // that read streams (see fuzz targets that honour fuzz_split_size()).
+// With QUORVEX_REPLAY_SHARD=K/N only every N-th input of the sorted list,
+// starting at the K-th (0-based), is fed: a large corpus replays as N tests
+// that run side by side.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -30,7 +35,8 @@ static int replay_file(const std::string &path)
     return 0;
 }
 
-static int replay_path(const std::string &path, int *count)
+// Every file named, or found below a directory named, in sorted order.
+static int collect_path(const std::string &path, std::vector<std::string> *files)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -38,29 +44,69 @@ static int replay_path(const std::string &path, int *count)
         return 1;
     }
     if (!S_ISDIR(st.st_mode)) {
-        ++*count;
-        return replay_file(path);
+        files->push_back(path);
+        return 0;
     }
     DIR *d = opendir(path.c_str());
-    if (!d)
+    if (!d) {
+        std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
         return 1;
-    int bad = 0;
+    }
+    std::vector<std::string> names;
     while (struct dirent *e = readdir(d)) {
         std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        bad |= replay_path(path + "/" + name, count);
+        if (name != "." && name != "..")
+            names.push_back(name);
     }
     closedir(d);
+    std::sort(names.begin(), names.end());
+    int bad = 0;
+    for (const std::string &name : names)
+        bad |= collect_path(path + "/" + name, files);
     return bad;
+}
+
+// Reads QUORVEX_REPLAY_SHARD ("K/N", 0 <= K < N); false when it is malformed.
+static bool read_shard(long *k, long *n)
+{
+    *k = 0;
+    *n = 1;
+    const char *v = std::getenv("QUORVEX_REPLAY_SHARD");
+    if (!v || !*v)
+        return true;
+    char *end = nullptr;
+    long a = std::strtol(v, &end, 10);
+    if (end == v || *end != '/')
+        return false;
+    const char *rest = end + 1;
+    long b = std::strtol(rest, &end, 10);
+    if (end == rest || *end || b < 1 || a < 0 || a >= b)
+        return false;
+    *k = a;
+    *n = b;
+    return true;
 }
 
 int main(int argc, char **argv)
 {
-    int bad = 0, count = 0;
+    long shard, shards;
+    if (!read_shard(&shard, &shards)) {
+        std::fprintf(stderr, "replay: QUORVEX_REPLAY_SHARD must be K/N with 0 <= K < N\n");
+        return 2;
+    }
+    std::vector<std::string> files;
+    int bad = 0;
     for (int i = 1; i < argc; i++)
-        bad |= replay_path(argv[i], &count);
+        bad |= collect_path(argv[i], &files);
+    int count = 0;
+    for (size_t i = (size_t)shard; i < files.size(); i += (size_t)shards) {
+        bad |= replay_file(files[i]);
+        ++count;
+    }
     // Standard output belongs to the target (the fixture silences it).
-    std::fprintf(stderr, "replayed %d inputs\n", count);
+    if (shards > 1)
+        std::fprintf(stderr, "replayed %d inputs (shard %ld of %ld)\n", count, shard, shards);
+    else
+        std::fprintf(stderr, "replayed %d inputs\n", count);
     return bad;
 }

@@ -273,6 +273,24 @@ void make_markers(int m_idx)
     markers_made_at[m_idx] = markers_stamp;
 }
 
+// make_markers for a monster new to its level, whose refresh has cleared
+// the marks of every connected player elsewhere: bits holds those of the
+// disconnected players (no visit touches their marks), and on_level the
+// connected players of its level, whose marks are read again after their
+// visits. The others hold none.
+void finish_markers(int m_idx, const uint64_t *bits, const uint64_t *on_level)
+{
+    for (int w = 0; w < MARKER_WORDS; w++) {
+        markers[m_idx][w] = bits[w];
+        for (uint64_t b = on_level[w]; b; b &= b - 1) {
+            int i = w * 64 + __builtin_ctzll(b);
+            if (const player_type *p = Players_real[i])
+                note_marks(i, p, m_idx);
+        }
+    }
+    markers_made_at[m_idx] = markers_stamp;
+}
+
 void forget_markers()
 {
     markers_stamp++;
@@ -674,12 +692,27 @@ static inline void refresh_monster_marks(int m_idx, bool full, step_viewers_type
     uint64_t key = worldpos_key(s.m->wpos) + 1;
     if (level_monsters.listed_under[m_idx] != key)
         level_monsters.stale = true;
-    if (refreshed_on[m_idx] != key) {
+    // A monster new to its level: its marker bits are made in the same walk
+    // (see finish_markers), from the disconnected players' marks and, after
+    // the visits, from those of the level's players.
+    uint64_t kept_bits[MARKER_WORDS] = {}, level_bits[MARKER_WORDS] = {};
+    bool fresh = refreshed_on[m_idx] != key;
+    if (fresh) {
         refreshed_on[m_idx] = key;
         for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
             player_type *p = Players_real[i];
-            if (!p || p->conn == -1 || p->wpos == s.m->wpos)
+            if (!p)
                 continue;
+            if (p->conn == -1) {
+                if (i < MARKED_PLAYERS && (p->mon_vis[m_idx] || p->mon_los[m_idx]))
+                    kept_bits[i / 64] |= 1ull << (i % 64);
+                continue;
+            }
+            if (p->wpos == s.m->wpos) {
+                if (i < MARKED_PLAYERS)
+                    level_bits[i / 64] |= 1ull << (i % 64);
+                continue;
+            }
             // Unmarked players' lines are not written.
             if (p->mon_vis[m_idx])
                 p->mon_vis[m_idx] = 0;
@@ -731,7 +764,9 @@ static inline void refresh_monster_marks(int m_idx, bool full, step_viewers_type
         for (int k = 0; k < n; k++)
             visit(on_level[k]);
         measure_last();
-        if (narrowing)
+        if (narrowing && fresh)
+            finish_markers(m_idx, kept_bits, level_bits);
+        else if (narrowing)
             make_markers(m_idx);
         return;
     }

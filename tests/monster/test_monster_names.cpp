@@ -519,6 +519,58 @@ TEST_F(Visibility, AMarkFollowsItsHolderIntoAnotherSlot)
     EXPECT_EQ(a->mon_los[orc], 0);
 }
 
+// A monster's first refresh on a level makes its slot's marker bits: a
+// player of the level who comes to see it, and a disconnected one who still
+// holds a mark of it, are visited at its next refresh though it has gone off
+// their panels, and lose the marks there.
+TEST_F(Visibility, AMonsterNewToItsLevelIsClearedForWhoeverMarkedIt)
+{
+    for (bool disconnected : {false, true}) {
+        SCOPED_TRACE(disconnected ? "a disconnected holder" : "a viewer of the level");
+        worldpos w = floor_at(5), v = floor_at(6);
+        race(1, "orc");
+        player_type *a = viewer(w, 30, 30), *b = viewer(w, 30, 100);
+        a->panel_col_max = 65;
+        b->panel_col_min = 66;
+        panel_viewers_changed();
+        in_view_and_lit(this, a, w, 30, 35);
+        int orc = place(1, v, 30, 35);
+        refresh_monster_visibility(orc, true);
+        int conn = a->conn;
+        if (disconnected) {
+            // Seen on w, then the holder goes while it wanders off and back.
+            grid(v, 30, 35).occupant = 0;
+            monster_list[orc].wpos = w;
+            grid(w, 30, 35).occupant = (int16_t)orc;
+            refresh_monster_visibility(orc, true);
+            ASSERT_EQ(a->mon_vis[orc], 1);
+            a->conn = -1;
+            grid(w, 30, 35).occupant = 0;
+            monster_list[orc].wpos = v;
+            grid(v, 30, 35).occupant = (int16_t)orc;
+            refresh_monster_visibility(orc, true);
+            ASSERT_EQ(a->mon_vis[orc], 1);
+        }
+        // Comes to w, its bits made in its first refresh there.
+        grid(v, 30, 35).occupant = 0;
+        monster_list[orc].wpos = w;
+        grid(w, 30, 35).occupant = (int16_t)orc;
+        monster_marks_changed(orc);
+        refresh_monster_visibility(orc, true);
+        EXPECT_EQ(a->mon_vis[orc], 1);
+        a->conn = conn;
+        // Off a's panel, unseen by him.
+        grid(w, 30, 35).occupant = 0;
+        monster_list[orc].mx = 120;
+        grid(w, 30, 120).occupant = (int16_t)orc;
+        refresh_monster_visibility(orc, true);
+        EXPECT_EQ(a->mon_vis[orc], 0);
+        EXPECT_EQ(a->mon_los[orc], 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 // A long seeded run with every kind of change on either side: the level
 // refreshes narrowed to the pairs with a changed side, and a monster's own
 // refresh narrowed to the players whose panel can hold it or who may hold a
