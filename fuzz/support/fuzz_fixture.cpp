@@ -390,6 +390,28 @@ struct town_copy {
     int16_t runlevel = 0;
 } town;
 
+// Whether the n bytes at a and at b are the same. The C library's memcmp
+// would go through the sanitizer's interceptor, which checks both ranges and
+// hands the comparison to the fuzzer's hook: the town's bytes, some 200 KiB
+// an input, taken for an input's. The town's grids are all addressable, so
+// the loads need no checks either.
+__attribute__((no_sanitize("address"))) bool same_bytes(const void *a, const void *b, size_t n)
+{
+    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        __builtin_memcpy(&x, p + i, 8);
+        __builtin_memcpy(&y, q + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < n; i++)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
 special_copy copy_special(const grid_special_type *r)
 {
     special_copy c{};
@@ -409,11 +431,11 @@ bool same_special(const grid_special_type *r, const special_copy &c)
     if (r->kind == SPECIAL_SIGN) {
         sign_block_type none{};
         const sign_block_type *b = r->data.ptr ? (const sign_block_type *)r->data.ptr : &none;
-        return std::memcmp(b, &c.sign, sizeof c.sign) == 0 && (r->data.ptr != nullptr) == (c.data.ptr != nullptr);
+        return same_bytes(b, &c.sign, sizeof c.sign) && (r->data.ptr != nullptr) == (c.data.ptr != nullptr);
     }
     if (r->kind == SPECIAL_KEY_DOOR)
         return key_door_code(r) == c.key_code && (r->data.ptr != nullptr) == (c.data.ptr != nullptr);
-    return std::memcmp(&r->data, &c.data, sizeof c.data) == 0;
+    return same_bytes(&r->data, &c.data, sizeof c.data);
 }
 
 void keep_town(const worldpos &w)
@@ -574,13 +596,13 @@ void restore_town()
     // the grids with facts hung on them are all looked at below.
     for (int y = 0; y < MAX_HGT; y++) {
         unsigned char *row = &town.image[row_bytes * (size_t)y];
-        if (!first && std::memcmp(cave[y], row, row_bytes) == 0)
+        if (!first && same_bytes(cave[y], row, row_bytes))
             continue;
         for (int x = 0; x < MAX_WID; x++) {
             size_t i = (size_t)y * MAX_WID + x;
             if (town.first_special[i] != town.first_special[i + 1])
                 continue;
-            if (!first && std::memcmp(&cave[y][x], row + cell_bytes * (size_t)x, cell_bytes) == 0)
+            if (!first && same_bytes(&cave[y][x], row + cell_bytes * (size_t)x, cell_bytes))
                 continue;
             restore_cell(cave, y, x, i);
         }
