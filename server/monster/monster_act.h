@@ -18,10 +18,10 @@ void monster_take_turn(int Ind, int m_idx);
 // level_player_copies again once either has moved on.
 struct turn_level {
     level_cave cave;
-    int cost;
     const level_player_copy *on_level;
-    int count;
     uint64_t epoch, stamp;
+    int cost;
+    int count;
 };
 // monster_take_turn on the level the pass looked up: the same turn.
 void monster_take_turn_on_level(int Ind, int m_idx, const turn_level &level);

@@ -227,22 +227,20 @@ struct hunt_columns {
 struct alignas(64) pass_level {
     uint64_t key = 0;       // worldpos_key(wpos)
     uint32_t pass = 0;      // pass_serial when the entry was filled, 0 for none
-    int cost = 0;
-    uint64_t stamp = 0;     // level_lists_stamp() when count was read, 0 for none
     int count = 0;
-    // The level's copy of its players while copy_epoch and copy_stamp hold
-    // (see level_player_copies_epoch); copy_epoch 0 for none.
-    int copy_count = 0;
-    const level_player_copy *copy = nullptr;
-    uint64_t copy_taken = 0, copy_epoch = 0, copy_stamp = 0;
-    // The level's grids while level_cave_changes is cave_changes (see
-    // cave_of_level).
-    level_cave cave = nullptr;
+    uint64_t stamp = 0;     // level_lists_stamp() when count was read, 0 for none
+    // What a turn is handed of the level, kept as the turn takes it: the
+    // action cost; the level's grids while level_cave_changes is
+    // cave_changes (see cave_of_level); the level's copy of its players
+    // while its epoch and stamp hold (see level_player_copies_epoch),
+    // epoch 0 for none.
+    turn_level turn = {};
+    uint64_t copy_taken = 0;
     uint64_t cave_changes = 0;
     hunt_columns hunt;      // for the copy of hunt.taken
     worldpos wpos = {};
 };
-static_assert(offsetof(pass_level, cave) == 64, "a visit's fields fill the first cache line");
+static_assert(offsetof(pass_level, copy_taken) == 64, "a visit's fields fill the first cache line");
 static_assert(offsetof(pass_level, hunt) + offsetof(hunt_columns, hunted) <= 128,
               "the grids and what every choice reads of the columns fill the second");
 
@@ -292,11 +290,11 @@ inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *
         e.wpos = *wpos;
         e.key = key;
         e.pass = pass_serial;
-        e.cost = level_action_cost(wpos);
+        e.turn.cost = level_action_cost(wpos);
         e.stamp = 0;
         e.hunt.taken = 0;
-        e.copy_epoch = 0;
-        e.cave = find_level_cave(wpos);
+        e.turn.epoch = 0;
+        e.turn.cave = find_level_cave(wpos);
         e.cave_changes = level_cave_changes;
     }
     return &e;
@@ -306,10 +304,10 @@ inline __attribute__((always_inline)) pass_level *level_of_pass(const worldpos *
 inline level_cave cave_of_level(pass_level *e)
 {
     if (e->cave_changes != level_cave_changes) {
-        e->cave = find_level_cave(&e->wpos);
+        e->turn.cave = find_level_cave(&e->wpos);
         e->cave_changes = level_cave_changes;
     }
-    return e->cave;
+    return e->turn.cave;
 }
 
 // The pass reads level_lists_stamp() once for each monster it visits and
@@ -321,14 +319,14 @@ inline level_cave cave_of_level(pass_level *e)
 const level_player_copy *copy_of_level(pass_level *e, uint64_t stamp, int *count, uint64_t *taken)
 {
     uint64_t epoch = level_player_copies_epoch();
-    if (!level_player_copies_held() || e->copy_epoch != epoch || e->copy_stamp != stamp || !stamp) {
-        e->copy = level_player_copies(&e->wpos, &e->copy_count, &e->copy_taken);
-        e->copy_epoch = level_player_copies_epoch();
-        e->copy_stamp = level_lists_stamp();
+    if (!level_player_copies_held() || e->turn.epoch != epoch || e->turn.stamp != stamp || !stamp) {
+        e->turn.on_level = level_player_copies(&e->wpos, &e->turn.count, &e->copy_taken);
+        e->turn.epoch = level_player_copies_epoch();
+        e->turn.stamp = level_lists_stamp();
     }
-    *count = e->copy_count;
+    *count = e->turn.count;
     *taken = e->copy_taken;
-    return e->copy;
+    return e->turn.on_level;
 }
 
 // The number of players on the entry's level, as players_on_level gives it;
@@ -673,21 +671,28 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
 // The monster's energy once this pass's share is added: a NEVER_ACT race
 // starts again from 0 every pass. A monster that spent its energy on its
 // last turn starts from 0 either way, so its race is not read.
-static int energy_with_pass_share(const monster_type *m)
+// *race is set to the race's entry (race_of_pass) when it was read.
+static int energy_with_pass_share(const monster_type *m, bool *race_read, const race_in_pass **race)
 {
     bool never_acts = false;
     if (m->energy) {
         const race_in_pass *r = race_of_pass(m);
+        *race_read = true;
+        *race = r;
         never_acts = r ? r->never_acts : monster_never_acts(m);
     }
     int energy = never_acts ? 0 : m->energy;
     return energy + 6 * speed_energy_table[m->speed];
 }
 
+static int vision_of_race(const monster_type *m, const race_in_pass *r)
+{
+    return r ? r->vision : monster_vision(m);
+}
+
 static int vision_in_pass(const monster_type *m)
 {
-    const race_in_pass *r = race_of_pass(m);
-    return r ? r->vision : monster_vision(m);
+    return vision_of_race(m, race_of_pass(m));
 }
 
 // A pass is bound by the memory it reads: what a monster's turn reads first
@@ -750,8 +755,10 @@ static bool looks_ready_asked_ahead(int m_idx, uint64_t stamp)
         return false;
     const monster_type *m = &monster_list[m_idx];
     pass_level *level = level_of_pass(&m->wpos);
-    if (m->energy + 6 * speed_energy_table[m->speed] < level->cost)
+    if (m->energy + 6 * speed_energy_table[m->speed] < level->turn.cost)
         return false;
+    // Its turn reads the rest of its record (stun, confusion, fear, blows).
+    __builtin_prefetch((const char *)m + sizeof(monster_type) - 1);
     prefetch_surroundings(m, level, stamp);
     return true;
 }
@@ -772,8 +779,10 @@ static bool run_one_monster(int m_idx, uint64_t stamp)
     monster_type *m = &monster_list[m_idx];
 
     pass_level *level = level_of_pass(&m->wpos);
-    int energy = energy_with_pass_share(m);
-    int cost = level->cost;
+    bool race_read = false;
+    const race_in_pass *race = nullptr;
+    int energy = energy_with_pass_share(m, &race_read, &race);
+    int cost = level->turn.cost;
     if (energy < cost) {
         m->energy = (int16_t)energy;
         return true;
@@ -782,7 +791,7 @@ static bool run_one_monster(int m_idx, uint64_t stamp)
     m->energy = (int16_t)cost;
     // The vision range is all the choice and the range rule read of the
     // race: an ego monster's merge waits for its turn.
-    int vision = vision_in_pass(m);
+    int vision = race_read ? vision_of_race(m, race) : vision_in_pass(m);
 
     // Nobody on the level to choose.
     if (!players_of_level(level, stamp))
@@ -821,7 +830,8 @@ static bool run_one_monster(int m_idx, uint64_t stamp)
     if (!m->pet && !m->own_race) {
         if (p->taciturn_messages)
             suppress_messages = 1;
-        monster_take_turn_on_level(Ind, m_idx, {cave, level->cost, level->copy, level->copy_count, level->copy_epoch, level->copy_stamp});
+        // The entry's grids are `cave`: cave_of_level has just kept them.
+        monster_take_turn_on_level(Ind, m_idx, level->turn);
         // The turn may have killed the monster or moved players about.
         p = player_at_index(Ind);
         if (p && m->r_idx && std::abs(m->my - p->py) <= 1 && std::abs(m->mx - p->px) <= 1)

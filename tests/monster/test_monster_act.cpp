@@ -451,7 +451,8 @@ TEST_F(MonsterAct, ThePassesCopyOfTheLevelServesOnlyWhileItHolds)
     hold_level_player_copies(true);
     int n;
     const level_player_copy *copy = level_player_copies(&here, &n);
-    turn_level level{find_level_cave(&here), COST, copy, n, level_player_copies_epoch(), level_lists_stamp()};
+    turn_level level{.cave = find_level_cave(&here), .on_level = copy, .epoch = level_player_copies_epoch(),
+                     .stamp = level_lists_stamp(), .cost = COST, .count = n};
     ASSERT_NE(level.stamp, 0u);   // else no turn would read the copy at all
     q->py = MY + 1;
     q->px = MX - 1;
