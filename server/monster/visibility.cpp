@@ -1581,18 +1581,37 @@ static void refresh_player_pairs(bool only_changed)
     // the same while level_cave_changes stands.
     static worldpos cave_wpos[MAX_PLAYERS];
     static level_cave cave_found[MAX_PLAYERS];
+    static grid_cell_type *cave_first_row[MAX_PLAYERS];
     static uint64_t cave_found_at[MAX_PLAYERS];   // level_cave_changes + 1; 0: none
+    // The grids the players stand on are fetched all at once, before their
+    // light is read one player after another.
     for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
         player_type *p = player_at_index(i);
         is_seen[i] = p && p->conn != -1;
+        if (!is_seen[i])
+            continue;
+        if (cave_found_at[i] != level_cave_changes + 1 || !(cave_wpos[i] == p->wpos)) {
+            cave_found[i] = find_level_cave(&p->wpos);
+            cave_first_row[i] = cave_found[i] ? cave_found[i][0] : nullptr;
+            cave_wpos[i] = p->wpos;
+            cave_found_at[i] = level_cave_changes + 1;
+        }
+        // The rows of a level's grids follow each other (see
+        // alloc_level_cave): the grid's address is had without its row
+        // pointer, which is fetched alongside. (A prefetch of an address
+        // that is not the grid's costs a little time and nothing else.)
+        if (cave_found[i] && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID) {
+            __builtin_prefetch(&cave_found[i][p->py]);
+            uintptr_t at = (uintptr_t)cave_first_row[i] +
+                           ((uintptr_t)p->py * MAX_WID + (uintptr_t)p->px) * sizeof(grid_cell_type);
+            __builtin_prefetch((const void *)at);
+        }
+    }
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+        player_type *p = player_at_index(i);
         if (!is_seen[i]) {
             pass_side_valid[i] = false;
             continue;
-        }
-        if (cave_found_at[i] != level_cave_changes + 1 || !(cave_wpos[i] == p->wpos)) {
-            cave_found[i] = find_level_cave(&p->wpos);
-            cave_wpos[i] = p->wpos;
-            cave_found_at[i] = level_cave_changes + 1;
         }
         seen[i] = seen_player(i, p, cave_found[i]);
         pair_side_type as_seen = seen_side(seen[i]), as_viewer = viewer_side(p);
