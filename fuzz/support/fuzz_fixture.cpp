@@ -3,6 +3,7 @@
 
 #include "core/bans.h"
 #include "core/connection.h"
+#include "core/intern.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/rand.h"
@@ -616,6 +617,27 @@ void restore_town()
     cfg.runlevel = town.runlevel;
 }
 
+// The table of inscriptions as the last input left it. What an input
+// inscribed is held by no object once the town and the character are put
+// back, but it would stay in the table: the next input would find its
+// inscriptions at other indices, every lookup would compare more strings,
+// and the input's copies of them, never let go within it, would make
+// libFuzzer run it a second time to look for a leak. Once the table is
+// other than the last input left it, what no object holds is let go, as the
+// server does when the table is full.
+char *kept_inscriptions[MAX_INTERNED];
+int16_t kept_inscription_count = -1;
+
+void restore_inscriptions()
+{
+    if (kept_inscription_count == interned_count &&
+        same_bytes(kept_inscriptions, interned_strings, sizeof(char *) * (size_t)interned_count))
+        return;
+    release_unused_inscriptions();
+    kept_inscription_count = interned_count;
+    std::memcpy(kept_inscriptions, interned_strings, sizeof(char *) * (size_t)interned_count);
+}
+
 }  // namespace
 
 // The character as it came into play, and where it stood.
@@ -752,5 +774,6 @@ void fuzz_leave_play()
         // what the lost connection let go.
         log_in_anew();
     }
+    restore_inscriptions();
     fuzz_collect_script_garbage();
 }

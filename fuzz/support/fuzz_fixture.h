@@ -73,9 +73,9 @@ int fuzz_enter_play(memory_stream_type *stream, int16_t energy);
 // copied back, its grid taken again), every level but the town's is let go,
 // and the town level comes back as it was when the first character came
 // into play: its grids and what hangs on them, its monsters and objects, the
-// races' and artifacts' counts and the runlevel; the list of banned
-// addresses is emptied (a death bans). An input that ended the
-// connection or took the character off the level costs a new login at the
-// next fuzz_enter_play. Everything the input made is let go within the input
+// races' and artifacts' counts and the runlevel; the inscriptions no
+// object holds any more are let go; the list of banned addresses is emptied
+// (a death bans). An input that ended the connection or took the character
+// off the level costs a new login at the next fuzz_enter_play. Everything the input made is let go within the input
 // itself, so that the leak check sees no growth.
 void fuzz_leave_play();

@@ -154,7 +154,7 @@ static int32_t full_dice_draws(rand_table_run &run, int32_t full, uint32_t limit
     if (t && per_draw > t->digits && per_draw <= 3 * t->digits) {
         const uint8_t *sums = t->sum;
         const uint32_t span = t->span;
-        const fast_divisor by_span(span);
+        const fast_divisor by_span = digits.span;
         if (per_draw <= 2 * t->digits) {
             // Two look-ups a draw: the low digits and the rest, which lie
             // below the table's span.
@@ -184,34 +184,85 @@ static int32_t leftover_dice(int dice, int32_t sides, const dice_digits &digits)
     return digits.sum((uint32_t)rand_int((int32_t)outcomes), dice);
 }
 
+// What damroll works out for one count and size of dice before its draws:
+// how many dice a draw serves (per_draw, span = sides^per_draw outcomes),
+// the digits' tables and divisions, and for the table mode the part of 2^28
+// a draw's outcome takes (m, a shift when it is a power of two, else its
+// division) and the steps it takes (below limit). A pure function of the
+// two numbers: kept for the dice asked last, so that a pack of one race's
+// monsters makes its divisions once.
+struct damroll_plan {
+    int32_t num, sides;
+    int per_draw;
+    uint32_t span;
+    dice_digits digits;
+    uint32_t m, limit;
+    int shift;   // log2 m when m is a power of two, else -1
+    fast_divisor part;
+    explicit damroll_plan(int32_t n = 1, int32_t s = 2)
+        : num(n), sides(s), per_draw(dice_per_draw(n, s)), span(power(s, per_draw)), digits((uint32_t)s),
+          m(268435456u / span), limit(span * m), shift((m & (m - 1)) == 0 ? __builtin_ctz(m) : -1),
+          part(m > 1 ? m : 2)
+    {
+    }
+    // As many dice as one draw can serve share it: a draw of sides^k
+    // outcomes is k independent dice, its digits in base sides.
+    static int dice_per_draw(int32_t num, int32_t sides)
+    {
+        int per_draw = 1;
+        uint64_t span = (uint32_t)sides;
+        while (per_draw < num && span * (uint32_t)sides <= 268435456u) {
+            span *= (uint32_t)sides;
+            per_draw++;
+        }
+        return per_draw;
+    }
+    static uint32_t power(int32_t sides, int k)
+    {
+        uint32_t v = 1;
+        for (int i = 0; i < k; i++)
+            v *= (uint32_t)sides;
+        return v;
+    }
+};
+
+// The plan for num dice of sides sides (2 or more each), made when a kept
+// one does not match.
+static const damroll_plan &plan_of_dice(int32_t num, int32_t sides)
+{
+    constexpr unsigned KEPT_PLANS = 64;
+    static damroll_plan kept[KEPT_PLANS];
+    damroll_plan &p = kept[((uint32_t)num * 37u + (uint32_t)sides) % KEPT_PLANS];
+    if (p.num != num || p.sides != sides)
+        p = damroll_plan(num, sides);
+    return p;
+}
+
 // damroll's many draws of the full span in the table mode: the same steps
 // and values as rand_int(span) would take, the generator held in registers.
 // A step's top 28 bits x give x / m with m = 2^28 / span, which is below
 // span exactly when x is below span * m, so the test needs no division; the
 // dice left over (fewer than a draw serves) take a draw of their own last.
-static int32_t damroll_table_run(int32_t num, int32_t sides, int per_draw, uint32_t span,
-                                 const dice_digits &digits)
+static int32_t damroll_table_run(const damroll_plan &p)
 {
-    const uint32_t m = 268435456u / span;
-    const uint32_t limit = span * m;
-    int32_t full = num / per_draw;
-    int32_t rest = num - full * per_draw;
+    int32_t full = p.num / p.per_draw;
+    int32_t rest = p.num - full * p.per_draw;
     int32_t sum = 0;
     {
         rand_table_run run;
-        if ((m & (m - 1)) == 0) {
+        if (p.shift >= 0) {
             // A part of a power of two: the quotient is a shift.
-            const int shift = __builtin_ctz(m);
-            sum = full_dice_draws(run, full, limit, [=](uint32_t x) { return x >> shift; }, per_draw,
-                                  digits);
+            const int shift = p.shift;
+            sum = full_dice_draws(run, full, p.limit, [=](uint32_t x) { return x >> shift; },
+                                  p.per_draw, p.digits);
         } else {
-            const fast_divisor part(m);
-            sum = full_dice_draws(run, full, limit, [&](uint32_t x) { return part.quotient(x); },
-                                  per_draw, digits);
+            const fast_divisor part = p.part;
+            sum = full_dice_draws(run, full, p.limit, [&](uint32_t x) { return part.quotient(x); },
+                                  p.per_draw, p.digits);
         }
     }
     if (rest)
-        sum += leftover_dice(rest, sides, digits);
+        sum += leftover_dice(rest, p.sides, p.digits);
     return sum;
 }
 
@@ -221,27 +272,19 @@ int32_t damroll(int32_t num, int32_t sides)
         return num > 0 ? num : 0;
     if (num <= 0)
         return 0;
-    // As many dice as one draw can serve share it: a draw of sides^k
-    // outcomes is k independent dice, its digits in base sides.
-    int per_draw = 1;
-    uint32_t span = (uint32_t)sides;
-    while (per_draw < num && (uint64_t)span * (uint32_t)sides <= 268435456u) {
-        span *= (uint32_t)sides;
-        per_draw++;
-    }
-    const dice_digits digits((uint32_t)sides);
-    if (num <= per_draw) {
+    const damroll_plan &p = plan_of_dice(num, sides);
+    if (num <= p.per_draw) {
         // One draw serves every die.
-        return digits.sum((uint32_t)rand_int((int32_t)span), num);
+        return p.digits.sum((uint32_t)rand_int((int32_t)p.span), num);
     }
     if (!Rand_quick)
-        return damroll_table_run(num, sides, per_draw, span, digits);
+        return damroll_table_run(p);
     // Many draws of the full span: the divisions are made ready once.
-    const repeated_draw full(span);
+    const repeated_draw full(p.span);
     int32_t sum = 0;
-    for (int32_t left = num; left > 0; left -= per_draw) {
-        int dice = left < per_draw ? (int)left : per_draw;
-        sum += dice < per_draw ? leftover_dice(dice, sides, digits) : digits.sum(full.draw(), dice);
+    for (int32_t left = num; left > 0; left -= p.per_draw) {
+        int dice = left < p.per_draw ? (int)left : p.per_draw;
+        sum += dice < p.per_draw ? leftover_dice(dice, sides, p.digits) : p.digits.sum(full.draw(), dice);
     }
     return sum;
 }

@@ -1276,12 +1276,13 @@ struct seen_player_type {
     bool ghost, invis, admin_dm;
 };
 
-seen_player_type seen_player(int Ind, player_type *p)
+// cave: find_level_cave of his level.
+seen_player_type seen_player(int Ind, player_type *p, level_cave cave)
 {
     seen_player_type s{};
     s.Ind = Ind;
     s.p = p;
-    s.cave = find_level_cave(&p->wpos);
+    s.cave = cave;
     s.wpos = p->wpos;
     s.py = p->py;
     s.px = p->px;
@@ -1377,7 +1378,7 @@ void refresh_player_visibility(int Ind)
     player_type *p = player_at_index(Ind);
     if (!p)
         return;
-    seen_player_type s = seen_player(Ind, p);
+    seen_player_type s = seen_player(Ind, p, find_level_cave(&p->wpos));
     for (int q_idx = 1; q_idx <= NumPlayers; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (q_idx != Ind && q && q->conn != -1)
@@ -1422,25 +1423,56 @@ namespace {
 // Everything refresh_pair reads of the player seen and of the viewer, so
 // that a pair neither of whose sides has changed since the last pass is
 // known to come out as it did then. The viewer's marks of the grids in view
-// are stood for by his count of view changes.
+// are stood for by his count of view changes. Each field is packed at its
+// full width, so that two sides are equal only when every field is.
 struct pair_side_type {
-    int64_t v[24];
-    bool operator==(const pair_side_type &o) const { return std::equal(v, v + 24, o.v); }
+    uint64_t v[5];
+    bool operator==(const pair_side_type &o) const
+    {
+        return ((v[0] ^ o.v[0]) | (v[1] ^ o.v[1]) | (v[2] ^ o.v[2]) | (v[3] ^ o.v[3]) |
+                (v[4] ^ o.v[4])) == 0;
+    }
 };
+
+static_assert(sizeof(player_type::id) == 4 && sizeof(player_type::party) == 2 &&
+              sizeof(player_type::lev) == 2 && sizeof(player_type::py) == 2 &&
+              sizeof(player_type::px) == 2 && sizeof(player_type::panel_row_min) == 2 &&
+              sizeof(player_type::panel_col_max) == 2 && sizeof(player_type::view_changes) == 4 &&
+              sizeof(player_type::prace) == 1 && sizeof(player_type::see_infra) == 2 &&
+              sizeof(player_type::telepathy) == 4 && sizeof(worldpos::wx) == 2,
+              "the pass's sides pack each field at its full width");
+
+// The fields both sides hold: the player, his party and level, his grid.
+inline uint64_t side_who(const player_type *p)
+{
+    return (uint64_t)(uint32_t)p->id | (uint64_t)p->party << 32 | (uint64_t)(uint16_t)p->lev << 48;
+}
+inline uint64_t side_where(const worldpos &w, int py)
+{
+    return (uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
+           (uint64_t)(uint16_t)w.wz << 32 | (uint64_t)(uint16_t)py << 48;
+}
 
 pair_side_type seen_side(const seen_player_type &s)
 {
-    return {{s.p->id, s.wpos.wx, s.wpos.wy, s.wpos.wz, s.py, s.px, s.party, s.lev,
-             (int64_t)(intptr_t)s.cave, s.on_grid, s.lit, s.unseeing_cloak, s.ghost, s.invis,
-             s.admin_dm}};
+    return {{side_who(s.p), side_where(s.wpos, s.py),
+             (uint64_t)(uint16_t)s.px | (uint64_t)s.on_grid << 16 | (uint64_t)s.lit << 17 |
+                 (uint64_t)s.unseeing_cloak << 18 | (uint64_t)s.ghost << 19 |
+                 (uint64_t)s.invis << 20 | (uint64_t)s.admin_dm << 21,
+             (uint64_t)(uintptr_t)s.cave, 0}};
 }
 
 pair_side_type viewer_side(const player_type *q)
 {
-    return {{q->id, q->wpos.wx, q->wpos.wy, q->wpos.wz, q->py, q->px, q->party, q->lev,
-             q->panel_row_min, q->panel_row_max, q->panel_col_min, q->panel_col_max,
-             q->view_changes, q->blind != 0, q->see_infra, q->see_inv != 0,
-             q->telepathy & ESP_ALL, q->prace, q->mode & MODE_HARD, q->admin_dm != 0}};
+    return {{side_who(q), side_where(q->wpos, q->py),
+             (uint64_t)(uint16_t)q->px | (uint64_t)(uint16_t)q->panel_row_min << 16 |
+                 (uint64_t)(uint16_t)q->panel_row_max << 32 |
+                 (uint64_t)(uint16_t)q->panel_col_min << 48,
+             (uint64_t)(uint16_t)q->panel_col_max | (uint64_t)q->view_changes << 16 |
+                 (uint64_t)q->prace << 48 | (uint64_t)(q->blind != 0) << 56 |
+                 (uint64_t)(q->see_inv != 0) << 57 | (uint64_t)((q->mode & MODE_HARD) != 0) << 58 |
+                 (uint64_t)(q->admin_dm != 0) << 59,
+             (uint64_t)(uint16_t)q->see_infra | (uint64_t)(uint32_t)(q->telepathy & ESP_ALL) << 16}};
 }
 
 // The passes' masks over the players' indices.
@@ -1454,11 +1486,10 @@ uint64_t level_word(const worldpos &w)
 }
 
 // What a pass over the pairs finds once for all viewers of one level and
-// panel: the seen players on the level, those of them on the level's list
-// of players, and those of them who stand in the panel with their level in
-// memory and their grid on it.
+// panel: the seen players of the level who stand in the panel with their
+// level in memory and their grid on it.
 struct pair_masks_type {
-    uint64_t level[PAIR_WORDS], listed[PAIR_WORDS], shown[PAIR_WORDS];
+    uint64_t shown[PAIR_WORDS];
 };
 struct pair_kind_type {
     uint32_t pass;   // the pass that last used the entry
@@ -1475,6 +1506,8 @@ pair_masks_type pair_masks[MAX_PLAYERS];
 uint64_t marks_among(const player_type *q, int w, uint64_t among)
 {
     uint64_t out = 0;
+    if (!among)
+        return 0;
     for (int g = 0; g < 8; g++) {
         if (!(among >> (8 * g) & 0xff))
             continue;
@@ -1544,14 +1577,43 @@ static void refresh_player_pairs(bool only_changed)
     static bool seen_changed[MAX_PLAYERS], viewer_changed[MAX_PLAYERS];
     static int sides_kept = 0;   // slots whose sides the last pass kept
     bool use_sides = only_changed && pass_sides_valid;
+    // Each slot's level and its grids as last found: find_level_cave gives
+    // the same while level_cave_changes stands.
+    static worldpos cave_wpos[MAX_PLAYERS];
+    static level_cave cave_found[MAX_PLAYERS];
+    static grid_cell_type *cave_first_row[MAX_PLAYERS];
+    static uint64_t cave_found_at[MAX_PLAYERS];   // level_cave_changes + 1; 0: none
+    // The grids the players stand on are fetched all at once, before their
+    // light is read one player after another.
     for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
         player_type *p = player_at_index(i);
         is_seen[i] = p && p->conn != -1;
+        if (!is_seen[i])
+            continue;
+        if (cave_found_at[i] != level_cave_changes + 1 || !(cave_wpos[i] == p->wpos)) {
+            cave_found[i] = find_level_cave(&p->wpos);
+            cave_first_row[i] = cave_found[i] ? cave_found[i][0] : nullptr;
+            cave_wpos[i] = p->wpos;
+            cave_found_at[i] = level_cave_changes + 1;
+        }
+        // The rows of a level's grids follow each other (see
+        // alloc_level_cave): the grid's address is had without its row
+        // pointer, which is fetched alongside. (A prefetch of an address
+        // that is not the grid's costs a little time and nothing else.)
+        if (cave_found[i] && p->py >= 0 && p->py < MAX_HGT && p->px >= 0 && p->px < MAX_WID) {
+            __builtin_prefetch(&cave_found[i][p->py]);
+            uintptr_t at = (uintptr_t)cave_first_row[i] +
+                           ((uintptr_t)p->py * MAX_WID + (uintptr_t)p->px) * sizeof(grid_cell_type);
+            __builtin_prefetch((const void *)at);
+        }
+    }
+    for (int i = 1; i <= NumPlayers && i < MAX_PLAYERS; i++) {
+        player_type *p = player_at_index(i);
         if (!is_seen[i]) {
             pass_side_valid[i] = false;
             continue;
         }
-        seen[i] = seen_player(i, p);
+        seen[i] = seen_player(i, p, cave_found[i]);
         pair_side_type as_seen = seen_side(seen[i]), as_viewer = viewer_side(p);
         seen_changed[i] = !use_sides || !pass_side_valid[i] || !(as_seen == pass_seen_side[i]);
         viewer_changed[i] =
@@ -1600,11 +1662,13 @@ static void refresh_player_pairs(bool only_changed)
     // The seen players of each level, found in one sweep, so that a level
     // and panel's masks look only at the players of that level: with many
     // levels of a few players each, a sweep over every player for each
-    // panel would cost more than the pairs themselves.
+    // panel would cost more than the pairs themselves. Those of them on the
+    // level's list of players are found at the first viewer who needs them.
     struct level_seen_type {
         uint32_t pass;
         uint64_t level;
-        uint64_t seen[PAIR_WORDS];
+        bool listed_made;
+        uint64_t seen[PAIR_WORDS], listed[PAIR_WORDS];
     };
     static level_seen_type level_seen[PAIR_KIND_SLOTS];
     if (++pass == 0) {
@@ -1623,17 +1687,23 @@ static void refresh_player_pairs(bool only_changed)
         if (e.pass != pass) {
             e.pass = pass;
             e.level = level;
+            e.listed_made = false;
             std::fill(e.seen, e.seen + words, 0);
         }
         return e;
     };
+    // Each seen player's level entry, which is also his own as a viewer.
+    static level_seen_type *level_of[MAX_PLAYERS];
     for (int i = 1; i <= last; i++)
-        if (is_seen[i])
-            level_seen_of(spot_level[i]).seen[i / 64] |= 1ull << (i % 64);
+        if (is_seen[i]) {
+            level_of[i] = &level_seen_of(spot_level[i]);
+            level_of[i]->seen[i / 64] |= 1ull << (i % 64);
+        }
     int kinds_made = 0;
-    // The kind of the viewer's level and panel, made at its first viewer.
-    auto kind_of = [&](const player_type *q) -> const pair_masks_type & {
-        uint64_t level = level_word(q->wpos);
+    // The kind of the viewer's level and panel, made at its first viewer
+    // with anyone due: here is his level's entry.
+    auto kind_of = [&](const player_type *q, const level_seen_type &here) -> const pair_masks_type & {
+        uint64_t level = here.level;
         uint64_t panel = (uint64_t)(uint16_t)q->panel_row_min |
                          (uint64_t)(uint16_t)q->panel_row_max << 16 |
                          (uint64_t)(uint16_t)q->panel_col_min << 32 |
@@ -1651,12 +1721,9 @@ static void refresh_player_pairs(bool only_changed)
         e.panel = panel;
         e.masks = kinds_made++;
         pair_masks_type &m = pair_masks[e.masks];
-        std::fill(m.listed, m.listed + words, 0);
         int r0 = q->panel_row_min, r1 = q->panel_row_max;
         int c0 = q->panel_col_min, c1 = q->panel_col_max;
-        const level_seen_type &here = level_seen_of(level);
         for (int w = 0; w < words; w++) {
-            m.level[w] = here.seen[w];
             m.shown[w] = 0;
             for (uint64_t bits = here.seen[w]; bits; bits &= bits - 1) {
                 int i = w * 64 + __builtin_ctzll(bits);
@@ -1665,29 +1732,47 @@ static void refresh_player_pairs(bool only_changed)
                               << (i % 64);
             }
         }
+        return m;
+    };
+    // The seen players of the viewer's level who are on its list.
+    auto listed_of = [&](const player_type *q, level_seen_type &here) -> const uint64_t * {
+        if (here.listed_made)
+            return here.listed;
+        here.listed_made = true;
+        std::fill(here.listed, here.listed + words, 0);
         int n;
         const int16_t *on_level = players_on_level(&q->wpos, &n);
         for (int k = 0; k < n; k++)
             if (on_level[k] > 0 && on_level[k] <= last)
-                m.listed[on_level[k] / 64] |= 1ull << (on_level[k] % 64);
+                here.listed[on_level[k] / 64] |= 1ull << (on_level[k] % 64);
         for (int w = 0; w < words; w++)
-            m.listed[w] &= m.level[w];
-        return m;
+            here.listed[w] &= here.seen[w];
+        return here.listed;
     };
     for (int q_idx = 1; q_idx <= last; q_idx++) {
         player_type *q = player_at_index(q_idx);
         if (!q || q->conn == -1)
             continue;
-        const pair_masks_type &m = kind_of(q);
         // A viewer as he was sees anew only the players who changed; one
-        // who changed, everyone listed on his level.
+        // who changed, everyone listed on his level. A viewer with nobody
+        // due is passed over.
+        level_seen_type &here =
+            is_seen[q_idx] ? *level_of[q_idx] : level_seen_of(level_word(q->wpos));
+        const uint64_t *among = viewer_changed[q_idx] ? listed_of(q, here) : visit_bits;
+        uint64_t cands[PAIR_WORDS], any = 0;
+        for (int w = 0; w < words; w++)
+            cands[w] = among[w] & here.seen[w];
+        cands[q_idx / 64] &= ~(1ull << (q_idx % 64));
+        for (int w = 0; w < words; w++)
+            any |= cands[w];
+        if (!any)
+            continue;
+        const pair_masks_type &m = kind_of(q, here);
         bool every = q->admin_dm;
         static int16_t due[MAX_PLAYERS];
         int due_count = 0;
         for (int w = 0; w < words; w++) {
-            uint64_t cand = viewer_changed[q_idx] ? m.listed[w] : visit_bits[w] & m.level[w];
-            if (w == q_idx / 64)
-                cand &= ~(1ull << (q_idx % 64));
+            uint64_t cand = cands[w];
             uint64_t shown = cand & m.shown[w];
             uint64_t bits = every ? cand : shown | marks_among(q, w, cand & ~shown);
             for (; bits; bits &= bits - 1) {

@@ -58,29 +58,91 @@ static bool kind_may_fit_theme(int k_idx)
 }
 
 // Trees of the kinds that the generation filters (the theme of the moment,
-// good kinds only) do not surely refuse, kept while the game data holds still:
-// a draw then never reaches a kind that would fail it anyway, and the odds
-// are those of the whole table under the filter.
+// good kinds only) do not surely refuse: a draw then never reaches a kind
+// that would fail it anyway, and the odds are those of the whole table under
+// the filter. Made while the game data holds still, and kept from one such
+// time to the next (one level's making to the next) while what they were
+// made from stands: the allocation table and the kinds' fields the filters
+// read (kind_inputs_type).
 struct kept_kind_tree_type {
-    uint32_t serial;
     const monster_alloc_type *table;   // the allocation table it was made over
     int count;
     uint32_t builds;
     object_kind_hook_type hook;
     uint32_t theme;
+    uint32_t used;   // the number of the last making that asked for it
     alloc_chance_tree tree;
     // For the theme filter, each kind's share under the theme
     // (theme_fit_share), so that a draw's verdict needs only its roll.
     std::vector<uint8_t> shares;
 };
-constexpr int KEPT_KIND_TREES = 8;
+// A level's making asks for the good kinds and a theme or two of its dungeon:
+// room for every dungeon's, the longest unused made anew when full.
+constexpr int KEPT_KIND_TREES = 48;
 static kept_kind_tree_type kept_kind_trees[KEPT_KIND_TREES];
 static int kept_kind_tree_count;
+
+// What the kept trees were made from: the allocation table's entries and
+// each kind's fields that kind_may_fit_theme and kind_is_good read.
+struct kind_filter_inputs_type {
+    const object_kind_type *kinds = nullptr;
+    std::vector<int16_t> fields;   // tval, sval, to_h, to_d, to_a of each kind
+    const monster_alloc_type *table = nullptr;
+    int count = 0;
+    uint32_t builds = 0;
+    std::vector<monster_alloc_type> entries;
+    void take()
+    {
+        kinds = k_info;
+        fields.assign(k_info ? (size_t)MAX_K_IDX * 5 : 0, 0);
+        for (size_t i = 0; i < fields.size() / 5; i++) {
+            const object_kind_type *k = &k_info[i];
+            int16_t *f = &fields[i * 5];
+            f[0] = k->tval;
+            f[1] = k->sval;
+            f[2] = k->to_h;
+            f[3] = k->to_d;
+            f[4] = k->to_a;
+        }
+        table = object_alloc_table;
+        count = object_alloc_count;
+        builds = alloc_table_builds;
+        entries.assign(object_alloc_table, object_alloc_table + (object_alloc_table ? object_alloc_count : 0));
+    }
+    bool operator==(const kind_filter_inputs_type &o) const
+    {
+        if (kinds != o.kinds || fields != o.fields || table != o.table || count != o.count ||
+            builds != o.builds || entries.size() != o.entries.size())
+            return false;
+        for (size_t i = 0; i < entries.size(); i++)
+            if (entries[i].index != o.entries[i].index || entries[i].level != o.entries[i].level ||
+                entries[i].base_chance != o.entries[i].base_chance)
+                return false;
+        return true;
+    }
+};
+static kind_filter_inputs_type kept_kind_inputs;
+static uint32_t kept_kind_serial;
 
 static uint32_t current_theme()
 {
     return (uint32_t)item_theme[0] | (uint32_t)item_theme[1] << 8 | (uint32_t)item_theme[2] << 16 |
            (uint32_t)item_theme[3] << 24;
+}
+
+// At the first ask of a making: the kept trees stand only if what they were
+// made from still does.
+static void check_kept_kind_trees(uint32_t serial)
+{
+    if (kept_kind_serial == serial)
+        return;
+    kept_kind_serial = serial;
+    kind_filter_inputs_type now;
+    now.take();
+    if (!(now == kept_kind_inputs)) {
+        kept_kind_tree_count = 0;
+        kept_kind_inputs = std::move(now);
+    }
 }
 
 // The kept tree for the hook in place, made when first asked for, with a
@@ -95,25 +157,35 @@ static const kept_kind_tree_type *kept_kind_tree()
     if (!serial || !keep)
         return nullptr;
     uint32_t theme = object_kind_hook == kind_fits_theme ? current_theme() : 0;
-    if (kept_kind_tree_count && kept_kind_trees[0].serial != serial)
-        kept_kind_tree_count = 0;
+    check_kept_kind_trees(serial);
     for (int i = 0; i < kept_kind_tree_count; i++) {
         kept_kind_tree_type *k = &kept_kind_trees[i];
         if (k->hook == object_kind_hook && k->theme == theme && k->table == object_alloc_table &&
             k->count == object_alloc_count && k->builds == alloc_table_builds) {
+            k->used = serial;
             begin_alloc_round(&k->tree);
             return k;
         }
     }
-    if (kept_kind_tree_count >= KEPT_KIND_TREES)
-        return nullptr;
-    kept_kind_tree_type *k = &kept_kind_trees[kept_kind_tree_count++];
-    k->serial = serial;
+    kept_kind_tree_type *k;
+    if (kept_kind_tree_count < KEPT_KIND_TREES) {
+        k = &kept_kind_trees[kept_kind_tree_count++];
+    } else {
+        // The one unused longest (the makings are numbered in turn; one
+        // asked for in this making is never taken while another is free).
+        k = &kept_kind_trees[0];
+        for (int i = 1; i < KEPT_KIND_TREES; i++)
+            if (serial - kept_kind_trees[i].used > serial - k->used)
+                k = &kept_kind_trees[i];
+        if (k->used == serial)
+            return nullptr;
+    }
     k->table = object_alloc_table;
     k->count = object_alloc_count;
     k->builds = alloc_table_builds;
     k->hook = object_kind_hook;
     k->theme = theme;
+    k->used = serial;
     build_alloc_chance_tree(&k->tree, object_alloc_table, object_alloc_count, false, keep);
     k->shares.clear();
     if (object_kind_hook == kind_fits_theme) {

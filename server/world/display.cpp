@@ -615,12 +615,6 @@ void map_info(int Ind, int y, int x, uint8_t *ap, char *cp)
         grid_look(Ind, p, cave, y, x, ap, cp);
 }
 
-bool in_panel(const player_type *p, int y, int x)
-{
-    return y >= p->panel_row_min && y <= p->panel_row_max && x >= p->panel_col_min &&
-           x <= p->panel_col_max;
-}
-
 namespace {
 
 // The cache slot of a grid, -1 when it falls outside the screen.

@@ -3,6 +3,7 @@
 // full redraw of a panel and the two reduced maps.
 #pragma once
 
+#include "player/player.h"
 #include "world/worldpos.h"
 
 #include <cstdint>
@@ -25,8 +26,13 @@ uint8_t player_color(int Ind);
 // releases it before anything can change a player.
 void hold_player_look_memo(bool hold);
 
-// Whether the grid lies inside the player's map panel.
-bool in_panel(const player_type *p, int y, int x);
+// Whether the grid lies inside the player's map panel. In line: the
+// refreshes and redraws ask it for every viewer of every grid they touch.
+inline bool in_panel(const player_type *p, int y, int x)
+{
+    return y >= p->panel_row_min && y <= p->panel_row_max && x >= p->panel_col_min &&
+           x <= p->panel_col_max;
+}
 void redraw_grid(int Ind, int y, int x);
 // redraw_grid for a caller that has the player's record and his level's
 // grids at hand (p his record, cave find_level_cave of his level), as a pass

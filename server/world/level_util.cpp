@@ -419,6 +419,27 @@ void enforce_final_boss_rule()
 {
     if (live_monster_count > MAX_M_IDX)
         live_monster_count = MAX_M_IDX;
+    // Whether a race's plain monsters (no ego, the race's own record) bear
+    // the boss's name, asked once per race in a call: the names do not
+    // change while the monsters are looked at, and a call that acts on a
+    // boss ends there.
+    static uint32_t named_in_call[MAX_R_IDX];
+    static bool named_boss[MAX_R_IDX];
+    static uint32_t call = 0;
+    if (++call == 0) {
+        std::memset(named_in_call, 0, sizeof named_in_call);
+        call = 1;
+    }
+    auto is_boss = [&](const monster_type *m) {
+        int r = m->r_idx;
+        if (m->own_race || m->ego || r <= 0 || r >= MAX_R_IDX || !r_info || !r_name)
+            return monster_full_name_is(m, FINAL_BOSS_NAME);
+        if (named_in_call[r] != call) {
+            named_in_call[r] = call;
+            named_boss[r] = monster_full_name_is(m, FINAL_BOSS_NAME);
+        }
+        return named_boss[r];
+    };
     for (int k = live_monster_count - 1; k >= 0; k--) {
         int m_idx = live_monster_list[k];
         if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx) {
@@ -427,7 +448,7 @@ void enforce_final_boss_rule()
             continue;
         }
         monster_type *m = &monster_list[m_idx];
-        if (!monster_full_name_is(m, FINAL_BOSS_NAME))
+        if (!is_boss(m))
             continue;
         worldpos wpos = m->wpos;
         int n = count_ordinary_players(&wpos);

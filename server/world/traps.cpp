@@ -80,6 +80,74 @@ const char *trap_kind_name(int kind)
     return t ? tr_name + t->name : "a trap";
 }
 
+namespace {
+
+// What a draw of trap kind k needs to know at one depth for one family: the
+// kind's chance when it may be drawn there, NOT_DRAWN when it may not.
+constexpr int32_t NOT_DRAWN = INT32_MIN;
+
+int32_t trap_draw_chance(int kind, int depth, uint32_t family)
+{
+    const trap_type *t = trap_kind_record(kind);
+    if (!t || t->min_level > depth || !(t->flags & family) || (t->flags & TRAP_SPECIAL_GENE))
+        return NOT_DRAWN;
+    return t->probability;
+}
+
+// The chances of every kind for a depth and family, kept while the game data
+// holds still (a level's making asks for some hundreds of traps at one
+// depth); a few depths and families at once, the oldest replaced first.
+struct trap_chances_type {
+    uint32_t serial = 0;
+    const trap_type *kinds = nullptr;
+    int depth = 0;
+    uint32_t family = 0;
+    int32_t chance[MAX_T_IDX];
+};
+constexpr int KEPT_TRAP_CHANCES = 4;
+trap_chances_type kept_trap_chances[KEPT_TRAP_CHANCES];
+int next_trap_chances;
+
+// The kept chances for the depth and family, made when first asked for;
+// null while the game data may change.
+const int32_t *kept_trap_chances_for(int depth, uint32_t family)
+{
+    uint32_t serial = game_data_fixed_serial();
+    if (!serial)
+        return nullptr;
+    for (const trap_chances_type &k : kept_trap_chances)
+        if (k.serial == serial && k.kinds == tr_info && k.depth == depth && k.family == family)
+            return k.chance;
+    trap_chances_type &k = kept_trap_chances[next_trap_chances];
+    next_trap_chances = (next_trap_chances + 1) % KEPT_TRAP_CHANCES;
+    k.serial = serial;
+    k.kinds = tr_info;
+    k.depth = depth;
+    k.family = family;
+    for (int i = 0; i < MAX_T_IDX; i++)
+        k.chance[i] = trap_draw_chance(i, depth, family);
+    return k.chance;
+}
+
+// The draws of a random trap: up to TRAP_DRAWS kinds, each drawn one that
+// may lie there rolling against its chance. The kind, or -1 when no draw
+// took one.
+template <class Below, class Chance> int draw_trap_kind(Below below, Chance chance)
+{
+    for (int n = 0; n < TRAP_DRAWS; n++) {
+        int kind = below(MAX_T_IDX);
+        int32_t c = chance(kind);
+        if (c == NOT_DRAWN)
+            continue;
+        if (below(100) >= c)
+            continue;
+        return kind;
+    }
+    return -1;
+}
+
+} // namespace
+
 void place_random_trap(const worldpos *wpos, int y, int x)
 {
     level_cave cave = find_level_cave(wpos);
@@ -100,21 +168,25 @@ void place_random_trap(const worldpos *wpos, int y, int x)
         family = TRAP_DOOR;
     else
         return;
-    for (int n = 0; n < TRAP_DRAWS; n++) {
-        int kind = rand_int(MAX_T_IDX);
-        const trap_type *t = trap_kind_record(kind);
-        if (!t || t->min_level > depth || !(t->flags & family) || (t->flags & TRAP_SPECIAL_GENE))
-            continue;
-        if (rand_int(100) >= t->probability)
-            continue;
-        grid_special_type *r = add_grid_special(g, SPECIAL_TRAP);
-        if (!r)
-            return;
-        r->data.bytes[0] = (uint8_t)kind;
-        r->data.bytes[1] = 0;
+    int kind;
+    if (const int32_t *kept = kept_trap_chances_for(depth, family); kept && !Rand_quick) {
+        // The same draws as rand_int gives, the generator held in registers.
+        rand_table_run run;
+        kind = draw_trap_kind([&run](int32_t n) { return run.below(n); },
+                              [kept](int k) { return kept[k]; });
+    } else {
+        kind = draw_trap_kind([](int32_t n) { return rand_int(n); },
+                              [=](int k) { return trap_draw_chance(k, depth, family); });
+    }
+    if (kind < 0) {
+        server_log("No trap kind suited the grid after %d draws; none was placed.\n", TRAP_DRAWS);
         return;
     }
-    server_log("No trap kind suited the grid after %d draws; none was placed.\n", TRAP_DRAWS);
+    grid_special_type *r = add_grid_special(g, SPECIAL_TRAP);
+    if (!r)
+        return;
+    r->data.bytes[0] = (uint8_t)kind;
+    r->data.bytes[1] = 0;
 }
 
 void pick_object_trap(object_type *o_ptr)

@@ -209,6 +209,34 @@ TEST(Rand, TableModeDiceAreTheDrawsOfThePlainRule)
         EXPECT_EQ(Rand_index, after.index) << c.num << "d" << c.sides;
         EXPECT_TRUE(std::equal(after.table, after.table + RAND_DEG, Rand_table)) << c.num << "d" << c.sides;
     }
+    // Dice of every size in turn, some of them kept in the same place
+    // (17d1000 and 5d100, 250d100 and 60d90), and in the quick mode too.
+    for (uint8_t quick : {0, 1}) {
+        Rand_quick = quick;
+        Rand_index = 0;
+        Rand_value = 77;
+        rand_seed_table(77);
+        rand_state_saver start;
+        std::vector<int32_t> sums;
+        for (int k = 0; k < 10; k++) {
+            for (const dice_case &c : cases)
+                sums.push_back(plain(c.num, c.sides));
+            sums.push_back(plain(60, 90));
+        }
+        rand_state_saver after;
+        Rand_index = start.index;
+        Rand_value = start.value;
+        std::copy(start.table, start.table + RAND_DEG, Rand_table);
+        size_t at = 0;
+        for (int k = 0; k < 10; k++) {
+            for (const dice_case &c : cases)
+                ASSERT_EQ(damroll(c.num, c.sides), sums[at++]) << c.num << "d" << c.sides << " turn " << k;
+            ASSERT_EQ(damroll(60, 90), sums[at++]) << "60d90 turn " << k;
+        }
+        EXPECT_EQ(Rand_index, after.index);
+        EXPECT_EQ(Rand_value, after.value);
+        EXPECT_TRUE(std::equal(after.table, after.table + RAND_DEG, Rand_table));
+    }
 }
 
 // Shared draws give each value as often as a draw of its own would, and a

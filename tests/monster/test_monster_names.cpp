@@ -1057,6 +1057,7 @@ TEST_F(Visibility, ThePassOverPairsLeavesTheMarksOfThePlainRule)
         p->see_infra = pick(4) == 0 ? pick(8) : 0;
         p->telepathy = pick(8) == 0 ? ESP_ALL : 0;
         p->admin_dm = pick(40) == 0;
+        p->ghost = pick(8) == 0;
     }
     auto set_panel = [&](player_type *p) {
         // Most on the panels of the map's grid of panels, some of their own.
@@ -1125,30 +1126,79 @@ TEST_F(Visibility, ThePassOverPairsLeavesTheMarksOfThePlainRule)
     refresh_requested_player_visibility();
     ASSERT_EQ(marks(), by_pass);
 
-    // Some step, some turn their panels, some go blind; the tick's pass
+    // Rounds in which some change one thing of what a pair reads (a step,
+    // a turned panel, blindness, sight, telepathy, party, level, another
+    // floor, a grid in view or lit), the others nothing; the tick's pass
     // visits what changed.
-    for (int i = 1; i <= players; i++) {
-        player_type *p = Players_real[i];
-        switch (pick(6)) {
-        case 0:
-            p->px = (int16_t)(1 + pick(190));
-            break;
-        case 1:
-            set_panel(p);
-            panel_viewers_changed();
-            break;
-        case 2:
-            p->blind = !p->blind;
-            break;
-        default:
-            break;
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE(round);
+        for (int i = 1; i <= players; i++) {
+            player_type *p = Players_real[i];
+            switch (pick(24)) {
+            case 0:
+                p->px = (int16_t)(1 + pick(190));
+                break;
+            case 1:
+                set_panel(p);
+                panel_viewers_changed();
+                break;
+            case 2:
+                p->blind = !p->blind;
+                break;
+            case 3:
+                p->py = (int16_t)(1 + pick(60));
+                break;
+            case 4:
+                p->see_infra = (int16_t)(p->see_infra ? 0 : 20 + pick(60));
+                break;
+            case 5:
+                p->telepathy ^= ESP_ALL;
+                break;
+            case 6:
+                p->party = pick(2) ? (uint16_t)(1 + pick(2)) : 0;
+                break;
+            case 7:
+                p->lev = (int16_t)(1 + pick(50));
+                break;
+            case 8:
+                p->see_inv = !p->see_inv;
+                break;
+            case 9:
+                // Grids coming into or going out of his view count as a
+                // change of his view.
+                for (int j = 1; j <= players; j++)
+                    if (pick(4) == 0)
+                        p->cave_flag[Players_real[j]->py][Players_real[j]->px] ^= GRID_IN_VIEW;
+                p->view_changes++;
+                break;
+            case 10:
+                grid(p->wpos, p->py, p->px).info ^= CELL_LIT;
+                break;
+            case 11:
+                p->wpos = p->wpos == w ? v : w;
+                level_players_changed();
+                break;
+            case 12:
+                p->mode ^= MODE_HARD;
+                break;
+            case 13:
+                p->prace = p->prace == RACE_DRIDER ? 0 : RACE_DRIDER;
+                break;
+            default:
+                break;
+            }
         }
+        before = marks();
+        request_player_visibility_refresh();
+        refresh_requested_player_visibility();
+        by_pass = marks();
+        ASSERT_EQ(by_pass, plain(before));
+        restore(by_pass);
+        // The plain rule's refresh leaves the sides of the pass standing.
+        request_player_visibility_refresh();
+        refresh_requested_player_visibility();
+        ASSERT_EQ(marks(), by_pass);
     }
-    before = marks();
-    request_player_visibility_refresh();
-    refresh_requested_player_visibility();
-    by_pass = marks();
-    EXPECT_EQ(by_pass, plain(before));
 }
 
 } // namespace

@@ -223,3 +223,67 @@ TEST_F(ObjectTest, OnDemandPreparationPicksWithTheFullFiltersShares)
     object_alloc_table = saved;
     object_alloc_count = saved_count;
 }
+
+// The kinds a filter surely refuses are left out of trees kept from one
+// level's making to the next only while the kinds and the allocation table
+// stay as they were: a kind whose group or goodness changed between two
+// makings, and an entry whose chance changed, count from the next making.
+TEST_F(ObjectTest, KeptKindTreesFollowTheKindsFromOneMakingToTheNext)
+{
+    // tval 1 takes 100 less the theme's sum, 7 the first group's share, 16
+    // the second's (0 here: refused); 17 is always good, 1, 7 and 16 never.
+    const int tvals[] = {1, 7, 16, 17};
+    constexpr int KINDS = 4;
+    static monster_alloc_type table[KINDS];
+    int kind[KINDS];
+    for (int i = 0; i < KINDS; i++) {
+        kind[i] = add_kind("Kind", tvals[i], 1 + i);
+        table[i] = {(int16_t)kind[i], 0, 50, 0, 0};
+    }
+    monster_alloc_type *saved = object_alloc_table;
+    int16_t saved_count = object_alloc_count;
+    object_alloc_table = table;
+    object_alloc_count = KINDS;
+    // How often each kind comes in one making's picks under the hook.
+    auto making = [&](object_kind_hook_type hook) {
+        std::vector<int> count(KINDS, 0);
+        game_data_fixed_scope fixed;
+        rand_quick_guard g(5);
+        for (int n = 0; n < 2000; n++) {
+            set_item_theme(40);   // 40 in the first group, none in the others
+            object_kind_hook = hook;
+            prepare_object_allocation_on_demand();
+            int k = pick_object_kind(10);
+            for (int i = 0; i < KINDS; i++)
+                count[(size_t)i] += kind[i] == k;
+        }
+        return count;
+    };
+    std::vector<int> themed = making(kind_fits_theme), good = making(kind_is_good);
+    EXPECT_GT(themed[0], 0);
+    EXPECT_GT(themed[1], 0);
+    EXPECT_EQ(themed[2], 0);
+    EXPECT_EQ(good, (std::vector<int>{0, 0, 0, 2000}));
+    // Between two makings the second and third kinds trade groups, the
+    // first becomes good and the fourth not.
+    k_info[kind[1]].tval = 16;
+    k_info[kind[2]].tval = 7;
+    k_info[kind[0]].tval = 18;
+    k_info[kind[3]].tval = 1;
+    themed = making(kind_fits_theme);
+    good = making(kind_is_good);
+    EXPECT_EQ(themed[1], 0);
+    EXPECT_GT(themed[2], 0);
+    EXPECT_EQ(good, (std::vector<int>{2000, 0, 0, 0}));
+    // An entry whose chance went to none is no longer drawn.
+    table[2].base_chance = 0;
+    themed = making(kind_fits_theme);
+    EXPECT_EQ(themed[2], 0);
+    EXPECT_GT(themed[3], 0);
+
+    object_kind_hook = nullptr;
+    std::memset(item_theme, 0, sizeof item_theme);
+    prepare_object_allocation();
+    object_alloc_table = saved;
+    object_alloc_count = saved_count;
+}

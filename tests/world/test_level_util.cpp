@@ -1,10 +1,13 @@
 #include "world_fixture.h"
 
+#include "monster/monster_race.h"
 #include "script/script_globals.h"
 #include "world/level_util.h"
 
 #include <ctime>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -230,6 +233,78 @@ TEST_F(LevelUtil, DeadEntriesLeaveTheLiveList)
     ASSERT_EQ(live_monster_count, 2);
     EXPECT_EQ(live_monster_list[0], a);
     EXPECT_EQ(live_monster_list[1], b);
+}
+
+// The boss is known by its full name, an ego's part and all, at every call:
+// a race's answer is not taken for its ego monsters, nor kept from one call
+// to the next (its name may change in between).
+TEST_F(LevelUtil, TheFinalBossIsKnownByItsFullNameAtEveryCall)
+{
+    std::string names(1, '\0');
+    auto add_name = [&](const std::string &n) {
+        uint32_t at = (uint32_t)names.size();
+        names += n;
+        names += '\0';
+        return at;
+    };
+    std::vector<monster_race_type> races(MAX_R_IDX);
+    std::vector<monster_ego_type> egos(MAX_RE_IDX);
+    races[1].name = (uint16_t)add_name(FINAL_BOSS_NAME);
+    races[2].name = (uint16_t)add_name("Lord of Darkness");
+    races[3].name = (uint16_t)add_name("Sauron");
+    egos[1].name = add_name("Morgoth,");
+    egos[1].before = 1;
+    egos[2].name = add_name("Greater");
+    struct tables_guard {
+        monster_race_type *r = r_info;
+        char *rn = r_name;
+        monster_ego_type *e = re_info;
+        char *en = re_name;
+        ~tables_guard()
+        {
+            r_info = r;
+            r_name = rn;
+            re_info = e;
+            re_name = en;
+        }
+    } guard;
+    r_info = races.data();
+    r_name = re_name = names.data();
+    re_info = egos.data();
+
+    // Not in memory, so that no message is sent; his kill of Sauron keeps
+    // the boss on the level.
+    worldpos w = {3, 3, 0};
+    add_player("hero", w)->r_killed[R_IDX_SAURON] = 1;
+    struct {
+        int r_idx, ego;
+    } kinds[] = {{1, 0}, {1, 2}, {2, 1}, {3, 0}};
+    int m[4];
+    for (int k = 0; k < 4; k++) {
+        m[k] = add_monster(w, 1, 1 + k);
+        monster_list[m[k]].r_idx = (int16_t)kinds[k].r_idx;
+        monster_list[m[k]].ego = (uint8_t)kinds[k].ego;
+        monster_list[m[k]].speed = FINAL_BOSS_SPEED_BASE;
+        monster_list[m[k]].max_hp = monster_list[m[k]].hp = 100;
+    }
+    auto speeds = [&] {
+        std::vector<int> v;
+        for (int i : m)
+            v.push_back(monster_list[i].speed);
+        return v;
+    };
+    const int base = FINAL_BOSS_SPEED_BASE, one = FINAL_BOSS_SPEED_BASE + 6;
+    // The list is looked at from its end; a call ends with the boss it
+    // rescales.
+    enforce_final_boss_rule();
+    EXPECT_EQ(speeds(), (std::vector<int>{base, base, one, base}));
+    enforce_final_boss_rule();
+    EXPECT_EQ(speeds(), (std::vector<int>{one, base, one, base}));
+    races[3].name = races[1].name;
+    enforce_final_boss_rule();
+    EXPECT_EQ(speeds(), (std::vector<int>{one, base, one, one}));
+    enforce_final_boss_rule();
+    EXPECT_EQ(speeds(), (std::vector<int>{one, base, one, one}));
 }
 
 TEST_F(LevelUtil, InterruptingAPlayer)

@@ -3,6 +3,11 @@
 #include "trap_fixture.h"
 
 #include "world/cave.h"
+#include "data/init.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +92,63 @@ TEST_F(TrapTest, RandomTrapsKeepToTheLevelsDepthAndSkipTheFirstFloorOfTheDeepest
     EXPECT_EQ(trap_at(second, 0, 5), nullptr);
     EXPECT_EQ(trap_at(second, 65, 5), nullptr);
     EXPECT_EQ(trap_at(second, 5, 197), nullptr);
+}
+
+// While the game data holds still a level's traps draw from kept chances
+// through a table run: the same kinds on the same grids, and the generator
+// left as the plain rule leaves it, at every depth, for floors and doors,
+// and after the kinds change between two such times.
+TEST_F(TrapTest, KeptTrapChancesDrawAsThePlainRule)
+{
+    // Kinds of either family or both, some for special use only, of levels 0
+    // to 48, with chances from none through sure to beyond sure.
+    auto make_kinds = [&](int shift) {
+        const uint32_t families[] = {TRAP_FLOOR, TRAP_DOOR, TRAP_FLOOR | TRAP_DOOR, TRAP_CHEST,
+                                     TRAP_FLOOR | TRAP_SPECIAL_GENE};
+        const int chances[] = {0, 1, 10, 35, 60, 99, 100, 150, -5};
+        for (int k = 1; k < MAX_T_IDX; k++)
+            trap_kind(k, "Trap", families[(k + shift) % 5], (k * 7 + shift) % 49,
+                      chances[(k * 3 + shift) % 9]);
+    };
+    // Traps on every other grid of rows 2 to 5 (doors on row 3), seeded:
+    // the kinds placed, then the generator's state.
+    auto place_all = [&](int shift, int depth, bool kept) {
+        fresh();
+        make_kinds(shift);
+        wild_grid[here.wy][here.wx].level = (int16_t)depth;
+        cave = make_level(here, FEAT_FLOOR);
+        for (int x = 1; x < 100; x++)
+            set_grid_feature(cave, 3, x, FEAT_CLOSED_DOOR);
+        Rand_quick = 0;
+        // The seeding starts from wherever the index stands.
+        Rand_index = 0;
+        rand_seed_table(4242u + (uint32_t)depth);
+        std::vector<int> placed;
+        {
+            std::optional<game_data_fixed_scope> scope;
+            if (kept)
+                scope.emplace();
+            for (int y = 2; y <= 5; y++)
+                for (int x = 1; x < 100; x += 2)
+                    place_random_trap(&here, y, x);
+        }
+        for (int y = 2; y <= 5; y++)
+            for (int x = 1; x < 100; x += 2) {
+                grid_special_type *t = trap_at(here, y, x);
+                placed.push_back(t ? t->data.bytes[0] : -1);
+            }
+        for (int i = 0; i < RAND_DEG; i++)
+            placed.push_back((int)Rand_table[i]);
+        placed.push_back(Rand_index);
+        return placed;
+    };
+    for (int depth : {0, 3, 20, 48, 90}) {
+        for (int shift : {0, 1}) {
+            SCOPED_TRACE("shift " + std::to_string(shift) + ", depth " + std::to_string(depth));
+            std::vector<int> plain = place_all(shift, depth, false);
+            EXPECT_EQ(place_all(shift, depth, true), plain);
+        }
+    }
 }
 
 TEST_F(TrapTest, ALevelZeroChestOnlyGetsKindsOfLevelZero)
