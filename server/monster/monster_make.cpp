@@ -17,6 +17,7 @@
 #include "world/world_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 // The arena floor always brings the border guard; Valinor, the last tower
@@ -423,11 +424,13 @@ static int64_t blow_growth(int n, int race_level)
     return e / 100;
 }
 
-static void grow_blows(monster_type *m, const monster_race_type *r, int n)
+// The growth of the blows by the factor g (in hundredths) and the cap of
+// the blows that drive mad, for a race above level 20 (deep) or not: a pure
+// function of the blows' dice, sides and effects.
+static void grow_and_cap_blows(monster_blow_type *blow, int64_t g, bool deep)
 {
-    int64_t g = blow_growth(n, r->level);
     for (int b = 0; b < MONSTER_BLOWS; b++) {
-        monster_blow_type *bl = &m->blow[b];
+        monster_blow_type *bl = &blow[b];
         int old = bl->d_dice;
         if (!old)
             continue;
@@ -440,13 +443,13 @@ static void grow_blows(monster_type *m, const monster_race_type *r, int n)
         int64_t q = g * g / divisor;
         int64_t grown = (q - 100) * bl->d_side;
         int64_t t = grown / 100;
-        if (grown % 100 && r->level > 20)
+        if (grown % 100 && deep)
             t++;
         bl->d_side = (uint8_t)clamp64(bl->d_side + t, 0, BYTE_MAX);
     }
 
     for (int b = 0; b < MONSTER_BLOWS; b++) {
-        monster_blow_type *bl = &m->blow[b];
+        monster_blow_type *bl = &blow[b];
         if (bl->effect != RBE_INSANITY || !bl->d_dice || !bl->d_side)
             continue;
         while ((bl->d_dice + 1) * bl->d_side / 2 > INSANITY_BLOW_CAP) {
@@ -456,22 +459,101 @@ static void grow_blows(monster_type *m, const monster_race_type *r, int n)
                 bl->d_side--;
         }
     }
+}
 
+// grow_and_cap_blows' answers for the blows and factors met last: the
+// monsters of a pack have the same blows and, gaining about as many levels,
+// often the same factor. Each answer is kept with all it was made from: the
+// blows' bytes with their methods and made dice masked out (what is left is
+// each blow's effect, dice and sides), the factor and the race's depth.
+struct grown_blows_type {
+    uint64_t blows[3];
+    int64_t g;
+    bool deep;
+    bool made;
+    bool within_cap;  // the grown blows need no cut (blows_need_cut false)
+    uint8_t dice[MONSTER_BLOWS], sides[MONSTER_BLOWS];
+};
+static_assert(sizeof(monster_blow_type) == 6 && offsetof(monster_blow_type, effect) == 1 &&
+                  offsetof(monster_blow_type, d_dice) == 2 && offsetof(monster_blow_type, d_side) == 3 &&
+                  MONSTER_BLOWS == 4,
+              "the four blows fill three words, each blow's effect, dice and sides its bytes 1 to 3");
+// The words that keep bytes 1 to 3 of each six, in the machine's byte order.
+struct blow_key_mask_type {
+    uint64_t word[3];
+    blow_key_mask_type()
+    {
+        uint8_t bytes[sizeof word] = {};
+        for (int b = 0; b < MONSTER_BLOWS; b++)
+            for (int i = 1; i <= 3; i++)
+                bytes[6 * b + i] = 0xff;
+        std::memcpy(word, bytes, sizeof word);
+    }
+};
+
+// Whether the blows' damage is over the cap with a blow big enough to cut:
+// the sum of (dice + 1) * sides / 2, and which blows reach BLOW_CUT_FROM.
+static bool blows_need_cut(const monster_blow_type *blow, int *big, int *nbig)
+{
+    int sum = 0;
+    *nbig = 0;
+    for (int b = 0; b < MONSTER_BLOWS; b++) {
+        const monster_blow_type *bl = &blow[b];
+        if (!bl->d_side)
+            continue;
+        int v = (bl->d_dice + 1) * bl->d_side / 2;
+        sum += v;
+        if (v >= BLOW_CUT_FROM)
+            big[(*nbig)++] = b;
+    }
+    return sum > BLOW_DAMAGE_CAP && *nbig;
+}
+
+// grow_and_cap_blows on the blows; true when they then need no cut.
+static bool grow_blows_kept(monster_blow_type *blow, int64_t g, bool deep)
+{
+    static const blow_key_mask_type mask;
+    uint64_t blows[3];
+    std::memcpy(blows, blow, sizeof blows);
+    for (int w = 0; w < 3; w++)
+        blows[w] &= mask.word[w];
+    constexpr unsigned KEPT = 32;
+    static grown_blows_type kept[KEPT];
+    uint64_t h = (blows[0] ^ blows[1] * 31 ^ blows[2] * 977 ^ (uint64_t)g * 0x9e3779b97f4a7c15ull) *
+                 0xff51afd7ed558ccdull;
+    grown_blows_type &k = kept[h >> 59];
+    if (!k.made || k.g != g || k.deep != deep || std::memcmp(k.blows, blows, sizeof blows) != 0) {
+        monster_blow_type grown[MONSTER_BLOWS];
+        std::memcpy(grown, blow, sizeof grown);
+        grow_and_cap_blows(grown, g, deep);
+        int big[MONSTER_BLOWS], nbig;
+        k = {{blows[0], blows[1], blows[2]}, g, deep, true, !blows_need_cut(grown, big, &nbig), {}, {}};
+        for (int b = 0; b < MONSTER_BLOWS; b++) {
+            k.dice[b] = grown[b].d_dice;
+            k.sides[b] = grown[b].d_side;
+        }
+    }
+    for (int b = 0; b < MONSTER_BLOWS; b++) {
+        blow[b].d_dice = k.dice[b];
+        blow[b].d_side = k.sides[b];
+    }
+    return k.within_cap;
+}
+
+static void grow_blows(monster_type *m, const monster_race_type *r, int n)
+{
+    if (grow_blows_kept(m->blow, blow_growth(n, r->level), r->level > 20))
+        return;
     // Each cut lowers a byte by one, so the four blows' 2040 units bound it.
     for (int cuts = 0;; cuts++) {
-        int sum = 0, big[MONSTER_BLOWS], nbig = 0;
-        for (int b = 0; b < MONSTER_BLOWS; b++) {
-            const monster_blow_type *bl = &m->blow[b];
-            if (!bl->d_side)
-                continue;
-            int v = (bl->d_dice + 1) * bl->d_side / 2;
-            sum += v;
-            if (v >= BLOW_CUT_FROM)
-                big[nbig++] = b;
-        }
-        if (sum <= BLOW_DAMAGE_CAP || !nbig)
+        int big[MONSTER_BLOWS], nbig;
+        if (!blows_need_cut(m->blow, big, &nbig))
             break;
         if (cuts > MONSTER_BLOWS * 2 * BYTE_MAX) {
+            int sum = 0;
+            for (const monster_blow_type &bl : m->blow)
+                if (bl.d_side)
+                    sum += (bl.d_dice + 1) * bl.d_side / 2;
             server_log("monster_level_up: blow damage still %d after %d cuts\n", sum, cuts);
             break;
         }

@@ -4,6 +4,7 @@
 
 #include "world/world_tables.h"
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -249,6 +250,75 @@ TEST_F(MonsterMake, LevelGainsHoldBytesAndGrowBlows)
         if (b.d_side)
             total += (b.d_dice + 1) * b.d_side / 2;
     EXPECT_LE(total, 700);
+}
+
+// A level-up grows the blows from what they are, whatever level-ups came
+// before: monsters of many blows (some that drive mad), race levels and
+// levels gained, grown in one order and again in others, end with the same
+// blows, hit points and speed (each case's draws seeded alike).
+TEST_F(MonsterMake, BlowsGrowAlikeWhateverGrewBefore)
+{
+    dungeon_race(1, "kobold", 30);
+    worldpos deep = floor_at(30);
+    ASSERT_TRUE(create_monster_at(&deep, 10, 10, 1, 0, 0, false, 0, 0));
+    monster_type &m = monster_list[1];
+    monster_race_type &r = r_info[1];
+    struct grow_case {
+        monster_blow_type blow[MONSTER_BLOWS];
+        int race_level, levels;
+    };
+    std::vector<grow_case> cases;
+    {
+        rand_quick_guard g(99);
+        const int race_levels[] = {5, 20, 21, 60};
+        // Five sets of dice and sides, so that many cases share them and
+        // differ only in what drives mad, the race level or the levels.
+        uint8_t dice[5][MONSTER_BLOWS], sides[5][MONSTER_BLOWS];
+        for (int s = 0; s < 5; s++)
+            for (int b = 0; b < MONSTER_BLOWS; b++) {
+                dice[s][b] = (uint8_t)(rand_int(3) == 0 ? 0 : 1 + rand_int(60));
+                sides[s][b] = (uint8_t)(1 + rand_int(90));
+            }
+        for (int n = 0; n < 300; n++) {
+            grow_case c{};
+            int s = rand_int(5);
+            for (int b = 0; b < MONSTER_BLOWS; b++) {
+                c.blow[b].method = 1;
+                c.blow[b].effect = (uint8_t)(rand_int(3) == 0 ? RBE_INSANITY : 1);
+                c.blow[b].d_dice = dice[s][b];
+                c.blow[b].d_side = sides[s][b];
+            }
+            c.race_level = race_levels[rand_int(4)];
+            c.levels = 1 + rand_int(4) * 9;
+            cases.push_back(c);
+        }
+    }
+    auto grow = [&](size_t i) {
+        const grow_case &c = cases[i];
+        rand_quick_guard g(1000 + (uint32_t)i);
+        r.level = (int16_t)c.race_level;
+        std::memcpy(m.blow, c.blow, sizeof m.blow);
+        int64_t top = 40 + c.levels - 1;
+        m.level = 40;
+        m.exp = (int32_t)((9 * top + 9) * (top + 1) * (top + 1));
+        m.hp = m.max_hp = 100;
+        m.speed = m.base_speed = 110;
+        monster_level_up(1);
+        std::vector<int> after;
+        for (const monster_blow_type &b : m.blow)
+            after.insert(after.end(), {b.method, b.effect, b.d_dice, b.d_side});
+        after.insert(after.end(), {m.hp, m.speed, m.level});
+        return after;
+    };
+    std::vector<std::vector<int>> first;
+    for (size_t i = 0; i < cases.size(); i++)
+        first.push_back(grow(i));
+    for (size_t i = cases.size(); i-- > 0;)
+        ASSERT_EQ(grow(i), first[i]) << "case " << i << " backwards";
+    for (size_t k = 0; k < cases.size(); k++) {
+        size_t i = k * 7 % cases.size();
+        ASSERT_EQ(grow(i), first[i]) << "case " << i << " out of order";
+    }
 }
 
 // The level reached is the last whose 9 L^3 the experience reaches (and
