@@ -340,12 +340,11 @@ int players_of_level(pass_level *e, uint64_t stamp)
     return e->count;
 }
 
-const hunt_columns &hunt_columns_of(pass_level *level, const level_player_copy *on_level, int n, uint64_t taken,
-                                    bool surface)
+// The level's columns made again from its copy.
+[[gnu::noinline]] const hunt_columns &make_hunt_columns(pass_level *level, const level_player_copy *on_level, int n,
+                                                        uint64_t taken, bool surface)
 {
     hunt_columns &h = level->hunt;
-    if (taken && h.taken == taken)
-        return h;
     int start = level_player_copy_start(on_level);
     int16_t *py = column_py + start, *px = column_px + start;
     int16_t *seen_level = column_seen_level + start, *unhunted = column_unhunted + start;
@@ -380,6 +379,15 @@ const hunt_columns &hunt_columns_of(pass_level *level, const level_player_copy *
     return h;
 }
 
+inline const hunt_columns &hunt_columns_of(pass_level *level, const level_player_copy *on_level, int n,
+                                           uint64_t taken, bool surface)
+{
+    const hunt_columns &h = level->hunt;
+    if (taken && h.taken == taken)
+        return h;
+    return make_hunt_columns(level, on_level, n, taken, surface);
+}
+
 } // namespace
 
 // Where no memo serves, each monster keeps, for each of the first entries
@@ -400,24 +408,119 @@ static bool in_mask(const uint64_t *mask, int Ind)
     return Ind >= 0 && Ind < MEMO_PLAYERS && ((mask[Ind >> 6] >> (Ind & 63)) & 1);
 }
 
-// Players in view beat any out of view; among equals the order of choice
-// decides. Only the players on the monster's level are visited, through the
-// level's copy of their fields, and sight lines are looked at in the order
-// of choice until one is clear: the first player in view in that order
-// wins, and when none is, the first of the order. On a crowded level each
-// grid keeps a memo of the lines to it found blocked (see sight_memo): only
-// the lines of players who moved since, or that it could not vouch for,
-// are looked at again. Elsewhere a line is walked afresh: a few players'
-// lines cost less than a look in a table of every grid and player. `cave`
-// is the monster's level's grids (find_level_cave).
-static int choose_monster_target(monster_type *m, pass_level *level_entry, uint64_t stamp, level_cave cave,
-                                 int vision, int *distance, bool *in_view)
+// The rule of a choice on the highest max_lev a monster awake and away from
+// the start town's surface has seen within its vision.
+static inline void raise_henc_by_sight(monster_type *m, int seen_level)
 {
+    if (cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos) && seen_level > m->henc)
+        m->henc = (int16_t)seen_level;
+}
+
+// Whether a lone candidate d grids away is chosen without its line: the
+// line is looked at only where the range rule reads it, for an awake
+// monster beyond its vision whose target does not aggravate it from within
+// 50 grids.
+static inline bool lone_candidate_needs_no_line(const monster_type *m, const level_player_copy *p, int d, int vision)
+{
+    int shown = d > 255 ? 255 : d;
+    return shown <= vision || m->sleep || (p->aggravate && shown <= 50);
+}
+
+// Whether the line from the player to the monster, both on the level
+// `cave`, is clear, told by the grid kept for it (see line_witness) while
+// that grid still stops the line, and otherwise walked, the grid that stops
+// it kept.
+static inline bool line_clear_by_kept_grid(level_cave cave, const level_player_copy *p, const monster_type *m,
+                                           uint16_t &kept)
+{
+    int wy = kept >> 8, wx = kept & 0xff;
+    if (wy < MAX_HGT && wx < MAX_WID && !grid_lets_sight_pass(cave, wy, wx) &&
+        line_examines(p->py, p->px, m->my, m->mx, wy, wx))
+        return false;
+    int stop;
+    bool clear = line_of_sight_stop(cave, p->py, p->px, m->my, m->mx, &stop);
+    if (stop >= 0)
+        kept = (uint16_t)((stop / MAX_WID) << 8 | (stop % MAX_WID));
+    return clear;
+}
+
+// What a choice gives: the player's index (0 for none), his distance and
+// whether he is in view.
+struct target_choice {
+    int Ind;
+    int distance;
+    bool in_view;
+};
+
+// choose_monster_target for a monster without an owner on a level of at
+// most FEW_ENTRIES entries, `h` the level's columns: the same rule, in a
+// frame of its own. Such a level is never a crowd with a memo, and its few
+// entries are measured one at a time (setting up the lanes and folding
+// them costs more than the lanes save).
+[[gnu::noinline]] static target_choice choose_among_few(monster_type *m, const hunt_columns &h,
+                                                        const level_player_copy *on_level, int n, level_cave cave,
+                                                        int vision)
+{
+    const int s = h.start;
+    const int sight_range = (int16_t)vision;
+    uint64_t orders[FEW_ENTRIES];
+    int first = -1;       // the first of the order
+    int seen_level = 0;   // the highest max_lev within the monster's vision
+    uint64_t least = NOT_HUNTED;
+    for (int k = 0; k < n; k++) {
+        int d = approx_distance(column_py[s + k], column_px[s + k], m->my, m->mx);
+        if (d <= sight_range && column_seen_level[s + k] > seen_level)
+            seen_level = column_seen_level[s + k];
+        // Every hunted player's order has his distance above the rest, so
+        // the least order is the first of the order among the nearest. An
+        // unhunted entry's order stays NOT_HUNTED, never below the least.
+        uint64_t order = column_order_low[s + k] | (uint64_t)d << 27;
+        orders[k] = order;
+        if (order < least) {
+            least = order;
+            first = k;
+        }
+    }
+    raise_henc_by_sight(m, seen_level);
+    if (first < 0)
+        return {0, 9999, false};
+    const int first_distance = (int)(orders[first] >> 27);
+    if (h.hunted_count == 1 && lone_candidate_needs_no_line(m, &on_level[first], first_distance, vision))
+        return {on_level[first].Ind, first_distance, false};
+    if (!cave)
+        return {on_level[first].Ind, first_distance, false};
+    // The first of the order in view wins outright; else a player in view
+    // wins, so the others are looked at, each only while it would beat the
+    // best one in view found so far.
+    uint16_t *const kept = line_witness[m - monster_list];
+    if (line_clear_by_kept_grid(cave, &on_level[first], m, kept[first & (LINE_WITNESSES - 1)]))
+        return {on_level[first].Ind, first_distance, true};
+    int seen = -1;
+    uint64_t seen_order = NOT_HUNTED;
+    for (int k = 0; k < n; k++) {
+        uint64_t order = orders[k];
+        if (order == NOT_HUNTED || k == first || order > seen_order)
+            continue;
+        if (line_clear_by_kept_grid(cave, &on_level[k], m, kept[k & (LINE_WITNESSES - 1)])) {
+            seen = k;
+            seen_order = order;
+        }
+    }
+    if (seen < 0)
+        return {on_level[first].Ind, first_distance, false};
+    return {on_level[seen].Ind, (int)(orders[seen] >> 27), true};
+}
+
+// choose_monster_target for the other levels and for a monster with an
+// owner, on the level's copy `on_level` of n entries taken as `taken`; the
+// level's grids are the entry's (cave_of_level).
+[[gnu::noinline]] static target_choice choose_target_beyond_few(monster_type *m, pass_level *level_entry,
+                                                                const level_player_copy *on_level, int n,
+                                                                uint64_t taken, int vision)
+{
+    const level_cave cave = level_entry->turn.cave;
     static uint64_t orders[MAX_PLAYERS];
     static int16_t distances[MAX_PLAYERS + LANES16], hunted_distances[MAX_PLAYERS + LANES16];
-    int n;
-    uint64_t taken;
-    const level_player_copy *on_level = copy_of_level(level_entry, stamp, &n, &taken);
     bool surface = m->wpos.wz == 0;
     int32_t owner_id = m->owner;
     int seen_level = 0;   // the highest max_lev within the monster's vision
@@ -437,25 +540,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
         // unhunted.
         const int16_t sight_range = (int16_t)vision;
         const int s = h->start;
-        if (n <= FEW_ENTRIES) {
-            // A few entries are measured one at a time: setting up the lanes
-            // and folding them costs more than the lanes save. Every hunted
-            // player's order has his distance above the rest, so the least
-            // order is the first of the order among the nearest, as below.
-            for (int k = 0; k < n; k++) {
-                int d = approx_distance(column_py[s + k], column_px[s + k], m->my, m->mx);
-                distances[k] = (int16_t)d;
-                if (d <= sight_range && column_seen_level[s + k] > seen_level)
-                    seen_level = column_seen_level[s + k];
-                // An unhunted entry's order stays NOT_HUNTED, never below the least.
-                uint64_t order = column_order_low[s + k] | (uint64_t)d << 27;
-                orders[k] = order;
-                if (order < least) {
-                    least = order;
-                    first = k;
-                }
-            }
-        } else {
+        {
             const lanes16 my = lanes16{} + (int16_t)m->my, mx = lanes16{} + (int16_t)m->mx;
             const lanes16 lane = {0, 1, 2, 3, 4, 5, 6, 7};
             lanes16 nearest_v = lanes16{} + INT16_MAX, level_v = {};
@@ -538,28 +623,22 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
             }
         }
     }
-    // The lanes leave the orders in the columns, the other ways in `orders`.
+    // The lanes leave the orders in the columns, the owner's way in `orders`.
     // A memo serves only a crowd, which the lanes measure.
-    const bool by_lanes = h && n > FEW_ENTRIES;
+    const bool by_lanes = h != nullptr;
     auto order_in_columns = [&](int k) {
         return column_order_low[h->start + k] | (uint64_t)(uint16_t)distances[k] << 27;
     };
     auto order_of = [&](int k) { return by_lanes ? order_in_columns(k) : orders[k]; };
-    if (cfg.henc_strictness == 3 && !m->sleep && !on_start_surface(&m->wpos) && seen_level > m->henc)
-        m->henc = (int16_t)seen_level;
-    *distance = 9999;
-    *in_view = false;
+    raise_henc_by_sight(m, seen_level);
     if (first < 0)
-        return 0;
-    // A lone candidate is chosen whatever its line: the line is looked at
-    // only where the range rule reads it, for an awake monster beyond its
-    // vision whose target does not aggravate it from within 50 grids.
+        return {0, 9999, false};
+    // A lone candidate is chosen whatever its line where the range rule
+    // does not read it.
     if ((h ? h->hunted_count : hunted) == 1) {
-        int d = (int)(order_of(first) >> 27), shown = d > 255 ? 255 : d;
-        if (shown <= vision || m->sleep || (on_level[first].aggravate && shown <= 50)) {
-            *distance = d;
-            return on_level[first].Ind;
-        }
+        int d = (int)(order_of(first) >> 27);
+        if (lone_candidate_needs_no_line(m, &on_level[first], d, vision))
+            return {on_level[first].Ind, d, false};
     }
     if (h)
         hunted = n;   // enough to tell a crowd
@@ -586,6 +665,8 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
                     known[on_level[k].Ind >> 6] |= 1ull << (on_level[k].Ind & 63);
         }
     }
+    // The monster's kept grids, one row of the table.
+    uint16_t *const kept_lines = line_witness[m - monster_list];
     auto in_sight = [&](int k) {
         const level_player_copy *p = &on_level[k];
         if (memo) {
@@ -600,16 +681,7 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
         }
         if (!cave)
             return false;
-        uint16_t &kept = line_witness[m - monster_list][k & (LINE_WITNESSES - 1)];
-        int wy = kept >> 8, wx = kept & 0xff;
-        if (wy < MAX_HGT && wx < MAX_WID && !grid_lets_sight_pass(cave, wy, wx) &&
-            line_examines(p->py, p->px, m->my, m->mx, wy, wx))
-            return false;
-        int stop;
-        bool clear = line_of_sight_stop(cave, p->py, p->px, m->my, m->mx, &stop);
-        if (stop >= 0)
-            kept = (uint16_t)((stop / MAX_WID) << 8 | (stop % MAX_WID));
-        return clear;
+        return line_clear_by_kept_grid(cave, p, m, kept_lines[k & (LINE_WITNESSES - 1)]);
     };
 
     // The first of the order in view wins outright; else a player in view
@@ -630,12 +702,18 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
     } else if (!memo) {
         // Without a memo nothing is known: the few entries of a level
         // served by none are looked at in turn.
-        for (int k = 0; k < n; k++) {
-            uint64_t order = order_of(k);
-            if (order == NOT_HUNTED || k == first || order > seen_order)
-                continue;
-            look(k, order);
-        }
+        const auto look_at_each = [&](auto order_at) __attribute__((always_inline)) {
+            for (int k = 0; k < n; k++) {
+                uint64_t order = order_at(k);
+                if (order == NOT_HUNTED || k == first || order > seen_order)
+                    continue;
+                look(k, order);
+            }
+        };
+        if (by_lanes)
+            look_at_each(order_in_columns);
+        else
+            look_at_each([&](int k) { return orders[k]; });
     } else if (h && h->all_masked) {
         for (int w = 0; w < MASK_WORDS; w++)
             for (uint64_t bits = h->hunted[w] & ~known[w]; bits; bits &= bits - 1) {
@@ -660,12 +738,40 @@ static int choose_monster_target(monster_type *m, pass_level *level_entry, uint6
         memo->made = std::max<uint64_t>(level_player_placement_clock(), 1);
     }
     if (seen < 0) {
-        *distance = (int)(order_of(first) >> 27);
-        return on_level[first].Ind;
+        return {on_level[first].Ind, (int)(order_of(first) >> 27), false};
     }
-    *distance = (int)(order_of(seen) >> 27);
-    *in_view = true;
-    return on_level[seen].Ind;
+    return {on_level[seen].Ind, (int)(order_of(seen) >> 27), true};
+}
+
+// Players in view beat any out of view; among equals the order of choice
+// decides. Only the players on the monster's level are visited, through the
+// level's copy of their fields, and sight lines are looked at in the order
+// of choice until one is clear: the first player in view in that order
+// wins, and when none is, the first of the order. On a crowded level each
+// grid keeps a memo of the lines to it found blocked (see sight_memo): only
+// the lines of players who moved since, or that it could not vouch for,
+// are looked at again. Elsewhere a line is walked afresh: a few players'
+// lines cost less than a look in a table of every grid and player. `cave`
+// is the monster's level's grids as cave_of_level has just kept them in the
+// entry.
+static inline int choose_monster_target(monster_type *m, pass_level *level_entry, uint64_t stamp, level_cave cave,
+                                        int vision, int *distance, bool *in_view)
+{
+    int n;
+    uint64_t taken;
+    const level_player_copy *on_level = copy_of_level(level_entry, stamp, &n, &taken);
+    target_choice c;
+    if (m->owner || n > FEW_ENTRIES) {
+        c = choose_target_beyond_few(m, level_entry, on_level, n, taken, vision);
+    } else {
+        // No owner to make exceptions for: the level's columns serve every
+        // monster of the level until the copy is taken again.
+        const hunt_columns &h = hunt_columns_of(level_entry, on_level, n, taken, m->wpos.wz == 0);
+        c = choose_among_few(m, h, on_level, n, cave, vision);
+    }
+    *distance = c.distance;
+    *in_view = c.in_view;
+    return c.Ind;
 }
 
 // The monster's energy once this pass's share is added: a NEVER_ACT race

@@ -494,14 +494,23 @@ TEST_F(MonsterTurns, TheFastTargetChoiceEqualsThePlainRule)
 
 // Levels of one to six players, on both sides of the count the choice
 // measures without lanes, some of them hidden from it: every pass picks as
-// the plain rule does while the players move about between passes.
+// the plain rule does while the players move about between passes. Whether
+// the chosen one is in view shows in the range rule: an awake monster
+// beyond its vision acts only on a target in view (or one who aggravates
+// it from within 50 grids), and acting raises its henc to his max_lev.
 TEST_F(MonsterTurns, TheTargetChoiceAmongAFewPlayersEqualsThePlainRule)
 {
-    constexpr int WALL = 56;
-    monster_race_type &r = race(1, "orc", 5, 110, 40);
+    constexpr int WALL = 56, VISION = 8;
+    monster_race_type &r = race(1, "orc", 5, 110, VISION);
     r.flags1 = RF1_NEVER_MOVE;
     r.d_char = 'Q';
     rand_quick_guard g(77);
+    // Only acting raises henc here.
+    struct strictness_kept {
+        int16_t was = cfg.henc_strictness;
+        ~strictness_kept() { cfg.henc_strictness = was; }
+    } kept;
+    cfg.henc_strictness = 0;
     std::vector<int> monsters;
     for (int count = 1; count <= 6; count++) {
         worldpos w = {(int16_t)(10 + count), 11, 0};
@@ -510,22 +519,30 @@ TEST_F(MonsterTurns, TheTargetChoiceAmongAFewPlayersEqualsThePlainRule)
             for (int x = 1; x < 80; x++)
                 if (rand_int(8) == 0)
                     set_grid_feature(find_level_cave(&w), y, x, WALL);
-        for (int k = 0; k < count; k++)
-            hide_now_and_then(add_player(w, 1 + rand_int(38), 1 + rand_int(78), 50 + 10 * rand_int(3)));
+        for (int k = 0; k < count; k++) {
+            player_type *p = add_player(w, 1 + rand_int(38), 1 + rand_int(78), 50 + 10 * rand_int(3));
+            p->max_lev = (int16_t)(1 + rand_int(50));
+            p->aggravate = rand_int(6) == 0;
+            hide_now_and_then(p);
+        }
         for (int k = 0; k < 60; k++) {
             int i = place(1, w, 1 + rand_int(38), 1 + rand_int(78));
             if (rand_int(10) == 0)
                 monster_list[i].owner = players[rand_int((int)players.size())]->id;
+            monster_list[i].sleep = rand_int(5) == 0 ? 30000 : 0;
             monsters.push_back(i);
         }
     }
-    int chosen = 0, in_view = 0;
+    int chosen = 0, in_view = 0, awake = 0, acted = 0;
     for (int pass = 0; pass < 4; pass++) {
         std::vector<std::pair<int, int>> expected;
+        std::vector<bool> asleep;
         for (int i : monsters) {
             monster_list[i].energy = 375;
             monster_list[i].target_player = 0;
+            monster_list[i].henc = 0;
             expected.push_back(plain_target_rule(monster_list[i]));
+            asleep.push_back(monster_list[i].sleep != 0);
         }
         run_monster_turns();
         for (size_t k = 0; k < monsters.size(); k++) {
@@ -536,7 +553,15 @@ TEST_F(MonsterTurns, TheTargetChoiceAmongAFewPlayersEqualsThePlainRule)
             EXPECT_EQ(m.target_distance, expected[k].second) << "pass " << pass << ", monster " << monsters[k];
             const player_type *p = Players_real[expected[k].first];
             chosen++;
-            in_view += has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+            bool los = has_line_of_sight(&p->wpos, p->py, p->px, m.my, m.mx);
+            in_view += los;
+            // An aggravating player wakes a sleeper at once, after its choice.
+            if (asleep[k])
+                continue;
+            bool acts = m.target_distance <= VISION || los || (p->aggravate && m.target_distance <= 50);
+            awake++;
+            acted += acts;
+            EXPECT_EQ(m.henc, acts ? p->max_lev : 0) << "pass " << pass << ", monster " << monsters[k];
         }
         for (player_type *p : players)
             if (rand_int(2)) {
@@ -545,9 +570,12 @@ TEST_F(MonsterTurns, TheTargetChoiceAmongAFewPlayersEqualsThePlainRule)
             }
     }
     // Both kinds of choice, each at least one in ten: a player in view,
-    // and the nearest out of view.
+    // and the nearest out of view; and awake monsters that act and that do
+    // not.
     EXPECT_GT(in_view, chosen / 10);
     EXPECT_LT(in_view, chosen - chosen / 10);
+    EXPECT_GT(acted, awake / 10);
+    EXPECT_LT(acted, awake - awake / 10);
 }
 
 } // namespace
