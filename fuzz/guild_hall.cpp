@@ -9,8 +9,8 @@
 #include "world/cave.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -51,9 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_write_file(path, data, size);
     load_guild_halls(&HALL_LEVEL);
     save_guild_halls(&HALL_LEVEL);
-    // Written back whole: the file is still there.
-    FILE *back = std::fopen(path, "rb");
-    fuzz_check(back != nullptr);
-    std::fclose(back);
+    // Written back whole: the file is still there (asked without opening
+    // it, which took two system calls and a stream more an input).
+    fuzz_check(access(path, F_OK) == 0);
     return 0;
 }
