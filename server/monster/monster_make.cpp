@@ -182,13 +182,13 @@ static bool grid_takes_monster(const worldpos *wpos, level_cave cave, int y, int
     return true;
 }
 
-// The race rules of creation before the record is merged.
-static bool race_may_appear(int *r_idx_io, int e_idx, uint32_t reserved, const worldpos *wpos)
+// The race rules of creation before the record is merged (depth: the
+// level's, worldpos_depth(wpos)).
+static bool race_may_appear(int *r_idx_io, int e_idx, uint32_t reserved, const worldpos *wpos, int depth)
 {
     int r_idx = *r_idx_io;
     if (!r_info || r_idx <= 0 || r_idx >= MAX_R_IDX || !r_info[r_idx].name)
         return false;
-    int depth = worldpos_depth(wpos);
     if (depth == ARENA_DEPTH) {
         r_idx = R_IDX_ZU_AON;
         if (!r_info[r_idx].name)
@@ -288,8 +288,8 @@ monster_type *start_monster_record(int m_idx, const worldpos *wpos, int y, int x
 static bool raise_monster_levels(monster_type *m, const monster_race_type *r, int64_t reached = -1);
 
 // What settle_new_monster does, with the monster's race (merged with its
-// ego) at hand.
-static void settle_monster(int m_idx, const monster_race_type *r)
+// ego) and the depth of its level at hand.
+static void settle_monster(int m_idx, const monster_race_type *r, int depth)
 {
     monster_type *m = &monster_list[m_idx];
     for (int i = 1; i <= NumPlayers; i++) {
@@ -299,7 +299,6 @@ static void settle_monster(int m_idx, const monster_race_type *r)
             p->mon_los[m_idx] = 0;
         }
     }
-    int depth = worldpos_depth(&m->wpos);
     if (depth > m->level + OUT_OF_DEPTH_MARGIN) {
         int64_t reached = clamp64(m->level + (depth - m->level - OUT_OF_DEPTH_MARGIN) / 3, 0,
                                   MONSTER_LEVEL_MAX);
@@ -313,7 +312,7 @@ void settle_new_monster(int m_idx)
 {
     if (m_idx <= 0 || m_idx >= MAX_M_IDX || !monster_list[m_idx].r_idx)
         return;
-    settle_monster(m_idx, monster_race_of(&monster_list[m_idx]));
+    settle_monster(m_idx, monster_race_of(&monster_list[m_idx]), worldpos_depth(&monster_list[m_idx].wpos));
 }
 
 bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx, uint32_t reserved,
@@ -324,7 +323,8 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
     level_cave cave = find_level_cave(wpos);
     if (!cave || !grid_takes_monster(wpos, cave, y, x))
         return false;
-    if (!race_may_appear(&r_idx, e_idx, reserved, wpos))
+    int depth = worldpos_depth(wpos);
+    if (!race_may_appear(&r_idx, e_idx, reserved, wpos, depth))
         return false;
 
     monster_race_type merged;
@@ -350,8 +350,7 @@ bool create_monster_at(const worldpos *wpos, int y, int x, int r_idx, int e_idx,
     }
     m->energy = (int16_t)((r->flags1 & RF1_FORCE_SLEEP) ? rand_int(10) : rand_int(100));
     set_clone_values(m, r, clone, clone_summon);
-    settle_monster(m_idx, r);
-    int depth = worldpos_depth(wpos);
+    settle_monster(m_idx, r, depth);
 
     m->sleep = 0;
     if (asleep && r->sleep > 0) {

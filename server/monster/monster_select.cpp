@@ -487,12 +487,14 @@ static alloc_chance_tree escort_tree;
 // The tree the escort draws use: escort_tree, or a kept one.
 static alloc_chance_tree *escort_tree_now = &escort_tree;
 
-// Escort trees kept while the race tables hold still (under the number of
-// game_data_fixed_serial), one for each leader and terrain hook met: the
-// verdicts read the race table alone, and every pick begins a round of its
-// own, so a kept tree draws as one made anew.
+// Escort trees, one for each leader and terrain hook met: the verdicts read
+// the race table alone, and every pick begins a round of its own, so a kept
+// tree draws as one made anew. Made while the race tables hold still (under
+// the number of game_data_fixed_serial), and kept from one such time to the
+// next (one level's making to the next) while what they were made from
+// stands (escort_inputs_type); the longest unused is made anew when full.
 struct kept_escort_tree_type {
-    uint32_t serial;
+    uint32_t used;   // the number of the last making that asked for it
     int leader;
     race_accept_hook terrain;
     const monster_alloc_type *table;
@@ -500,9 +502,64 @@ struct kept_escort_tree_type {
     uint32_t builds;
     alloc_chance_tree tree;
 };
-constexpr int KEPT_ESCORT_TREES = 32;
+constexpr int KEPT_ESCORT_TREES = 128;
 static kept_escort_tree_type kept_escort_trees[KEPT_ESCORT_TREES];
 static int kept_escort_tree_count;
+
+// What the escort verdicts read: the allocation table's entries and each
+// race's fields that race_fits_escort and the terrain hooks that read the
+// race table alone look at.
+struct escort_inputs_type {
+    const monster_race_type *races = nullptr;
+    std::vector<uint32_t> fields;   // symbol and level, then six flag words, of each race
+    const monster_alloc_type *table = nullptr;
+    int count = 0;
+    uint32_t builds = 0;
+    std::vector<monster_alloc_type> entries;
+    static void fields_of(const monster_race_type *r, uint32_t *f)
+    {
+        f[0] = (uint32_t)r->d_char | (uint32_t)(uint16_t)r->level << 8;
+        f[1] = r->flags1;
+        f[2] = r->flags2;
+        f[3] = r->flags3;
+        f[4] = r->flags7;
+        f[5] = r->flags8;
+        f[6] = r->flags9;
+    }
+    void take()
+    {
+        races = r_info;
+        fields.assign(r_info ? (size_t)MAX_R_IDX * 7 : 0, 0);
+        for (size_t i = 0; i < fields.size() / 7; i++)
+            fields_of(&r_info[i], &fields[i * 7]);
+        table = monster_alloc_table;
+        count = monster_alloc_count;
+        builds = alloc_table_builds;
+        entries.assign(monster_alloc_table, monster_alloc_table + (monster_alloc_table ? monster_alloc_count : 0));
+    }
+    // Whether the tables now are those taken.
+    bool stand() const
+    {
+        if (!r_info || races != r_info || table != monster_alloc_table || count != monster_alloc_count ||
+            builds != alloc_table_builds || fields.size() != (size_t)MAX_R_IDX * 7 ||
+            entries.size() != (size_t)(monster_alloc_table ? monster_alloc_count : 0))
+            return false;
+        for (size_t i = 0; i < entries.size(); i++)
+            if (entries[i].index != monster_alloc_table[i].index ||
+                entries[i].level != monster_alloc_table[i].level ||
+                entries[i].base_chance != monster_alloc_table[i].base_chance)
+                return false;
+        for (int i = 0; i < MAX_R_IDX; i++) {
+            uint32_t f[7];
+            fields_of(&r_info[i], f);
+            if (std::memcmp(f, &fields[(size_t)i * 7], sizeof f) != 0)
+                return false;
+        }
+        return true;
+    }
+};
+static escort_inputs_type kept_escort_inputs;
+static uint32_t kept_escort_serial;
 
 static bool race_may_escort(int r_idx)
 {
@@ -516,19 +573,38 @@ static alloc_chance_tree *kept_escort_tree(int leader)
     uint32_t serial = game_data_fixed_serial();
     if (!serial || !hook_reads_races_only(terrain_race_hook))
         return nullptr;
-    if (kept_escort_tree_count && kept_escort_trees[0].serial != serial)
-        kept_escort_tree_count = 0;
+    // At the first ask of a making: the kept trees stand only if what they
+    // were made from still does.
+    if (kept_escort_serial != serial) {
+        kept_escort_serial = serial;
+        if (!kept_escort_inputs.stand()) {
+            kept_escort_tree_count = 0;
+            kept_escort_inputs.take();
+        }
+    }
     for (int i = 0; i < kept_escort_tree_count; i++) {
         kept_escort_tree_type *k = &kept_escort_trees[i];
         if (k->leader == leader && k->terrain == terrain_race_hook &&
             k->table == monster_alloc_table && k->count == monster_alloc_count &&
-            k->builds == alloc_table_builds)
+            k->builds == alloc_table_builds) {
+            k->used = serial;
             return &k->tree;
+        }
     }
-    if (kept_escort_tree_count >= KEPT_ESCORT_TREES)
-        return nullptr;
-    kept_escort_tree_type *k = &kept_escort_trees[kept_escort_tree_count++];
-    k->serial = serial;
+    kept_escort_tree_type *k;
+    if (kept_escort_tree_count < KEPT_ESCORT_TREES) {
+        k = &kept_escort_trees[kept_escort_tree_count++];
+    } else {
+        // The one unused longest (the makings are numbered in turn); none
+        // while every one was asked for in this making.
+        k = &kept_escort_trees[0];
+        for (int i = 1; i < KEPT_ESCORT_TREES; i++)
+            if (serial - kept_escort_trees[i].used > serial - k->used)
+                k = &kept_escort_trees[i];
+        if (k->used == serial)
+            return nullptr;
+    }
+    k->used = serial;
     k->leader = leader;
     k->terrain = terrain_race_hook;
     k->table = monster_alloc_table;

@@ -5,6 +5,8 @@
 #include "object/object_kind.h"
 #include "object/tval.h"
 
+#include <cstring>
+
 object_kind_hook_type object_kind_hook;
 uint8_t item_theme[4];
 bool opening_chest;
@@ -91,33 +93,43 @@ struct kind_filter_inputs_type {
     int count = 0;
     uint32_t builds = 0;
     std::vector<monster_alloc_type> entries;
+    static void fields_of(const object_kind_type *k, int16_t *f)
+    {
+        f[0] = k->tval;
+        f[1] = k->sval;
+        f[2] = k->to_h;
+        f[3] = k->to_d;
+        f[4] = k->to_a;
+    }
     void take()
     {
         kinds = k_info;
         fields.assign(k_info ? (size_t)MAX_K_IDX * 5 : 0, 0);
-        for (size_t i = 0; i < fields.size() / 5; i++) {
-            const object_kind_type *k = &k_info[i];
-            int16_t *f = &fields[i * 5];
-            f[0] = k->tval;
-            f[1] = k->sval;
-            f[2] = k->to_h;
-            f[3] = k->to_d;
-            f[4] = k->to_a;
-        }
+        for (size_t i = 0; i < fields.size() / 5; i++)
+            fields_of(&k_info[i], &fields[i * 5]);
         table = object_alloc_table;
         count = object_alloc_count;
         builds = alloc_table_builds;
         entries.assign(object_alloc_table, object_alloc_table + (object_alloc_table ? object_alloc_count : 0));
     }
-    bool operator==(const kind_filter_inputs_type &o) const
+    // Whether the tables now are those taken.
+    bool stand() const
     {
-        if (kinds != o.kinds || fields != o.fields || table != o.table || count != o.count ||
-            builds != o.builds || entries.size() != o.entries.size())
+        if (!k_info || kinds != k_info || table != object_alloc_table || count != object_alloc_count ||
+            builds != alloc_table_builds || fields.size() != (size_t)MAX_K_IDX * 5 ||
+            entries.size() != (size_t)(object_alloc_table ? object_alloc_count : 0))
             return false;
         for (size_t i = 0; i < entries.size(); i++)
-            if (entries[i].index != o.entries[i].index || entries[i].level != o.entries[i].level ||
-                entries[i].base_chance != o.entries[i].base_chance)
+            if (entries[i].index != object_alloc_table[i].index ||
+                entries[i].level != object_alloc_table[i].level ||
+                entries[i].base_chance != object_alloc_table[i].base_chance)
                 return false;
+        for (int i = 0; i < MAX_K_IDX; i++) {
+            int16_t f[5];
+            fields_of(&k_info[i], f);
+            if (std::memcmp(f, &fields[(size_t)i * 5], sizeof f) != 0)
+                return false;
+        }
         return true;
     }
 };
@@ -137,11 +149,9 @@ static void check_kept_kind_trees(uint32_t serial)
     if (kept_kind_serial == serial)
         return;
     kept_kind_serial = serial;
-    kind_filter_inputs_type now;
-    now.take();
-    if (!(now == kept_kind_inputs)) {
+    if (!kept_kind_inputs.stand()) {
         kept_kind_tree_count = 0;
-        kept_kind_inputs = std::move(now);
+        kept_kind_inputs.take();
     }
 }
 

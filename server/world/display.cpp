@@ -1062,6 +1062,11 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         const player_type *p = player_at_index(v);
         if (!p)
             continue;
+        // A viewer on a level with no grid due shows none: his panel's kind
+        // is not made.
+        const level_grids_type *on_level = grids_of_level(p->wpos, false);
+        if (!on_level)
+            continue;
         uint64_t level = (uint64_t)(uint16_t)p->wpos.wx | (uint64_t)(uint16_t)p->wpos.wy << 16 |
                          (uint64_t)(uint16_t)p->wpos.wz << 32;
         uint64_t panel = (uint64_t)(uint16_t)p->panel_row_min |
@@ -1077,19 +1082,17 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
             e.pass = pass;
             e.level = level;
             e.panel = panel;
-            const worldpos w = p->wpos;
             int r0 = p->panel_row_min, r1 = p->panel_row_max;
             int c0 = p->panel_col_min, c1 = p->panel_col_max;
             std::fill(e.grids, e.grids + blocks, 0);
-            if (const level_grids_type *on_level = grids_of_level(w, false))
-                for (int b = 0; b < blocks; b++)
-                    for (uint64_t bits = on_level->grids[b]; bits; bits &= bits - 1) {
-                        int k = b * 64 + __builtin_ctzll(bits);
-                        const level_grid_type &g = grids[k];
-                        e.grids[b] |= (uint64_t)((r0 <= g.y) & (g.y <= r1) & (c0 <= g.x) &
-                                                 (g.x <= c1))
-                                      << (k % 64);
-                    }
+            for (int b = 0; b < blocks; b++)
+                for (uint64_t bits = on_level->grids[b]; bits; bits &= bits - 1) {
+                    int k = b * 64 + __builtin_ctzll(bits);
+                    const level_grid_type &g = grids[k];
+                    e.grids[b] |= (uint64_t)((r0 <= g.y) & (g.y <= r1) & (c0 <= g.x) &
+                                             (g.x <= c1))
+                                  << (k % 64);
+                }
         }
         kind_of[v] = &e;
         uint64_t any = 0;

@@ -125,6 +125,22 @@ TEST_F(MonsterPlace, KeptEscortDrawsAreThoseOfTreesMadeAnew)
     EXPECT_GT(std::count(anew.begin(), anew.begin() + 40, 3), 0);
     EXPECT_EQ(std::count(anew.begin() + 40, anew.begin() + 80, 2), 0);
     EXPECT_GT(std::count(anew.begin() + 40, anew.begin() + 80, 6), 0);
+
+    // Between two makings the snaga turns kobold and the fiery orc cools:
+    // the trees kept from the last making follow, drawing as trees made anew.
+    r_info[4].d_char = 'k';
+    r_info[3].flags2 &= ~RF2_AURA_FIRE;
+    Rand_index = 0;
+    rand_seed_table(99);
+    std::vector<int> changed = draws();
+    for (int making = 0; making < 2; making++) {
+        game_data_fixed_scope scope;
+        Rand_index = 0;
+        rand_seed_table(99);
+        EXPECT_EQ(draws(), changed) << "making " << making;
+    }
+    EXPECT_GT(std::count(changed.begin() + 40, changed.begin() + 80, 4), 0);
+    EXPECT_GT(std::count(changed.begin() + 80, changed.begin() + 120, 3), 0);
 }
 
 TEST_F(MonsterPlace, SummonsOfAKind)

@@ -474,6 +474,69 @@ TEST_F(MonsterRace, EgoRollsAreThePlainRulesDraws)
             }
 }
 
+// With the egos that fit kept, a draw whose four tries all miss them is
+// passed over whole: egos fitting in both halves of the ego numbers (and at
+// their ends) still come from the plain rule's draws, try by try.
+TEST_F(MonsterRace, EgoTriesPassOverDrawsThatMissEveryFittingEgo)
+{
+    monster_race_type &r = race(1, "orc", 20);
+    r.flags3 = 0x1;   // ORC
+    r.d_char = 'o';
+    const int fitting[] = {1, 2, 63, 64, 65, 100, 126, 127};
+    std::vector<int> rarity(MAX_RE_IDX, 0);
+    for (int i = 0; i < 8; i++) {
+        monster_ego_type &e = ego(fitting[i], "fitting");
+        e.need_flags[2] = 0x1;
+        e.level_mod = (int16_t)packed(i * 3, EGO_MOD_ADD);
+        e.rarity = (int16_t)(1 + i % 3);
+        rarity[(size_t)fitting[i]] = e.rarity;
+    }
+    ego(5, "troll only").need_symbols[0] = 'T';
+    auto plain = [&](int dlev) {
+        if (rand_int(100) > 17)
+            return 0;
+        shared_draws choices(MAX_RE_IDX - 1);
+        for (int tries = 0; tries < 138; tries++) {
+            int e = 1 + (int)choices.next();
+            if (!rarity[(size_t)e])
+                continue;
+            int level = 20 + (int)(std::find(fitting, fitting + 8, e) - fitting) * 3;
+            int h = dlev / 2;
+            int w = std::max(1, level - (h + rand_int(h)));
+            if (rand_int(w) != 0 || rand_int(rarity[(size_t)e]) != 0)
+                continue;
+            return e;
+        }
+        return 0;
+    };
+    restored<uint8_t> quick{Rand_quick};
+    Rand_quick = 0;
+    for (int dlev : {4, 40, 90}) {
+        Rand_index = 0;
+        rand_seed_table((uint32_t)dlev + 500);
+        uint32_t table[RAND_DEG];
+        std::copy(Rand_table, Rand_table + RAND_DEG, table);
+        std::vector<int> want;
+        for (int k = 0; k < 3000; k++)
+            want.push_back(plain(dlev));
+        uint32_t table_after[RAND_DEG];
+        std::copy(Rand_table, Rand_table + RAND_DEG, table_after);
+        uint16_t index_after = Rand_index;
+        std::copy(table, table + RAND_DEG, Rand_table);
+        Rand_index = 0;
+        game_data_fixed_scope scope;
+        for (int k = 0; k < 3000; k++)
+            ASSERT_EQ(roll_monster_ego(1, dlev), want[(size_t)k]) << "depth " << dlev << " roll " << k;
+        EXPECT_EQ(Rand_index, index_after) << dlev;
+        EXPECT_TRUE(std::equal(table_after, table_after + RAND_DEG, Rand_table)) << dlev;
+        // Deep enough that every level roll passes: egos of both halves come.
+        if (dlev == 90) {
+            for (int e : {1, 64, 127})
+                EXPECT_GT(std::count(want.begin(), want.end(), e), 0) << "ego " << e;
+        }
+    }
+}
+
 // The egos found to fit a race in one level's making stand in the next only
 // while the ego terms and the race's words are as they were: a changed ego,
 // a changed race and an ego newly defined each count from the next making.
