@@ -3,7 +3,10 @@
 // floor and grids starts here.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct grid_cell_type;
 // A level's grids: 66 row pointers, each to a row of 198 cells, addressed
@@ -30,10 +33,21 @@ inline bool operator==(const worldpos &a, const worldpos &b)
 }
 
 // One number for a level, every coordinate kept whole: a key for the tables
-// kept per level.
+// kept per level. On a little-endian machine the record's six bytes are
+// that number already, read in two loads.
 inline uint64_t worldpos_key(const worldpos &w)
 {
-    return ((uint64_t)(uint16_t)w.wz << 32) | ((uint64_t)(uint16_t)w.wy << 16) | (uint16_t)w.wx;
+    static_assert(sizeof(worldpos) == 6 && offsetof(worldpos, wy) == 2 && offsetof(worldpos, wz) == 4,
+                  "a worldpos is its three coordinates side by side");
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, &w, sizeof low);
+        std::memcpy(&high, (const char *)&w + 4, sizeof high);
+        return (uint64_t)high << 32 | low;
+    } else {
+        return ((uint64_t)(uint16_t)w.wz << 32) | ((uint64_t)(uint16_t)w.wy << 16) | (uint16_t)w.wx;
+    }
 }
 
 // Sector flags.

@@ -26,6 +26,27 @@ TEST(ApproxDistance, Values)
             << c.y1 << "," << c.x1 << " to " << c.y2 << "," << c.x2;
 }
 
+// A level's key keeps every coordinate whole, the sign's bits included, so
+// that levels that differ anywhere differ in their keys.
+TEST(WorldposKey, EveryCoordinateKeptWhole)
+{
+    struct {
+        worldpos w;
+        uint64_t key;
+    } cases[] = {
+        {{0, 0, 0}, 0},
+        {{32, 32, 0}, 0x0000'0020'0020ull},
+        {{63, 1, -1}, 0xffff'0001'003full},
+        {{1, 63, 127}, 0x007f'003f'0001ull},
+        {{-1, -2, -32768}, 0x8000'fffe'ffffull},
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(worldpos_key(c.w), c.key) << c.w.wx << "," << c.w.wy << "," << c.w.wz;
+        for (auto &d : cases)
+            EXPECT_EQ(worldpos_key(c.w) == worldpos_key(d.w), c.w == d.w);
+    }
+}
+
 TEST_F(LevelUtil, PlayerCountsAndStamps)
 {
     worldpos s = {8, 8, 0}, f = {8, 8, -2};
