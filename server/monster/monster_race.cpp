@@ -6,7 +6,6 @@
 #include "monster/monster.h"
 
 #include <cstring>
-#include <vector>
 
 // The record handed out when the tables are missing or an index is out of
 // range: a race that can do nothing.
@@ -271,7 +270,6 @@ struct ego_fit_type {
     uint32_t words[6];
     uint8_t symbol;
     uint64_t fits[2];   // bit e for ego e
-    const uint64_t *pairs;   // ego_pair_map of fits, or null
 };
 static ego_fit_type ego_fits[MAX_R_IDX];
 
@@ -302,64 +300,6 @@ static void check_ego_terms(uint32_t serial)
     }
 }
 
-// Tries at choosing an ego before a new monster goes without one.
-constexpr int EGO_TRIES = 138;
-
-// The egos of the tries are the digits, base EGO_CHOICES, of draws of
-// EGO_CHOICES^EGO_DIGITS outcomes (shared_draws(EGO_CHOICES) makes the same
-// draws), each digit as likely as a draw of its own.
-constexpr uint32_t EGO_CHOICES = MAX_RE_IDX - 1;
-constexpr int EGO_DIGITS = 4;
-constexpr uint32_t EGO_DRAW_SPAN = EGO_CHOICES * EGO_CHOICES * EGO_CHOICES * EGO_CHOICES;
-static_assert(EGO_DRAW_SPAN <= 268435456u && (uint64_t)EGO_DRAW_SPAN * EGO_CHOICES > 268435456u,
-              "the ego digits fill one draw");
-// Two digits together: a draw is two such pairs, the low one first.
-constexpr uint32_t EGO_PAIRS = EGO_CHOICES * EGO_CHOICES;
-constexpr int EGO_PAIR_WORDS = (int)(EGO_PAIRS + 63) / 64;
-
-// For a set of egos (bit e for ego e), whether either ego of each pair of
-// digits belongs to it: bit p for the pair p, whose low digit p %
-// EGO_CHOICES and high digit p / EGO_CHOICES stand for egos 1 more. Most
-// races share a few sets, so each set's map is made once and kept (up to
-// EGO_PAIR_MAPS of them); null for a set beyond them.
-constexpr int EGO_PAIR_MAPS = 64;
-static const uint64_t *ego_pair_map(const uint64_t fits[2])
-{
-    struct pair_map_type {
-        uint64_t fits[2];
-        std::vector<uint64_t> bits;
-    };
-    static pair_map_type maps[EGO_PAIR_MAPS];
-    static int map_count;
-    for (int i = 0; i < map_count; i++)
-        if (maps[i].fits[0] == fits[0] && maps[i].fits[1] == fits[1])
-            return maps[i].bits.data();
-    if (map_count >= EGO_PAIR_MAPS)
-        return nullptr;
-    pair_map_type &m = maps[map_count++];
-    m.fits[0] = fits[0];
-    m.fits[1] = fits[1];
-    // A row of the map (one high digit) holds EGO_CHOICES bits: all of them
-    // when the high digit's ego fits, else the set itself from ego 1 on.
-    // Rows are laid a word at a time (one word more at the end).
-    m.bits.assign(EGO_PAIR_WORDS + 1, 0);
-    static_assert(EGO_CHOICES == 127, "a row is the set's 127 bits from ego 1");
-    const uint64_t set_low = fits[0] >> 1 | fits[1] << 63, set_high = fits[1] >> 1;
-    for (uint32_t h = 0; h < EGO_CHOICES; h++) {
-        bool all = fits[(h + 1) / 64] >> ((h + 1) % 64) & 1;
-        uint64_t low = all ? ~0ull : set_low, high = all ? ~0ull >> 1 : set_high;
-        uint32_t at = h * EGO_CHOICES, w = at / 64, shift = at % 64;
-        m.bits[w] |= low << shift;
-        if (shift) {
-            m.bits[w + 1] |= low >> (64 - shift) | high << shift;
-            m.bits[w + 2] |= high >> (64 - shift);
-        } else {
-            m.bits[w + 1] |= high;
-        }
-    }
-    return m.bits.data();
-}
-
 static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
 {
     uint32_t serial = game_data_fixed_serial();
@@ -377,11 +317,21 @@ static const ego_fit_type *egos_fitting(int r_idx, const monster_race_type *r)
         for (int e = 1; e < MAX_RE_IDX; e++)
             if (re_info[e].name && ego_fits_race(&re_info[e], r))
                 f->fits[e / 64] |= (uint64_t)1 << (e % 64);
-        f->pairs = ego_pair_map(f->fits);
     }
     return f;
 }
 
+// Tries at choosing an ego before a new monster goes without one.
+constexpr int EGO_TRIES = 138;
+
+// The egos of the tries are the digits, base EGO_CHOICES, of draws of
+// EGO_CHOICES^EGO_DIGITS outcomes (shared_draws(EGO_CHOICES) makes the same
+// draws), each digit as likely as a draw of its own.
+constexpr uint32_t EGO_CHOICES = MAX_RE_IDX - 1;
+constexpr int EGO_DIGITS = 4;
+constexpr uint32_t EGO_DRAW_SPAN = EGO_CHOICES * EGO_CHOICES * EGO_CHOICES * EGO_CHOICES;
+static_assert(EGO_DRAW_SPAN <= 268435456u && (uint64_t)EGO_DRAW_SPAN * EGO_CHOICES > 268435456u,
+              "the ego digits fill one draw");
 // v / EGO_CHOICES for v below 2^28 through one multiply: with the reciprocal
 // R = 2^40 / EGO_CHOICES rounded up, v * R / 2^40 exceeds v / EGO_CHOICES by
 // v * (R * EGO_CHOICES - 2^40) / (EGO_CHOICES * 2^40), below 1 / EGO_CHOICES
@@ -393,15 +343,6 @@ static_assert((EGO_RECIPROCAL * EGO_CHOICES - ((uint64_t)1 << 40)) << 28 < (uint
 inline uint32_t ego_quotient(uint32_t v)
 {
     return (uint32_t)(v * EGO_RECIPROCAL >> 40);
-}
-// v / EGO_PAIRS the same way, with 2^48 (v * R stays below 2^64).
-constexpr uint64_t EGO_PAIR_RECIPROCAL = ((uint64_t)1 << 48) / EGO_PAIRS + 1;
-static_assert((EGO_PAIR_RECIPROCAL * EGO_PAIRS - ((uint64_t)1 << 48)) << 28 < (uint64_t)1 << 48 &&
-                  EGO_PAIR_RECIPROCAL < (uint64_t)1 << 36,
-              "the pair reciprocal is exact for every draw");
-inline uint32_t ego_pair_quotient(uint32_t v)
-{
-    return (uint32_t)(v * EGO_PAIR_RECIPROCAL >> 48);
 }
 
 // The draws of the ego tries: straight from the generator, or through a run
@@ -464,23 +405,12 @@ static int try_kept_monster_egos(const monster_race_type *r, int dlev, const ego
                                  Draws &d)
 {
     const uint64_t fits_low = kept->fits[0], fits_high = kept->fits[1];
-    const uint64_t *pairs = kept->pairs;
     uint32_t digits = 0;
     int left = 0;
     for (int tries = 0; tries < EGO_TRIES; tries++) {
         if (!left) {
             digits = d.full();
             left = EGO_DIGITS;
-            // A draw whose four tries all miss the race's egos (most do)
-            // is passed over by its two pairs of digits.
-            if (pairs && tries + EGO_DIGITS <= EGO_TRIES) {
-                uint32_t high = ego_pair_quotient(digits), low = digits - high * EGO_PAIRS;
-                if (!((pairs[low / 64] >> (low % 64) | pairs[high / 64] >> (high % 64)) & 1)) {
-                    tries += EGO_DIGITS - 1;
-                    left = 0;
-                    continue;
-                }
-            }
         }
         left--;
         uint32_t q = ego_quotient(digits);

@@ -127,7 +127,7 @@ TEST_F(MonsterPlace, KeptEscortDrawsAreThoseOfTreesMadeAnew)
     EXPECT_GT(std::count(anew.begin() + 40, anew.begin() + 80, 6), 0);
 
     // Between two makings the snaga turns kobold and the fiery orc cools:
-    // the trees kept from the last making follow, drawing as trees made anew.
+    // the next makings' kept trees follow, drawing as trees made anew.
     r_info[4].d_char = 'k';
     r_info[3].flags2 &= ~RF2_AURA_FIRE;
     Rand_index = 0;

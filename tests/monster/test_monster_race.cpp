@@ -474,9 +474,9 @@ TEST_F(MonsterRace, EgoRollsAreThePlainRulesDraws)
             }
 }
 
-// With the egos that fit kept, a draw whose four tries all miss them is
-// passed over whole: egos fitting in both halves of the ego numbers (and at
-// their ends) still come from the plain rule's draws, try by try.
+// With the egos that fit kept for a level's making, egos fitting in both
+// halves of the ego numbers (and at their ends) come from the plain rule's
+// draws, try by try.
 TEST_F(MonsterRace, EgoTriesPassOverDrawsThatMissEveryFittingEgo)
 {
     monster_race_type &r = race(1, "orc", 20);

@@ -296,7 +296,7 @@ TEST_F(MonsterSelect, KeptFilterPassesMatchFreshOnes)
     EXPECT_EQ(std::vector<int>(fresh[0].begin(), fresh[0].begin() + 4), (std::vector<int>{0, 100, 0, 0}));
 
     // Between two makings the eel leaves the water and the kobold takes to
-    // fire: the passes kept from the last making follow, as passes made anew.
+    // fire: the next makings' kept passes follow, as passes made anew.
     r_info[3].flags7 &= ~RF7_AQUATIC;
     r_info[1].flags3 |= RF3_IM_FIRE;
     std::vector<std::vector<int>> changed = making(false);
