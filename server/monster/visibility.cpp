@@ -1033,6 +1033,7 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
     static uint64_t level_mask[WORDS], changed_mask[WORDS], sensing_mask[WORDS], dm_mask[WORDS],
         untracked_mask[WORDS], block_mask[PANEL_BLOCKS][WORDS];
     int count = 0;
+    bool sensers_as_kept = false;   // sensing_mask holds more than changed_mask
     int words = std::min(NumPlayers, MAX_PLAYERS - 1) / 64 + 1;
     auto clear = [&](uint64_t *mask) { std::fill(mask, mask + words, 0); };
     clear(level_mask);
@@ -1060,6 +1061,8 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
             changed_mask[w] |= bit;
         if (changed || senses_minds(q))
             sensing_mask[w] |= bit;
+        // A weird mind's roll widens a monster's visits only to those.
+        sensers_as_kept |= !changed && senses_minds(q);
         if (v.admin_dm)
             dm_mask[w] |= bit;
         if (i >= MARKED_PLAYERS)
@@ -1129,7 +1132,14 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
                                 was.wy == side.wy && was.wz == side.wz && was.my == side.my &&
                                 was.mx == side.mx;
             bool distance_alone = was.kept && differ_in_distance_alone(side, was);
-            bool rolled = rolls_to_be_sensed(s);
+            // The race (an ego monster's merge is made anew) only for a
+            // player who senses minds.
+            int rolled = -1;
+            auto rolls = [&] {
+                if (rolled < 0)
+                    rolled = rolls_to_be_sensed(s);
+                return rolled != 0;
+            };
             for_each_candidate(level_mask, m_idx, bits_valid, fy, fx, [&](int i) {
                 const viewer_side_type &v = kept_viewer[i];
                 bool viewer_changed = (changed_mask[i / 64] >> (i % 64)) & 1;
@@ -1139,7 +1149,7 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
                     const player_type *q = player_at_index(i);
                     if (!q->mon_vis[m_idx] && !q->mon_los[m_idx])
                         return true;
-                } else if (distance_alone && !viewer_changed && !(rolled && senses_minds(v)) &&
+                } else if (distance_alone && !viewer_changed && !(senses_minds(v) && rolls()) &&
                            !distance_can_matter(v, was.distance, side.distance, fy, fx)) {
                     return true;
                 }
@@ -1158,7 +1168,8 @@ static void refresh_marks_on_level(const worldpos &wpos, bool full)
             // something: a player off whose panel it stands, who holds no
             // mark of it and is no dungeon master, would neither see it nor
             // roll for it, and only measure the distance.
-            const uint64_t *among = rolls_to_be_sensed(s) ? sensing_mask : changed_mask;
+            const uint64_t *among =
+                sensers_as_kept && rolls_to_be_sensed(s) ? sensing_mask : changed_mask;
             last_visited = false;
             for_each_candidate(among, m_idx, bits_valid, fy, fx, [&](int i) {
                 last_visited = place_of[i] == count - 1;
