@@ -15,6 +15,7 @@
 #include "core/dispatch.h"
 #include "core/file_transfer.h"
 #include "core/net_server.h"
+#include "core/protocol.h"
 #include "core/tick.h"
 #include "player/player.h"
 #include "support/fuzz_fixture.h"
@@ -72,6 +73,27 @@ void disarm_store_command(std::string &bytes)
         bytes[at + sizeof word - 2] = '_';
 }
 
+// A summon of a crowd (the summoning operation of an administrator's build
+// packet, its words starting with 'x' or 'X' and a count) places up to 255
+// monsters one at a time, each trying up to 200 grids near the character:
+// three loop inputs in a hundred took an eighth of the loop's time. Where a
+// restock is not allowed, a count over eight becomes one of 1 to 8 (never 0,
+// which would end the words), so crowds stay within reach at a small share
+// of the time and the rest of the input runs as it stands.
+void limit_summoned_crowds(std::string &bytes)
+{
+    const char head[] = {(char)PKT_ADMIN_BUILD, (char)(OP_SUMMON >> 8), (char)(OP_SUMMON & 0xff)};
+    for (size_t at = bytes.find(head, 0, sizeof head); at != std::string::npos;
+         at = bytes.find(head, at + 1, sizeof head)) {
+        size_t word = at + sizeof head, count = word + 1;
+        if (count < bytes.size() && (bytes[word] == 'x' || bytes[word] == 'X')) {
+            unsigned n = (unsigned char)bytes[count];
+            if (n > 8)
+                bytes[count] = (char)(1 + n % 8);
+        }
+    }
+}
+
 void init_once()
 {
     static bool done = false;
@@ -99,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const char *sub : {"lib/scpt", "lib/text", "lib/game"})
             fuzz_clear_scratch(sub);
     memory_stream_feed(&stream, data + 2, size - 2);
-    if (admin && !restocks_allowed(data))
+    if (admin && !restocks_allowed(data)) {
         disarm_store_command(stream.input);
+        limit_summoned_crowds(stream.input);
+    }
 
     // Every read of the socket, then a few turns of the queued commands.
     for (int round = 0; round < 4096 && connections[0].state == CS_PLAY &&

@@ -1107,7 +1107,7 @@ static int32_t receive_admin_build(receipt_type *r)
     switch (op) {
     case 1: dm_level_command(r->Ind, text); break;
     case OP_BUILD_FEATURE: build_feature_here(r->Ind, text); break;
-    case 3: dm_summon_command(r->Ind, text); break;
+    case OP_SUMMON: dm_summon_command(r->Ind, text); break;
     case 4: dm_place_vault(r->Ind, text); break;
     case 5: dm_player_command(r->Ind, text); break;
     case 7:

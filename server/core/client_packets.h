@@ -45,6 +45,7 @@ void do_pending_direction_command(int Ind, int dir);
 // The operations of the building packet; only OP_BUILD_FEATURE is open to a
 // guild master.
 constexpr int16_t OP_BUILD_FEATURE = 2;
+constexpr int16_t OP_SUMMON = 3;
 
 // What a packet's energy need is; without it the packet waits in the command
 // queue for the player's next turn.
