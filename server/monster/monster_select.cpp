@@ -38,11 +38,85 @@ static bool race_tree_stale = true;
 // The tree the draws use: race_tree, or a kept one.
 static alloc_chance_tree *race_tree_now = &race_tree;
 
+// What the kept filter passes and escort trees are made from: the
+// allocation table's entries and each race's fields that race_fits_escort
+// and the hooks that read the race table alone (hook_reads_races_only) look
+// at.
+struct race_inputs_type {
+    const monster_race_type *races = nullptr;
+    std::vector<uint32_t> fields;   // symbol and level, then six flag words, of each race
+    const monster_alloc_type *table = nullptr;
+    int count = 0;
+    uint32_t builds = 0;
+    std::vector<monster_alloc_type> entries;
+    static void fields_of(const monster_race_type *r, uint32_t *f)
+    {
+        f[0] = (uint32_t)r->d_char | (uint32_t)(uint16_t)r->level << 8;
+        f[1] = r->flags1;
+        f[2] = r->flags2;
+        f[3] = r->flags3;
+        f[4] = r->flags7;
+        f[5] = r->flags8;
+        f[6] = r->flags9;
+    }
+    void take()
+    {
+        races = r_info;
+        fields.assign(r_info ? (size_t)MAX_R_IDX * 7 : 0, 0);
+        for (size_t i = 0; i < fields.size() / 7; i++)
+            fields_of(&r_info[i], &fields[i * 7]);
+        table = monster_alloc_table;
+        count = monster_alloc_count;
+        builds = alloc_table_builds;
+        entries.assign(monster_alloc_table, monster_alloc_table + (monster_alloc_table ? monster_alloc_count : 0));
+    }
+    // Whether the tables now are those taken.
+    bool stand() const
+    {
+        if (!r_info || races != r_info || table != monster_alloc_table || count != monster_alloc_count ||
+            builds != alloc_table_builds || fields.size() != (size_t)MAX_R_IDX * 7 ||
+            entries.size() != (size_t)(monster_alloc_table ? monster_alloc_count : 0))
+            return false;
+        for (size_t i = 0; i < entries.size(); i++)
+            if (entries[i].index != monster_alloc_table[i].index ||
+                entries[i].level != monster_alloc_table[i].level ||
+                entries[i].base_chance != monster_alloc_table[i].base_chance)
+                return false;
+        for (int i = 0; i < MAX_R_IDX; i++) {
+            uint32_t f[7];
+            fields_of(&r_info[i], f);
+            if (std::memcmp(f, &fields[(size_t)i * 7], sizeof f) != 0)
+                return false;
+        }
+        return true;
+    }
+};
+static race_inputs_type kept_race_inputs;
+// Counts the changes of those inputs found so far: what was made from them
+// under one count stands while the count does.
+static uint32_t race_inputs_changes;
+
+// The count of changes, checked at the first ask of each making (number
+// serial, not 0).
+static uint32_t race_inputs_now(uint32_t serial)
+{
+    static uint32_t checked;
+    if (checked != serial) {
+        checked = serial;
+        if (!kept_race_inputs.stand()) {
+            kept_race_inputs.take();
+            race_inputs_changes++;
+        }
+    }
+    return race_inputs_changes;
+}
+
 // A filter pass kept while the race tables hold still (under the number of
-// game_data_fixed_serial): the hooks, the table it was made over, its
-// chances and their tree.
+// game_data_fixed_serial), and from one such time (one level's making) to
+// the next while the races' inputs stand (race_inputs_now): the hooks, the
+// table it was made over, its chances and their tree.
 struct kept_filter_type {
-    uint32_t serial;
+    uint32_t serial;   // the making that last took it
     race_accept_hook main, terrain;
     const monster_alloc_type *table;
     int count;
@@ -55,6 +129,7 @@ struct kept_filter_type {
 constexpr int KEPT_FILTERS = 8;
 static kept_filter_type kept_filters[KEPT_FILTERS];
 static int kept_filter_count;
+static uint32_t kept_filters_serial, kept_filters_changes;
 // The kept pass whose chances the table's entries stand for but do not hold
 // yet: a guard that takes a kept pass only points the draws at its tree,
 // since the draws read the tree, and the entries are written when someone
@@ -77,8 +152,26 @@ static bool filter_may_be_kept(race_accept_hook main, race_accept_hook terrain)
            hook_reads_races_only(terrain);
 }
 
+// At the first ask of a making: the kept passes are this making's too if the
+// races' inputs stood since they were made, else they go.
+static void check_kept_filters()
+{
+    uint32_t serial = game_data_fixed_serial();
+    if (!serial || serial == kept_filters_serial)
+        return;
+    kept_filters_serial = serial;
+    uint32_t changes = race_inputs_now(serial);
+    if (changes != kept_filters_changes) {
+        kept_filters_changes = changes;
+        kept_filter_count = 0;
+    }
+    for (int i = 0; i < kept_filter_count; i++)
+        kept_filters[i].serial = serial;
+}
+
 static kept_filter_type *kept_filter_for(race_accept_hook main, race_accept_hook terrain)
 {
+    check_kept_filters();
     for (int i = 0; i < kept_filter_count; i++) {
         kept_filter_type *k = &kept_filters[i];
         if (k->serial == game_data_fixed_serial() && k->main == main && k->terrain == terrain &&
@@ -95,9 +188,6 @@ static kept_filter_type *keep_filter_pass()
 {
     if (kept_filter_type *k = kept_filter_for(filtered_main, filtered_terrain))
         return k;
-    // The entries of an earlier number are free again.
-    if (kept_filter_count && kept_filters[0].serial != game_data_fixed_serial())
-        kept_filter_count = 0;
     if (kept_filter_count >= KEPT_FILTERS)
         return nullptr;
     kept_filter_type *k = &kept_filters[kept_filter_count++];
@@ -491,8 +581,8 @@ static alloc_chance_tree *escort_tree_now = &escort_tree;
 // the race table alone, and every pick begins a round of its own, so a kept
 // tree draws as one made anew. Made while the race tables hold still (under
 // the number of game_data_fixed_serial), and kept from one such time to the
-// next (one level's making to the next) while what they were made from
-// stands (escort_inputs_type); the longest unused is made anew when full.
+// next (one level's making to the next) while the races' inputs stand
+// (race_inputs_now); the longest unused is made anew when full.
 struct kept_escort_tree_type {
     uint32_t used;   // the number of the last making that asked for it
     int leader;
@@ -505,61 +595,7 @@ struct kept_escort_tree_type {
 constexpr int KEPT_ESCORT_TREES = 128;
 static kept_escort_tree_type kept_escort_trees[KEPT_ESCORT_TREES];
 static int kept_escort_tree_count;
-
-// What the escort verdicts read: the allocation table's entries and each
-// race's fields that race_fits_escort and the terrain hooks that read the
-// race table alone look at.
-struct escort_inputs_type {
-    const monster_race_type *races = nullptr;
-    std::vector<uint32_t> fields;   // symbol and level, then six flag words, of each race
-    const monster_alloc_type *table = nullptr;
-    int count = 0;
-    uint32_t builds = 0;
-    std::vector<monster_alloc_type> entries;
-    static void fields_of(const monster_race_type *r, uint32_t *f)
-    {
-        f[0] = (uint32_t)r->d_char | (uint32_t)(uint16_t)r->level << 8;
-        f[1] = r->flags1;
-        f[2] = r->flags2;
-        f[3] = r->flags3;
-        f[4] = r->flags7;
-        f[5] = r->flags8;
-        f[6] = r->flags9;
-    }
-    void take()
-    {
-        races = r_info;
-        fields.assign(r_info ? (size_t)MAX_R_IDX * 7 : 0, 0);
-        for (size_t i = 0; i < fields.size() / 7; i++)
-            fields_of(&r_info[i], &fields[i * 7]);
-        table = monster_alloc_table;
-        count = monster_alloc_count;
-        builds = alloc_table_builds;
-        entries.assign(monster_alloc_table, monster_alloc_table + (monster_alloc_table ? monster_alloc_count : 0));
-    }
-    // Whether the tables now are those taken.
-    bool stand() const
-    {
-        if (!r_info || races != r_info || table != monster_alloc_table || count != monster_alloc_count ||
-            builds != alloc_table_builds || fields.size() != (size_t)MAX_R_IDX * 7 ||
-            entries.size() != (size_t)(monster_alloc_table ? monster_alloc_count : 0))
-            return false;
-        for (size_t i = 0; i < entries.size(); i++)
-            if (entries[i].index != monster_alloc_table[i].index ||
-                entries[i].level != monster_alloc_table[i].level ||
-                entries[i].base_chance != monster_alloc_table[i].base_chance)
-                return false;
-        for (int i = 0; i < MAX_R_IDX; i++) {
-            uint32_t f[7];
-            fields_of(&r_info[i], f);
-            if (std::memcmp(f, &fields[(size_t)i * 7], sizeof f) != 0)
-                return false;
-        }
-        return true;
-    }
-};
-static escort_inputs_type kept_escort_inputs;
-static uint32_t kept_escort_serial;
+static uint32_t kept_escort_changes;   // race_inputs_now when they were made
 
 static bool race_may_escort(int r_idx)
 {
@@ -575,12 +611,10 @@ static alloc_chance_tree *kept_escort_tree(int leader)
         return nullptr;
     // At the first ask of a making: the kept trees stand only if what they
     // were made from still does.
-    if (kept_escort_serial != serial) {
-        kept_escort_serial = serial;
-        if (!kept_escort_inputs.stand()) {
-            kept_escort_tree_count = 0;
-            kept_escort_inputs.take();
-        }
+    uint32_t changes = race_inputs_now(serial);
+    if (changes != kept_escort_changes) {
+        kept_escort_changes = changes;
+        kept_escort_tree_count = 0;
     }
     for (int i = 0; i < kept_escort_tree_count; i++) {
         kept_escort_tree_type *k = &kept_escort_trees[i];

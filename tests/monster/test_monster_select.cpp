@@ -263,8 +263,9 @@ TEST_F(MonsterSelect, KeptFilterPassesMatchFreshOnes)
     build_table();
     const race_accept_hook terrains[] = {race_fits_lava, nullptr, race_fits_deep_water,
                                          race_fits_lava, race_fits_shallow_water, nullptr};
-    std::vector<std::vector<int>> seen[2];
-    for (int fixed = 0; fixed < 2; fixed++) {
+    // One making's guards and picks (fixed: while the tables hold still).
+    auto making = [&](bool fixed) {
+        std::vector<std::vector<int>> seen;
         std::optional<game_data_fixed_scope> scope;
         if (fixed)
             scope.emplace();
@@ -285,13 +286,24 @@ TEST_F(MonsterSelect, KeptFilterPassesMatchFreshOnes)
                 monster_filtered_chances_now();
                 for (int i = 0; i < 4; i++)
                     row.push_back(table[(size_t)i].filtered_chance);
-                seen[fixed].push_back(row);
+                seen.push_back(row);
             }
-    }
-    EXPECT_EQ(seen[0], seen[1]);
+        return seen;
+    };
+    std::vector<std::vector<int>> fresh = making(false);
+    EXPECT_EQ(making(true), fresh);
     // The lava pass: only the fire-proof race without a cold aura.
-    EXPECT_EQ(std::vector<int>(seen[1][0].begin(), seen[1][0].begin() + 4),
-              (std::vector<int>{0, 100, 0, 0}));
+    EXPECT_EQ(std::vector<int>(fresh[0].begin(), fresh[0].begin() + 4), (std::vector<int>{0, 100, 0, 0}));
+
+    // Between two makings the eel leaves the water and the kobold takes to
+    // fire: the passes kept from the last making follow, as passes made anew.
+    r_info[3].flags7 &= ~RF7_AQUATIC;
+    r_info[1].flags3 |= RF3_IM_FIRE;
+    std::vector<std::vector<int>> changed = making(false);
+    EXPECT_NE(changed, fresh);
+    EXPECT_EQ(std::vector<int>(changed[0].begin(), changed[0].begin() + 4), (std::vector<int>{100, 100, 0, 0}));
+    for (int k = 0; k < 2; k++)
+        EXPECT_EQ(making(true), changed) << "making " << k;
 }
 
 TEST_F(MonsterSelect, SetSharesPermitAndEnable)
