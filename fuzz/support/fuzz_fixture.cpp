@@ -395,11 +395,27 @@ struct town_copy {
 // would go through the sanitizer's interceptor, which checks both ranges and
 // hands the comparison to the fuzzer's hook: the town's bytes, some 200 KiB
 // an input, taken for an input's. The town's grids are all addressable, so
-// the loads need no checks either.
-__attribute__((no_sanitize("address"))) bool same_bytes(const void *a, const void *b, size_t n)
+// the loads need no checks either, nor the steps of the pointers (the
+// undefined-behaviour sanitizer had checked every one for overflow, a dozen
+// instructions a load).
+__attribute__((no_sanitize("address", "undefined"))) bool same_bytes(const void *a, const void *b,
+                                                                    size_t n)
 {
     const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
     size_t i = 0;
+    // Sixty-four bytes a step, their differences gathered before the one
+    // branch: some three times as fast as a branch every eight bytes.
+    for (; i + 64 <= n; i += 64) {
+        uint64_t d = 0;
+        for (size_t k = 0; k < 64; k += 8) {
+            uint64_t x, y;
+            __builtin_memcpy(&x, p + i + k, 8);
+            __builtin_memcpy(&y, q + i + k, 8);
+            d |= x ^ y;
+        }
+        if (d)
+            return false;
+    }
     for (; i + 8 <= n; i += 8) {
         uint64_t x, y;
         __builtin_memcpy(&x, p + i, 8);

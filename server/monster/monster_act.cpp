@@ -70,6 +70,7 @@ struct monster_turn {
     // lore to write, which most turns have not.
     monster_race_type *lore() const { return monster_lore_of(m); }
     worldpos wpos;
+    uint64_t level_key;   // worldpos_key(wpos): the turn asks many times whether it is still there
     level_cave cave;
     int16_t r_idx;
     int cost;
@@ -103,9 +104,9 @@ struct monster_turn {
     // trap, a swap, a kill or a blow may have erased or moved it.
     bool still_at(int y, int x) const
     {
-        return m->r_idx == r_idx && m->wpos == wpos && m->my == y && m->mx == x;
+        return m->r_idx == r_idx && worldpos_key(m->wpos) == level_key && m->my == y && m->mx == x;
     }
-    bool still_here() const { return m->r_idx == r_idx && m->wpos == wpos; }
+    bool still_here() const { return m->r_idx == r_idx && worldpos_key(m->wpos) == level_key; }
 
     void spend()
     {
@@ -722,7 +723,8 @@ void take_turn(int Ind, int m_idx, const turn_level *level)
         return;
     // The pass's grids are those of the monster's level, which must be the
     // player's.
-    if (!(p->wpos == m->wpos))
+    const uint64_t level_key = worldpos_key(m->wpos);
+    if (worldpos_key(p->wpos) != level_key)
         return;
     level_cave cave = level ? level->cave : find_level_cave(&p->wpos);
     if (!cave)
@@ -750,6 +752,7 @@ void take_turn(int Ind, int m_idx, const turn_level *level)
     t.m = m;
     t.r_idx = m->r_idx;
     t.wpos = m->wpos;
+    t.level_key = level_key;
     t.cave = cave;
     t.cost = level ? level->cost : level_action_cost(&m->wpos);
     t.level = level;

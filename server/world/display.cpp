@@ -1050,8 +1050,19 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         }
         return &e;
     };
-    for (int k = 0; k < count; k++)
-        grids_of_level(grids[k].wpos, true)->grids[k / 64] |= 1ull << (k % 64);
+    // A filter of the levels with grids due: a level whose bit is clear has
+    // none (a set bit may be another level's).
+    auto level_filter_bit = [](uint64_t level) {
+        return (uint32_t)((level * 0x9e3779b97f4a7c15ull) >> 54);
+    };
+    uint64_t levels_due[1024 / 64] = {};
+    for (int k = 0; k < count; k++) {
+        const worldpos &w = grids[k].wpos;
+        grids_of_level(w, true)->grids[k / 64] |= 1ull << (k % 64);
+        uint32_t bit = level_filter_bit((uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
+                                        (uint64_t)(uint16_t)w.wz << 32);
+        levels_due[bit / 64] |= 1ull << (bit % 64);
+    }
     // Viewer v's grids: those of kind kind_of[v]; bit v % 64 of drawn[v / 64]:
     // he shows some grid.
     static const panel_kind_type *kind_of[MAX_PLAYERS];
@@ -1062,13 +1073,12 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         const player_type *p = player_at_index(v);
         if (!p)
             continue;
-        // A viewer on a level with no grid due shows none: his panel's kind
-        // is not made.
-        const level_grids_type *on_level = grids_of_level(p->wpos, false);
-        if (!on_level)
-            continue;
         uint64_t level = (uint64_t)(uint16_t)p->wpos.wx | (uint64_t)(uint16_t)p->wpos.wy << 16 |
                          (uint64_t)(uint16_t)p->wpos.wz << 32;
+        // A viewer on a level with no grid due shows none: his panel's kind
+        // is not made.
+        if (!((levels_due[level_filter_bit(level) / 64] >> (level_filter_bit(level) % 64)) & 1))
+            continue;
         uint64_t panel = (uint64_t)(uint16_t)p->panel_row_min |
                          (uint64_t)(uint16_t)p->panel_row_max << 16 |
                          (uint64_t)(uint16_t)p->panel_col_min << 32 |
@@ -1085,14 +1095,15 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
             int r0 = p->panel_row_min, r1 = p->panel_row_max;
             int c0 = p->panel_col_min, c1 = p->panel_col_max;
             std::fill(e.grids, e.grids + blocks, 0);
-            for (int b = 0; b < blocks; b++)
-                for (uint64_t bits = on_level->grids[b]; bits; bits &= bits - 1) {
-                    int k = b * 64 + __builtin_ctzll(bits);
-                    const level_grid_type &g = grids[k];
-                    e.grids[b] |= (uint64_t)((r0 <= g.y) & (g.y <= r1) & (c0 <= g.x) &
-                                             (g.x <= c1))
-                                  << (k % 64);
-                }
+            if (const level_grids_type *on_level = grids_of_level(p->wpos, false))
+                for (int b = 0; b < blocks; b++)
+                    for (uint64_t bits = on_level->grids[b]; bits; bits &= bits - 1) {
+                        int k = b * 64 + __builtin_ctzll(bits);
+                        const level_grid_type &g = grids[k];
+                        e.grids[b] |= (uint64_t)((r0 <= g.y) & (g.y <= r1) & (c0 <= g.x) &
+                                                 (g.x <= c1))
+                                      << (k % 64);
+                    }
         }
         kind_of[v] = &e;
         uint64_t any = 0;
