@@ -61,6 +61,17 @@ public:
         p->panel_col_max = MAX_WID - 1;
         return p;
     }
+    // Takes monster m_idx off its grid and onto (y, x) of level to, as a step
+    // or a change of level leaves the grids.
+    void move_monster(int m_idx, const worldpos &to, int y, int x)
+    {
+        monster_type *m = &monster_list[m_idx];
+        grid(m->wpos, m->my, m->mx).occupant = 0;
+        m->wpos = to;
+        m->my = (uint8_t)y;
+        m->mx = (uint8_t)x;
+        grid(to, y, x).occupant = (int16_t)m_idx;
+    }
     std::string sent(const player_type *p)
     {
         sockbuf_type *q = &conns[p->conn].reliable_queue;
@@ -511,9 +522,7 @@ TEST_F(Visibility, AMarkFollowsItsHolderIntoAnotherSlot)
     }
     level_players_changed();
     // Pushed off his panel unseen, then seen anew where it stands.
-    grid(w, 30, 35).occupant = 0;
-    monster_list[orc].mx = 120;
-    grid(w, 30, 120).occupant = (int16_t)orc;
+    move_monster(orc, w, 30, 120);
     refresh_monster_visibility(orc, true);
     EXPECT_EQ(a->mon_vis[orc], 0);
     EXPECT_EQ(a->mon_los[orc], 0);
@@ -539,30 +548,22 @@ TEST_F(Visibility, AMonsterNewToItsLevelIsClearedForWhoeverMarkedIt)
         int conn = a->conn;
         if (disconnected) {
             // Seen on w, then the holder goes while it wanders off and back.
-            grid(v, 30, 35).occupant = 0;
-            monster_list[orc].wpos = w;
-            grid(w, 30, 35).occupant = (int16_t)orc;
+            move_monster(orc, w, 30, 35);
             refresh_monster_visibility(orc, true);
             ASSERT_EQ(a->mon_vis[orc], 1);
             a->conn = -1;
-            grid(w, 30, 35).occupant = 0;
-            monster_list[orc].wpos = v;
-            grid(v, 30, 35).occupant = (int16_t)orc;
+            move_monster(orc, v, 30, 35);
             refresh_monster_visibility(orc, true);
             ASSERT_EQ(a->mon_vis[orc], 1);
         }
         // Comes to w, its bits made in its first refresh there.
-        grid(v, 30, 35).occupant = 0;
-        monster_list[orc].wpos = w;
-        grid(w, 30, 35).occupant = (int16_t)orc;
+        move_monster(orc, w, 30, 35);
         monster_marks_changed(orc);
         refresh_monster_visibility(orc, true);
         EXPECT_EQ(a->mon_vis[orc], 1);
         a->conn = conn;
         // Off a's panel, unseen by him.
-        grid(w, 30, 35).occupant = 0;
-        monster_list[orc].mx = 120;
-        grid(w, 30, 120).occupant = (int16_t)orc;
+        move_monster(orc, w, 30, 120);
         refresh_monster_visibility(orc, true);
         EXPECT_EQ(a->mon_vis[orc], 0);
         EXPECT_EQ(a->mon_los[orc], 0);

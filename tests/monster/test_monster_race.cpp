@@ -400,6 +400,29 @@ TEST_F(MonsterRace, EgoRollsHaveTheOddsOfOneDrawATry)
     }
 }
 
+// The plain rule's ego roll at depth dlev: after the roll of 18 in 100, up to
+// 138 tries, each an ego number from a digit of a shared draw; an ego fits
+// where its rarity is not 0, and passes the level roll (its level against
+// half the depth and a draw), the depth it may force (only where that roll
+// had nothing to beat) and the rarity roll, in that order.
+int plain_ego_roll(int dlev, const std::vector<int> &level, const std::vector<int> &rarity, int forces_depth)
+{
+    if (rand_int(100) > 17)
+        return 0;
+    shared_draws choices(MAX_RE_IDX - 1);
+    for (int tries = 0; tries < 138; tries++) {
+        int e = 1 + (int)choices.next();
+        if (!rarity[(size_t)e])
+            continue;
+        int h = dlev / 2;
+        int w = std::max(1, level[(size_t)e] - (h + rand_int(h)));
+        if (rand_int(w) != 0 || (w > 1 && e == forces_depth) || rand_int(rarity[(size_t)e]) != 0)
+            continue;
+        return e;
+    }
+    return 0;
+}
+
 // In both modes of the generator the ego tries take the plain rule's draws:
 // after the roll of 18 in 100, each try's ego one digit base 127 of a shared
 // draw, then for a fitting ego rand_int(depth / 2), rand_int(w) and
@@ -421,23 +444,13 @@ TEST_F(MonsterRace, EgoRollsAreThePlainRulesDraws)
             e.add_flags[0] = RF1_FORCE_DEPTH;
     }
     ego(4, "troll only").need_symbols[0] = 'T';
-    const int levels[4] = {0, 20, 5, 30};
-    auto plain = [&](int dlev) {
-        if (rand_int(100) > 17)
-            return 0;
-        shared_draws choices(MAX_RE_IDX - 1);
-        for (int tries = 0; tries < 138; tries++) {
-            int e = 1 + (int)choices.next();
-            if (e > 3)
-                continue;
-            int h = dlev / 2;
-            int w = std::max(1, levels[e] - (h + rand_int(h)));
-            if (rand_int(w) != 0 || (w > 1 && e == 3) || rand_int(rarity[e - 1]) != 0)
-                continue;
-            return e;
-        }
-        return 0;
-    };
+    const int level[3] = {20, 5, 30};
+    std::vector<int> levels(MAX_RE_IDX, 0), rarities(MAX_RE_IDX, 0);
+    for (int e = 1; e <= 3; e++) {
+        levels[(size_t)e] = level[e - 1];
+        rarities[(size_t)e] = rarity[e - 1];
+    }
+    auto plain = [&](int dlev) { return plain_ego_roll(dlev, levels, rarities, 3); };
     restored<uint8_t> quick{Rand_quick};
     restored<uint32_t> quick_value{Rand_value};
     // Each mode of the generator, with the egos that fit worked out anew at
@@ -492,23 +505,10 @@ TEST_F(MonsterRace, EgoTriesPassOverDrawsThatMissEveryFittingEgo)
         rarity[(size_t)fitting[i]] = e.rarity;
     }
     ego(5, "troll only").need_symbols[0] = 'T';
-    auto plain = [&](int dlev) {
-        if (rand_int(100) > 17)
-            return 0;
-        shared_draws choices(MAX_RE_IDX - 1);
-        for (int tries = 0; tries < 138; tries++) {
-            int e = 1 + (int)choices.next();
-            if (!rarity[(size_t)e])
-                continue;
-            int level = 20 + (int)(std::find(fitting, fitting + 8, e) - fitting) * 3;
-            int h = dlev / 2;
-            int w = std::max(1, level - (h + rand_int(h)));
-            if (rand_int(w) != 0 || rand_int(rarity[(size_t)e]) != 0)
-                continue;
-            return e;
-        }
-        return 0;
-    };
+    std::vector<int> levels(MAX_RE_IDX, 0);
+    for (int i = 0; i < 8; i++)
+        levels[(size_t)fitting[i]] = 20 + i * 3;
+    auto plain = [&](int dlev) { return plain_ego_roll(dlev, levels, rarity, 0); };
     restored<uint8_t> quick{Rand_quick};
     Rand_quick = 0;
     for (int dlev : {4, 40, 90}) {
