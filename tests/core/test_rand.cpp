@@ -1,4 +1,5 @@
 #include "core/rand.h"
+#include "support/rand_state.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +8,6 @@
 #include <vector>
 
 namespace {
-
-struct rand_state_saver {
-    uint8_t quick = Rand_quick;
-    uint32_t value = Rand_value;
-    uint16_t index = Rand_index;
-    uint32_t table[RAND_DEG];
-    rand_state_saver() { std::copy(Rand_table, Rand_table + RAND_DEG, table); }
-    ~rand_state_saver()
-    {
-        Rand_quick = quick;
-        Rand_value = value;
-        Rand_index = index;
-        std::copy(table, table + RAND_DEG, Rand_table);
-    }
-};
 
 TEST(Rand, QuickModeSequenceFromZero)
 {

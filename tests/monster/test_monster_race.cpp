@@ -3,6 +3,7 @@
 #include "core/rand.h"
 #include "data/init.h"
 #include "data/monster_flags.h"
+#include "support/rand_state.h"
 #include "support/restored.h"
 
 #include <algorithm>
@@ -461,28 +462,19 @@ TEST_F(MonsterRace, EgoRollsAreThePlainRulesDraws)
                 Rand_quick = mode;
                 Rand_value = (uint32_t)dlev * 7919u;
                 rand_seed_table((uint32_t)dlev);
-                uint32_t table[RAND_DEG];
-                std::copy(Rand_table, Rand_table + RAND_DEG, table);
-                uint16_t index = Rand_index;
+                const rand_state before = rand_state::now();
                 std::vector<int> want;
                 for (int k = 0; k < 3000; k++)
                     want.push_back(plain(dlev));
-                uint32_t table_after[RAND_DEG];
-                std::copy(Rand_table, Rand_table + RAND_DEG, table_after);
-                uint16_t index_after = Rand_index;
-                uint32_t value_after = Rand_value;
-                std::copy(table, table + RAND_DEG, Rand_table);
-                Rand_index = index;
-                Rand_value = (uint32_t)dlev * 7919u;
+                const rand_state after = rand_state::now();
+                before.put();
                 std::optional<game_data_fixed_scope> scope;
                 if (kept)
                     scope.emplace();
                 for (int k = 0; k < 3000; k++)
                     ASSERT_EQ(roll_monster_ego(1, dlev), want[(size_t)k])
                         << "mode " << (int)mode << " kept " << kept << " depth " << dlev << " roll " << k;
-                EXPECT_EQ(Rand_index, index_after) << dlev;
-                EXPECT_TRUE(std::equal(table_after, table_after + RAND_DEG, Rand_table)) << dlev;
-                EXPECT_EQ(Rand_value, value_after) << dlev;
+                EXPECT_TRUE(rand_state::now() == after) << dlev;
                 EXPECT_GT(std::count(want.begin(), want.end(), 1) + std::count(want.begin(), want.end(), 2), 0);
             }
 }
@@ -514,21 +506,16 @@ TEST_F(MonsterRace, EgoTriesPassOverDrawsThatMissEveryFittingEgo)
     for (int dlev : {4, 40, 90}) {
         Rand_index = 0;
         rand_seed_table((uint32_t)dlev + 500);
-        uint32_t table[RAND_DEG];
-        std::copy(Rand_table, Rand_table + RAND_DEG, table);
+        const rand_state before = rand_state::now();
         std::vector<int> want;
         for (int k = 0; k < 3000; k++)
             want.push_back(plain(dlev));
-        uint32_t table_after[RAND_DEG];
-        std::copy(Rand_table, Rand_table + RAND_DEG, table_after);
-        uint16_t index_after = Rand_index;
-        std::copy(table, table + RAND_DEG, Rand_table);
-        Rand_index = 0;
+        const rand_state after = rand_state::now();
+        before.put();
         game_data_fixed_scope scope;
         for (int k = 0; k < 3000; k++)
             ASSERT_EQ(roll_monster_ego(1, dlev), want[(size_t)k]) << "depth " << dlev << " roll " << k;
-        EXPECT_EQ(Rand_index, index_after) << dlev;
-        EXPECT_TRUE(std::equal(table_after, table_after + RAND_DEG, Rand_table)) << dlev;
+        EXPECT_TRUE(rand_state::now() == after) << dlev;
         // Deep enough that every level roll passes: egos of both halves come.
         if (dlev == 90) {
             for (int e : {1, 64, 127})

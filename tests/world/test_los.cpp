@@ -1,6 +1,7 @@
 #include "world_fixture.h"
 
 #include "core/rand.h"
+#include "support/rand_state.h"
 #include "world/level_util.h"
 #include "world/los.h"
 
@@ -426,36 +427,6 @@ void plain_scatter(level_cave c, int *y, int *x, int y0, int x0, int d, int no_s
     }
 }
 
-struct rand_state {
-    uint8_t quick;
-    uint32_t value;
-    uint32_t table[RAND_DEG];
-    uint16_t index;
-    bool operator==(const rand_state &o) const
-    {
-        return quick == o.quick && value == o.value && index == o.index &&
-               std::equal(table, table + RAND_DEG, o.table);
-    }
-};
-
-rand_state rand_now()
-{
-    rand_state s;
-    s.quick = Rand_quick;
-    s.value = Rand_value;
-    std::copy(Rand_table, Rand_table + RAND_DEG, s.table);
-    s.index = Rand_index;
-    return s;
-}
-
-void rand_back(const rand_state &s)
-{
-    Rand_quick = s.quick;
-    Rand_value = s.value;
-    std::copy(s.table, s.table + RAND_DEG, Rand_table);
-    Rand_index = s.index;
-}
-
 // A caller's run of scatters keeps its sight lines: on levels of every
 // density, with runs around a few centres (some at the level's edge), on two
 // levels in turn, and a new run wherever a grid changed or a level was made
@@ -500,12 +471,12 @@ TEST_F(Sight, ScatterAnswersAsThePlainRule)
                 lines = scatter_lines{};
             }
             level_cave c = other ? cb : ca;
-            rand_state before = rand_now();
+            rand_state before = rand_state::now();
             int py, px;
             plain_scatter(c, &py, &px, y0, x0, d, no_sight);
-            rand_state after = rand_now();
+            rand_state after = rand_state::now();
             for (bool kept : {false, true}) {
-                rand_back(before);
+                before.put();
                 int y, x;
                 if (kept)
                     scatter_with_lines(&lines, other ? &b : &a, &y, &x, y0, x0, d, no_sight);
@@ -513,7 +484,7 @@ TEST_F(Sight, ScatterAnswersAsThePlainRule)
                     scatter(other ? &b : &a, &y, &x, y0, x0, d, no_sight);
                 ASSERT_EQ(y, py) << "call " << k << " density " << density << " d " << d << " kept " << kept;
                 ASSERT_EQ(x, px) << "call " << k << " density " << density << " d " << d << " kept " << kept;
-                ASSERT_TRUE(rand_now() == after) << "call " << k << " kept " << kept;
+                ASSERT_TRUE(rand_state::now() == after) << "call " << k << " kept " << kept;
             }
             calls++;
             moved += py != y0 || px != x0;
