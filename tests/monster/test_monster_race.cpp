@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -424,6 +425,19 @@ int plain_ego_roll(int dlev, const std::vector<int> &level, const std::vector<in
     return 0;
 }
 
+// A plain rule's answers to 3,000 rolls at depth dlev, the generator put back
+// where they began; *after is where they left it.
+std::vector<int> plain_rolls(const std::function<int(int)> &plain, int dlev, rand_state *after)
+{
+    const rand_state before = rand_state::now();
+    std::vector<int> want;
+    for (int k = 0; k < 3000; k++)
+        want.push_back(plain(dlev));
+    *after = rand_state::now();
+    before.put();
+    return want;
+}
+
 // In both modes of the generator the ego tries take the plain rule's draws:
 // after the roll of 18 in 100, each try's ego one digit base 127 of a shared
 // draw, then for a fitting ego rand_int(depth / 2), rand_int(w) and
@@ -462,12 +476,8 @@ TEST_F(MonsterRace, EgoRollsAreThePlainRulesDraws)
                 Rand_quick = mode;
                 Rand_value = (uint32_t)dlev * 7919u;
                 rand_seed_table((uint32_t)dlev);
-                const rand_state before = rand_state::now();
-                std::vector<int> want;
-                for (int k = 0; k < 3000; k++)
-                    want.push_back(plain(dlev));
-                const rand_state after = rand_state::now();
-                before.put();
+                rand_state after;
+                const std::vector<int> want = plain_rolls(plain, dlev, &after);
                 std::optional<game_data_fixed_scope> scope;
                 if (kept)
                     scope.emplace();
@@ -506,12 +516,8 @@ TEST_F(MonsterRace, EgoTriesPassOverDrawsThatMissEveryFittingEgo)
     for (int dlev : {4, 40, 90}) {
         Rand_index = 0;
         rand_seed_table((uint32_t)dlev + 500);
-        const rand_state before = rand_state::now();
-        std::vector<int> want;
-        for (int k = 0; k < 3000; k++)
-            want.push_back(plain(dlev));
-        const rand_state after = rand_state::now();
-        before.put();
+        rand_state after;
+        const std::vector<int> want = plain_rolls(plain, dlev, &after);
         game_data_fixed_scope scope;
         for (int k = 0; k < 3000; k++)
             ASSERT_EQ(roll_monster_ego(1, dlev), want[(size_t)k]) << "depth " << dlev << " roll " << k;
