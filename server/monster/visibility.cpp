@@ -1460,8 +1460,7 @@ inline uint64_t side_who(const player_type *p)
 }
 inline uint64_t side_where(const worldpos &w, int py)
 {
-    return (uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
-           (uint64_t)(uint16_t)w.wz << 32 | (uint64_t)(uint16_t)py << 48;
+    return worldpos_key(w) | (uint64_t)(uint16_t)py << 48;
 }
 
 pair_side_type seen_side(const seen_player_type &s)
@@ -1488,13 +1487,6 @@ pair_side_type viewer_side(const player_type *q)
 
 // The passes' masks over the players' indices.
 constexpr int PAIR_WORDS = (MAX_PLAYERS + 63) / 64;
-
-// A level as one word.
-uint64_t level_word(const worldpos &w)
-{
-    return (uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
-           (uint64_t)(uint16_t)w.wz << 32;
-}
 
 // What a pass over the pairs finds once for all viewers of one level and
 // panel: the seen players of the level who stand in the panel with their
@@ -1661,7 +1653,7 @@ static void refresh_player_pairs(bool only_changed)
     static uint64_t visit_bits[PAIR_WORDS];
     for (int i = 1; i <= last; i++) {
         const seen_player_type &s = seen[i];
-        spot_level[i] = is_seen[i] ? level_word(s.wpos) : ~0ull;
+        spot_level[i] = is_seen[i] ? worldpos_key(s.wpos) : ~0ull;
         spot_y[i] = (int16_t)s.py;
         spot_x[i] = (int16_t)s.px;
         spot_drawn[i] = is_seen[i] && s.cave && s.on_grid;
@@ -1768,7 +1760,7 @@ static void refresh_player_pairs(bool only_changed)
         // who changed, everyone listed on his level. A viewer with nobody
         // due is passed over.
         level_seen_type &here =
-            is_seen[q_idx] ? *level_of[q_idx] : level_seen_of(level_word(q->wpos));
+            is_seen[q_idx] ? *level_of[q_idx] : level_seen_of(worldpos_key(q->wpos));
         const uint64_t *among = viewer_changed[q_idx] ? listed_of(q, here) : visit_bits;
         uint64_t cands[PAIR_WORDS], any = 0;
         for (int w = 0; w < words; w++)

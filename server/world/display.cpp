@@ -1035,8 +1035,7 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
     // At most one entry a grid: a probe always ends. Without make, nullptr
     // for a level with no grid.
     auto grids_of_level = [&](const worldpos &w, bool make) -> level_grids_type * {
-        uint64_t key = (uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
-                       (uint64_t)(uint16_t)w.wz << 32;
+        uint64_t key = worldpos_key(w);
         uint32_t at = (uint32_t)((key * 0x9e3779b97f4a7c15ull) >> 40) % KIND_SLOTS;
         while (level_grids[at].pass == pass && !(level_grids[at].wpos == w))
             at = at + 1 == KIND_SLOTS ? 0 : at + 1;
@@ -1059,8 +1058,7 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
     for (int k = 0; k < count; k++) {
         const worldpos &w = grids[k].wpos;
         grids_of_level(w, true)->grids[k / 64] |= 1ull << (k % 64);
-        uint32_t bit = level_filter_bit((uint64_t)(uint16_t)w.wx | (uint64_t)(uint16_t)w.wy << 16 |
-                                        (uint64_t)(uint16_t)w.wz << 32);
+        uint32_t bit = level_filter_bit(worldpos_key(w));
         levels_due[bit / 64] |= 1ull << (bit % 64);
     }
     // Viewer v's grids: those of kind kind_of[v]; bit v % 64 of drawn[v / 64]:
@@ -1073,8 +1071,7 @@ void redraw_grids_for_their_viewers(const level_grid_type *grids, int count)
         const player_type *p = player_at_index(v);
         if (!p)
             continue;
-        uint64_t level = (uint64_t)(uint16_t)p->wpos.wx | (uint64_t)(uint16_t)p->wpos.wy << 16 |
-                         (uint64_t)(uint16_t)p->wpos.wz << 32;
+        uint64_t level = worldpos_key(p->wpos);
         // A viewer on a level with no grid due shows none: his panel's kind
         // is not made.
         if (!((levels_due[level_filter_bit(level) / 64] >> (level_filter_bit(level) % 64)) & 1))

@@ -87,6 +87,23 @@ public:
     }
 };
 
+// Runs run(false), the plain way, and run(true) each in a child process and
+// expects the same lines printed, step by step: the first that differs fails.
+void expect_same_steps(const std::function<void(bool)> &run)
+{
+    child_result plain = run_in_child([&] { run(false); });
+    child_result other = run_in_child([&] { run(true); });
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(other.status, 0) << other.err;
+    ASSERT_FALSE(plain.out.empty());
+    std::istringstream a(plain.out), b(other.out);
+    std::string la, lb;
+    while (std::getline(a, la)) {
+        ASSERT_TRUE(std::getline(b, lb));
+        ASSERT_EQ(la, lb);
+    }
+}
+
 using MonsterNames = NamesTest;
 using Visibility = NamesTest;
 
@@ -826,18 +843,7 @@ TEST_F(Visibility, NarrowedLevelRefreshesMatchVisitingEveryPair)
         }
         narrow_level_monster_refreshes(true);
     };
-    child_result plain = run_in_child([&] { run(false); });
-    child_result narrowed = run_in_child([&] { run(true); });
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    ASSERT_EQ(narrowed.status, 0) << narrowed.err;
-    ASSERT_FALSE(plain.out.empty());
-    // The first step that differs, if any.
-    std::istringstream a(plain.out), b(narrowed.out);
-    std::string la, lb;
-    while (std::getline(a, la)) {
-        ASSERT_TRUE(std::getline(b, lb));
-        ASSERT_EQ(la, lb);
-    }
+    expect_same_steps(run);
 }
 
 // A monster's step refreshed and redrawn through refresh_monster_step, which
@@ -1000,17 +1006,7 @@ TEST_F(Visibility, AStepsRefreshAndRedrawsShareTheViewersTheyFind)
             std::printf("%d %016llx\n", step, (unsigned long long)h);
         }
     };
-    child_result plain = run_in_child([&] { run(false); });
-    child_result shared = run_in_child([&] { run(true); });
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    ASSERT_EQ(shared.status, 0) << shared.err;
-    ASSERT_FALSE(plain.out.empty());
-    std::istringstream a(plain.out), b(shared.out);
-    std::string la, lb;
-    while (std::getline(a, la)) {
-        ASSERT_TRUE(std::getline(b, lb));
-        ASSERT_EQ(la, lb);
-    }
+    expect_same_steps(run);
 }
 
 TEST_F(Visibility, InvisiblePlayersAndTheCloak)
